@@ -1,0 +1,108 @@
+#include "rules/rename_options.h"
+
+#include <charconv>
+
+namespace norvanta {
+
+RenameOptions DefaultRenameOptions() {
+    return RenameOptions{};
+}
+
+void ResetRenameOption(RenameOptions& options) {
+    RenameOptions reset;
+    reset.Transform = -1;
+    reset.ReplaceAll = options.ReplaceAll;
+    reset.IgnoreExt = options.IgnoreExt;
+    reset.IncludeSubDir = options.IncludeSubDir;
+    reset.DirRename = options.DirRename;
+    reset.SameName = options.SameName;
+    options = std::move(reset);
+}
+
+int SpinEditValue(const std::string& text) {
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (first != last && *first == '+') ++first;
+    int value = 0;
+    auto [end, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || end != last) return 0;
+    return value;
+}
+
+const std::vector<LanguageItem>& TransformItemKeys() {
+    static const std::vector<LanguageItem> items = {
+        {"NoSelect", "不选择"},
+        {"CHS2CHT", "简体转繁体"},
+        {"CHT2CHS", "繁体转简体"},
+        {"ChineseNumberToNumber", "一二三转123"},
+        {"NumberToChineseNumber", "123转一二三"},
+        {"ChineseToPinyin", "汉语转拼音"},
+        {"ChineseToPinyinFirst", "汉语转拼音首字母"},
+    };
+    return items;
+}
+
+std::vector<std::string> TransformItems(const TextLookup& lookup) {
+    std::vector<std::string> items;
+    for (const LanguageItem& item : TransformItemKeys())
+        items.push_back(lookup(item.Key, item.Default));
+    return items;
+}
+
+std::vector<std::string> DeleteDirectionItems(const TextLookup& lookup) {
+    const std::string from = lookup("From", "往");
+    const std::string toEnd = lookup("ToEnd", "到底");
+    return {from + "←", from + "→", from + "←" + toEnd, from + "→" + toEnd};
+}
+
+std::vector<std::string> InsertDirectionItems(const TextLookup& lookup) {
+    return {lookup("Before", "前面"), lookup("After", "后面")};
+}
+
+const std::vector<std::string>& ExtNameItems() {
+    static const std::vector<std::string> items = {"mkv", "mp4", "pdf", "txt", "jpg",
+                                                   "png", "zip", "rar", "7z",  "uvz"};
+    return items;
+}
+
+const TagDescriptionList& BuiltInTagDescriptions() {
+    static const TagDescriptionList list = {
+        {"<name>", "<name>   原文件名"},
+        {"<self>", "<self>      新文件名"},
+        {"<#>", "<#>\t    表示数字占1位：如1"},
+        {"<##>", "<##>\t    表示数字占2位：如01"},
+        {"<###>", "<###>\t    表示数字占3位：如001"},
+        {"<n3s10i2#>", "<n3s10i2#>  数字递增(3、10和2为变量)，如：010、012、014"},
+        {"<r>", "<r>\t    随机数"},
+        {"<dir>", "<dir>       文件夹名"},
+        {"<now>", "<now>     当前日期时间"},
+        {"<date>", "<date>     当前日期"},
+        {"<time>", "<time>     当前时间"},
+        {"<Y><M><D>", "<Y><M><D> 长日期格式 20260101"},
+        {"<y>-<m>-<d>", "<y>-<m>-<d>  短日期格式  26-1-1"},
+        {"<cdate>", "<cdate>   文件创建日期"},
+        {"<ctime>", "<ctime>   文件创建时间"},
+        {"<mdate>", "<mdate>  文件修改日期"},
+        {"<mtime>", "<mtime>  文件修改时间"},
+        {"<pdate>", "<pdate>   图片拍摄日期"},
+        {"<ptime>", "<ptime>   图片拍摄时间"},
+        {"<w>", "<w>   图片宽度"},
+        {"<h>", "<h>   图片高度"},
+    };
+    return list;
+}
+
+TagDescriptionList TagDescriptions(const TextLookup& lookup) {
+    TagDescriptionList list;
+    for (const auto& [tag, description] : BuiltInTagDescriptions())
+        list.emplace_back(tag, lookup(tag, description));
+    return list;
+}
+
+std::string TagFromDescription(const TagDescriptionList& descriptions, const std::string& text) {
+    for (const auto& [tag, description] : descriptions)
+        if (description == text) return tag;
+    return text;
+}
+
+} // namespace norvanta

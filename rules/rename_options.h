@@ -1,0 +1,126 @@
+#pragma once
+
+#include "config/text_lookup.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace norvanta {
+
+// Whole-name change of the base name, in the order of the radio buttons of group "文件名".
+enum class NameCaseMode { Uppercase, Lowercase, FirstUppercase, RandomName, IndexNumber, NoChange };
+
+// Change of the extension, in the order of the radio buttons of group "扩展名".
+enum class ExtCaseMode { Uppercase, Lowercase, NoChange, DeleteExt };
+
+// A snapshot of every option page: all the new-name computation reads.
+struct RenameOptions {
+    // Page "整体"
+    NameCaseMode NameCase = NameCaseMode::NoChange;
+    int Transform = 0; // item of ComboBoxTransform; -1 (nothing selected) acts as 0
+    std::string NewName;
+    ExtCaseMode ExtCase = ExtCaseMode::NoChange;
+    std::string NewExt;
+
+    // Page "替换"
+    bool MatchCase = true;
+    bool ReplaceAll = true;
+    bool UseRegex = false;
+    std::vector<std::string> FindList;
+    std::vector<std::string> ReplaceList;
+
+    // Page "添加"
+    std::string Prefix;
+    std::string Suffix;
+    int InsertPosition = 0;
+    bool InsertFromRight = false;
+    std::string InsertPositionText;
+    std::string InsertFindText;
+    int InsertDirection = 1; // 0 before, 1 after the found text
+    std::string InsertText;
+
+    // Page "删除"
+    std::string DeleteText;
+    bool DeleteBlank = false;
+    bool DeleteNumber = false;
+    bool DeleteLowercase = false;
+    bool DeleteUppercase = false;
+    bool DeleteChinese = false;
+    bool DeleteSymbol = false;
+    int DeletePosition = 0;
+    int DeletePositionCount = 0;
+    bool DeleteFromRight = false;
+    std::string DeleteFindText;
+    int DeleteDirection = 1;
+    int DeleteTextCount = 0;
+    bool IncludeSelf = false;
+
+    // Page "序号"
+    bool SerialNumber = false;
+    int SerialStart = 1;
+    int SerialStep = 1;
+    int SerialWidth = 1;
+
+    // Page "模板"
+    std::string Template;
+
+    // Page "选项": IgnoreExt feeds the computation; the other three are read when folders are
+    // added and when clashes are resolved.
+    bool IgnoreExt = true;
+    bool IncludeSubDir = false;
+    bool DirRename = false;
+    bool SameName = false;
+
+    bool operator==(const RenameOptions&) const = default;
+};
+
+// Ranges of the integer fields, as their spin edits allow them.
+struct SpinRange {
+    int Min;
+    int Max;
+};
+inline constexpr SpinRange kInsertPositionRange{0, 255};
+inline constexpr SpinRange kDeletePositionRange{0, 255};
+inline constexpr SpinRange kDeletePositionCountRange{0, 255};
+inline constexpr SpinRange kDeleteTextCountRange{0, 255};
+inline constexpr SpinRange kSerialStartRange{0, 1000000};
+inline constexpr SpinRange kSerialStepRange{0, 1000000};
+inline constexpr SpinRange kSerialWidthRange{0, 255};
+
+inline constexpr int kNameMaxLength = 255;   // ComboBoxFileName and the text boxes
+inline constexpr int kExtNameMaxLength = 20; // ComboBoxExtName
+inline constexpr int kReplaceMemoMaxLength = 255;
+
+// The options as a new window shows them, before the settings file is read.
+RenameOptions DefaultRenameOptions();
+
+// Puts the options back as the reset command does: Transform becomes -1 (empty box),
+// ReplaceAll, IgnoreExt, IncludeSubDir, DirRename and SameName keep their values.
+void ResetRenameOption(RenameOptions& options);
+
+// A spin edit's text read as a decimal integer; anything that is not a whole number is 0.
+int SpinEditValue(const std::string& text);
+
+// Fixed item lists, each (language key, built-in default).
+struct LanguageItem {
+    const char* Key;
+    const char* Default;
+};
+const std::vector<LanguageItem>& TransformItemKeys();
+std::vector<std::string> TransformItems(const TextLookup& lookup);
+std::vector<std::string> DeleteDirectionItems(const TextLookup& lookup);
+std::vector<std::string> InsertDirectionItems(const TextLookup& lookup);
+const std::vector<std::string>& ExtNameItems();
+
+// Tag to description, in drop-down order; the tag is also the description's language key.
+using TagDescriptionList = std::vector<std::pair<std::string, std::string>>;
+TagDescriptionList TagDescriptions(const TextLookup& lookup);
+const TagDescriptionList& BuiltInTagDescriptions();
+inline constexpr int kTagDescriptionsForTextBoxes = 17; // the last four are picture tags
+
+// When a tag box's text is exactly one of the descriptions, the bare tag; otherwise the text.
+std::string TagFromDescription(const TagDescriptionList& descriptions, const std::string& text);
+
+} // namespace norvanta

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Norvanta and starts the window with the given paths.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps.sh
+cmake -S . -B build
+cmake --build build -j"$(nproc)"
+if [ ! -x build/bin/norvanta ]; then
+    echo "The window is not built yet; norvanta-cli is in build/bin."
+    exit 0
+fi
+exec build/bin/norvanta "$@"

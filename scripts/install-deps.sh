@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Norvanta builds, tests and runs with; does nothing when all are present.
+set -euo pipefail
+packages=(
+    cmake g++ make pkg-config
+    libpcre2-dev libssl-dev libopencc-dev opencc
+    qt6-base-dev qt6-base-dev-tools libgl-dev
+    jhead libimage-exiftool-perl
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    golang-github-mozillazg-go-pinyin-dev
+    rename hyperfine xvfb xauth adwaita-icon-theme
+)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    SUDO=""
+    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+    $SUDO apt-get update
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
