@@ -1,0 +1,29 @@
+#pragma once
+
+#include "rules/rename_options.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace norvanta {
+
+// The proposed new file name (name and extension, no folder) of the row with this full path,
+// 0-based row index and check mark. Never fails.
+std::string GetNewFileName(const RenameOptions& options, const std::string& path, int64_t index, bool checked);
+
+// Maps the nine characters a file name may not hold to full-width look-alikes.
+std::string ReplaceInvalidFileNameChars(std::string_view text);
+
+// 32 lower-case hex digits from a fresh random 128-bit value.
+std::string RandomName();
+
+// Parts of a path's last component: the extension with its dot (or empty) and the base name.
+struct NameParts {
+    std::string_view FileName;
+    std::string_view BaseName;
+    std::string_view Ext;
+};
+NameParts SplitFileName(std::string_view path);
+
+} // namespace norvanta

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "rules/rename_options.h"
+
+#include <cstdint>
+#include <string>
+
+namespace norvanta {
+
+// Expands every tag of the template-tag table in `text` for the row with this path and index.
+std::string ReplaceMeta(const RenameOptions& options, const std::string& text, const std::string& path,
+                        int64_t index);
+
+// A counter text: width, step or start of 0 take the serial page's value; a start of -1 means 0.
+std::string GetSerialNumberByIndex(const RenameOptions& options, int64_t index, int64_t width, int64_t step,
+                                   int64_t start);
+
+} // namespace norvanta
