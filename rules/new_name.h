@@ -10,7 +10,8 @@ namespace norvanta {
 
 // The proposed new file name (name and extension, no folder) of the row with this full path,
 // 0-based row index and check mark. Never fails.
-std::string GetNewFileName(const RenameOptions& options, const std::string& path, int64_t index, bool checked);
+std::string GetNewFileName(const RenameOptions& options, const std::string& path, int64_t index,
+                           bool checked);
 
 // Maps the nine characters a file name may not hold to full-width look-alikes.
 std::string ReplaceInvalidFileNameChars(std::string_view text);

@@ -1,0 +1,343 @@
+#include "rules/new_name.h"
+
+#include "platform/program_location.h"
+#include "rules/chinese_transform.h"
+#include "rules/regex.h"
+#include "rules/replace_meta.h"
+#include "rules/utf8.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <new>
+#include <sys/random.h>
+
+namespace norvanta {
+
+namespace {
+
+void AsciiUpper(std::string& text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+void AsciiLower(std::string& text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+}
+
+// Removes characters at or below U+0020 from both ends.
+std::string TrimControl(const std::string& text) {
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= 0x20)
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 0x20)
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+// Deletes up to `count` characters from the 1-based character position `start`; a start below 1
+// or beyond the end plus one deletes nothing.
+void DeleteChars(std::string& text, int64_t start, int64_t count) {
+    const int64_t length = static_cast<int64_t>(utf8::Length(text));
+    if (start < 1 || start > length + 1 || count <= 0) return;
+    const size_t from = utf8::ByteOffset(text, static_cast<size_t>(start - 1));
+    size_t to = from;
+    for (int64_t i = 0; i < count && to < text.size(); ++i)
+        to += utf8::CharLength(text, to);
+    text.erase(from, to - from);
+}
+
+template <typename Predicate> void DeleteWhere(std::string& text, Predicate remove) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t pos = 0; pos < text.size();) {
+        size_t length;
+        const char32_t c = utf8::Decode(text, pos, &length);
+        if (!remove(c)) out.append(text, pos, length);
+        pos += length;
+    }
+    text = std::move(out);
+}
+
+bool IsDeletedSymbol(char32_t c) {
+    switch (c) {
+    case U'？':
+    case U'!':
+    case U'！':
+    case U',':
+    case U'；':
+    case U':':
+    case U'%':
+    case U'&':
+    case U'#':
+    case U'=':
+    case U'【':
+    case U'】':
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ReplacePair(const RenameOptions& options, std::string& working, const std::string& find,
+                 const std::string& replacement) {
+    if (options.UseRegex) {
+        const pcre2_code* code = CompiledRegex(find, options.MatchCase ? 0u : uint32_t{kRegexCaseless});
+        if (!code) return;
+        const std::optional<RegexMatch> first = RegexFirstMatch(code, working);
+        if (!first) return;
+        std::string text = replacement;
+        for (size_t k = 1; k <= 6; ++k) {
+            const std::string tag = "$" + std::to_string(k);
+            const std::string group = first->Group(working, k);
+            for (size_t pos = 0; (pos = text.find(tag, pos)) != std::string::npos; pos += group.size())
+                text.replace(pos, tag.size(), group);
+        }
+        if (auto replaced = RegexReplaceLiteral(code, working, text, true)) working = std::move(*replaced);
+        return;
+    }
+    if (options.MatchCase) {
+        size_t pos = 0;
+        while ((pos = working.find(find, pos)) != std::string::npos) {
+            working.replace(pos, find.size(), replacement);
+            pos += replacement.size();
+            if (!options.ReplaceAll) break;
+        }
+        return;
+    }
+    const pcre2_code* code = CompiledRegex(find, kRegexCaseless | kRegexLiteral);
+    if (auto replaced = RegexReplaceLiteral(code, working, replacement, options.ReplaceAll))
+        working = std::move(*replaced);
+}
+
+std::string ApplyTransform(int transform, const std::string& base) {
+    switch (transform) {
+    case 1:
+        return CHS2CHT(base);
+    case 2:
+        return CHT2CHS(base);
+    case 3:
+        try {
+            return ChineseNumberToNumber(base);
+        } catch (...) {
+            return ChineseNumberToNumberPlain(base);
+        }
+    case 4:
+        try {
+            return NumberToChineseNumber(base);
+        } catch (...) {
+            return NumberToChineseNumberPlain(base);
+        }
+    case 5:
+        return ChineseToPinyin(base, true, "");
+    case 6:
+        return ChineseToPinyinFirst(base, true, "");
+    default:
+        return base;
+    }
+}
+
+} // namespace
+
+NameParts SplitFileName(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    const std::string_view fileName = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const size_t dot = fileName.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return {fileName, fileName, {}};
+    return {fileName, fileName.substr(0, dot), fileName.substr(dot)};
+}
+
+std::string RandomName() {
+    std::array<unsigned char, 16> bytes{};
+    size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t n = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+        if (n > 0) filled += static_cast<size_t>(n);
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(32);
+    for (unsigned char b : bytes) {
+        text += kHex[b >> 4];
+        text += kHex[b & 15];
+    }
+    return text;
+}
+
+std::string ReplaceInvalidFileNameChars(std::string_view text) {
+    static constexpr std::pair<char, std::string_view> kMap[] = {
+        {'\\', "＼"}, {'/', "／"}, {':', "："}, {'*', "＊"}, {'?', "？"},
+        {'"', "”"},   {'<', "＜"}, {'>', "＞"}, {'|', "｜"},
+    };
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const auto* hit =
+            std::find_if(std::begin(kMap), std::end(kMap), [c](const auto& m) { return m.first == c; });
+        if (hit != std::end(kMap)) {
+            out += hit->second;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string GetNewFileName(const RenameOptions& options, const std::string& path, int64_t index,
+                           bool checked) {
+    const NameParts parts = SplitFileName(path);
+    if (!checked) return std::string(parts.FileName);
+
+    const std::string baseName(parts.BaseName);
+    std::string working = baseName;
+    std::string ext(parts.Ext);
+
+    switch (options.NameCase) {
+    case NameCaseMode::Uppercase:
+        AsciiUpper(working);
+        break;
+    case NameCaseMode::Lowercase:
+        AsciiLower(working);
+        break;
+    case NameCaseMode::FirstUppercase:
+        if (!working.empty() && working[0] >= 'a' && working[0] <= 'z')
+            working[0] = static_cast<char>(working[0] - 'a' + 'A');
+        break;
+    case NameCaseMode::RandomName:
+        working = RandomName();
+        break;
+    case NameCaseMode::IndexNumber:
+        working = std::to_string(index + 1);
+        break;
+    case NameCaseMode::NoChange:
+        break;
+    }
+
+    if (options.Transform >= 1 && options.Transform <= 6)
+        working = ApplyTransform(options.Transform, baseName);
+
+    if (const std::string newName = TrimControl(options.NewName); !newName.empty()) working = newName;
+
+    if (options.ExtCase == ExtCaseMode::Uppercase) AsciiUpper(ext);
+    if (options.ExtCase == ExtCaseMode::Lowercase) AsciiLower(ext);
+    if (options.ExtCase == ExtCaseMode::DeleteExt) ext.clear();
+    if (const std::string newExt = TrimControl(options.NewExt); !newExt.empty())
+        ext = newExt[0] == '.' ? newExt : "." + newExt;
+
+    if (!options.IgnoreExt) {
+        working += ext;
+        ext.clear();
+    }
+
+    for (size_t i = 0; i < options.FindList.size(); ++i) {
+        if (options.FindList[i].empty()) continue;
+        static const std::string kEmpty;
+        const std::string& replacement = i < options.ReplaceList.size() ? options.ReplaceList[i] : kEmpty;
+        ReplacePair(options, working, options.FindList[i], replacement);
+    }
+
+    const std::string prefix = ReplaceMeta(options, options.Prefix, path, index);
+    const std::string suffix = ReplaceMeta(options, options.Suffix, path, index);
+    const std::string positionText = ReplaceMeta(options, options.InsertPositionText, path, index);
+    const std::string insertText = ReplaceMeta(options, options.InsertText, path, index);
+
+    if (!positionText.empty()) {
+        const int64_t length = static_cast<int64_t>(utf8::Length(working));
+        const int64_t p =
+            options.InsertFromRight ? length - options.InsertPosition + 1 : options.InsertPosition + 1;
+        if (p >= 1 && p <= length + 1)
+            working.insert(utf8::ByteOffset(working, static_cast<size_t>(p - 1)), positionText);
+    }
+
+    if (!options.InsertFindText.empty()) {
+        const size_t found = working.find(options.InsertFindText);
+        if (found != std::string::npos) {
+            if (options.InsertDirection == 0)
+                working.insert(found, insertText);
+            else if (options.InsertDirection == 1)
+                working.insert(found + options.InsertFindText.size(), insertText);
+        }
+    }
+
+    working = prefix + working + suffix;
+
+    if (!options.DeleteText.empty()) {
+        for (size_t pos = 0; (pos = working.find(options.DeleteText, pos)) != std::string::npos;)
+            working.erase(pos, options.DeleteText.size());
+    }
+    if (options.DeleteBlank) DeleteWhere(working, [](char32_t c) { return c == U' '; });
+    if (options.DeleteNumber) DeleteWhere(working, [](char32_t c) { return c >= U'0' && c <= U'9'; });
+    if (options.DeleteLowercase) DeleteWhere(working, [](char32_t c) { return c >= U'a' && c <= U'z'; });
+    if (options.DeleteUppercase) DeleteWhere(working, [](char32_t c) { return c >= U'A' && c <= U'Z'; });
+    if (options.DeleteSymbol) DeleteWhere(working, IsDeletedSymbol);
+    if (options.DeleteChinese) DeleteWhere(working, [](char32_t c) { return c >= 0x4E00 && c <= 0x9FA5; });
+
+    {
+        const int64_t length = static_cast<int64_t>(utf8::Length(working));
+        const int64_t p = options.DeletePosition;
+        const int64_t c = options.DeletePositionCount;
+        DeleteChars(working, options.DeleteFromRight ? length - p - c + 2 : p, c);
+    }
+
+    if (!options.DeleteFindText.empty()) {
+        const size_t foundByte = working.find(options.DeleteFindText);
+        if (foundByte != std::string::npos) {
+            const int64_t f = static_cast<int64_t>(utf8::CharIndex(working, foundByte)) + 1;
+            const int64_t fLength = static_cast<int64_t>(utf8::Length(options.DeleteFindText));
+            const int64_t k = options.DeleteTextCount;
+            const int64_t length = static_cast<int64_t>(utf8::Length(working));
+            const bool self = options.IncludeSelf;
+            switch (options.DeleteDirection) {
+            case 0: {
+                const int64_t s = std::max<int64_t>(1, f - k);
+                DeleteChars(working, s, f - s + (self ? fLength : 0));
+                break;
+            }
+            case 1:
+                if (self)
+                    DeleteChars(working, f, fLength + k);
+                else
+                    DeleteChars(working, f + fLength, k);
+                break;
+            case 2:
+                DeleteChars(working, 1, f - 1 + (self ? fLength : 0));
+                break;
+            case 3:
+                if (self)
+                    DeleteChars(working, f, length - f + 1);
+                else
+                    DeleteChars(working, f + fLength, length - (f + fLength) + 1);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    if (options.SerialNumber) working = GetSerialNumberByIndex(options, index, 0, 0, 0);
+
+    if (!options.Template.empty()) {
+        std::string text = options.Template;
+        const auto replaceAll = [&text](std::string_view tag, const std::string& value) {
+            for (size_t pos = 0; (pos = text.find(tag, pos)) != std::string::npos; pos += value.size())
+                text.replace(pos, tag.size(), value);
+        };
+        std::string pathExt(parts.Ext);
+        AsciiLower(pathExt);
+        if (pathExt != ".jpg" || !PictureToolPresent()) {
+            for (std::string_view tag : {"<ptime>", "<pdate>", "<w>", "<h>"})
+                replaceAll(tag, "<name>");
+        }
+        replaceAll("<name>", baseName);
+        replaceAll("<self>", working);
+        working = ReplaceMeta(options, text, path, index);
+    }
+
+    if (options.IgnoreExt) working += ext;
+
+    return ReplaceInvalidFileNameChars(working);
+}
+
+} // namespace norvanta

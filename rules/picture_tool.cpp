@@ -1,0 +1,168 @@
+#include "rules/picture_tool.h"
+
+#include "platform/program_location.h"
+#include "rules/regex.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace norvanta {
+
+namespace {
+
+std::mutex g_sinkMutex;
+std::function<void(const std::string&)> g_sink;
+
+struct CacheEntry {
+    off_t Size;
+    struct timespec Modified;
+    std::optional<PictureInfo> Info;
+};
+std::mutex g_cacheMutex;
+std::map<std::string, CacheEntry> g_cache;
+constexpr size_t kCacheLimit = 100000;
+
+void DateFromMatch(const std::string& raw, std::string& day, std::string& full) {
+    std::string text = raw;
+    for (char& c : text)
+        if (c == ':') c = '-';
+    day = text.substr(0, 10);
+    full = day + " " + (text.size() >= 8 ? text.substr(text.size() - 8) : text);
+}
+
+} // namespace
+
+void SetDiagnosticSink(std::function<void(const std::string&)> sink) {
+    std::lock_guard lock(g_sinkMutex);
+    g_sink = std::move(sink);
+}
+
+void WriteDiagnostic(const std::string& line) {
+    std::lock_guard lock(g_sinkMutex);
+    if (g_sink) {
+        g_sink(line);
+        return;
+    }
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+std::optional<ProcessResult> RunProcessCapture(const std::string& program, const std::string& argument) {
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::string programCopy = program;
+    std::string argumentCopy = argument;
+    char* argv[] = {programCopy.data(), argumentCopy.data(), nullptr};
+    pid_t pid = 0;
+    const int spawnError = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (spawnError != 0) {
+        close(pipeFds[0]);
+        return std::nullopt;
+    }
+    ProcessResult result;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+        if (n > 0) {
+            result.Output.append(buffer, static_cast<size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.ExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+PictureInfo ParsePictureToolOutput(const std::string& output) {
+    static constexpr const char* kFileDate =
+        R"(.*File date\s+\:\s+(\d{4}\:\d{2}:\d{2}\s+\d{2}:\d{2}:\d{2}).*)";
+    static constexpr const char* kDateTaken =
+        R"(.*Date/Time\s+\:\s+(\d{4}\:\d{2}:\d{2}\s+\d{2}:\d{2}:\d{2}).*)";
+    static constexpr const char* kResolution = R"(.*Resolution\s+\:\s+((\d+)\s+x\s+(\d+)).*)";
+    const pcre2_code* fileDatePattern = CompiledRegex(kFileDate, kRegexCaseless);
+    const pcre2_code* dateTakenPattern = CompiledRegex(kDateTaken, kRegexCaseless);
+    const pcre2_code* resolutionPattern = CompiledRegex(kResolution, kRegexCaseless);
+
+    std::optional<std::string> fileDate, dateTaken, width, height;
+    size_t begin = 0;
+    while (begin <= output.size()) {
+        size_t end = output.find('\n', begin);
+        if (end == std::string::npos) end = output.size();
+        std::string_view line(output.data() + begin, end - begin);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!fileDate)
+            if (auto m = RegexFirstMatch(fileDatePattern, line)) fileDate = m->Group(line, 1);
+        if (!dateTaken)
+            if (auto m = RegexFirstMatch(dateTakenPattern, line)) dateTaken = m->Group(line, 1);
+        if (!width)
+            if (auto m = RegexFirstMatch(resolutionPattern, line)) {
+                width = m->Group(line, 2);
+                height = m->Group(line, 3);
+            }
+        begin = end + 1;
+    }
+    PictureInfo info;
+    if (dateTaken) {
+        DateFromMatch(*dateTaken, info.DayTaken, info.TimeTaken);
+    } else if (fileDate) {
+        DateFromMatch(*fileDate, info.DayTaken, info.TimeTaken);
+    }
+    info.Width = width.value_or("");
+    info.Height = height.value_or("");
+    return info;
+}
+
+std::optional<PictureInfo> ReadPictureInfo(const std::string& path) {
+    struct stat st {};
+    const bool known = stat(path.c_str(), &st) == 0;
+    if (known) {
+        std::lock_guard lock(g_cacheMutex);
+        auto it = g_cache.find(path);
+        if (it != g_cache.end() && it->second.Size == st.st_size &&
+            it->second.Modified.tv_sec == st.st_mtim.tv_sec &&
+            it->second.Modified.tv_nsec == st.st_mtim.tv_nsec)
+            return it->second.Info;
+    }
+    std::optional<PictureInfo> info;
+    if (auto run = RunProcessCapture(PictureToolPath(), path)) {
+        if (run->ExitStatus != 0) {
+            WriteDiagnostic("Error: Exit code " + std::to_string(run->ExitStatus));
+        } else if (!run->Output.empty()) {
+            info = ParsePictureToolOutput(run->Output);
+        }
+    }
+    if (known) {
+        std::lock_guard lock(g_cacheMutex);
+        if (g_cache.size() >= kCacheLimit) g_cache.clear();
+        g_cache[path] = CacheEntry{st.st_size, st.st_mtim, info};
+    }
+    return info;
+}
+
+void ClearPictureInfoCache() {
+    std::lock_guard lock(g_cacheMutex);
+    g_cache.clear();
+}
+
+} // namespace norvanta

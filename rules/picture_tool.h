@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace norvanta {
+
+// What the picture tool tells about one picture; a value it did not give is empty.
+struct PictureInfo {
+    std::string DayTaken;  // "2020-01-02"
+    std::string TimeTaken; // "2020-01-02 12-34-56"
+    std::string Width;
+    std::string Height;
+};
+
+// Runs the picture tool on one file and parses its answer. Empty when the tool is missing,
+// fails to start, ends with a non-zero status or prints nothing. Answers are remembered per
+// file (path, size and modification time), so each picture is read once until it changes.
+std::optional<PictureInfo> ReadPictureInfo(const std::string& path);
+
+// Parses the tool's output (lines of "File date", "Date/Time" and "Resolution").
+PictureInfo ParsePictureToolOutput(const std::string& output);
+
+// Runs `program` with exactly one argument, no shell, and returns its whole standard output and
+// exit status; empty when it cannot be started.
+struct ProcessResult {
+    std::string Output;
+    int ExitStatus = 0;
+};
+std::optional<ProcessResult> RunProcessCapture(const std::string& program, const std::string& argument);
+
+// Where diagnostics such as "Error: Exit code 1" go; standard output unless replaced.
+void SetDiagnosticSink(std::function<void(const std::string&)> sink);
+void WriteDiagnostic(const std::string& line);
+
+void ClearPictureInfoCache();
+
+} // namespace norvanta

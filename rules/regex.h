@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+namespace norvanta {
+
+// Patterns are compiled in UTF mode with invalid-UTF matching, so a name holding bytes that are
+// not UTF-8 is still matched around them instead of failing as a whole.
+enum RegexFlags : uint32_t {
+    kRegexCaseless = 1,
+    kRegexLiteral = 2,
+};
+
+// A compiled pattern from a per-thread cache; null when the pattern does not compile.
+const pcre2_code* CompiledRegex(std::string_view pattern, uint32_t flags);
+
+struct RegexMatch {
+    // Byte offsets of the whole match (group 0) and groups 1..n; unset groups are npos.
+    std::vector<std::pair<size_t, size_t>> Groups;
+    std::string Group(std::string_view subject, size_t k) const;
+};
+
+// The first match at or after `start`; empty when there is none or matching fails.
+std::optional<RegexMatch> RegexFirstMatch(const pcre2_code* code, std::string_view subject, size_t start = 0);
+
+// Replaces the first or every match by `replacement`, taken literally. Empty on any error.
+std::optional<std::string> RegexReplaceLiteral(const pcre2_code* code, std::string_view subject,
+                                               std::string_view replacement, bool global);
+
+} // namespace norvanta

@@ -1,0 +1,99 @@
+#include "filetime/file_times.h"
+
+#include "support/temp_dir.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace norvanta {
+namespace {
+
+// Runs a test body in a fixed time zone, restoring the previous one afterwards.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone) {
+        if (const char* old = std::getenv("TZ")) m_old = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ScopedTimeZone() {
+        if (m_old)
+            setenv("TZ", m_old->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::optional<std::string> m_old;
+};
+
+TEST(FileTimes, DayCountEncodingRoundTrips) {
+    EXPECT_DOUBLE_EQ(EncodeDateTime(1899, 12, 30), 0.0);
+    EXPECT_DOUBLE_EQ(EncodeDateTime(1900, 1, 1, 12), 2.5);
+    const DateTimeFields f = DecodeDateTime(EncodeDateTime(2024, 2, 29, 23, 59, 58, 999));
+    EXPECT_EQ(f.Year, 2024);
+    EXPECT_EQ(f.Month, 2);
+    EXPECT_EQ(f.Day, 29);
+    EXPECT_EQ(f.Hour, 23);
+    EXPECT_EQ(f.Minute, 59);
+    EXPECT_EQ(f.Second, 58);
+    EXPECT_EQ(f.Millisecond, 999);
+}
+
+TEST(FileTimes, FormatLettersIgnoreCase) {
+    const DateTime value = EncodeDateTime(2026, 1, 5, 7, 8, 9);
+    const std::pair<const char*, const char*> cases[] = {
+        {"YYYY-MM-DD", "2026-01-05"},
+        {"yyyy-mm-dd hh:nn:ss", "2026-01-05 07:08:09"},
+        {"HHnnss", "070809"},
+        {"yy/m/d", "26/1/5"},
+        {"[x]", "[x]"},
+    };
+    for (auto [pattern, expected] : cases)
+        EXPECT_EQ(FormatDateTime(pattern, value), expected) << pattern;
+}
+
+TEST(FileTimes, WrittenLocalTimeIsStoredAsUtcAndReadBack) {
+    ScopedTimeZone zone("CST-8");
+    test::TempDir dir;
+    const std::string file = dir.WriteFile("f.txt", "x");
+    FileTimes times;
+    times.Created = times.Accessed = times.Modified = EncodeDateTime(2024, 1, 1, 8, 0, 0);
+    ASSERT_FALSE(WriteFileTimes(file, times).has_value());
+
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtime, 1704067200); // 2024-01-01 00:00:00 UTC
+    auto read = ReadFileTimes(file);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", read->Modified), "2024-01-01 08:00:00");
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", read->Accessed), "2024-01-01 08:00:00");
+}
+
+TEST(FileTimes, FoldersAreReadAndSetLikeFiles) {
+    test::TempDir dir;
+    const std::string folder = dir.MakeDir("sub");
+    FileTimes times;
+    times.Accessed = times.Modified = EncodeDateTime(2001, 2, 3, 4, 5, 6);
+    ASSERT_FALSE(WriteFileTimes(folder, times).has_value());
+    auto read = ReadFileTimes(folder);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(FormatDateTime("yyyymmddhhnnss", read->Modified), "20010203040506");
+}
+
+TEST(FileTimes, FailuresGiveTheFixedMessages) {
+    test::TempDir dir;
+    EXPECT_FALSE(ReadFileTimes(dir / "missing"));
+    EXPECT_EQ(WriteFileTimes(dir / "missing", {}), "文件不存在: " + (dir / "missing"));
+    // A path under a file is not "missing" but can't be opened.
+    const std::string file = dir.WriteFile("f");
+    auto error = WriteFileTimes(file + "/x", {});
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->rfind("无法打开文件: ", 0), 0u) << *error;
+}
+
+} // namespace
+} // namespace norvanta
