@@ -1,0 +1,164 @@
+#include "config/atomic_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace norvanta {
+
+namespace {
+
+std::atomic<AtomicWriteFault> g_fault{AtomicWriteFault::None};
+
+bool Faulty(AtomicWriteFault stage) {
+    return g_fault.load() == stage;
+}
+
+std::string FolderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// A symbolic link is kept: the file it points at is replaced instead of the link itself.
+std::string ResolveTarget(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved)) return resolved;
+    // A dangling link: write where it points.
+    std::string target(PATH_MAX, '\0');
+    ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0) return path;
+    target.resize(static_cast<size_t>(n));
+    if (target[0] == '/') return target;
+    return FolderOf(path) + "/" + target;
+}
+
+std::string TempNameBeside(const std::string& path) {
+    static thread_local std::mt19937 random{std::random_device{}()};
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return folder + "." + name + ".tmp" + std::to_string(random() % 1000000);
+}
+
+bool WriteAll(int fd, const std::string& content) {
+    const char* data = content.data();
+    size_t left = content.size();
+    while (left > 0) {
+        ssize_t n = write(fd, data, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+IoResult IoResult::Failure(const std::string& path, int errorCode) {
+    IoResult result;
+    result.Ok = false;
+    result.ErrorCode = errorCode;
+    result.Path = path;
+    result.Message = path + ": " + std::strerror(errorCode);
+    return result;
+}
+
+void SetAtomicWriteFaultForTesting(AtomicWriteFault fault) {
+    g_fault.store(fault);
+}
+
+IoResult WriteFileAtomically(const std::string& path, const std::string& content) {
+    const std::string target = ResolveTarget(path);
+
+    struct stat old;
+    const bool hadFile = stat(target.c_str(), &old) == 0;
+    if (hadFile && S_ISDIR(old.st_mode)) return IoResult::Failure(path, EISDIR);
+
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = TempNameBeside(target);
+        fd = Faulty(AtomicWriteFault::Create)
+                 ? (errno = EACCES, -1)
+                 : open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return IoResult::Failure(path, errno);
+
+    auto fail = [&](int error) {
+        if (fd >= 0) close(fd);
+        unlink(temp.c_str());
+        return IoResult::Failure(path, error);
+    };
+
+    if (hadFile) {
+        // Keep the old file's permissions, and its owner where we may set it.
+        (void)!fchown(fd, old.st_uid, old.st_gid);
+        (void)!fchmod(fd, old.st_mode & 07777);
+    }
+    if (Faulty(AtomicWriteFault::Write)) return fail(ENOSPC);
+    if (!WriteAll(fd, content)) return fail(errno);
+    if (Faulty(AtomicWriteFault::Sync)) return fail(EIO);
+    if (fsync(fd) != 0) return fail(errno);
+    int closing = close(fd);
+    fd = -1;
+    if (closing != 0) return fail(errno);
+    if (Faulty(AtomicWriteFault::Rename)) return fail(EXDEV);
+    if (rename(temp.c_str(), target.c_str()) != 0) return fail(errno);
+
+    // Make the rename itself durable; a failure here no longer endangers the content.
+    int dir = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return IoResult{};
+}
+
+bool ReadWholeFile(const std::string& path, std::string& content, int* errorCode) {
+    content.clear();
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errorCode) *errorCode = errno;
+        return false;
+    }
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errorCode) *errorCode = errno;
+            close(fd);
+            content.clear();
+            return false;
+        }
+        if (n == 0) break;
+        content.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    return true;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace norvanta

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+namespace norvanta {
+
+// Outcome of writing a file: on failure the errno value and a message naming the file.
+struct IoResult {
+    bool Ok = true;
+    int ErrorCode = 0;
+    std::string Path;
+    std::string Message;
+
+    explicit operator bool() const { return Ok; }
+    static IoResult Failure(const std::string& path, int errorCode);
+};
+
+// Replaces the file's content as a whole: the text goes to a new file in the same folder, which
+// is flushed to disk and then renamed over the old one. A crash or a full disk therefore leaves
+// either the old or the new content, never a truncated file; on failure the old file is
+// untouched. An existing file keeps its permissions, and a symbolic link keeps pointing at its
+// (updated) target.
+IoResult WriteFileAtomically(const std::string& path, const std::string& content);
+
+// Reads a whole file; false (with the errno value) when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& content, int* errorCode = nullptr);
+
+bool FileExists(const std::string& path);      // a regular file (links followed)
+bool DirectoryExists(const std::string& path); // a folder (links followed)
+
+// Stages at which tests can make WriteFileAtomically fail, as a full disk or a lost device would.
+enum class AtomicWriteFault { None, Create, Write, Sync, Rename };
+void SetAtomicWriteFaultForTesting(AtomicWriteFault fault);
+
+} // namespace norvanta

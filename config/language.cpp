@@ -1,0 +1,185 @@
+#include "config/language.h"
+
+#include "config/atomic_file.h"
+#include "config/ini_document.h"
+#include "config/settings_file.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace norvanta {
+
+namespace {
+
+constexpr std::string_view kLanguageSection = "Language";
+
+void ListInto(const std::string& folder, std::vector<std::string>& files) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        std::string path = folder + name;
+        if (DirectoryExists(path))
+            ListInto(path + "/", files);
+        else
+            files.push_back(path);
+    }
+    closedir(dir);
+}
+
+std::string ResolveLanguageName(std::string stored, bool chinese) {
+    if (stored.empty() && !chinese) return "ENG";
+    return stored;
+}
+
+} // namespace
+
+LanguageTable::LanguageTable() : m_lines(std::make_shared<const std::vector<std::string>>()) {}
+
+void LanguageTable::SetLines(std::vector<std::string> lines) {
+    m_lines = std::make_shared<const std::vector<std::string>>(std::move(lines));
+}
+
+std::string LanguageTable::Lookup(std::string_view key, std::string_view defaultText) const {
+    for (const std::string& line : *m_lines) {
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        if (EqualsIgnoringCase(std::string_view(line).substr(0, eq), key))
+            return TrimOrDefault(std::string_view(line).substr(eq + 1), defaultText);
+    }
+    return std::string(defaultText);
+}
+
+TextLookup LanguageTable::AsTextLookup() const {
+    LanguageTable copy = *this;
+    return
+        [copy](std::string_view key, std::string_view defaultText) { return copy.Lookup(key, defaultText); };
+}
+
+std::optional<std::string> LoadLanguageTable(const std::string& path, LanguageTable& table) {
+    if (!FileExists(path)) return std::nullopt;
+    std::string text;
+    int error = 0;
+    if (!ReadWholeFile(path, text, &error)) {
+        table.SetLines({});
+        return std::string("加载 INI 文件时发生错误: ") + std::strerror(error);
+    }
+    IniDocument document = IniDocument::Parse(text);
+    std::vector<std::string> lines;
+    std::vector<std::string> sections = document.SectionNames();
+    for (size_t i = 0; i < sections.size(); ++i) {
+        lines.push_back("[" + sections[i] + "]");
+        for (const auto& [key, value] : document.Entries(sections[i]))
+            lines.push_back(key + "=" + value);
+        if (i + 1 < sections.size()) lines.emplace_back();
+    }
+    table.SetLines(std::move(lines));
+    return std::nullopt;
+}
+
+std::string LookupText(const LanguageTable& table, std::string_view key, std::string_view defaultText) {
+    return table.Lookup(key, defaultText);
+}
+
+std::string TrimOrDefault(std::string_view text, std::string_view defaultText) {
+    std::string trimmed = TrimBlanks(text);
+    return trimmed.empty() ? std::string(defaultText) : trimmed;
+}
+
+std::string ReadLanguageText(std::string_view key, const std::string& path, std::string_view defaultText) {
+    if (!FileExists(path)) return std::string(defaultText);
+    std::string text;
+    if (!ReadWholeFile(path, text)) return std::string(defaultText);
+    std::optional<std::string> value = IniDocument::Parse(text).Value(kLanguageSection, key);
+    return value ? *value : std::string(defaultText);
+}
+
+TextLookup LanguageFileLookup(const std::string& path) {
+    return [path](std::string_view key, std::string_view defaultText) {
+        return ReadLanguageText(key, path, defaultText);
+    };
+}
+
+std::vector<std::string> ListFilesRecursive(const std::string& folder) {
+    std::vector<std::string> files;
+    std::string start = folder;
+    if (start.empty() || start.back() != '/') start += '/';
+    ListInto(start, files);
+    return files;
+}
+
+std::string FileBaseName(const std::string& path) {
+    size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+bool IsChineseLocale(std::string_view localeName) {
+    std::string_view name = localeName.substr(0, localeName.find_first_of(".@"));
+    for (std::string_view chinese : {"zh_CN", "zh_TW", "zh_HK", "zh_MO"})
+        if (EqualsIgnoringCase(name, chinese)) return true;
+    return false;
+}
+
+bool IsChineseSystem() {
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) return IsChineseLocale(value);
+    }
+    return false;
+}
+
+std::string LanguageNameForMainWindow(const std::string& settingsFile) {
+    SettingsFile settings(settingsFile);
+    return ResolveLanguageName(settings.Read(settings::kLanguage), IsChineseSystem());
+}
+
+std::string LanguageNameForDialogs(const std::string& settingsFile) {
+    SettingsFile settings(settingsFile);
+    return ResolveLanguageName(settings.Read(settings::kLanguageInDialogs), IsChineseSystem());
+}
+
+std::string LanguageFilePath(std::string_view languageName) {
+    return LanguageFolder() + std::string(languageName) + ".ini";
+}
+
+LanguageList BuildLanguageList(const std::string& languageFolder, std::string_view currentName) {
+    LanguageList list;
+    if (!DirectoryExists(languageFolder)) return list;
+    list.Items.emplace_back(kBuiltInLanguageName);
+    list.Selected = 0;
+    for (const std::string& file : ListFilesRecursive(languageFolder)) {
+        list.Items.push_back(FileBaseName(file));
+        if (list.Items.back() == currentName) list.Selected = static_cast<int>(list.Items.size()) - 1;
+    }
+    return list;
+}
+
+std::string FormatText(std::string_view pattern, std::initializer_list<std::string_view> args) {
+    std::string out;
+    auto next = args.begin();
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size()) {
+            char kind = pattern[i + 1];
+            if (kind == '%') {
+                out += '%';
+                ++i;
+                continue;
+            }
+            if ((kind == 's' || kind == 'd') && next != args.end()) {
+                out += *next++;
+                ++i;
+                continue;
+            }
+        }
+        out += pattern[i];
+    }
+    return out;
+}
+
+} // namespace norvanta

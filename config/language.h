@@ -1,0 +1,88 @@
+#pragma once
+
+#include "config/text_lookup.h"
+#include "config/text_registry.h"
+
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace norvanta {
+
+// The language texts loaded at start-up: for each section of the file in order, the line
+// "[" + name + "]", then one line key + "=" + value per entry, with an empty line between
+// sections. Copies share the lines, so a TextLookup made from a table stays valid on its own.
+class LanguageTable {
+public:
+    LanguageTable();
+
+    const std::vector<std::string>& Lines() const { return *m_lines; }
+    bool Empty() const { return m_lines->empty(); }
+    void SetLines(std::vector<std::string> lines);
+
+    // The value of the first line whose part before the first "=" equals the key (letter case
+    // ignored), blanks trimmed; the default when there is none or the value is blank.
+    std::string Lookup(std::string_view key, std::string_view defaultText) const;
+    std::string Lookup(const TextKey& text) const { return Lookup(text.Key, text.Default); }
+    // The caption (or text) of a control looked up by its component name: empty when the table
+    // has no entry, whichever property (caption, text, title) the control shows it in.
+    std::string ComponentText(std::string_view componentName) const { return Lookup(componentName, ""); }
+    TextLookup AsTextLookup() const;
+
+private:
+    std::shared_ptr<const std::vector<std::string>> m_lines;
+};
+
+// Fills the table from the language file. A missing file leaves the table as it was and gives
+// no message; a file that cannot be read empties the table and returns the message to show
+// ("加载 INI 文件时发生错误: " and the reason).
+std::optional<std::string> LoadLanguageTable(const std::string& path, LanguageTable& table);
+std::string LookupText(const LanguageTable& table, std::string_view key, std::string_view defaultText);
+// Blanks trimmed at both ends; the default when nothing is left.
+std::string TrimOrDefault(std::string_view text, std::string_view defaultText);
+
+// Reads one text straight from section "Language" of the file (parsed on every call). The
+// default when the file does not exist or lacks the key; a key present with an empty value
+// gives the empty text.
+std::string ReadLanguageText(std::string_view key, const std::string& path, std::string_view defaultText);
+inline std::string ReadLanguageText(const TextKey& text, const std::string& path) {
+    return ReadLanguageText(text.Key, path, text.Default);
+}
+// A lookup that reads the file on every call, as ReadLanguageText does.
+TextLookup LanguageFileLookup(const std::string& path);
+
+// The full paths of the files below the folder, depth first, in the file system's order.
+std::vector<std::string> ListFilesRecursive(const std::string& folder);
+// The name without its folder and without the part from its last ".".
+std::string FileBaseName(const std::string& path);
+
+// True when the user's locale (LC_ALL, else LC_MESSAGES, else LANG) is Chinese as used in
+// the People's Republic, Taiwan, Hong Kong or Macao; Singapore and all others are not.
+bool IsChineseSystem();
+bool IsChineseLocale(std::string_view localeName);
+
+// The language name the main window uses: the stored "Language" (default empty), or "ENG" when
+// that is empty and the system is not Chinese.
+std::string LanguageNameForMainWindow(const std::string& settingsFile);
+// The name the settings and file-time dialogs use: stored "Language" with the default "CNS";
+// "ENG" only when the stored value is empty and the system is not Chinese.
+std::string LanguageNameForDialogs(const std::string& settingsFile);
+// Language folder + name + ".ini".
+std::string LanguageFilePath(std::string_view languageName);
+
+// The items of the settings dialog's language box and the one to select (-1 for none).
+struct LanguageList {
+    std::vector<std::string> Items;
+    int Selected = -1;
+};
+inline constexpr std::string_view kBuiltInLanguageName = "简体中文";
+LanguageList BuildLanguageList(const std::string& languageFolder, std::string_view currentName);
+
+// Fills "%s" and "%d" place holders in order with the arguments ("%%" is a "%"); extra place
+// holders stay as written. Safe for patterns that come from a language file.
+std::string FormatText(std::string_view pattern, std::initializer_list<std::string_view> args);
+
+} // namespace norvanta

@@ -1,0 +1,465 @@
+#include "config/profile.h"
+
+#include "config/ini_document.h"
+#include "config/language.h"
+#include "config/settings_file.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace norvanta {
+
+namespace {
+
+struct NameCaseRadio {
+    std::string_view Name;
+    NameCaseMode Mode;
+};
+constexpr NameCaseRadio kNameCaseRadios[] = {
+    {"RadioUppercase", NameCaseMode::Uppercase},           {"RadioLowercase", NameCaseMode::Lowercase},
+    {"RadioFirstUppercase", NameCaseMode::FirstUppercase}, {"RadioRandomNumber", NameCaseMode::RandomName},
+    {"RadioIncreaseNumber", NameCaseMode::IndexNumber},    {"RadioNoChange1", NameCaseMode::NoChange},
+};
+
+struct ExtCaseRadio {
+    std::string_view Name;
+    ExtCaseMode Mode;
+};
+constexpr ExtCaseRadio kExtCaseRadios[] = {
+    {"RadioUppercaseExt", ExtCaseMode::Uppercase},
+    {"RadioLowercaseExt", ExtCaseMode::Lowercase},
+    {"RadioNoChange2", ExtCaseMode::NoChange},
+    {"RadioDeleteExt", ExtCaseMode::DeleteExt},
+};
+
+struct BoolField {
+    std::string_view Name;
+    bool RenameOptions::*Field;
+};
+constexpr BoolField kBoolFields[] = {
+    {"CheckBoxMatchCase", &RenameOptions::MatchCase},
+    {"CheckBoxRegex", &RenameOptions::UseRegex},
+    {"CheckBoxReplaceAll", &RenameOptions::ReplaceAll},
+    {"CheckBoxInsertFromRight", &RenameOptions::InsertFromRight},
+    {"CheckBoxDeleteFromRight", &RenameOptions::DeleteFromRight},
+    {"CheckBoxDeleteBlank", &RenameOptions::DeleteBlank},
+    {"CheckBoxDeleteNumber", &RenameOptions::DeleteNumber},
+    {"CheckBoxDeleteLowercase", &RenameOptions::DeleteLowercase},
+    {"CheckBoxDeleteUppercase", &RenameOptions::DeleteUppercase},
+    {"CheckBoxDeleteSymbol", &RenameOptions::DeleteSymbol},
+    {"CheckBoxIncludeSelf", &RenameOptions::IncludeSelf},
+    {"CheckBoxDeleteChinese", &RenameOptions::DeleteChinese},
+    {"CheckBoxSerialNumber", &RenameOptions::SerialNumber},
+    {"CheckBoxLgnoreExt", &RenameOptions::IgnoreExt},
+    {"CheckBoxIncludeSubDir", &RenameOptions::IncludeSubDir},
+    {"CheckBoxDirRename", &RenameOptions::DirRename},
+    {"CheckBoxSameName", &RenameOptions::SameName},
+};
+
+// Text boxes copied as typed; tag boxes also turn a chosen description into its bare tag.
+struct TextField {
+    std::string_view Name;
+    std::string RenameOptions::*Field;
+    bool TagBox;
+    bool Trimmed;
+};
+constexpr TextField kTextFields[] = {
+    {"ComboBoxFileName", &RenameOptions::NewName, false, true},
+    {"ComboBoxExtName", &RenameOptions::NewExt, false, true},
+    {"ComboBoxInsertPrefix", &RenameOptions::Prefix, true, false},
+    {"ComboBoxInsertSuffix", &RenameOptions::Suffix, true, false},
+    {"ComboBoxInsertPositionText", &RenameOptions::InsertPositionText, true, false},
+    {"ComboBoxInsertText", &RenameOptions::InsertText, true, false},
+    {"ComboBoxInsertFindText", &RenameOptions::InsertFindText, false, false},
+    {"ComboBoxDeleteText", &RenameOptions::DeleteText, false, false},
+    {"ComboBoxDeleteFindText", &RenameOptions::DeleteFindText, false, false},
+    {"ComboBoxTemplateAdd", &RenameOptions::Template, false, false},
+};
+
+struct SpinField {
+    std::string_view Name;
+    int RenameOptions::*Field;
+    SpinRange Range;
+};
+constexpr SpinField kSpinFields[] = {
+    {"SpinEditStartNumber", &RenameOptions::SerialStart, kSerialStartRange},
+    {"SpinEditIncreaNumber", &RenameOptions::SerialStep, kSerialStepRange},
+    {"SpinEditNumberLength", &RenameOptions::SerialWidth, kSerialWidthRange},
+    {"SpinEditInsertPosition", &RenameOptions::InsertPosition, kInsertPositionRange},
+    {kSpinEditDeletePosition, &RenameOptions::DeletePosition, kDeletePositionRange},
+    {kSpinEditDeletePositionNum, &RenameOptions::DeletePositionCount, kDeletePositionCountRange},
+    {kSpinEditDeleteTextNum, &RenameOptions::DeleteTextCount, kDeleteTextCountRange},
+};
+
+struct MemoField {
+    std::string_view Name;
+    std::vector<std::string> RenameOptions::*Field;
+};
+constexpr MemoField kMemoFields[] = {
+    {"MemoReplace", &RenameOptions::FindList},
+    {"MemoReplaceTo", &RenameOptions::ReplaceList},
+};
+
+// A memo's lines: a line break at the very end starts no further line.
+std::vector<std::string> MemoLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        pos = end + 1;
+    }
+    return lines;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) text += '\n';
+        text += lines[i];
+    }
+    return text;
+}
+
+int ItemIndex(const std::vector<std::string>& items, const std::string& text) {
+    auto it = std::find(items.begin(), items.end(), text);
+    return it == items.end() ? -1 : static_cast<int>(it - items.begin());
+}
+
+std::string ItemText(const std::vector<std::string>& items, int index) {
+    return index >= 0 && index < static_cast<int>(items.size()) ? items[static_cast<size_t>(index)]
+                                                                : std::string();
+}
+
+// Sets the field that the control feeds; false for controls that feed none.
+bool ApplyToOptions(const ProfileEntry& entry, RenameOptions& options, const TextLookup& lookup) {
+    const std::string_view name = entry.Name;
+    for (const NameCaseRadio& radio : kNameCaseRadios) {
+        if (radio.Name != name) continue;
+        if (entry.Checked)
+            options.NameCase = radio.Mode;
+        else if (options.NameCase == radio.Mode)
+            options.NameCase = NameCaseMode::NoChange;
+        return true;
+    }
+    for (const ExtCaseRadio& radio : kExtCaseRadios) {
+        if (radio.Name != name) continue;
+        if (entry.Checked)
+            options.ExtCase = radio.Mode;
+        else if (options.ExtCase == radio.Mode)
+            options.ExtCase = ExtCaseMode::NoChange;
+        return true;
+    }
+    for (const BoolField& field : kBoolFields) {
+        if (field.Name != name) continue;
+        options.*field.Field = entry.Checked;
+        return true;
+    }
+    for (const TextField& field : kTextFields) {
+        if (field.Name != name) continue;
+        std::string text = field.Trimmed ? TrimBlanks(entry.Text) : entry.Text;
+        if (field.TagBox) text = TagFromDescription(TagDescriptions(lookup), text);
+        options.*field.Field = std::move(text);
+        return true;
+    }
+    for (const SpinField& field : kSpinFields) {
+        if (field.Name != name) continue;
+        options.*field.Field = std::clamp(SpinEditValue(entry.Text), field.Range.Min, field.Range.Max);
+        return true;
+    }
+    for (const MemoField& field : kMemoFields) {
+        if (field.Name != name) continue;
+        options.*field.Field = MemoLines(entry.Text);
+        return true;
+    }
+    if (name == "ComboBoxTransform") {
+        options.Transform = ItemIndex(TransformItems(lookup), entry.Text);
+        return true;
+    }
+    if (name == "ComboBoxInsertDirection") {
+        options.InsertDirection = ItemIndex(InsertDirectionItems(lookup), entry.Text);
+        return true;
+    }
+    if (name == "ComboBoxDeleteDirection") {
+        options.DeleteDirection = ItemIndex(DeleteDirectionItems(lookup), entry.Text);
+        return true;
+    }
+    return false;
+}
+
+std::string FileValue(const ProfileEntry& entry) {
+    switch (entry.Kind) {
+    case ProfileKind::Memo:
+        return EncodeMemo(entry.Text);
+    case ProfileKind::Check:
+        return entry.Checked ? "-1" : "0";
+    default:
+        return entry.Text;
+    }
+}
+
+bool IsDeleteSpin(std::string_view name) {
+    return name == kSpinEditDeletePosition || name == kSpinEditDeletePositionNum ||
+           name == kSpinEditDeleteTextNum;
+}
+
+} // namespace
+
+const std::vector<ProfileKey>& ProfileKeys() {
+    using K = ProfileKind;
+    static const std::vector<ProfileKey> keys = {
+        // Page "整体" with its three groups
+        {"ComboBoxFilter", K::ComboBox},
+        {"RadioUppercase", K::Check},
+        {"RadioLowercase", K::Check},
+        {"RadioFirstUppercase", K::Check},
+        {"RadioRandomNumber", K::Check},
+        {"RadioIncreaseNumber", K::Check},
+        {"ComboBoxFileName", K::ComboBox},
+        {"RadioNoChange1", K::Check},
+        {"ComboBoxTransform", K::DropDown},
+        {"RadioUppercaseExt", K::Check},
+        {"RadioLowercaseExt", K::Check},
+        {"ComboBoxExtName", K::ComboBox},
+        {"RadioNoChange2", K::Check},
+        {"RadioDeleteExt", K::Check},
+        // The spin edits, first written after the first page
+        {"SpinEditStartNumber", K::Spin},
+        {"SpinEditIncreaNumber", K::Spin},
+        {"SpinEditNumberLength", K::Spin},
+        {"SpinEditInsertPosition", K::Spin},
+        // Page "替换"
+        {"CheckBoxMatchCase", K::Check},
+        {"CheckBoxRegex", K::Check},
+        {"CheckBoxReplaceAll", K::Check},
+        {"MemoReplace", K::Memo},
+        {"MemoReplaceTo", K::Memo},
+        // Page "添加"
+        {"ComboBoxInsertPrefix", K::ComboBox},
+        {"ComboBoxInsertSuffix", K::ComboBox},
+        {"CheckBoxInsertFromRight", K::Check},
+        {"ComboBoxInsertPositionText", K::ComboBox},
+        {"ComboBoxInsertDirection", K::DropDown},
+        {"ComboBoxInsertText", K::ComboBox},
+        {"ComboBoxInsertFindText", K::ComboBox},
+        // Page "删除"
+        {"ComboBoxDeleteText", K::ComboBox},
+        {"CheckBoxDeleteFromRight", K::Check},
+        {"ComboBoxDeleteFindText", K::ComboBox},
+        {"ComboBoxDeleteDirection", K::DropDown},
+        {"CheckBoxDeleteBlank", K::Check},
+        {"CheckBoxDeleteNumber", K::Check},
+        {"CheckBoxDeleteLowercase", K::Check},
+        {"CheckBoxDeleteUppercase", K::Check},
+        {"CheckBoxDeleteSymbol", K::Check},
+        {"CheckBoxIncludeSelf", K::Check},
+        {"CheckBoxDeleteChinese", K::Check},
+        // Page "序号"
+        {"CheckBoxSerialNumber", K::Check},
+        // Page "模板"
+        {"ComboBoxTemplateAdd", K::ComboBox},
+        {"ComboBoxTemplate", K::ComboBox},
+        // Page "文本模式"
+        {"Memo1", K::Memo},
+        {"ComboBoxTextReplace", K::ComboBox},
+        {"ComboBoxTextReplaceTo", K::ComboBox},
+        // Hidden page "脚本模式"
+        {"Memo2", K::Memo},
+        // Page "选项"
+        {"CheckBoxLgnoreExt", K::Check},
+        {"CheckBoxIncludeSubDir", K::Check},
+        {"CheckBoxDirRename", K::Check},
+        {"CheckBoxSameName", K::Check},
+    };
+    return keys;
+}
+
+const ProfileKey* FindProfileKey(std::string_view name) {
+    for (const ProfileKey& key : ProfileKeys())
+        if (EqualsIgnoringCase(key.Name, name)) return &key;
+    return nullptr;
+}
+
+const ProfileEntry* Profile::Find(std::string_view name) const {
+    for (const ProfileEntry& entry : Entries)
+        if (entry.Name == name) return &entry;
+    return nullptr;
+}
+
+ProfileEntry* Profile::Find(std::string_view name) {
+    for (ProfileEntry& entry : Entries)
+        if (entry.Name == name) return &entry;
+    return nullptr;
+}
+
+Profile ProfileFromOptions(const RenameOptions& options, const TextLookup& lookup) {
+    Profile profile;
+    for (const ProfileKey& key : ProfileKeys()) {
+        ProfileEntry entry;
+        entry.Name = std::string(key.Name);
+        entry.Kind = key.Kind;
+        const std::string_view name = key.Name;
+        for (const NameCaseRadio& radio : kNameCaseRadios)
+            if (radio.Name == name)
+                entry.Checked = radio.Mode != NameCaseMode::NoChange && options.NameCase == radio.Mode;
+        for (const ExtCaseRadio& radio : kExtCaseRadios)
+            if (radio.Name == name)
+                entry.Checked = radio.Mode != ExtCaseMode::NoChange && options.ExtCase == radio.Mode;
+        for (const BoolField& field : kBoolFields)
+            if (field.Name == name) entry.Checked = options.*field.Field;
+        for (const TextField& field : kTextFields)
+            if (field.Name == name) entry.Text = options.*field.Field;
+        for (const SpinField& field : kSpinFields)
+            if (field.Name == name) entry.Text = std::to_string(options.*field.Field);
+        for (const MemoField& field : kMemoFields)
+            if (field.Name == name) entry.Text = JoinLines(options.*field.Field);
+        if (name == "ComboBoxTransform") entry.Text = ItemText(TransformItems(lookup), options.Transform);
+        if (name == "ComboBoxInsertDirection")
+            entry.Text = ItemText(InsertDirectionItems(lookup), options.InsertDirection);
+        if (name == "ComboBoxDeleteDirection")
+            entry.Text = ItemText(DeleteDirectionItems(lookup), options.DeleteDirection);
+        profile.Entries.push_back(std::move(entry));
+    }
+    return profile;
+}
+
+void ApplyProfile(const Profile& profile, RenameOptions& options, const TextLookup& lookup) {
+    for (const ProfileEntry& entry : profile.Entries)
+        ApplyToOptions(entry, options, lookup);
+}
+
+std::string EncodeMemo(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            out += "\\n";
+        } else if (text[i] == '\n') {
+            out += "\\n";
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string DecodeMemo(std::string_view value) {
+    std::string out;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size() && value[i + 1] == 'n') {
+            out += '\n';
+            ++i;
+        } else {
+            out += value[i];
+        }
+    }
+    return out;
+}
+
+std::optional<bool> ParseProfileBool(std::string_view value) {
+    if (EqualsIgnoringCase(value, "true")) return true;
+    if (EqualsIgnoringCase(value, "false")) return false;
+    std::string_view digits = value;
+    if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) digits.remove_prefix(1);
+    if (digits.empty()) return std::nullopt;
+    bool zero = true;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        if (c != '0') zero = false;
+    }
+    return !zero;
+}
+
+std::string InvalidBooleanMessage(std::string_view name, std::string_view value, const TextLookup& lookup) {
+    return FormatText(lookup(texts::kInvalidBoolean.Key, texts::kInvalidBoolean.Default), {name, value});
+}
+
+IoResult ExportOption(const std::string& file, const Profile& profile) {
+    SettingsFile settings(file);
+    for (const ProfileEntry& entry : profile.Entries)
+        settings.WriteText(kOptionSection, entry.Name, FileValue(entry));
+    IoResult result = settings.Flush();
+    // A failed export is reported, not retried on close.
+    if (!result) settings.Discard();
+    return result;
+}
+
+ProfileImport ImportOption(const std::string& file, const TextLookup& lookup) {
+    ProfileImport result;
+    const SettingsFile settings(file);
+    if (settings.Entries(kOptionSection).empty()) return result;
+    result.Found = true;
+    for (const ProfileKey& key : ProfileKeys()) {
+        ProfileEntry entry;
+        entry.Name = std::string(key.Name);
+        entry.Kind = key.Kind;
+        const std::string value =
+            settings.ReadText(kOptionSection, key.Name, key.Kind == ProfileKind::Spin ? "1" : "");
+        switch (key.Kind) {
+        case ProfileKind::Check: {
+            std::optional<bool> checked = ParseProfileBool(value);
+            if (!checked) {
+                result.Ok = false;
+                result.Message = InvalidBooleanMessage(key.Name, value, lookup);
+                return result;
+            }
+            entry.Checked = *checked;
+            break;
+        }
+        case ProfileKind::Memo:
+            entry.Text = DecodeMemo(value);
+            break;
+        default:
+            entry.Text = value;
+            break;
+        }
+        result.Read.Entries.push_back(std::move(entry));
+    }
+    return result;
+}
+
+OptionEntryResult ApplyOptionEntry(std::string_view name, std::string_view value, RenameOptions& options,
+                                   const TextLookup& lookup) {
+    OptionEntryResult result;
+    ProfileEntry entry;
+    if (const ProfileKey* key = FindProfileKey(name)) {
+        entry.Name = std::string(key->Name);
+        entry.Kind = key->Kind;
+    } else {
+        for (std::string_view spin :
+             {kSpinEditDeletePosition, kSpinEditDeletePositionNum, kSpinEditDeleteTextNum})
+            if (EqualsIgnoringCase(spin, name)) entry.Name = std::string(spin);
+        if (!IsDeleteSpin(entry.Name)) {
+            result.Ok = false;
+            result.Message = "Unknown option: " + std::string(name);
+            return result;
+        }
+        entry.Kind = ProfileKind::Spin;
+    }
+    const std::string trimmed = TrimBlanks(value);
+    switch (entry.Kind) {
+    case ProfileKind::Check: {
+        std::optional<bool> checked = ParseProfileBool(trimmed);
+        if (!checked) {
+            result.Ok = false;
+            result.Message = InvalidBooleanMessage(entry.Name, trimmed, lookup);
+            return result;
+        }
+        entry.Checked = *checked;
+        break;
+    }
+    case ProfileKind::Memo:
+        entry.Text = DecodeMemo(value);
+        break;
+    default:
+        entry.Text = std::string(value);
+        break;
+    }
+    result.Used = ApplyToOptions(entry, options, lookup);
+    return result;
+}
+
+} // namespace norvanta

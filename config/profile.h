@@ -1,0 +1,107 @@
+#pragma once
+
+#include "config/atomic_file.h"
+#include "config/text_lookup.h"
+#include "rules/rename_options.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace norvanta {
+
+// How a control of a profile is written and read.
+enum class ProfileKind {
+    Memo,     // multi-line text; line breaks written as the two characters "\n"
+    Check,    // check box or radio button; written "-1" / "0"
+    ComboBox, // editable combo box: its text
+    DropDown, // drop-down list: the text of the chosen item, in the language shown
+    Spin,     // spin edit: its text; a missing entry reads as "1"
+};
+
+struct ProfileKey {
+    std::string_view Name; // the component name, also the key in section "Option"
+    ProfileKind Kind;
+};
+
+// The 52 controls a profile holds, in the order a new file lists them.
+const std::vector<ProfileKey>& ProfileKeys();
+const ProfileKey* FindProfileKey(std::string_view name);
+
+// One control's state. Memo texts use "\n" line breaks; Check uses Checked, the others Text.
+struct ProfileEntry {
+    std::string Name;
+    ProfileKind Kind = ProfileKind::ComboBox;
+    std::string Text;
+    bool Checked = false;
+
+    bool operator==(const ProfileEntry&) const = default;
+};
+
+// The state of the option controls as an ordered list; the main window sets its widgets from
+// it and builds it from them.
+struct Profile {
+    std::vector<ProfileEntry> Entries;
+
+    const ProfileEntry* Find(std::string_view name) const;
+    ProfileEntry* Find(std::string_view name);
+    bool operator==(const Profile&) const = default;
+};
+
+// The profile of the options; drop-down texts come from the lookup. Controls that are no
+// rename option (filter, preset list, text-mode boxes, Memo1, Memo2) are empty.
+Profile ProfileFromOptions(const RenameOptions& options, const TextLookup& lookup);
+// Sets the options from the entries, in order, as the controls would take them: the last
+// ticked radio button of a group wins, an unticked one clears its group only when it was the
+// chosen one; a drop-down text that matches no item selects none (-1); tag descriptions become
+// bare tags; spin texts are read as whole numbers within their ranges; NewName and NewExt are
+// trimmed. Entries that are no rename option are ignored.
+void ApplyProfile(const Profile& profile, RenameOptions& options, const TextLookup& lookup);
+
+// ---- The value texts of the file ----
+
+std::string EncodeMemo(std::string_view text);  // line breaks (CR LF, LF or CR) -> "\n"
+std::string DecodeMemo(std::string_view value); // "\n" -> line break
+// "0" false, any other whole number true, "true"/"false" in any letter case; else nothing.
+std::optional<bool> ParseProfileBool(std::string_view value);
+
+// The profile conversion error: names the control and the value.
+std::string InvalidBooleanMessage(std::string_view name, std::string_view value,
+                                  const TextLookup& lookup = BuiltInText);
+
+// ---- Files ----
+
+// Writes the profile into section "Option" of the file, keeping every other section and key,
+// and writes the file back atomically.
+IoResult ExportOption(const std::string& file, const Profile& profile);
+
+struct ProfileImport {
+    bool Found = false;  // section "Option" had entries; otherwise nothing changes
+    Profile Read;        // the entries read, in order; on an error, those before it
+    bool Ok = true;      // false on a conversion error, which stops the import
+    std::string Message; // the conversion error
+};
+// Reads section "Option" of the file (a missing text entry reads as empty, a missing spin
+// entry as "1"; a missing or bad boolean stops the import with the conversion error).
+ProfileImport ImportOption(const std::string& file, const TextLookup& lookup = BuiltInText);
+
+// ---- Single entries, for the command line ----
+
+// The spin edits of the delete page, which a profile does not hold but a command line may set.
+inline constexpr std::string_view kSpinEditDeletePosition = "SpinEditDeletePosition";
+inline constexpr std::string_view kSpinEditDeletePositionNum = "SpinEditDeletePositionNum";
+inline constexpr std::string_view kSpinEditDeleteTextNum = "SpinEditDeleteTextNum";
+
+struct OptionEntryResult {
+    bool Ok = true;
+    bool Used = false; // false for a known control that is no rename option (e.g. ComboBoxFilter)
+    std::string Message;
+};
+// Applies NAME=VALUE with VALUE written as in a profile file. Accepts the profile keys (letter
+// case of the name ignored) and the three delete spin edits; an unknown name or a bad boolean
+// is an error and changes nothing.
+OptionEntryResult ApplyOptionEntry(std::string_view name, std::string_view value, RenameOptions& options,
+                                   const TextLookup& lookup = BuiltInText);
+
+} // namespace norvanta

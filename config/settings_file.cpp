@@ -1,0 +1,154 @@
+#include "config/settings_file.h"
+
+#include "platform/program_location.h"
+
+#include <cerrno>
+#include <charconv>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace norvanta {
+
+namespace {
+
+IniDocument ReadDocument(const std::string& path) {
+    std::string text;
+    if (!ReadWholeFile(path, text)) return {};
+    return IniDocument::Parse(text);
+}
+
+} // namespace
+
+std::string ProgramBaseName() {
+    std::string path = ProgramPath();
+    size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string SettingsFilePath() {
+    return ProgramFolder() + ProgramBaseName() + ".ini";
+}
+
+std::string LanguageFolder() {
+    return ProgramFolder() + "Language/";
+}
+
+std::string RenameLogPath() {
+    return ProgramFolder() + "log.txt";
+}
+
+std::string ErrorLogPath() {
+    return ProgramFolder() + "Norvanta.log";
+}
+
+std::string PluginsFolder() {
+    return ProgramFolder() + "Plugins/";
+}
+
+int ParseSettingInteger(std::string_view text, int defaultValue) {
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (first != last && *first == '+') ++first;
+    if (first == last || *first == '+') return defaultValue;
+    int value = 0;
+    auto [end, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || end != last) return defaultValue;
+    return value;
+}
+
+bool ParseSettingBool(std::string_view text, bool defaultValue) {
+    if (text.empty()) return defaultValue;
+    return text[0] == '1';
+}
+
+std::string ReadSettingText(const std::string& file, std::string_view section, std::string_view key,
+                            std::string_view defaultValue) {
+    if (!FileExists(file)) return std::string(defaultValue);
+    std::optional<std::string> value = ReadDocument(file).Value(section, key);
+    return value ? *value : std::string(defaultValue);
+}
+
+std::string ReadSetting(const std::string& file, const TextSetting& key) {
+    return ReadSettingText(file, key.Section, key.Key, key.Default);
+}
+
+IoResult WriteSettingText(const std::string& file, std::string_view section, std::string_view key,
+                          std::string_view value) {
+    std::string text;
+    int error = 0;
+    if (!ReadWholeFile(file, text, &error) && error != ENOENT) {
+        // Rewriting a file we could not read would lose its other values.
+        return IoResult::Failure(file, error);
+    }
+    IniDocument document = IniDocument::Parse(text);
+    document.SetValue(section, key, value);
+    return WriteFileAtomically(file, document.Serialize());
+}
+
+SettingsFile::SettingsFile(std::string path) : m_path(std::move(path)) {
+    std::string text;
+    int error = 0;
+    if (ReadWholeFile(m_path, text, &error))
+        m_document = IniDocument::Parse(text);
+    else if (error != ENOENT)
+        m_readError = error;
+}
+
+SettingsFile::~SettingsFile() {
+    Close();
+}
+
+std::string SettingsFile::ReadText(std::string_view section, std::string_view key,
+                                   std::string_view defaultValue) const {
+    std::optional<std::string> value = m_document.Value(section, key);
+    return value ? *value : std::string(defaultValue);
+}
+
+int SettingsFile::ReadInteger(std::string_view section, std::string_view key, int defaultValue) const {
+    std::optional<std::string> value = m_document.Value(section, key);
+    return value ? ParseSettingInteger(*value, defaultValue) : defaultValue;
+}
+
+bool SettingsFile::ReadBool(std::string_view section, std::string_view key, bool defaultValue) const {
+    std::optional<std::string> value = m_document.Value(section, key);
+    return value ? ParseSettingBool(*value, defaultValue) : defaultValue;
+}
+
+void SettingsFile::WriteText(std::string_view section, std::string_view key, std::string_view value) {
+    std::optional<std::string> old = m_document.Value(section, key);
+    if (old && *old == TrimBlanks(value) && value.find_first_of("\r\n") == std::string_view::npos) return;
+    m_document.SetValue(section, key, value);
+    m_dirty = true;
+}
+
+void SettingsFile::WriteInteger(std::string_view section, std::string_view key, int value) {
+    WriteText(section, key, std::to_string(value));
+}
+
+void SettingsFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+    WriteText(section, key, value ? "1" : "0");
+}
+
+IoResult SettingsFile::Flush() {
+    // Writing back a copy of a file we could not read would lose its other values.
+    if (m_readError != 0) return IoResult::Failure(m_path, m_readError);
+    IoResult result = WriteFileAtomically(m_path, m_document.Serialize());
+    if (result) m_dirty = false;
+    return result;
+}
+
+void SettingsFile::Close() {
+    if (m_dirty) Flush();
+    m_dirty = false;
+}
+
+bool SettingsFileWritable(const std::string& path) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+} // namespace norvanta

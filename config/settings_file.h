@@ -1,0 +1,144 @@
+#pragma once
+
+#include "config/atomic_file.h"
+#include "config/ini_document.h"
+
+#include <string>
+#include <string_view>
+
+namespace norvanta {
+
+// ---- Program file locations, derived from the running executable ----
+
+std::string ProgramBaseName();  // the executable's name without folder and extension
+std::string SettingsFilePath(); // program folder + base name + ".ini"
+std::string LanguageFolder();   // program folder + "Language/"
+std::string RenameLogPath();    // program folder + "log.txt"
+std::string ErrorLogPath();     // program folder + "Norvanta.log"
+std::string PluginsFolder();    // program folder + "Plugins/"
+
+// ---- Typed keys: every key with its section and its default, written once ----
+
+template <typename T> struct SettingKey {
+    std::string_view Section;
+    std::string_view Key;
+    T Default;
+};
+using TextSetting = SettingKey<std::string_view>;
+using IntSetting = SettingKey<int>;
+using BoolSetting = SettingKey<bool>;
+
+inline constexpr std::string_view kSettingSection = "Setting";
+inline constexpr std::string_view kHistorySection = "ComboboxItems";
+inline constexpr std::string_view kOptionSection = "Option";
+
+namespace settings {
+inline constexpr TextSetting kTheme{kSettingSection, "Theme", "1"};
+// The main window reads "Language" with an empty default, the two dialogs with "CNS".
+inline constexpr TextSetting kLanguage{kSettingSection, "Language", ""};
+inline constexpr TextSetting kLanguageInDialogs{kSettingSection, "Language", "CNS"};
+inline constexpr IntSetting kRecordsCount{kSettingSection, "RecordsCount", 5};
+inline constexpr IntSetting kIconSize{kSettingSection, "IconSize", 2};
+inline constexpr BoolSetting kShowText{kSettingSection, "ShowText", true};
+inline constexpr BoolSetting kShowCreateTime{kSettingSection, "ShowCreateTime", false};
+inline constexpr BoolSetting kShowModifyTime{kSettingSection, "ShowModifyTime", false};
+inline constexpr BoolSetting kShowDirectory{kSettingSection, "ShowDirectory", false};
+inline constexpr IntSetting kModifyTimeIndex{kSettingSection, "ModifyTimeIndex", -1};
+inline constexpr IntSetting kDirectoryIndex{kSettingSection, "DirectoryIndex", -1};
+// Read as an integer at start and in the settings dialog, as a boolean at close.
+inline constexpr IntSetting kSaveSize{kSettingSection, "SaveSize", 0};
+inline constexpr BoolSetting kSaveSizeOnClose{kSettingSection, "SaveSize", false};
+inline constexpr IntSetting kSavePosition{kSettingSection, "SavePosition", 0};
+inline constexpr IntSetting kFormWidth{kSettingSection, "FormWidth", 789};
+inline constexpr IntSetting kFormHeight{kSettingSection, "FormHeight", 580};
+inline constexpr IntSetting kFormTop{kSettingSection, "FormTop", -1};
+inline constexpr IntSetting kFormLeft{kSettingSection, "FormLeft", -1};
+inline constexpr IntSetting kTextboxHeight{kSettingSection, "TextboxHeight", 210};
+inline constexpr IntSetting kTabIndex{kSettingSection, "TabIndex", 0};
+inline constexpr BoolSetting kIgnoreExt{kSettingSection, "LgnoreExt", true};
+inline constexpr BoolSetting kIncludeSubDir{kSettingSection, "IncludeSubDir", false};
+inline constexpr BoolSetting kDirRename{kSettingSection, "DirRename", false};
+inline constexpr BoolSetting kSameName{kSettingSection, "SameName", false};
+inline constexpr IntSetting kLoadLastOption{kSettingSection, "LoadLastOption", 0};
+// After a rename these four count as on only when exactly 1; the settings dialog reads
+// "RefreshFileList" with -1 (ticked unless 0) and "ResetOptionsAfterRename" with 0.
+inline constexpr IntSetting kRefreshFileList{kSettingSection, "RefreshFileList", 1};
+inline constexpr IntSetting kRefreshFileListInDialog{kSettingSection, "RefreshFileList", -1};
+inline constexpr IntSetting kResetOptionsAfterRename{kSettingSection, "ResetOptionsAfterRename", 1};
+inline constexpr IntSetting kResetOptionsInDialog{kSettingSection, "ResetOptionsAfterRename", 0};
+inline constexpr IntSetting kClearFileList{kSettingSection, "ClearFileList", 0};
+inline constexpr IntSetting kRecordLog{kSettingSection, "RecordLog", 0};
+} // namespace settings
+
+// ---- Value kinds ----
+
+// Decimal with an optional sign; anything else (or a value out of range) gives the default.
+int ParseSettingInteger(std::string_view text, int defaultValue);
+// True exactly when the text begins with "1"; an empty text gives the default.
+bool ParseSettingBool(std::string_view text, bool defaultValue);
+
+// ---- Single-value access: the file is opened, used and closed within the call ----
+
+// The default when the file does not exist (nothing is opened then) or lacks the key.
+std::string ReadSettingText(const std::string& file, std::string_view section, std::string_view key,
+                            std::string_view defaultValue);
+std::string ReadSetting(const std::string& file, const TextSetting& key);
+// Writes one value; a missing file is created. The file is replaced atomically.
+IoResult WriteSettingText(const std::string& file, std::string_view section, std::string_view key,
+                          std::string_view value);
+
+// ---- Whole-file access ----
+
+// A copy of the whole file in memory. Writes change the copy; Flush writes the whole file back
+// (atomically). Closing (or destroying) a copy with unflushed writes writes it too, ignoring a
+// failure, as the close handler expects.
+class SettingsFile {
+public:
+    // Reads the file at once; a missing or unreadable file reads as empty (and an unreadable
+    // one is never written back, so its values are not lost).
+    explicit SettingsFile(std::string path);
+    ~SettingsFile();
+    SettingsFile(const SettingsFile&) = delete;
+    SettingsFile& operator=(const SettingsFile&) = delete;
+
+    const std::string& Path() const { return m_path; }
+
+    std::string ReadText(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+    int ReadInteger(std::string_view section, std::string_view key, int defaultValue) const;
+    bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
+    std::string Read(const TextSetting& key) const { return ReadText(key.Section, key.Key, key.Default); }
+    int Read(const IntSetting& key) const { return ReadInteger(key.Section, key.Key, key.Default); }
+    bool Read(const BoolSetting& key) const { return ReadBool(key.Section, key.Key, key.Default); }
+
+    void WriteText(std::string_view section, std::string_view key, std::string_view value);
+    void WriteInteger(std::string_view section, std::string_view key, int value);
+    void WriteBool(std::string_view section, std::string_view key, bool value); // "1" / "0"
+    void Write(const TextSetting& key, std::string_view value) { WriteText(key.Section, key.Key, value); }
+    void Write(const IntSetting& key, int value) { WriteInteger(key.Section, key.Key, value); }
+    void Write(const BoolSetting& key, bool value) { WriteBool(key.Section, key.Key, value); }
+
+    bool HasSection(std::string_view section) const { return m_document.HasSection(section); }
+    std::vector<std::pair<std::string, std::string>> Entries(std::string_view section) const {
+        return m_document.Entries(section);
+    }
+    const IniDocument& Document() const { return m_document; }
+
+    bool Dirty() const { return m_dirty; }
+    // Writes the whole file back; on failure the values stay unsaved (and the copy dirty).
+    IoResult Flush();
+    // Writes unflushed changes, ignoring a failure, and leaves the copy clean.
+    void Close();
+    // Forgets unflushed changes, so that closing writes nothing.
+    void Discard() { m_dirty = false; }
+
+private:
+    std::string m_path;
+    IniDocument m_document;
+    bool m_dirty = false;
+    int m_readError = 0; // the file exists but could not be read
+};
+
+// Tries to open the file for writing without changing it, creating it empty when missing.
+bool SettingsFileWritable(const std::string& path);
+
+} // namespace norvanta

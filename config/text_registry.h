@@ -1,0 +1,157 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace norvanta {
+
+// A user-visible text: its language key and its built-in (Simplified Chinese) default.
+struct TextKey {
+    std::string_view Key;
+    std::string_view Default;
+};
+
+// Every text the program looks up by key. A few keys carry two defaults for two uses; each use
+// has its own constant. Rule texts (transform items, tag descriptions) live in
+// rules/rename_options.h and are part of TextRegistry() too.
+namespace texts {
+// Main window
+inline constexpr TextKey kDragFiles{"DragFiles", "可直接拖入文件或文件夹到上框中"};
+inline constexpr TextKey kSetWindowTop{"SetWindowTop", "置顶(Ctrl+T)"};
+inline constexpr TextKey kCancelWindowTop{"CancelWindowTop", "取消置顶(Ctrl+T)"};
+inline constexpr TextKey kSupportRegular{"SupportRegular", "支持正则表达式"};
+inline constexpr TextKey kOneItemPerLine{"OneItemPerLine", "每行一项，使用换行分隔"};
+// Tool bar hints
+inline constexpr TextKey kAddFile{"AddFile", "添加文件"};
+inline constexpr TextKey kAddFolder{"AddFolder", "从文件夹添加"};
+inline constexpr TextKey kCopyName{"CopyName", "复制文件名"};
+inline constexpr TextKey kClearListHint{"Clear", "清空文件列表"};
+inline constexpr TextKey kResetOptions{"ResetOptions", "重置选项"};
+inline constexpr TextKey kRefresh{"Refresh", "刷新"};
+inline constexpr TextKey kCancelRename{"CancelRename", "撤销改名"};
+inline constexpr TextKey kToolButtonRename{"ToolButtonRename", "执行改名"};
+inline constexpr TextKey kMenuItemFromTxt{"MenuItemFromTxt", "导入文件列表(从txt文件)"};
+// Text mode
+inline constexpr TextKey kReplace{"Replace", "替换"};
+inline constexpr TextKey kRegex{"Regex", "正则表达式"};
+inline constexpr TextKey kMatchCase{"MatchCase", "区分大小写"};
+inline constexpr TextKey kCancelReplace{"CancelReplace", "撤销替换"};
+// Template page and profiles
+inline constexpr TextKey kAddTemplate{"AddTemplate", "将左边文本框中的模板添加到预设模板"};
+inline constexpr TextKey kTemplateNote{"TemplateNote",
+                                       "注：数字递增的起始值、位数和增值\r\n可以在【序号】选项卡设置。"};
+inline constexpr TextKey kTagNoteSerial{
+    "<n3s10i2#>", "<n3s10i2#>  数字递增(3、10和2为变量)，\r\n         生成：010、012、014"};
+inline constexpr TextKey kTagNoteLongDate{"<Y><M><D>", "<Y><M><D> 长日期格式"};
+inline constexpr TextKey kTagNoteShortDate{"<y>-<m>-<d>", "<y>-<m>-<d>  短日期格式"};
+inline constexpr TextKey kMenuItemExportOption{"MenuItemExportOption", "导出当前改名配置"};
+inline constexpr TextKey kMenuItemImportOption{"MenuItemImportOption", "导入改名配置"};
+inline constexpr TextKey kFile{"File", "文件"};
+inline constexpr TextKey kInvalidBoolean{"InvalidBoolean", "配置项 %s 的值 \"%s\" 不是有效的布尔值"};
+inline constexpr TextKey kWriteFileFailed{"WriteFileFailed", "无法写入文件 %s：%s"};
+// Option pages
+inline constexpr TextKey kBefore{"Before", "前面"};
+inline constexpr TextKey kAfter{"After", "后面"};
+inline constexpr TextKey kIncludeSelf{"IncludeSelf", "包括关键词本身"};
+inline constexpr TextKey kFrom{"From", "往"};
+inline constexpr TextKey kToEnd{"ToEnd", "到底"};
+// List view, filter and row menu
+inline constexpr TextKey kItems{"Items", "个"};
+inline constexpr TextKey kSelected{"Selected", "选中"};
+inline constexpr TextKey kNo{"No.", "序号"};
+inline constexpr TextKey kFileName{"FileName", "文件名"};
+inline constexpr TextKey kNewFileName{"NewFileName", "新文件名"};
+inline constexpr TextKey kStatus{"Status", "状态"};
+inline constexpr TextKey kExtension{"Extension", "扩展名"};
+inline constexpr TextKey kSize{"Size", "大小"};
+inline constexpr TextKey kFilePath{"FilePath", "路径"};
+inline constexpr TextKey kCreateTimeColumn{"CreateTime", "创建时间"};
+inline constexpr TextKey kModifyTimeColumn{"ModifyTime", "修改时间"};
+inline constexpr TextKey kDirectory{"Directory", "文件夹"};
+inline constexpr TextKey kAutoWidth{"AutoWidth", "自适应列宽"};
+inline constexpr TextKey kSetTop{"SetTop", "置顶"};
+inline constexpr TextKey kMoveUp{"MoveUp", "上移"};
+inline constexpr TextKey kMoveDown{"MoveDown", "下移"};
+inline constexpr TextKey kSetBottom{"SetBottom", "置底"};
+inline constexpr TextKey kOpen{"Open", "打开"};
+inline constexpr TextKey kOpenFolderOfFile{"OpenFolderOfFile", "打开文件所在目录"};
+inline constexpr TextKey kModifyName{"ModifyName", "修改当前文件"};
+inline constexpr TextKey kChecked{"Checked", "勾选"};
+inline constexpr TextKey kUnchecked{"Unchecked", "取消勾选"};
+inline constexpr TextKey kRemove{"Remove", "移除"};
+inline constexpr TextKey kClearMenu{"Clear", "清空"};
+// Adding, import and export of the list
+inline constexpr TextKey kLoading{"Loading", "文件加载中..."};
+inline constexpr TextKey kSelectFolder{"SelectFolder", "选择文件夹"};
+inline constexpr TextKey kMenuItem2{"MenuItem2", "导入文件列表"};
+inline constexpr TextKey kExportFileListToTxt{"ExportFileListToTxt", "导出文件列表到txt文件"};
+// Rename and undo
+inline constexpr TextKey kSame{"Same", "同名"};
+inline constexpr TextKey kSucceed{"Succeed", "成功"};
+inline constexpr TextKey kFailed{"Failed", "失败"};
+inline constexpr TextKey kNoExist{"NoExist", "不存在"};
+inline constexpr TextKey kCompleted{"Completed", "改名完成"};
+inline constexpr TextKey kItem{"Item", "个"};
+inline constexpr TextKey kNoChange{"NoChange", "未改变"};
+inline constexpr TextKey kCancelSucceed{"CancelSucceed", "撤销成功"};
+inline constexpr TextKey kCancelRenameQuestion{"CancelRename?", "确定要撤销改名吗？"};
+inline constexpr TextKey kUndoFailed{"UndoFailed", "撤销失败的文件数：%d"};
+// Settings dialog
+inline constexpr TextKey kSaveSize{"SaveSize", "保存窗体尺寸"};
+inline constexpr TextKey kSavePosition{"SavePosition", "保存窗体位置"};
+inline constexpr TextKey kAddContextMenu{"AddContextMenu", "添加到右键菜单"};
+inline constexpr TextKey kAddSendto{"AddSendto", "添加到\"发送到”"};
+inline constexpr TextKey kLanguage{"Language", "语言"};
+inline constexpr TextKey kDefaultTab{"DefaultTab", "默认Tab页"};
+inline constexpr TextKey kRefreshFileList{"RefreshFileList", "改名后刷新文件列表"};
+inline constexpr TextKey kClearFileList{"ClearFileList", "改名后清空文件列表"};
+inline constexpr TextKey kResetOptionsAfterRename{"ResetOptionsAfterRename", "改名后重置改名配置"};
+inline constexpr TextKey kLoadLastOption{"LoadLastOption", "自动导入上次改名配置"};
+inline constexpr TextKey kRecordsCount{"RecordsCount", "表单记录保存数量"};
+inline constexpr TextKey kRecordLog{"RecordLog", "记录日志"};
+inline constexpr TextKey kSetting{"Setting", "设置"};
+inline constexpr TextKey kGeneral{"General", "通用"};
+inline constexpr TextKey kSystem{"System", "系统"};
+inline constexpr TextKey kConfirm{"Confirm", "确定"};
+inline constexpr TextKey kCancel{"Cancel", "取消"};
+inline constexpr TextKey kTabSheet1{"TabSheet1", "整体"};
+inline constexpr TextKey kTabSheet2{"TabSheet2", "替换"};
+inline constexpr TextKey kTabSheet3{"TabSheet3", "添加"};
+inline constexpr TextKey kTabSheet4{"TabSheet4", "删除"};
+inline constexpr TextKey kTabSheet5{"TabSheet5", "序号"};
+inline constexpr TextKey kTabSheet6{"TabSheet6", "模板"};
+inline constexpr TextKey kTabSheet7{"TabSheet7", "文本模式"};
+// File-time window
+inline constexpr TextKey kModifyFileTime{"Modify file time", "更改文件时间"};
+inline constexpr TextKey kCreateTimeLabel{"CreateTime", "创建时间："};
+inline constexpr TextKey kReadTimeLabel{"ReadTime", "访问时间："};
+inline constexpr TextKey kModifyTimeLabel{"ModifyTime", "修改时间："};
+inline constexpr TextKey kNow{"Now", "当前时间"};
+inline constexpr TextKey kSync{"Sync", "同步"};
+inline constexpr TextKey kModifySucceed{"ModifySucceed", "修改成功"};
+} // namespace texts
+
+// Every keyed text, in a stable order; a key with two defaults appears twice.
+const std::vector<TextKey>& TextRegistry();
+// The distinct keys of TextRegistry(), in their first order.
+std::vector<std::string_view> RegisteredKeys();
+// The first default registered for the key (exact key spelling), if any.
+std::optional<std::string_view> RegisteredDefault(std::string_view key);
+
+// A component whose caption comes from the language file by its name; Caption is the design
+// caption, shown while no language file is loaded.
+struct ComponentCaption {
+    std::string_view Name;
+    std::string_view Caption;
+};
+// The main window's components (menus, pages, groups, buttons, boxes and labels) whose
+// caption must stay visible when a language file is loaded.
+const std::vector<ComponentCaption>& MainWindowComponents();
+// The same for the file-time window.
+const std::vector<ComponentCaption>& FileTimeWindowComponents();
+// The design caption of a component of either window, if registered.
+std::optional<std::string_view> DesignCaption(std::string_view componentName);
+
+} // namespace norvanta
