@@ -1,0 +1,582 @@
+#include "filelist/file_list.h"
+
+#include "filelist/file_list_store.h"
+#include "filelist/folder_scan.h"
+#include "filelist/list_cells.h"
+#include "filelist/list_text.h"
+#include "filelist/path_text.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace norvanta {
+
+FileListModel::FileListModel() : m_arena(std::make_unique<Arena>()), m_index(std::make_unique<PathIndex>()) {
+    m_statusTexts.emplace_back();
+    m_statusIds.emplace(std::string(), 0);
+}
+
+FileListModel::~FileListModel() = default;
+
+// ---- Store internals ---------------------------------------------------------------------------
+
+std::optional<uint32_t> FileListModel::Lookup(std::string_view path) const {
+    return m_index->Find(path, HashPath(path), m_entries);
+}
+
+uint32_t FileListModel::NewOrExistingEntry(std::string_view path) {
+    uint32_t hash = HashPath(path);
+    if (std::optional<uint32_t> id = m_index->Find(path, hash, m_entries)) return *id;
+    Entry entry;
+    entry.Data = m_arena->Store(path);
+    entry.Size = static_cast<uint32_t>(path.size());
+    entry.Hash = hash;
+    m_entries.push_back(entry);
+    auto id = static_cast<uint32_t>(m_entries.size() - 1);
+    m_index->Insert(id, m_entries);
+    return id;
+}
+
+void FileListModel::ResetStore() {
+    m_entries.clear();
+    m_entries.shrink_to_fit();
+    m_arena = std::make_unique<Arena>();
+    m_index = std::make_unique<PathIndex>();
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_all.clear();
+    m_all.shrink_to_fit();
+    m_allShared = true;
+}
+
+void FileListModel::Unshare() {
+    if (!m_allShared) return;
+    m_all = m_rows;
+    for (uint32_t id : m_all)
+        m_entries[id].Flags |= kInAll;
+    m_allShared = false;
+}
+
+// Entries of paths that left both lists keep their text; once they outnumber the live ones the
+// store is rebuilt, so removing rows again and again does not grow it.
+void FileListModel::CompactIfSparse() {
+    size_t live = 0;
+    for (const Entry& entry : m_entries)
+        live += entry.Live(m_allShared) ? 1 : 0;
+    size_t dead = m_entries.size() - live;
+    if (dead < 4096 || dead < live) return;
+    std::vector<uint32_t> remap(m_entries.size(), kNoEntry);
+    std::vector<Entry> entries;
+    entries.reserve(live);
+    auto arena = std::make_unique<Arena>();
+    auto index = std::make_unique<PathIndex>();
+    for (size_t id = 0; id < m_entries.size(); ++id) {
+        const Entry& old = m_entries[id];
+        if (!old.Live(m_allShared)) continue;
+        Entry entry = old;
+        entry.Data = arena->Store(old.View());
+        entries.push_back(entry);
+        remap[id] = static_cast<uint32_t>(entries.size() - 1);
+        index->Insert(remap[id], entries);
+    }
+    for (uint32_t& id : m_rows)
+        id = remap[id];
+    for (uint32_t& id : m_all)
+        id = remap[id];
+    m_entries = std::move(entries);
+    m_arena = std::move(arena);
+    m_index = std::move(index);
+}
+
+uint32_t FileListModel::InternStatus(std::string_view text) {
+    auto found = m_statusIds.find(std::string(text));
+    if (found != m_statusIds.end()) return found->second;
+    m_statusTexts.emplace_back(text);
+    auto id = static_cast<uint32_t>(m_statusTexts.size() - 1);
+    m_statusIds.emplace(std::string(text), id);
+    return id;
+}
+
+void FileListModel::CountChanged() {
+    if (m_listener) m_listener->ListViewCountChanged(m_rows.size());
+}
+
+void FileListModel::Repaint() {
+    if (m_listener) m_listener->ListViewRepaint();
+}
+
+std::vector<size_t> FileListModel::NormalizedSelection(const std::vector<size_t>& rows) const {
+    std::vector<size_t> out;
+    out.reserve(rows.size());
+    for (size_t row : rows) {
+        if (row < m_rows.size()) out.push_back(row);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+size_t FileListModel::MemoryUsage() const {
+    return m_entries.capacity() * sizeof(Entry) + m_arena->BytesReserved() + m_index->Bytes() +
+           m_rows.capacity() * sizeof(uint32_t) + m_all.capacity() * sizeof(uint32_t);
+}
+
+// ---- The stores --------------------------------------------------------------------------------
+
+std::string_view FileListModel::Path(size_t row) const {
+    if (row >= m_rows.size()) return {};
+    return m_entries[m_rows[row]].View();
+}
+
+std::vector<std::string> FileListModel::FileList() const {
+    std::vector<std::string> out;
+    out.reserve(m_rows.size());
+    for (uint32_t id : m_rows)
+        out.emplace_back(m_entries[id].View());
+    return out;
+}
+
+std::vector<std::string> FileListModel::AllFileList() const {
+    const std::vector<uint32_t>& ids = m_allShared ? m_rows : m_all;
+    std::vector<std::string> out;
+    out.reserve(ids.size());
+    for (uint32_t id : ids)
+        out.emplace_back(m_entries[id].View());
+    return out;
+}
+
+size_t FileListModel::AllFileCount() const {
+    return m_allShared ? m_rows.size() : m_all.size();
+}
+
+std::optional<size_t> FileListModel::FindRow(std::string_view path) const {
+    std::optional<uint32_t> id = Lookup(path);
+    if (!id || !(m_entries[*id].Flags & kInList)) return std::nullopt;
+    auto found = std::find(m_rows.begin(), m_rows.end(), *id);
+    return static_cast<size_t>(found - m_rows.begin());
+}
+
+bool FileListModel::Contains(std::string_view path) const {
+    std::optional<uint32_t> id = Lookup(path);
+    return id && (m_entries[*id].Flags & kInList);
+}
+
+bool FileListModel::IsChecked(size_t row) const {
+    return row < m_rows.size() && (m_entries[m_rows[row]].Flags & kChecked);
+}
+
+void FileListModel::SetChecked(size_t row, bool value) {
+    if (row >= m_rows.size()) return;
+    Entry& entry = m_entries[m_rows[row]];
+    entry.Flags = value ? (entry.Flags | kChecked) : (entry.Flags & ~kChecked);
+}
+
+size_t FileListModel::CheckedCount() const {
+    size_t count = 0;
+    for (uint32_t id : m_rows)
+        count += (m_entries[id].Flags & kChecked) ? 1 : 0;
+    return count;
+}
+
+std::string_view FileListModel::Status(size_t row) const {
+    if (row >= m_rows.size()) return {};
+    return m_statusTexts[m_entries[m_rows[row]].Status];
+}
+
+void FileListModel::SetStatus(size_t row, std::string_view text) {
+    if (row >= m_rows.size()) return;
+    m_entries[m_rows[row]].Status = InternStatus(text);
+}
+
+void FileListModel::ClearStatuses() {
+    for (Entry& entry : m_entries)
+        entry.Status = 0;
+    m_statusTexts.resize(1);
+    m_statusIds.clear();
+    m_statusIds.emplace(std::string(), 0);
+}
+
+const std::string* FileListModel::CustomName(std::string_view path) const {
+    auto found = m_customNames.find(path);
+    return found == m_customNames.end() ? nullptr : &found->second;
+}
+
+void FileListModel::SetCustomName(std::string_view path, std::string name) {
+    auto found = m_customNames.find(path);
+    if (found != m_customNames.end()) {
+        found->second = std::move(name);
+    } else {
+        m_customNames.emplace(std::string(path), std::move(name));
+    }
+}
+
+void FileListModel::RemoveCustomName(std::string_view path) {
+    auto found = m_customNames.find(path);
+    if (found != m_customNames.end()) m_customNames.erase(found);
+}
+
+// ---- Basic operations --------------------------------------------------------------------------
+
+bool FileListModel::AddFileToList(std::string_view path) {
+    std::optional<uint32_t> existing = Lookup(path);
+    if (existing && (m_entries[*existing].Flags & kInList)) return false;
+    if (!m_allShared) {
+        // AllFileList becomes a copy of FileList: paths only the filter hid leave it.
+        for (uint32_t id : m_all)
+            m_entries[id].Flags &= ~kInAll;
+        m_all.clear();
+        m_all.shrink_to_fit();
+        m_allShared = true;
+    }
+    uint32_t id = existing ? *existing : NewOrExistingEntry(path);
+    Entry& entry = m_entries[id];
+    entry.Flags = kInList;
+    entry.Status = 0;
+    m_rows.push_back(id);
+    return true;
+}
+
+void FileListModel::UpdateCheckedStates(bool value) {
+    for (uint32_t id : m_rows) {
+        Entry& entry = m_entries[id];
+        entry.Flags = value ? (entry.Flags | kChecked) : (entry.Flags & ~kChecked);
+    }
+}
+
+void FileListModel::UpdateListViewCount() {
+    CountChanged();
+}
+
+void FileListModel::UpdateStatusBar() {
+    AddFilter();
+    if (m_listener) m_listener->StatusBarRowCount(m_rows.size());
+}
+
+void FileListModel::FinishAdding() {
+    UpdateCheckedStates(true);
+    UpdateListViewCount();
+    if (m_listener) m_listener->TextModeRefresh();
+    UpdateStatusBar();
+}
+
+void FileListModel::FinishRebuild() {
+    UpdateCheckedStates(true);
+    UpdateListViewCount();
+    UpdateStatusBar();
+}
+
+void FileListModel::RemoveFile(const std::vector<size_t>& selectedRows) {
+    std::vector<size_t> rows = NormalizedSelection(selectedRows);
+    if (!rows.empty()) {
+        for (size_t row : rows) {
+            Entry& entry = m_entries[m_rows[row]];
+            entry.Flags = kRemoving;
+            m_customNames.erase(std::string(entry.View()));
+        }
+        auto removing = [this](uint32_t id) { return (m_entries[id].Flags & kRemoving) != 0; };
+        std::erase_if(m_rows, removing);
+        if (!m_allShared) std::erase_if(m_all, removing);
+        for (Entry& entry : m_entries) {
+            if (entry.Flags & kRemoving) entry.Flags = 0;
+        }
+        CompactIfSparse();
+    }
+    UpdateListViewCount();
+    UpdateStatusBar();
+    if (m_listener) m_listener->TextModeRefresh();
+}
+
+void FileListModel::IsCheckedFile(const std::vector<size_t>& selectedRows, bool value) {
+    for (size_t row : selectedRows)
+        SetChecked(row, value);
+    size_t checked = CheckedCount();
+    UpdateListViewCount();
+    if (m_listener) m_listener->StatusBarCheckedCount(m_rows.size(), checked);
+}
+
+void FileListModel::ClearList() {
+    ResetStore();
+    CountChanged();
+    UpdateStatusBar();
+    if (m_listener) m_listener->TextModeClear();
+    m_customNames.clear();
+    ClearStatuses();
+}
+
+void FileListModel::LabelSelectAllClick() {
+    UpdateCheckedStates(true);
+    UpdateListViewCount();
+    if (m_listener) m_listener->StatusBarCheckedCount(m_rows.size(), m_rows.size());
+}
+
+void FileListModel::LabelSelectInvertClick() {
+    size_t checked = 0;
+    for (uint32_t id : m_rows) {
+        Entry& entry = m_entries[id];
+        entry.Flags ^= kChecked;
+        checked += (entry.Flags & kChecked) ? 1 : 0;
+    }
+    UpdateListViewCount();
+    if (m_listener) m_listener->StatusBarCheckedCount(m_rows.size(), checked);
+}
+
+void FileListModel::ToggleMark(size_t row) {
+    if (row >= m_rows.size()) return;
+    m_entries[m_rows[row]].Flags ^= kChecked;
+    Repaint();
+    if (m_listener) m_listener->StatusBarCheckedCount(m_rows.size(), CheckedCount());
+}
+
+void FileListModel::BitBtnRefreshClick() {
+    if (m_renamedList.empty()) return;
+    ResetStore();
+    ClearStatuses();
+    for (const RenamedPair& pair : m_renamedList)
+        AddFileToList(pair.NewPath);
+    FinishRebuild();
+}
+
+// ---- Delayed actions ---------------------------------------------------------------------------
+
+void FileListModel::RequestDelayedAction(DelayedAction action, int intervalMs) {
+    m_pendingAction = action;
+    if (m_listener) m_listener->DelayedActionRequested(action, intervalMs);
+}
+
+void FileListModel::RunDelayedAction() {
+    DelayedAction action = m_pendingAction;
+    m_pendingAction = DelayedAction::None;
+    if (action == DelayedAction::Refresh) BitBtnRefreshClick();
+    if (action == DelayedAction::Clear) ClearList();
+}
+
+void FileListModel::DelayedRefresh() {
+    m_pendingAction = DelayedAction::None;
+    BitBtnRefreshClick();
+}
+
+void FileListModel::DelayedClear() {
+    m_pendingAction = DelayedAction::None;
+    ClearList();
+}
+
+// ---- Adding files and folders ------------------------------------------------------------------
+
+std::vector<std::string> FileListModel::ExpandFolder(std::string_view folder) const {
+    std::vector<std::string> out;
+    if (m_scanOptions.DirRename) {
+        if (m_scanOptions.IncludeSubDir) return GetDirList(folder);
+        std::string self(folder);
+        // A trailing "/" would leave the row without a file name.
+        while (self.size() > 1 && self.back() == '/')
+            self.pop_back();
+        if (ClassifyPath(self) == PathKind::Folder) out.push_back(std::move(self));
+        return out;
+    }
+    GetFileList(folder, m_scanOptions.IncludeSubDir, out);
+    return out;
+}
+
+void FileListModel::AddFiles(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths)
+        AddFileToList(path);
+    FinishAdding();
+}
+
+void FileListModel::AddFolders(const std::vector<std::string>& folders) {
+    std::vector<std::string> collected;
+    for (const std::string& folder : folders) {
+        std::vector<std::string> rows = ExpandFolder(folder);
+        collected.insert(collected.end(), std::make_move_iterator(rows.begin()),
+                         std::make_move_iterator(rows.end()));
+    }
+    for (const std::string& path : collected)
+        AddFileToList(path);
+    FinishAdding();
+}
+
+void FileListModel::AddFile(std::string_view path) {
+    std::string text(path);
+    PathKind kind = ClassifyPath(text);
+    if (kind == PathKind::File) {
+        AddFileToList(text);
+    } else if (kind == PathKind::Folder) {
+        for (const std::string& row : ExpandFolder(text))
+            AddFileToList(row);
+    }
+    FinishAdding();
+}
+
+void FileListModel::FormDropFiles(const std::vector<std::string>& paths) {
+    std::vector<const std::string*> files;
+    for (const std::string& path : paths) {
+        PathKind kind = ClassifyPath(path);
+        if (kind == PathKind::File) files.push_back(&path);
+        if (kind == PathKind::Folder) AddFile(path);
+    }
+    if (files.empty()) return;
+    for (const std::string* path : files)
+        AddFileToList(*path);
+    FinishAdding();
+}
+
+void FileListModel::AddCommandLinePaths(const std::vector<std::string>& args) {
+    std::string cwd = WorkingFolder();
+    for (const std::string& arg : args) {
+        if (arg.empty()) continue;
+        AddFile(MakeAbsolutePath(arg, cwd));
+    }
+}
+
+void FileListModel::AddHandoffText(std::string_view text) {
+    while (!text.empty()) {
+        size_t bar = text.find('|');
+        std::string_view piece = text.substr(0, bar);
+        if (!piece.empty()) AddFile(piece);
+        if (bar == std::string_view::npos) break;
+        text.remove_prefix(bar + 1);
+    }
+}
+
+// ---- Import and export -------------------------------------------------------------------------
+
+namespace {
+
+// Import lines are full paths; a relative text is a new name, never a path resolved against
+// whatever folder the program happens to run in.
+bool IsExistingFile(const std::string& path) {
+    return !path.empty() && path.front() == '/' && ClassifyPath(path) == PathKind::File;
+}
+
+} // namespace
+
+void FileListModel::ImportFileList(const std::vector<std::string>& lines) {
+    if (lines.empty()) return;
+    // File name -> first row with that name; built on first need and kept up to date as rows
+    // are appended, so a long import does not rescan the rows for every line.
+    std::unordered_map<std::string_view, uint32_t> firstByName;
+    size_t indexedRows = 0;
+    auto findByName = [&](std::string_view name) -> std::optional<size_t> {
+        for (; indexedRows < m_rows.size(); ++indexedRows) {
+            firstByName.emplace(FileNameOf(m_entries[m_rows[indexedRows]].View()),
+                                static_cast<uint32_t>(indexedRows));
+        }
+        auto found = firstByName.find(name);
+        if (found == firstByName.end()) return std::nullopt;
+        return found->second;
+    };
+    for (size_t i = 0; i < lines.size(); ++i) {
+        ImportLine line = SplitImportLine(lines[i]);
+        if (IsExistingFile(line.First)) {
+            AddFileToList(line.First);
+        } else {
+            if (!line.Second.empty()) {
+                if (std::optional<size_t> row = findByName(line.First)) {
+                    line.First = std::string(FolderWithSlash(Path(*row))) + line.First;
+                }
+            } else if (i < m_rows.size()) {
+                SetCustomName(Path(i), line.First);
+                line.Second = line.First;
+            }
+        }
+        if (!line.Second.empty() && IsExistingFile(line.First)) {
+            SetCustomName(line.First, std::move(line.Second));
+        }
+    }
+    UpdateCheckedStates(true);
+    m_customNamesInUse = true;
+    UpdateListViewCount();
+    UpdateStatusBar();
+}
+
+void FileListModel::StartupListFile(const std::string& folder) {
+    std::string base = folder;
+    if (base.empty()) {
+        std::error_code error;
+        base = std::filesystem::temp_directory_path(error).string();
+        if (error || base.empty()) base = "/tmp";
+    }
+    if (base.back() != '/') base += '/';
+    std::string path = base + "~NORVANTA01.tmp";
+    // The temporary folder is shared with other users: only a plain file of our own is trusted.
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return;
+    if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) return;
+    std::optional<std::vector<std::string>> lines = ReadListFile(path);
+    if (lines) {
+        std::vector<std::string> files;
+        for (std::string& line : *lines) {
+            if (line.empty() || line.front() != '/') continue;
+            PathKind kind = ClassifyPath(line);
+            if (kind == PathKind::File) files.push_back(std::move(line));
+            if (kind == PathKind::Folder) AddFile(line);
+        }
+        ImportFileList(files);
+    }
+    unlink(path.c_str());
+}
+
+std::string FileListModel::GetListViewFileListText(ColumnKind column) const {
+    if (column == ColumnKind::FilePath || column == ColumnKind::FileName) {
+        std::string out;
+        for (uint32_t id : m_rows) {
+            std::string_view path = m_entries[id].View();
+            out += column == ColumnKind::FilePath ? path : FileNameOf(path);
+            out += '\n';
+        }
+        return out;
+    }
+    return GetListViewFileListText([&](size_t row) { return CellText(row, column); });
+}
+
+std::string FileListModel::GetListViewFileListText(const RowTextFunction& cellText) const {
+    std::string out;
+    for (size_t row = 0; row < m_rows.size(); ++row) {
+        out += cellText(row);
+        out += '\n';
+    }
+    return out;
+}
+
+std::optional<std::string> FileListModel::ExportFileListToTxt(const std::string& filePath) const {
+    return WriteTextFile(filePath, GetListViewFileListText(ColumnKind::FilePath));
+}
+
+// ---- Cells -------------------------------------------------------------------------------------
+
+std::string FileListModel::CellText(size_t row, ColumnKind column) const {
+    if (row >= m_rows.size()) return {};
+    std::string_view path = Path(row);
+    switch (column) {
+    case ColumnKind::RowNumber:
+        return RowNumberText(row);
+    case ColumnKind::Icon:
+    case ColumnKind::NewFileName:
+        return {};
+    case ColumnKind::FileName:
+        return std::string(FileNameOf(path));
+    case ColumnKind::Status:
+        return std::string(Status(row));
+    case ColumnKind::Extension:
+        return std::string(ExtensionOf(path));
+    case ColumnKind::Size:
+        return FileSizeText(std::string(path));
+    case ColumnKind::FilePath:
+        return std::string(path);
+    case ColumnKind::CreateTime:
+        return FileTimeText(std::string(path), true);
+    case ColumnKind::ModifyTime:
+        return FileTimeText(std::string(path), false);
+    case ColumnKind::Directory:
+        return std::string(FolderOf(path));
+    }
+    return {};
+}
+
+std::string FileListModel::RowNumberText(size_t row) const {
+    return std::to_string(m_sortAscending ? m_rows.size() - row : row + 1);
+}
+
+} // namespace norvanta

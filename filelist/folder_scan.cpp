@@ -1,0 +1,97 @@
+#include "filelist/folder_scan.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace norvanta {
+namespace {
+
+std::string WithSlash(std::string_view folder) {
+    std::string base(folder);
+    if (base.empty() || base.back() != '/') base += '/';
+    return base;
+}
+
+bool IsDotOrDotDot(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// Whether a directory entry is a real folder (not a link to one).
+bool EntryIsFolder(int dirFd, const dirent* entry) {
+    if (entry->d_type == DT_DIR) return true;
+    if (entry->d_type != DT_UNKNOWN) return false;
+    struct stat st;
+    if (fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    return S_ISDIR(st.st_mode);
+}
+
+// `base` ends with "/". Opening with O_NOFOLLOW keeps a folder swapped for a link during the scan
+// from being entered.
+void ScanFiles(std::string& base, int openFlags, bool recurse, std::vector<std::string>& out) {
+    int fd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | openFlags);
+    if (fd < 0) return;
+    DIR* dir = fdopendir(fd);
+    if (dir == nullptr) {
+        close(fd);
+        return;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        if (IsDotOrDotDot(entry->d_name)) continue;
+        if (EntryIsFolder(dirfd(dir), entry)) {
+            if (!recurse) continue;
+            size_t keep = base.size();
+            base += entry->d_name;
+            base += '/';
+            ScanFiles(base, O_NOFOLLOW, true, out);
+            base.resize(keep);
+        } else {
+            std::string path;
+            path.reserve(base.size() + std::strlen(entry->d_name));
+            path += base;
+            path += entry->d_name;
+            out.push_back(std::move(path));
+        }
+    }
+    closedir(dir);
+}
+
+} // namespace
+
+PathKind ClassifyPath(const std::string& path) {
+    if (path.empty()) return PathKind::None;
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? PathKind::Folder : PathKind::File;
+    if (lstat(path.c_str(), &st) == 0) return PathKind::File;
+    return PathKind::None;
+}
+
+void GetFileList(std::string_view folder, bool includeSubDir, std::vector<std::string>& out) {
+    std::string base = WithSlash(folder);
+    // The folder named by the caller may itself be a link; links below it are not followed.
+    ScanFiles(base, 0, includeSubDir, out);
+}
+
+std::vector<std::string> GetFileList(std::string_view folder, bool includeSubDir) {
+    std::vector<std::string> out;
+    GetFileList(folder, includeSubDir, out);
+    return out;
+}
+
+std::vector<std::string> GetDirList(std::string_view folder) {
+    std::vector<std::string> out;
+    std::string base = WithSlash(folder);
+    DIR* dir = opendir(base.c_str());
+    if (dir == nullptr) return out;
+    while (const dirent* entry = readdir(dir)) {
+        if (IsDotOrDotDot(entry->d_name)) continue;
+        if (EntryIsFolder(dirfd(dir), entry)) out.push_back(base + entry->d_name);
+    }
+    closedir(dir);
+    return out;
+}
+
+} // namespace norvanta

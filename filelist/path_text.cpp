@@ -1,0 +1,81 @@
+#include "filelist/path_text.h"
+
+#include <cerrno>
+#include <climits>
+#include <unistd.h>
+#include <vector>
+
+namespace norvanta {
+
+std::string_view FileNameOf(std::string_view path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view ExtensionOf(std::string_view path) {
+    std::string_view name = FileNameOf(path);
+    size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return {};
+    return name.substr(dot);
+}
+
+std::string_view NameWithoutExtension(std::string_view path) {
+    std::string_view name = FileNameOf(path);
+    return name.substr(0, name.size() - ExtensionOf(name).size());
+}
+
+std::string_view FolderWithSlash(std::string_view path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash + 1);
+}
+
+std::string_view FolderOf(std::string_view path) {
+    std::string_view folder = FolderWithSlash(path);
+    if (folder.size() > 1) folder.remove_suffix(1);
+    return folder;
+}
+
+std::string AsciiLower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+std::string MakeAbsolutePath(std::string_view path, std::string_view workingFolder) {
+    std::string joined;
+    if (!path.empty() && path.front() == '/') {
+        joined = path;
+    } else {
+        joined = workingFolder;
+        joined += '/';
+        joined += path;
+    }
+    std::vector<std::string_view> parts;
+    std::string_view rest = joined;
+    while (!rest.empty()) {
+        size_t slash = rest.find('/');
+        std::string_view part = rest.substr(0, slash);
+        if (!part.empty() && part != ".") parts.push_back(part);
+        if (slash == std::string_view::npos) break;
+        rest.remove_prefix(slash + 1);
+    }
+    std::string out;
+    for (std::string_view part : parts) {
+        out += '/';
+        out += part;
+    }
+    return out.empty() ? std::string("/") : out;
+}
+
+std::string WorkingFolder() {
+    std::vector<char> buffer(PATH_MAX);
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE || buffer.size() > (1u << 20)) return "/";
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
+}
+
+} // namespace norvanta
