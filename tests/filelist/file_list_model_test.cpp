@@ -70,3 +70,172 @@ TEST_F(FileListModelTest, AddingKeepsOrderAndSkipsExactDuplicatesOnly) {
 
 } // namespace
 } // namespace norvanta
+
+namespace norvanta {
+namespace {
+
+TEST_F(FileListModelTest, CheckingSelectedRowsShowsTheCheckedCount) {
+    AddAll({"/d/a", "/d/b", "/d/c", "/d/e"});
+    listener.Calls.clear();
+    model.UncheckedFile({1, 3, 99});
+    EXPECT_EQ(model.CheckedCount(), 2u);
+    EXPECT_FALSE(model.IsChecked(1));
+    EXPECT_FALSE(model.IsChecked(3));
+    EXPECT_EQ(listener.Calls, (std::vector<std::string>{"count", "status2"}));
+    EXPECT_EQ(listener.LastChecked, 2u);
+    model.CheckedFile({3});
+    EXPECT_EQ(listener.LastChecked, 3u);
+}
+
+TEST_F(FileListModelTest, AddingOneMoreFileChecksEveryRowAgain) {
+    AddAll({"/d/a", "/d/b"});
+    model.UncheckedFile({0, 1});
+    AddAll({"/d/c"});
+    EXPECT_EQ(model.CheckedCount(), 3u);
+    // Cancelling the add-files dialog still runs the finishing steps.
+    model.UncheckedFile({0});
+    model.AddFiles({});
+    EXPECT_EQ(model.CheckedCount(), 3u);
+}
+
+TEST_F(FileListModelTest, SelectAllAndInvert) {
+    listener.Calls.clear();
+    model.LabelSelectInvertClick();
+    EXPECT_EQ(listener.LastChecked, 0u) << "an empty list shows a checked count of 0";
+    AddAll({"/d/a", "/d/b", "/d/c"});
+    model.UncheckedFile({0});
+    model.LabelSelectInvertClick();
+    EXPECT_EQ(listener.LastChecked, 1u);
+    EXPECT_TRUE(model.IsChecked(0));
+    EXPECT_FALSE(model.IsChecked(1));
+    model.LabelSelectAllClick();
+    EXPECT_EQ(model.CheckedCount(), 3u);
+    EXPECT_EQ(listener.LastChecked, 3u);
+}
+
+TEST_F(FileListModelTest, ToggleMarkRepaintsWithoutResettingTheCount) {
+    AddAll({"/d/a", "/d/b"});
+    listener.Calls.clear();
+    model.ToggleMark(1);
+    EXPECT_FALSE(model.IsChecked(1));
+    EXPECT_EQ(listener.Calls, (std::vector<std::string>{"repaint", "status2"}));
+    EXPECT_EQ(listener.LastChecked, 1u);
+    model.ToggleMark(5); // beyond the end: nothing
+    EXPECT_EQ(model.CheckedCount(), 1u);
+}
+
+TEST_F(FileListModelTest, RemovedRowsTakeTheirNamesAndLeaveOtherMarksWithTheirFiles) {
+    AddAll({"/d/a", "/d/b", "/d/c", "/d/e"});
+    model.SetCustomName("/d/b", "x");
+    model.SetCustomName("/d/c", "y");
+    model.SetStatus(2, "done c");
+    model.SetStatus(3, "done e");
+    model.UncheckedFile({3});
+    listener.Calls.clear();
+    model.RemoveFile({1, 0, 1});
+    EXPECT_EQ(model.FileList(), (std::vector<std::string>{"/d/c", "/d/e"}));
+    EXPECT_EQ(model.AllFileList(), model.FileList());
+    EXPECT_EQ(model.CustomName("/d/b"), nullptr);
+    ASSERT_NE(model.CustomName("/d/c"), nullptr);
+    EXPECT_EQ(model.Status(0), "done c");
+    EXPECT_EQ(model.Status(1), "done e");
+    EXPECT_TRUE(model.IsChecked(0));
+    EXPECT_FALSE(model.IsChecked(1)) << "the unchecked file stays unchecked after rows above it left";
+    EXPECT_EQ(listener.Calls, (std::vector<std::string>{"count", "status", "memo"}));
+    // A removed path can come back.
+    EXPECT_TRUE(model.AddFileToList("/d/a"));
+    EXPECT_EQ(model.Status(2), "");
+}
+
+TEST_F(FileListModelTest, RemovingMostRowsKeepsTheRestIntact) {
+    std::vector<size_t> everyOther;
+    for (int i = 0; i < 20000; ++i) {
+        model.AddFileToList("/big/file" + std::to_string(i));
+        if (i % 10 != 0) everyOther.push_back(static_cast<size_t>(i));
+    }
+    model.FinishAdding();
+    model.SetStatus(10, "ten");
+    model.RemoveFile(everyOther); // triggers the store's rebuild
+    ASSERT_EQ(model.RowCount(), 2000u);
+    for (size_t row = 0; row < model.RowCount(); ++row) {
+        EXPECT_EQ(model.Path(row), "/big/file" + std::to_string(row * 10));
+    }
+    EXPECT_EQ(model.Status(1), "ten");
+    EXPECT_TRUE(model.Contains("/big/file1990"));
+    EXPECT_FALSE(model.Contains("/big/file1991"));
+    EXPECT_FALSE(model.AddFileToList("/big/file0"));
+    EXPECT_TRUE(model.AddFileToList("/big/file1"));
+}
+
+TEST_F(FileListModelTest, ClearKeepsTheRenamedPairsForRefresh) {
+    AddAll({"/d/a", "/d/b"});
+    model.SetCustomName("/d/a", "n");
+    model.SetCustomNamesInUse(true);
+    model.SetRenamedList({{"/d/a", "/d/A"}, {"/d/b", "/d/b"}, {"/d/c", "/d/A"}});
+    listener.Calls.clear();
+    model.ClearList();
+    EXPECT_EQ(model.RowCount(), 0u);
+    EXPECT_EQ(model.AllFileCount(), 0u);
+    EXPECT_EQ(model.CustomNameCount(), 0u);
+    EXPECT_EQ(listener.Calls, (std::vector<std::string>{"count", "status", "memo-clear"}));
+    EXPECT_EQ(model.RenamedList().size(), 3u);
+
+    // A filter on an empty list shows nothing.
+    model.ComboBoxFilterChange("", false);
+    EXPECT_EQ(model.RowCount(), 0u);
+
+    model.BitBtnRefreshClick();
+    EXPECT_EQ(model.FileList(), (std::vector<std::string>{"/d/A", "/d/b"})) << "duplicates collapse";
+    EXPECT_EQ(model.CheckedCount(), 2u);
+}
+
+TEST_F(FileListModelTest, RefreshEmptiesStatusesAndIgnoresAnEmptyRecord) {
+    AddAll({"/d/a"});
+    listener.Calls.clear();
+    model.BitBtnRefreshClick();
+    EXPECT_TRUE(listener.Calls.empty());
+    EXPECT_EQ(model.FileList(), (std::vector<std::string>{"/d/a"}));
+
+    model.SetStatus(0, "ok");
+    model.UncheckedFile({0});
+    model.SetRenamedList({{"/d/a", "/d/z"}, {"/d/q", "/d/a"}});
+    model.BitBtnRefreshClick();
+    EXPECT_EQ(model.FileList(), (std::vector<std::string>{"/d/z", "/d/a"}));
+    EXPECT_EQ(model.Status(1), "");
+    EXPECT_TRUE(model.IsChecked(1));
+    EXPECT_EQ(listener.Calls.back(), "status");
+}
+
+TEST_F(FileListModelTest, DelayedActionsRunOnceAndTheLastRequestWins) {
+    AddAll({"/d/a"});
+    model.SetRenamedList({{"/d/a", "/d/b"}});
+    model.RequestDelayedAction(DelayedAction::Refresh, 3000);
+    EXPECT_EQ(listener.LastAction, DelayedAction::Refresh);
+    EXPECT_EQ(listener.LastInterval, 3000);
+    model.RequestDelayedAction(DelayedAction::Clear, 3000);
+    EXPECT_EQ(model.PendingDelayedAction(), DelayedAction::Clear);
+    model.RunDelayedAction();
+    EXPECT_EQ(model.RowCount(), 0u);
+    EXPECT_EQ(model.PendingDelayedAction(), DelayedAction::None);
+    model.RunDelayedAction(); // a stopped timer does nothing
+    EXPECT_EQ(model.RowCount(), 0u);
+
+    model.RequestDelayedAction(DelayedAction::Refresh, 2000);
+    model.DelayedRefresh();
+    EXPECT_EQ(model.FileList(), (std::vector<std::string>{"/d/b"}));
+    EXPECT_EQ(model.PendingDelayedAction(), DelayedAction::None);
+}
+
+TEST_F(FileListModelTest, CustomNamesAreKeyedByExactPath) {
+    model.SetCustomName("/d/a.txt", "1");
+    model.SetCustomName("/d/A.txt", "2");
+    model.SetCustomName("/d/a.txt", "3");
+    ASSERT_NE(model.CustomName("/d/a.txt"), nullptr);
+    EXPECT_EQ(*model.CustomName("/d/a.txt"), "3");
+    EXPECT_EQ(*model.CustomName("/d/A.txt"), "2");
+    model.RemoveCustomName("/d/A.txt");
+    EXPECT_EQ(model.CustomNameCount(), 1u);
+}
+
+} // namespace
+} // namespace norvanta

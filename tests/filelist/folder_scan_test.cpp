@@ -1,0 +1,189 @@
+#include "filelist/file_list.h"
+#include "filelist/folder_scan.h"
+#include "filelist/path_text.h"
+
+#include "support/temp_dir.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace norvanta {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The entries of a folder in the order the platform lists them.
+std::vector<std::string> Listing(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+class FolderScanTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = dir.MakeDir("root");
+        dir.WriteFile("root/a.txt");
+        dir.WriteFile("root/.hidden");
+        dir.WriteFile("root/sub1/b.txt");
+        dir.WriteFile("root/sub1/deep/c.txt");
+        dir.MakeDir("root/sub2");
+        dir.WriteFile("root/z.jpg");
+    }
+    // What a depth-first scan in directory order must give.
+    std::vector<std::string> Expected(const std::string& folder, bool recurse) {
+        std::vector<std::string> out;
+        for (const std::string& name : Listing(folder)) {
+            std::string path = folder + "/" + name;
+            if (fs::is_directory(fs::symlink_status(path))) {
+                if (recurse) {
+                    std::vector<std::string> inner = Expected(path, true);
+                    out.insert(out.end(), inner.begin(), inner.end());
+                }
+            } else {
+                out.push_back(path);
+            }
+        }
+        return out;
+    }
+    test::TempDir dir;
+    std::string root;
+};
+
+TEST_F(FolderScanTest, FilesInDirectoryOrderWithSubfoldersWhereMet) {
+    EXPECT_EQ(GetFileList(root, false), Expected(root, false));
+    EXPECT_EQ(GetFileList(root + "/", true), Expected(root, true));
+    EXPECT_EQ(GetFileList(root, true).size(), 5u) << "hidden files are included";
+    EXPECT_TRUE(GetFileList(dir / "missing", true).empty());
+}
+
+TEST_F(FolderScanTest, DirListHoldsDirectSubfoldersOnly) {
+    std::vector<std::string> dirs = GetDirList(root);
+    std::sort(dirs.begin(), dirs.end());
+    EXPECT_EQ(dirs, (std::vector<std::string>{root + "/sub1", root + "/sub2"}));
+    EXPECT_TRUE(GetDirList(root + "/sub2").empty());
+}
+
+TEST_F(FolderScanTest, LinksAreListedAsEntriesAndNeverEntered) {
+    ASSERT_EQ(symlink("..", (root + "/sub1/up").c_str()), 0);
+    ASSERT_EQ(symlink(root.c_str(), (root + "/loop").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (root + "/dangling").c_str()), 0);
+    std::vector<std::string> files = GetFileList(root, true);
+    EXPECT_EQ(files, Expected(root, true));
+    EXPECT_EQ(std::count(files.begin(), files.end(), root + "/loop"), 1);
+    EXPECT_EQ(std::count(files.begin(), files.end(), root + "/sub1/up"), 1);
+    EXPECT_EQ(std::count(files.begin(), files.end(), root + "/dangling"), 1);
+    std::vector<std::string> dirs = GetDirList(root);
+    EXPECT_EQ(std::count(dirs.begin(), dirs.end(), root + "/loop"), 0);
+
+    // A link named by the user is followed once.
+    std::string link = dir / "link";
+    ASSERT_EQ(symlink(root.c_str(), link.c_str()), 0);
+    EXPECT_EQ(ClassifyPath(link), PathKind::Folder);
+    EXPECT_EQ(GetFileList(link, false).size(), Expected(root, false).size());
+    EXPECT_EQ(ClassifyPath(root + "/dangling"), PathKind::File);
+    EXPECT_EQ(ClassifyPath(dir / "none"), PathKind::None);
+}
+
+TEST_F(FolderScanTest, ExpansionFollowsTheTwoSwitches) {
+    struct Case {
+        bool dirRename;
+        bool includeSubDir;
+        std::vector<std::string> expected;
+    };
+    std::vector<std::string> subfolders = GetDirList(root);
+    const Case cases[] = {
+        {false, false, Expected(root, false)},
+        {false, true, Expected(root, true)},
+        {true, false, {root}},
+        {true, true, subfolders},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "DirRename=" << c.dirRename << " IncludeSubDir=" << c.includeSubDir);
+        FileListModel model;
+        model.SetFolderScanOptions({c.includeSubDir, c.dirRename});
+        model.AddFile(root + "/");
+        EXPECT_EQ(model.FileList(), c.expected);
+        EXPECT_EQ(model.CheckedCount(), c.expected.size());
+    }
+    FileListModel model;
+    model.SetFolderScanOptions({true, true});
+    model.AddFile(root + "/sub2");
+    EXPECT_EQ(model.RowCount(), 0u) << "a folder without subfolders contributes nothing";
+}
+
+TEST_F(FolderScanTest, DroppedFoldersComeBeforeDroppedFiles) {
+    std::string a = dir.WriteFile("a.txt");
+    std::string b = dir.WriteFile("b.txt");
+    FileListModel model;
+    model.FormDropFiles({a, root + "/sub1", dir / "missing", b});
+    std::vector<std::string> expected = Expected(root + "/sub1", false);
+    expected.push_back(a);
+    expected.push_back(b);
+    EXPECT_EQ(model.FileList(), expected);
+}
+
+TEST_F(FolderScanTest, HandoffAndCommandLinePaths) {
+    std::string a = dir.WriteFile("a.txt");
+    std::string b = dir.WriteFile("b.txt");
+    FileListModel model;
+    model.AddHandoffText(a + "|" + b + "|");
+    EXPECT_EQ(model.FileList(), (std::vector<std::string>{a, b}));
+    model.AddHandoffText(a + "||" + dir / "nothing");
+    EXPECT_EQ(model.RowCount(), 2u);
+
+    std::string cwd = WorkingFolder();
+    ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+    FileListModel fromArgs;
+    fromArgs.AddCommandLinePaths({"/restart", "./b.txt", "root//z.jpg", "nothing"});
+    EXPECT_EQ(chdir(cwd.c_str()), 0);
+    EXPECT_EQ(fromArgs.FileList(), (std::vector<std::string>{b, root + "/z.jpg"}));
+}
+
+TEST(PathTextTest, AbsolutePaths) {
+    struct Case {
+        const char* path;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a.txt", "/w/d/a.txt"},
+        {"./a/./b/", "/w/d/a/b"},
+        {"/x//y/", "/x/y"},
+        {"../a", "/w/d/../a"},
+        {"/", "/"},
+        {"a\\b", "/w/d/a\\b"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MakeAbsolutePath(c.path, "/w/d"), c.expected) << c.path;
+}
+
+TEST(PathTextTest, PiecesOfAPath) {
+    struct Case {
+        const char* path;
+        const char* name;
+        const char* ext;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"/a/b.txt", "b.txt", ".txt", "/a"},
+        {"/a/b.tar.gz", "b.tar.gz", ".gz", "/a"},
+        {"/a/.profile", ".profile", "", "/a"},
+        {"/a/noext", "noext", "", "/a"},
+        {"/a/x\\y.TXT", "x\\y.TXT", ".TXT", "/a"},
+        {"/top.c", "top.c", ".c", "/"},
+        {"/a/b.", "b.", ".", "/a"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FileNameOf(c.path), c.name) << c.path;
+        EXPECT_EQ(ExtensionOf(c.path), c.ext) << c.path;
+        EXPECT_EQ(FolderOf(c.path), c.folder) << c.path;
+    }
+}
+
+} // namespace
+} // namespace norvanta
