@@ -1,0 +1,208 @@
+#include "filelist/file_list.h"
+#include "filelist/list_text.h"
+
+#include "support/temp_dir.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <regex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace norvanta {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(ListTextTest, LinesEndAtCrLfLfOrCr) {
+    struct Case {
+        std::string text;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\n", {"a"}},
+        {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+        {"\n\n", {"", ""}},
+        {"a\r\r\nb\r\n", {"a", "", "b"}},
+        {"x\ty\n", {"x\ty"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitLines(c.text), c.lines) << testing::PrintToString(c.text);
+}
+
+TEST(ListTextTest, EncodingsByByteOrderMark) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"plain", "/a/\xe6\x96\x87.txt", "/a/\xe6\x96\x87.txt"},
+        {"bytes that are not UTF-8 are kept", "/a/\xff\xfe.txt", "/a/\xff\xfe.txt"},
+        {"UTF-8 mark", "\xEF\xBB\xBF/a", "/a"},
+        {"UTF-16 LE", std::string("\xFF\xFE/\0a\0\x87\x65", 8), "/a\xe6\x96\x87"},
+        {"UTF-16 BE", std::string("\xFE\xFF\0/\0a\x65\x87", 8), "/a\xe6\x96\x87"},
+        {"UTF-16 LE pair", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), "\xF0\x9F\x98\x80"},
+        {"UTF-16 LE lone surrogate",
+         std::string("\xFF\xFE\x3D\xD8"
+                     "a\0",
+                     6),
+         "\xEF\xBF\xBD"
+         "a"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DecodeListText(c.bytes), c.text) << c.what;
+}
+
+TEST(ListTextTest, ImportLineShapes) {
+    struct Case {
+        std::string line;
+        std::string first;
+        std::string second;
+    };
+    const Case cases[] = {
+        {" /a b ", " /a b ", ""},
+        {"/a.jpg\t", "/a.jpg", ""},
+        {" /a.jpg \t D:\\x\\1.jpg \t\t", "/a.jpg", "1.jpg"},
+        {"a.jpg\t/x/y/1.jpg", "a.jpg", "1.jpg"},
+        {"a\tb\tc", "a", "b\tc"},
+    };
+    for (const Case& c : cases) {
+        ImportLine line = SplitImportLine(c.line);
+        EXPECT_EQ(line.First, c.first) << c.line;
+        EXPECT_EQ(line.Second, c.second) << c.line;
+    }
+}
+
+TEST(ListTextTest, ExportFileNameProposal) {
+    EXPECT_EQ(ExportFileNameFor(2024, 3, 7, 12345), "2024-03-07-12345.txt");
+    EXPECT_TRUE(
+        std::regex_match(ProposeExportFileName(), std::regex(R"(\d{4}-\d{2}-\d{2}-[1-9]\d{4}\.txt)")));
+}
+
+class ImportTest : public ::testing::Test {
+protected:
+    std::string Name(const std::string& path) {
+        const std::string* name = model.CustomName(path);
+        return name ? *name : "<none>";
+    }
+    test::TempDir dir;
+    FileListModel model;
+};
+
+TEST_F(ImportTest, EachLineShape) {
+    std::string a = dir.WriteFile("a.jpg");
+    std::string b = dir.WriteFile("sub/b.jpg");
+    std::string c = dir.WriteFile("c.jpg");
+    model.ImportFileList({
+        a + "\t",             // a path alone, with a tab: added, no name
+        b + "\tD:\\x\\1.jpg", // path and a name with a foreign folder
+        "a.jpg\t2.jpg",       // a listed file name
+        "A.jpg\t3.jpg",       // letter case matters
+        "c.jpg\t4.jpg",       // not listed: nothing
+        " " + c,              // a leading space: not a path, names row 5 (none)
+    });
+    EXPECT_EQ(model.FileList(), (Lines{a, b}));
+    EXPECT_EQ(Name(a), "2.jpg");
+    EXPECT_EQ(Name(b), "1.jpg");
+    EXPECT_EQ(model.CustomNameCount(), 2u);
+    EXPECT_TRUE(model.CustomNamesInUse());
+    EXPECT_EQ(model.CheckedCount(), 2u);
+}
+
+TEST_F(ImportTest, PlainNamesGoToRowsByLineNumber) {
+    std::string x = dir.WriteFile("x.txt");
+    std::string y = dir.WriteFile("y.txt");
+    model.AddFiles({x, y});
+    model.UncheckedFile({0});
+    model.ImportFileList({"1.jpg", "", "3.jpg"});
+    EXPECT_EQ(Name(x), "1.jpg");
+    EXPECT_EQ(Name(y), "") << "a blank line gives an empty name";
+    EXPECT_EQ(model.RowCount(), 2u);
+    EXPECT_EQ(model.CustomNameCount(), 2u) << "the third line has no row";
+    EXPECT_EQ(model.CheckedCount(), 2u);
+}
+
+TEST_F(ImportTest, LineNumbersCountRowsAddedEarlierInTheSameImport) {
+    std::string a = dir.WriteFile("a.txt");
+    model.ImportFileList({a, "new.txt"});
+    EXPECT_EQ(model.RowCount(), 1u);
+    EXPECT_EQ(Name(a), "<none>") << "line 1 has no row 1";
+    model.ImportFileList({"first.txt"});
+    EXPECT_EQ(Name(a), "first.txt");
+}
+
+TEST_F(ImportTest, TheFirstRowWithTheNameWins) {
+    std::string one = dir.WriteFile("1/same.txt");
+    std::string two = dir.WriteFile("2/same.txt");
+    model.AddFiles({one, two});
+    model.ImportFileList({"same.txt\tnew.txt"});
+    EXPECT_EQ(Name(one), "new.txt");
+    EXPECT_EQ(Name(two), "<none>");
+}
+
+TEST_F(ImportTest, RelativeTextsNeverNameFiles) {
+    dir.WriteFile("rel.txt");
+    std::string cwd(4096, '\0');
+    ASSERT_NE(getcwd(cwd.data(), cwd.size()), nullptr);
+    ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+    model.ImportFileList({"rel.txt", "rel.txt\tz.txt"});
+    EXPECT_EQ(chdir(cwd.c_str()), 0);
+    EXPECT_EQ(model.RowCount(), 0u);
+    EXPECT_EQ(model.CustomNameCount(), 0u);
+}
+
+TEST_F(ImportTest, NoLinesDoesNothing) {
+    model.ImportFileList({});
+    EXPECT_FALSE(model.CustomNamesInUse());
+}
+
+TEST_F(ImportTest, ExportWritesPathsEachEndedByLf) {
+    std::string out = dir / "out.txt";
+    ASSERT_FALSE(model.ExportFileListToTxt(out));
+    EXPECT_EQ(test::ReadWholeFile(out), "");
+    std::string a = dir.WriteFile("a.txt");
+    std::string b = dir.WriteFile("b.bin", "12345");
+    std::string c = dir.WriteFile("\xff.txt");
+    model.AddFiles({a, b, c});
+    ASSERT_FALSE(model.ExportFileListToTxt(out));
+    EXPECT_EQ(test::ReadWholeFile(out), a + "\n" + b + "\n" + c + "\n");
+    EXPECT_EQ(model.GetListViewFileListText(ColumnKind::FileName), "a.txt\nb.bin\n\xff.txt\n");
+    EXPECT_EQ(model.GetListViewFileListText(ColumnKind::Size), "0 B\n5 B\n0 B\n");
+    EXPECT_EQ(model.GetListViewFileListText([](size_t row) { return std::to_string(row); }), "0\n1\n2\n");
+    EXPECT_TRUE(model.ExportFileListToTxt(dir / "missing/out.txt").has_value());
+}
+
+class StartupListTest : public ImportTest {
+protected:
+    std::string ListFile() { return dir / "~NORVANTA01.tmp"; }
+};
+
+TEST_F(StartupListTest, FoldersAtOnceThenFilesAndTheFileIsDeleted) {
+    std::string folder = dir.MakeDir("f");
+    std::string inFolder = dir.WriteFile("f/in.txt");
+    std::string file = dir.WriteFile("file.txt");
+    dir.WriteFile("~NORVANTA01.tmp",
+                  "\xEF\xBB\xBF" + file + "\r\n" + folder + "\r\n" + dir / "nothing" + "\r\n");
+    model.StartupListFile(dir.Path());
+    EXPECT_EQ(model.FileList(), (Lines{inFolder, file}));
+    EXPECT_TRUE(model.CustomNamesInUse());
+    EXPECT_EQ(model.CustomNameCount(), 0u);
+    EXPECT_FALSE(test::Exists(ListFile()));
+    model.StartupListFile(dir.Path()); // no file: nothing
+    EXPECT_EQ(model.RowCount(), 2u);
+}
+
+TEST_F(StartupListTest, ALinkInPlaceOfTheFileIsNotRead) {
+    std::string file = dir.WriteFile("file.txt");
+    std::string real = dir.WriteFile("real.txt", file + "\n");
+    ASSERT_EQ(symlink(real.c_str(), ListFile().c_str()), 0);
+    model.StartupListFile(dir.Path());
+    EXPECT_EQ(model.RowCount(), 0u);
+    EXPECT_TRUE(test::Exists(real));
+}
+
+} // namespace
+} // namespace norvanta
