@@ -124,6 +124,7 @@ void IniDocument::SetValue(std::string_view section, std::string_view key, std::
     entry.Name = std::string(key);
     entry.Value = cleanValue;
     entry.Raw = entry.Name + "=" + cleanValue;
+    m_finalNewline = true;
     if (lastOfSection != std::string::npos) {
         m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(lastOfSection + 1), std::move(entry));
         return;
@@ -137,7 +138,6 @@ void IniDocument::SetValue(std::string_view section, std::string_view key, std::
     header.Raw = "[" + header.Name + "]";
     m_lines.push_back(std::move(header));
     m_lines.push_back(std::move(entry));
-    m_finalNewline = true;
 }
 
 bool IniDocument::HasSection(std::string_view section) const {

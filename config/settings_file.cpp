@@ -50,8 +50,10 @@ std::string PluginsFolder() {
 int ParseSettingInteger(std::string_view text, int defaultValue) {
     const char* first = text.data();
     const char* last = text.data() + text.size();
-    if (first != last && *first == '+') ++first;
-    if (first == last || *first == '+') return defaultValue;
+    if (first != last && *first == '+') {
+        ++first;
+        if (first != last && (*first == '-' || *first == '+')) return defaultValue;
+    }
     int value = 0;
     auto [end, ec] = std::from_chars(first, last, value);
     if (ec != std::errc() || end != last) return defaultValue;

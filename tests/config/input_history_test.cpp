@@ -1,0 +1,125 @@
+#include "config/input_history.h"
+
+#include "rules/rename_options.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace norvanta {
+namespace {
+
+using test::TempDir;
+
+TEST(InputHistory, FourteenBoxesWithoutTheTwoReplaceNames) {
+    const auto& names = HistoryBoxNames();
+    EXPECT_EQ(names.size(), 14u);
+    EXPECT_EQ(names.front(), "ComboBoxFileName");
+    EXPECT_EQ(names.back(), "ComboBoxTemplate");
+    EXPECT_EQ(std::count(names.begin(), names.end(), "ComboBoxReplace"), 0);
+}
+
+TEST(InputHistory, BuiltInItemsPerBox) {
+    const std::tuple<const char*, bool, int> cases[] = {
+        {"ComboBoxExtName", false, 10},    {"ComboBoxInsertPrefix", true, 17},
+        {"ComboBoxInsertText", false, 17}, {"ComboBoxTemplate", false, 17},
+        {"ComboBoxTemplate", true, 21},    {"ComboBoxFileName", true, 0},
+        {"ComboBoxTextReplace", false, 0},
+    };
+    for (auto [name, picture, count] : cases) {
+        EXPECT_EQ(BuiltInHistoryItemCount(name, picture), count) << name;
+        EXPECT_EQ(BuiltInHistoryItems(name, BuiltInText, picture).size(), static_cast<size_t>(count)) << name;
+    }
+    EXPECT_EQ(BuiltInHistoryItems("ComboBoxTemplate", BuiltInText, true).back(), "<h>   图片高度");
+    EXPECT_EQ(BuiltInHistoryItems("ComboBoxExtName", BuiltInText, false).front(), "mkv");
+}
+
+TEST(InputHistory, LoadSplitsAtEveryBar) {
+    TempDir dir;
+    const std::string path = dir.WriteFile(
+        "Norvanta.ini", "[ComboboxItems]\nComboBoxFilter=a|b|c\nComboBoxFileName=\nComboBoxExtName=x||y\n");
+    SettingsFile settings(path);
+    std::vector<HistoryBox> boxes = LoadInputHistory(settings);
+    ASSERT_EQ(boxes.size(), 14u);
+    auto find = [&](const char* name) {
+        return *std::find_if(boxes.begin(), boxes.end(), [&](const HistoryBox& b) { return b.Name == name; });
+    };
+    EXPECT_EQ(find("ComboBoxFilter").Items, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(find("ComboBoxFileName").Items.empty());
+    EXPECT_EQ(find("ComboBoxExtName").Items, (std::vector<std::string>{"x", "", "y"}));
+    EXPECT_TRUE(find("ComboBoxTemplate").Items.empty());
+}
+
+TEST(InputHistory, SaveKeepsAtMostRecordsCountUserEntries) {
+    const std::vector<std::string> five = {"1", "2", "3", "4", "5"};
+    EXPECT_EQ(HistoryValue(five, 0, 3), "1|2|3");
+    EXPECT_EQ(HistoryValue(five, 0, 20), "1|2|3|4|5");
+    EXPECT_EQ(HistoryValue(five, 0, 0), "");
+    EXPECT_EQ(HistoryValue(five, 4, 5), "1") << "built-in items at the end are not saved";
+    EXPECT_EQ(HistoryValue({"a"}, 10, 5), "");
+}
+
+TEST(InputHistory, SaveWritesEveryBoxAndAnEntryWithABarComesBackAsTwo) {
+    TempDir dir;
+    const std::string path = dir / "Norvanta.ini";
+    std::vector<HistoryBox> boxes;
+    boxes.push_back({"ComboBoxFileName", {"e1", "e2", "e3", "e4", "e5"}});
+    boxes.push_back({"ComboBoxFilter", {"a|b"}});
+    HistoryBox ext{"ComboBoxExtName", {"doc"}};
+    for (const std::string& item : ExtNameItems())
+        ext.Items.push_back(item);
+    boxes.push_back(ext);
+    boxes.push_back({"ComboBoxInsertText", BuiltInHistoryItems("ComboBoxInsertText", BuiltInText, false)});
+    {
+        SettingsFile settings(path);
+        SaveInputHistory(settings, boxes, 3, false);
+        ASSERT_TRUE(settings.Flush());
+    }
+    SettingsFile settings(path);
+    EXPECT_EQ(settings.ReadText(kHistorySection, "ComboBoxFileName", "?"), "e1|e2|e3");
+    EXPECT_EQ(settings.ReadText(kHistorySection, "ComboBoxExtName", "?"), "doc");
+    EXPECT_EQ(settings.ReadText(kHistorySection, "ComboBoxInsertText", "?"), "");
+    EXPECT_EQ(settings.ReadText(kHistorySection, "ComboBoxTemplate", "?"), "?") << "no such box given";
+    auto loaded = LoadInputHistory(settings);
+    auto filter = std::find_if(loaded.begin(), loaded.end(),
+                               [](const HistoryBox& b) { return b.Name == "ComboBoxFilter"; });
+    EXPECT_EQ(filter->Items, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(InputHistory, AddMovesTheTextToTheTopIgnoringLetterCase) {
+    std::vector<std::string> items = {"x", "abc", "y"};
+    EXPECT_EQ(AddComboboxItem(items, "ABC"), 0);
+    EXPECT_EQ(items, (std::vector<std::string>{"ABC", "x", "y"}));
+    EXPECT_EQ(AddComboboxItem(items, "new"), 0);
+    EXPECT_EQ(items, (std::vector<std::string>{"new", "ABC", "x", "y"}));
+    EXPECT_EQ(AddComboboxItem(items, ""), -1);
+    EXPECT_EQ(items.size(), 4u);
+}
+
+TEST(InputHistory, DeleteChoosesTheItemThatMovesIntoPlace) {
+    std::vector<std::string> items = {"a", "b", "c"};
+    EXPECT_EQ(DeleteComboboxItem(items, 0), 0);
+    EXPECT_EQ(items, (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(DeleteComboboxItem(items, 1), -1);
+    EXPECT_EQ(items, (std::vector<std::string>{"b"}));
+    EXPECT_EQ(DeleteComboboxItem(items, -1), -1);
+    EXPECT_EQ(DeleteComboboxItem(items, 5), -1);
+    EXPECT_EQ(items.size(), 1u);
+}
+
+TEST(InputHistory, TagNoteListsEveryTagWithItsNoteText) {
+    const std::string note = TagNoteText(BuiltInText);
+    EXPECT_EQ(note.rfind("注：数字递增的起始值、位数和增值\n可以在【序号】选项卡设置。\n\n<#>\t", 0), 0u)
+        << note;
+    EXPECT_NE(note.find("\n<n3s10i2#>  数字递增(3、10和2为变量)，\n         生成：010、012、014\n"),
+              std::string::npos);
+    EXPECT_NE(note.find("\n<Y><M><D> 长日期格式\n"), std::string::npos);
+    EXPECT_EQ(note.find('\r'), std::string::npos);
+    const std::string last = "\n<h>   图片高度\n";
+    EXPECT_EQ(note.substr(note.size() - last.size()), last);
+    EXPECT_LT(note.find("<###>"), note.find("<name>"));
+}
+
+} // namespace
+} // namespace norvanta

@@ -1,0 +1,286 @@
+#include "config/profile.h"
+
+#include "config/settings_file.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace norvanta {
+namespace {
+
+using test::ReadWholeFile;
+using test::TempDir;
+
+// A lookup that shows an "English" interface: every text becomes "EN:" + key.
+std::string EnglishLookup(std::string_view key, std::string_view) {
+    return "EN:" + std::string(key);
+}
+
+RenameOptions SampleOptions() {
+    RenameOptions o;
+    o.NameCase = NameCaseMode::FirstUppercase;
+    o.Transform = 5;
+    o.NewName = "new name";
+    o.ExtCase = ExtCaseMode::DeleteExt;
+    o.NewExt = "txt";
+    o.MatchCase = false;
+    o.ReplaceAll = false;
+    o.UseRegex = true;
+    o.FindList = {"a|b", "", "c\\nd"};
+    o.ReplaceList = {"x", "y"};
+    o.Prefix = "<##>_";
+    o.Suffix = "_end";
+    o.InsertPosition = 3;
+    o.InsertFromRight = true;
+    o.InsertPositionText = "<r>";
+    o.InsertFindText = "find";
+    o.InsertDirection = 0;
+    o.InsertText = "ins";
+    o.DeleteText = "del";
+    o.DeleteBlank = o.DeleteNumber = o.DeleteLowercase = o.DeleteUppercase = true;
+    o.DeleteChinese = o.DeleteSymbol = o.IncludeSelf = o.DeleteFromRight = true;
+    o.DeleteFindText = "here";
+    o.DeleteDirection = 3;
+    o.SerialNumber = true;
+    o.SerialStart = 10;
+    o.SerialStep = 2;
+    o.SerialWidth = 4;
+    o.Template = "<name>-<#>";
+    o.IgnoreExt = false;
+    o.IncludeSubDir = o.DirRename = o.SameName = true;
+    return o;
+}
+
+TEST(ProfileKeys, FiftyTwoDistinctKeysInPageOrder) {
+    const auto& keys = ProfileKeys();
+    ASSERT_EQ(keys.size(), 52u);
+    std::set<std::string_view> names;
+    for (const ProfileKey& key : keys)
+        names.insert(key.Name);
+    EXPECT_EQ(names.size(), 52u);
+    EXPECT_EQ(keys.front().Name, "ComboBoxFilter");
+    EXPECT_EQ(keys[14].Name, "SpinEditStartNumber");
+    EXPECT_EQ(keys[17].Name, "SpinEditInsertPosition");
+    EXPECT_EQ(keys[47].Name, "Memo2");
+    EXPECT_EQ(keys.back().Name, "CheckBoxSameName");
+    EXPECT_EQ(names.count("SpinEditDeletePosition"), 0u);
+    EXPECT_EQ(FindProfileKey("memoreplace")->Kind, ProfileKind::Memo);
+    EXPECT_EQ(FindProfileKey("ComboBoxTransform")->Kind, ProfileKind::DropDown);
+    EXPECT_EQ(FindProfileKey("RadioNoChange2")->Kind, ProfileKind::Check);
+}
+
+TEST(ProfileValues, MemoLineBreaksBecomeBackslashN) {
+    EXPECT_EQ(EncodeMemo("a\r\nb\nc\rd"), "a\\nb\\nc\\nd");
+    EXPECT_EQ(DecodeMemo("a\\nb\\n"), "a\nb\n");
+    EXPECT_EQ(DecodeMemo("C:\\new"), "C:\new") << "two characters \\n always turn into a line break";
+    EXPECT_EQ(DecodeMemo("a\\b"), "a\\b");
+}
+
+TEST(ProfileValues, BooleanTexts) {
+    const std::pair<const char*, std::optional<bool>> cases[] = {
+        {"-1", true},          {"0", false},          {"1", true},         {"42", true},
+        {"000", false},        {"TRUE", true},        {"false", false},    {"", std::nullopt},
+        {"yes", std::nullopt}, {"1.0", std::nullopt}, {"-", std::nullopt},
+    };
+    for (auto [text, expected] : cases)
+        EXPECT_EQ(ParseProfileBool(text), expected) << '"' << text << '"';
+}
+
+TEST(Profile, OptionsSurviveAFileRoundTrip) {
+    TempDir dir;
+    const std::string path = dir / "profile.txt";
+    const RenameOptions options = SampleOptions();
+    ASSERT_TRUE(ExportOption(path, ProfileFromOptions(options, EnglishLookup)));
+
+    RenameOptions expected = options;
+    expected.FindList = {"a|b", "", "c", "d"}; // the two characters "\n" come back as a line break
+
+    ProfileImport read = ImportOption(path, EnglishLookup);
+    ASSERT_TRUE(read.Found);
+    ASSERT_TRUE(read.Ok) << read.Message;
+    EXPECT_EQ(read.Read, ProfileFromOptions(expected, EnglishLookup));
+
+    RenameOptions back;
+    ApplyProfile(read.Read, back, EnglishLookup);
+    EXPECT_EQ(back, expected);
+}
+
+TEST(Profile, FileFormatOfEachKind) {
+    TempDir dir;
+    const std::string path = dir / "profile.txt";
+    RenameOptions options;
+    options.NameCase = NameCaseMode::Uppercase;
+    options.FindList = {"one", "two", "three"};
+    ASSERT_TRUE(ExportOption(path, ProfileFromOptions(options, BuiltInText)));
+    const std::string text = ReadWholeFile(path);
+    EXPECT_EQ(text.rfind("[Option]\nComboBoxFilter=\nRadioUppercase=-1\nRadioLowercase=0\n", 0), 0u) << text;
+    EXPECT_NE(text.find("\nComboBoxTransform=不选择\n"), std::string::npos);
+    EXPECT_NE(text.find("\nSpinEditStartNumber=1\n"), std::string::npos);
+    EXPECT_NE(text.find("\nMemoReplace=one\\ntwo\\nthree\n"), std::string::npos);
+    EXPECT_NE(text.find("\nComboBoxInsertDirection=后面\n"), std::string::npos);
+    EXPECT_NE(text.find("\nComboBoxDeleteDirection=往→\n"), std::string::npos);
+    EXPECT_NE(text.find("\nCheckBoxLgnoreExt=-1\n"), std::string::npos);
+}
+
+TEST(Profile, ExportKeepsOtherSectionsOfTheFile) {
+    TempDir dir;
+    const std::string path =
+        dir.WriteFile("Norvanta.ini", "[Setting]\nTheme=2\n\n[Option]\nRadioUppercase=-1\nObsolete=x\n\n["
+                                      "ComboboxItems]\nComboBoxFilter=a|b\n");
+    ASSERT_TRUE(ExportOption(path, ProfileFromOptions(RenameOptions{}, BuiltInText)));
+    SettingsFile file(path);
+    EXPECT_EQ(file.Read(settings::kTheme), "2");
+    EXPECT_EQ(file.ReadText(kHistorySection, "ComboBoxFilter", ""), "a|b");
+    EXPECT_EQ(file.ReadText(kOptionSection, "Obsolete", ""), "x");
+    EXPECT_EQ(file.ReadText(kOptionSection, "RadioUppercase", ""), "0");
+    EXPECT_EQ(file.Document().SectionNames(),
+              (std::vector<std::string>{"Setting", "Option", "ComboboxItems"}));
+}
+
+TEST(Profile, ExportToAnUnwritablePlaceReportsTheFailure) {
+    TempDir dir;
+    IoResult result = ExportOption(dir.MakeDir("folder.txt"), Profile{});
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(result.Message.empty());
+    EXPECT_FALSE(ExportOption(dir / "missing/profile.txt", Profile{}));
+}
+
+TEST(Profile, NoOptionSectionChangesNothing) {
+    TempDir dir;
+    for (const std::string& text :
+         {std::string("[Setting]\nTheme=1\n"), std::string("[Option]\n; empty\n")}) {
+        const std::string path = dir.WriteFile("p.txt", text);
+        ProfileImport read = ImportOption(path);
+        EXPECT_FALSE(read.Found);
+        EXPECT_TRUE(read.Ok);
+        EXPECT_TRUE(read.Read.Entries.empty());
+    }
+    EXPECT_FALSE(ImportOption(dir / "none.txt").Found);
+}
+
+TEST(Profile, MissingEntriesReadAsEmptyTextAndSpinsAsOne) {
+    TempDir dir;
+    std::string text = "[Option]\n";
+    for (const ProfileKey& key : ProfileKeys())
+        if (key.Kind == ProfileKind::Check) text += std::string(key.Name) + "=0\n";
+    const std::string path = dir.WriteFile("old.txt", text);
+    ProfileImport read = ImportOption(path);
+    ASSERT_TRUE(read.Ok) << read.Message;
+    EXPECT_EQ(read.Read.Entries.size(), 52u);
+    EXPECT_EQ(read.Read.Find("ComboBoxFileName")->Text, "");
+    EXPECT_EQ(read.Read.Find("SpinEditInsertPosition")->Text, "1");
+    EXPECT_EQ(read.Read.Find("SpinEditNumberLength")->Text, "1");
+}
+
+TEST(Profile, ABadBooleanStopsTheImportWithAMessageNamingTheValue) {
+    TempDir dir;
+    const std::string path = dir.WriteFile(
+        "bad.txt",
+        "[Option]\nComboBoxFilter=abc\nRadioUppercase=-1\nRadioLowercase=yes\nComboBoxFileName=x\n");
+    ProfileImport read = ImportOption(path);
+    EXPECT_TRUE(read.Found);
+    EXPECT_FALSE(read.Ok);
+    EXPECT_NE(read.Message.find("\"yes\""), std::string::npos) << read.Message;
+    EXPECT_NE(read.Message.find("RadioLowercase"), std::string::npos) << read.Message;
+    ASSERT_EQ(read.Read.Entries.size(), 2u) << "the controls before the error keep their new values";
+    EXPECT_EQ(read.Read.Entries[0].Text, "abc");
+    EXPECT_TRUE(read.Read.Entries[1].Checked);
+
+    // A missing boolean entry reads as empty, which is no boolean either.
+    const std::string missing = dir.WriteFile("missing.txt", "[Option]\nComboBoxFilter=abc\n");
+    ProfileImport second = ImportOption(missing, EnglishLookup);
+    EXPECT_FALSE(second.Ok);
+    EXPECT_EQ(second.Message, "EN:InvalidBoolean");
+    EXPECT_EQ(InvalidBooleanMessage("RadioUppercase", ""),
+              "配置项 RadioUppercase 的值 \"\" 不是有效的布尔值");
+}
+
+TEST(Profile, DropDownTextsAreMatchedInTheLanguageShown) {
+    Profile english = ProfileFromOptions(SampleOptions(), EnglishLookup);
+    EXPECT_EQ(english.Find("ComboBoxTransform")->Text, "EN:ChineseToPinyin");
+    RenameOptions options;
+    ApplyProfile(english, options, BuiltInText);
+    EXPECT_EQ(options.Transform, -1);
+    EXPECT_EQ(options.InsertDirection, -1);
+    EXPECT_EQ(options.DeleteDirection, -1);
+}
+
+TEST(Profile, ControlsAreSetAsTheWidgetsWouldTakeThem) {
+    RenameOptions options;
+    Profile profile;
+    auto add = [&](const char* name, ProfileKind kind, std::string text, bool checked = false) {
+        profile.Entries.push_back({name, kind, std::move(text), checked});
+    };
+    add("RadioUppercase", ProfileKind::Check, "", true);
+    add("RadioLowercase", ProfileKind::Check, "", true);
+    add("RadioFirstUppercase", ProfileKind::Check, "", false);
+    add("RadioUppercaseExt", ProfileKind::Check, "", true);
+    add("RadioUppercaseExt", ProfileKind::Check, "", false);
+    add("ComboBoxFileName", ProfileKind::ComboBox, "  spaced  ");
+    add("ComboBoxInsertPrefix", ProfileKind::ComboBox, "<##>\t    表示数字占2位：如01");
+    add("ComboBoxInsertSuffix", ProfileKind::ComboBox, "<#> and more");
+    add("SpinEditNumberLength", ProfileKind::Spin, "300");
+    add("SpinEditStartNumber", ProfileKind::Spin, "abc");
+    add("MemoReplace", ProfileKind::Memo, "a\r\nb\n");
+    add("ComboBoxFilter", ProfileKind::ComboBox, "ignored");
+    ApplyProfile(profile, options, BuiltInText);
+    EXPECT_EQ(options.NameCase, NameCaseMode::Lowercase) << "the last ticked radio button wins";
+    EXPECT_EQ(options.ExtCase, ExtCaseMode::NoChange) << "unticking the chosen one leaves none";
+    EXPECT_EQ(options.NewName, "spaced");
+    EXPECT_EQ(options.Prefix, "<##>");
+    EXPECT_EQ(options.Suffix, "<#> and more");
+    EXPECT_EQ(options.SerialWidth, 255);
+    EXPECT_EQ(options.SerialStart, 0);
+    EXPECT_EQ(options.FindList, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(OptionEntry, AppliesProfileKeysAndTheThreeDeleteSpins) {
+    RenameOptions options;
+    struct Case {
+        const char* Name;
+        const char* Value;
+    };
+    const Case cases[] = {
+        {"RadioUppercase", "-1"},
+        {"checkboxregex", "true"},
+        {"SpinEditDeletePosition", "4"},
+        {"SpinEditDeletePositionNum", "2"},
+        {"spineditdeletetextnum", "7"},
+        {"MemoReplace", "x\\ny"},
+        {"ComboBoxDeleteDirection", "往←到底"},
+    };
+    for (const Case& c : cases) {
+        OptionEntryResult result = ApplyOptionEntry(c.Name, c.Value, options);
+        EXPECT_TRUE(result.Ok) << c.Name << ": " << result.Message;
+        EXPECT_TRUE(result.Used) << c.Name;
+    }
+    EXPECT_EQ(options.NameCase, NameCaseMode::Uppercase);
+    EXPECT_TRUE(options.UseRegex);
+    EXPECT_EQ(options.DeletePosition, 4);
+    EXPECT_EQ(options.DeletePositionCount, 2);
+    EXPECT_EQ(options.DeleteTextCount, 7);
+    EXPECT_EQ(options.FindList, (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(options.DeleteDirection, 2);
+}
+
+TEST(OptionEntry, RejectsUnknownNamesAndBadBooleansWithoutChange) {
+    RenameOptions options;
+    const RenameOptions before = options;
+    OptionEntryResult unknown = ApplyOptionEntry("NoSuchBox", "1", options);
+    EXPECT_FALSE(unknown.Ok);
+    EXPECT_NE(unknown.Message.find("NoSuchBox"), std::string::npos);
+    OptionEntryResult bad = ApplyOptionEntry("CheckBoxSameName", "maybe", options);
+    EXPECT_FALSE(bad.Ok);
+    EXPECT_NE(bad.Message.find("\"maybe\""), std::string::npos);
+    EXPECT_EQ(options, before);
+
+    OptionEntryResult filter = ApplyOptionEntry("ComboBoxFilter", "abc", options);
+    EXPECT_TRUE(filter.Ok);
+    EXPECT_FALSE(filter.Used);
+    EXPECT_EQ(options, before);
+}
+
+} // namespace
+} // namespace norvanta

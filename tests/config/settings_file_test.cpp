@@ -1,0 +1,214 @@
+#include "config/settings_file.h"
+
+#include "platform/program_location.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace norvanta {
+namespace {
+
+using test::ReadWholeFile;
+using test::TempDir;
+
+class SettingsFileTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        SetProgramPathForTesting("");
+        SetAtomicWriteFaultForTesting(AtomicWriteFault::None);
+    }
+    // Names in the folder other than the given ones: left-over temporary files.
+    std::vector<std::string> Strays(const std::string& keep) const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path()))
+            if (entry.path().filename() != keep) names.push_back(entry.path().filename().string());
+        return names;
+    }
+    TempDir m_dir;
+};
+
+TEST_F(SettingsFileTest, LocationsFollowTheRunningProgram) {
+    SetProgramPathForTesting("/opt/tools/Other.exe");
+    EXPECT_EQ(ProgramBaseName(), "Other");
+    EXPECT_EQ(SettingsFilePath(), "/opt/tools/Other.ini");
+    EXPECT_EQ(LanguageFolder(), "/opt/tools/Language/");
+    EXPECT_EQ(RenameLogPath(), "/opt/tools/log.txt");
+    EXPECT_EQ(ErrorLogPath(), "/opt/tools/Norvanta.log");
+    EXPECT_EQ(PluginsFolder(), "/opt/tools/Plugins/");
+
+    SetProgramPathForTesting("/usr/bin/norvanta");
+    EXPECT_EQ(SettingsFilePath(), "/usr/bin/norvanta.ini");
+    SetProgramPathForTesting("/a/b/my.tool.bin");
+    EXPECT_EQ(SettingsFilePath(), "/a/b/my.tool.ini");
+}
+
+TEST_F(SettingsFileTest, IntegersFallBackToTheDefaultUnlessWholeDecimal) {
+    const std::pair<const char*, int> cases[] = {
+        {"3", 3},    {"-1", -1}, {"+4", 4},          {"abc", 7}, {"", 7},    {"1.5", 7},
+        {"0x10", 7}, {"12a", 7}, {"99999999999", 7}, {"-", 7},   {"+-2", 7},
+    };
+    for (auto [text, expected] : cases)
+        EXPECT_EQ(ParseSettingInteger(text, 7), expected) << text;
+}
+
+TEST_F(SettingsFileTest, BooleansAreTrueExactlyWhenTheValueBeginsWithOne) {
+    const std::tuple<const char*, bool, bool> cases[] = {
+        {"1", false, true},  {"10", false, true},  {"1abc", false, true},
+        {"0", true, false},  {"yes", true, false}, {"true", true, false},
+        {"-1", true, false}, {"", true, true},     {"", false, false},
+    };
+    for (auto [text, defaultValue, expected] : cases)
+        EXPECT_EQ(ParseSettingBool(text, defaultValue), expected)
+            << '"' << text << "\" default " << defaultValue;
+}
+
+TEST_F(SettingsFileTest, MissingFileAndKeysGiveEachReadersDefault) {
+    const std::string path = m_dir / "Norvanta.ini";
+    EXPECT_EQ(ReadSetting(path, settings::kTheme), "1");
+    EXPECT_FALSE(test::Exists(path)) << "the single-value reader must not create the file";
+
+    SettingsFile file(path);
+    EXPECT_EQ(file.Read(settings::kLanguage), "");
+    EXPECT_EQ(file.Read(settings::kLanguageInDialogs), "CNS");
+    EXPECT_EQ(file.Read(settings::kRecordsCount), 5);
+    EXPECT_EQ(file.Read(settings::kIconSize), 2);
+    EXPECT_TRUE(file.Read(settings::kShowText));
+    EXPECT_EQ(file.Read(settings::kFormWidth), 789);
+    EXPECT_EQ(file.Read(settings::kFormHeight), 580);
+    EXPECT_EQ(file.Read(settings::kFormTop), -1);
+    EXPECT_EQ(file.Read(settings::kTextboxHeight), 210);
+    EXPECT_TRUE(file.Read(settings::kIgnoreExt));
+    EXPECT_FALSE(file.Read(settings::kSameName));
+    EXPECT_EQ(file.Read(settings::kRefreshFileList), 1);
+    EXPECT_EQ(file.Read(settings::kRefreshFileListInDialog), -1);
+    EXPECT_EQ(file.Read(settings::kResetOptionsAfterRename), 1);
+    EXPECT_EQ(file.Read(settings::kResetOptionsInDialog), 0);
+    file.Close();
+    EXPECT_FALSE(test::Exists(path)) << "closing an unchanged copy writes nothing";
+}
+
+TEST_F(SettingsFileTest, StoredValuesAreReadByKindAsTheQuirksSay) {
+    const std::string path = m_dir.WriteFile(
+        "Norvanta.ini", "[Setting]\nSaveSize=yes\nIconSize=abc\nShowText=0\nsavePOSITION = 1 \n");
+    SettingsFile file(path);
+    EXPECT_EQ(file.Read(settings::kSaveSize), 0);
+    EXPECT_FALSE(file.Read(settings::kSaveSizeOnClose));
+    EXPECT_EQ(file.Read(settings::kIconSize), 2);
+    EXPECT_FALSE(file.Read(settings::kShowText));
+    EXPECT_EQ(file.Read(settings::kSavePosition), 1);
+
+    const std::string one = m_dir.WriteFile("One.ini", "[Setting]\nSaveSize=1\n");
+    SettingsFile second(one);
+    EXPECT_EQ(second.Read(settings::kSaveSize), 1);
+    EXPECT_TRUE(second.Read(settings::kSaveSizeOnClose));
+}
+
+TEST_F(SettingsFileTest, SingleValueWriterCreatesTheFileAndKeepsTheRest) {
+    const std::string path = m_dir / "Norvanta.ini";
+    ASSERT_TRUE(WriteSettingText(path, "Setting", "Theme", "2"));
+    EXPECT_EQ(ReadWholeFile(path), "[Setting]\nTheme=2\n");
+
+    m_dir.WriteFile("Norvanta.ini", "[Option]\nMemo1=a\\nb\n\n[Setting]\nTheme=2\nIconSize=3\n");
+    ASSERT_TRUE(WriteSettingText(path, "setting", "theme", "3"));
+    EXPECT_EQ(ReadWholeFile(path), "[Option]\nMemo1=a\\nb\n\n[Setting]\nTheme=3\nIconSize=3\n");
+    EXPECT_EQ(ReadSettingText(path, "Setting", "Theme", "1"), "3");
+}
+
+TEST_F(SettingsFileTest, WholeFileWritesStayInMemoryUntilFlush) {
+    const std::string path = m_dir.WriteFile("Norvanta.ini", "[Setting]\nIconSize=1\n");
+    SettingsFile file(path);
+    file.Write(settings::kIconSize, 3);
+    file.Write(settings::kShowText, false);
+    file.Write(settings::kLanguage, "ENG");
+    EXPECT_EQ(file.Read(settings::kIconSize), 3);
+    EXPECT_EQ(ReadWholeFile(path), "[Setting]\nIconSize=1\n");
+    ASSERT_TRUE(file.Flush());
+    EXPECT_FALSE(file.Dirty());
+    EXPECT_EQ(ReadWholeFile(path), "[Setting]\nIconSize=3\nShowText=0\nLanguage=ENG\n");
+}
+
+TEST_F(SettingsFileTest, ClosingWithUnflushedWritesWritesTheFile) {
+    const std::string path = m_dir / "Norvanta.ini";
+    {
+        SettingsFile file(path);
+        file.Write(settings::kSameName, true);
+    }
+    EXPECT_EQ(ReadWholeFile(path), "[Setting]\nSameName=1\n");
+}
+
+TEST_F(SettingsFileTest, WritabilityTestCreatesAnEmptyFileWithoutChangingAnExistingOne) {
+    const std::string path = m_dir / "Norvanta.ini";
+    EXPECT_TRUE(SettingsFileWritable(path));
+    EXPECT_EQ(ReadWholeFile(path), "");
+    m_dir.WriteFile("Norvanta.ini", "[Setting]\nTheme=2\n");
+    EXPECT_TRUE(SettingsFileWritable(path));
+    EXPECT_EQ(ReadWholeFile(path), "[Setting]\nTheme=2\n");
+    EXPECT_FALSE(SettingsFileWritable(m_dir / "missing/Norvanta.ini"));
+}
+
+TEST_F(SettingsFileTest, AFailedWriteAtAnyStageLeavesTheOldFileWhole) {
+    const std::string old = "[Setting]\nTheme=2\nIconSize=3\n";
+    const AtomicWriteFault faults[] = {AtomicWriteFault::Create, AtomicWriteFault::Write,
+                                       AtomicWriteFault::Sync, AtomicWriteFault::Rename};
+    for (AtomicWriteFault fault : faults) {
+        const std::string path = m_dir.WriteFile("Norvanta.ini", old);
+        SetAtomicWriteFaultForTesting(fault);
+        SettingsFile file(path);
+        file.Write(settings::kTheme, "3");
+        IoResult result = file.Flush();
+        EXPECT_FALSE(result);
+        EXPECT_NE(result.ErrorCode, 0);
+        EXPECT_NE(result.Message.find(path), std::string::npos) << result.Message;
+        EXPECT_TRUE(file.Dirty()) << "the values stay unsaved";
+        EXPECT_FALSE(WriteSettingText(path, "Setting", "Theme", "3"));
+        SetAtomicWriteFaultForTesting(AtomicWriteFault::None);
+        file.Discard();
+        EXPECT_EQ(ReadWholeFile(path), old);
+        EXPECT_TRUE(Strays("Norvanta.ini").empty()) << "temporary file left behind";
+    }
+}
+
+TEST_F(SettingsFileTest, ATargetThatIsAFolderFailsWithoutHarm) {
+    const std::string path = m_dir.MakeDir("Norvanta.ini");
+    m_dir.WriteFile("Norvanta.ini/inside.txt", "keep");
+    EXPECT_EQ(ReadSetting(path, settings::kTheme), "1");
+    SettingsFile file(path);
+    file.Write(settings::kTheme, "2");
+    EXPECT_FALSE(file.Flush());
+    file.Discard();
+    EXPECT_FALSE(WriteSettingText(path, "Setting", "Theme", "2"));
+    EXPECT_EQ(ReadWholeFile(m_dir / "Norvanta.ini/inside.txt"), "keep");
+    EXPECT_TRUE(Strays("Norvanta.ini").empty());
+}
+
+TEST_F(SettingsFileTest, AtomicWriteKeepsPermissionsAndSymbolicLinks) {
+    const std::string real = m_dir.WriteFile("real.ini", "[Setting]\nTheme=1\n");
+    ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+    const std::string link = m_dir / "Norvanta.ini";
+    ASSERT_EQ(symlink("real.ini", link.c_str()), 0);
+
+    ASSERT_TRUE(WriteSettingText(link, "Setting", "Theme", "2"));
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadWholeFile(real), "[Setting]\nTheme=2\n");
+}
+
+TEST_F(SettingsFileTest, LineBreaksInAValueNeverReachTheFile) {
+    const std::string path = m_dir / "Norvanta.ini";
+    SettingsFile file(path);
+    file.Write(settings::kLanguage, "ENG\n[Option]\nRadioUppercase=-1");
+    ASSERT_TRUE(file.Flush());
+    SettingsFile again(path);
+    EXPECT_FALSE(again.HasSection("Option"));
+    EXPECT_EQ(again.Read(settings::kLanguage), "ENG [Option] RadioUppercase=-1");
+}
+
+} // namespace
+} // namespace norvanta
