@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace norvanta {
+
+// What lstat says about a path: symbolic links are entries of their own and are never followed.
+struct PathStat {
+    bool Exists = false;
+    bool IsDir = false;
+    uint64_t Dev = 0;
+    uint64_t Ino = 0;
+    uint64_t Links = 0;
+
+    bool SameEntryAs(const PathStat& other) const {
+        return Exists && other.Exists && Dev == other.Dev && Ino == other.Ino;
+    }
+};
+
+PathStat StatPath(const std::string& path);
+bool PathExists(const std::string& path);
+
+// How a no-replace rename was carried out.
+enum class RenameMethod {
+    NoReplace,       // renameat2 with RENAME_NOREPLACE: atomic, the normal case
+    LinkUnlink,      // link then unlink: atomic no-replace for files where the flag is refused
+    CheckThenRename, // last resort for folders where the flag is refused: a short race window
+};
+
+struct RenameResult {
+    bool Ok = false;
+    int Error = 0; // errno of the failure
+    RenameMethod Method = RenameMethod::NoReplace;
+};
+
+// Renames a file or folder; fails when anything already exists at `to`, and never replaces it.
+RenameResult RenameNoReplace(const std::string& from, const std::string& to);
+
+// Moves `from` to a fresh unused name in `folder` (which ends with "/"); returns that path.
+std::optional<std::string> RenameToTemporary(const std::string& from, const std::string& folder);
+
+// Test seams: a hook that runs just before every rename, to let a test create the target as a
+// racing process would, or fail the rename with the errno it returns (0: go on); and a switch
+// that makes the no-replace flag look unsupported so the fallbacks run. {} / false: normal.
+using BeforeRenameHook = std::function<int(const std::string& from, const std::string& to)>;
+void SetBeforeRenameHookForTesting(BeforeRenameHook hook);
+void SetNoReplaceUnsupportedForTesting(bool unsupported);
+// Makes the names inside `folder` (ending with "/") behave as on vfat: a name finds an entry
+// whatever the letter case of either, and a rename never replaces such an entry. {}: normal.
+void SetCaseInsensitiveFolderForTesting(const std::string& folder);
+
+} // namespace norvanta

@@ -1,0 +1,199 @@
+#include "rename/rename_executor.h"
+
+#include "config/settings_file.h"
+#include "config/text_registry.h"
+#include "rename/name_limit.h"
+#include "rename/rename_log.h"
+
+#include <unordered_map>
+
+namespace norvanta {
+
+namespace {
+
+std::string Text(const TextLookup& text, const TextKey& key) {
+    return text ? text(key.Key, key.Default) : std::string(key.Default);
+}
+
+// A name the file system could take as one entry of the row's own folder.
+bool UsableName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+} // namespace
+
+std::string RowStatusText(RowResult result, const TextLookup& text) {
+    switch (result) {
+    case RowResult::Succeeded:
+        return "\u221A " + Text(text, texts::kSucceed);
+    case RowResult::Failed:
+        return "x " + Text(text, texts::kFailed);
+    case RowResult::Same:
+        return "x " + Text(text, texts::kSame);
+    case RowResult::Unchanged:
+        return "- 无改变";
+    case RowResult::NoExist:
+        return "x " + Text(text, texts::kNoExist);
+    }
+    return {};
+}
+
+std::string RenameSummary(int succeeded, int failed, int unchanged, const TextLookup& text) {
+    const std::string item = Text(text, texts::kItem);
+    return Text(text, texts::kCompleted) + ": " + Text(text, texts::kSucceed) + " " +
+           std::to_string(succeeded) + " " + item + ", " + Text(text, texts::kFailed) + " " +
+           std::to_string(failed) + " " + item + ", " + Text(text, texts::kNoChange) + " " +
+           std::to_string(unchanged) + " " + item;
+}
+
+RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunction& newName,
+                          bool resolveClashes, const TextLookup& text, const ProgressFunction& progress) {
+    const size_t n = rows.size();
+    RenameRunResult run;
+    run.Results.assign(n, RowResult::Unchanged);
+
+    // First every row's source and wanted name, so that a row can tell whether the file holding
+    // its target is one that moves away in this run.
+    std::vector<PathStat> sources(n);
+    std::vector<std::string> targets(n);
+    MoveBatch batch(n);
+    for (size_t i = 0; i < n; ++i) {
+        const RenameRow& row = rows[i];
+        std::string name = row.CustomName ? *row.CustomName : newName(i, row.Path, row.Checked);
+        sources[i] = StatPath(row.Path);
+        if (!sources[i].Exists) continue;
+        std::string cut = CutLongName(name);
+        bool mayMove = row.Checked && UsableName(cut);
+        targets[i] = std::string(MoveBatch::Folder(row.Path)) + cut;
+        mayMove = mayMove && targets[i] != row.Path;
+        batch.AddSource(i, row.Path, sources[i], mayMove);
+    }
+
+    // Then each row's final target, in row order: a target claimed by an earlier row or held by
+    // a file that stays is a clash.
+    std::unordered_map<std::string, int> clashCounter;
+    size_t settled = 0;
+    auto settle = [&](size_t i, RowResult result) {
+        run.Results[i] = result;
+        batch.Stay(i);
+        if (progress && ++settled % 256 == 0) progress(settled, n);
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const RenameRow& row = rows[i];
+        if (!sources[i].Exists || batch.SourceTakenByEarlierMove(i, row.Path)) {
+            settle(i, RowResult::NoExist);
+            continue;
+        }
+        std::string& target = targets[i];
+        if (target == row.Path || !row.Checked) {
+            settle(i, RowResult::Unchanged);
+            continue;
+        }
+        std::string_view name = std::string_view(target).substr(MoveBatch::Folder(row.Path).size());
+        if (!UsableName(name)) {
+            settle(i, RowResult::Failed);
+            continue;
+        }
+        MoveBatch::TargetCheck check = batch.CheckTarget(i, target);
+        bool clash =
+            check.Kind == MoveBatch::TargetKind::Claimed || check.Kind == MoveBatch::TargetKind::Held;
+        if (clash) {
+            // Only a file is given a numbered name; a folder in the way fails the row.
+            if (!resolveClashes || check.IsDir) {
+                settle(i, RowResult::Failed);
+                continue;
+            }
+            auto [entry, inserted] = clashCounter.try_emplace(target, 1);
+            int k = ++entry->second;
+            std::string_view ext = NameExtension(name);
+            std::string suffixed = std::string(MoveBatch::Folder(row.Path)) +
+                                   FitName(name.substr(0, name.size() - ext.size()),
+                                           "(" + std::to_string(k) + ")" + std::string(ext));
+            if (suffixed == row.Path) {
+                settle(i, RowResult::Same);
+                continue;
+            }
+            // The numbered name is not numbered again: if it is taken too, the row fails.
+            check = batch.CheckTarget(i, suffixed);
+            if (check.Kind == MoveBatch::TargetKind::Claimed || check.Kind == MoveBatch::TargetKind::Held) {
+                settle(i, RowResult::Failed);
+                continue;
+            }
+            target = std::move(suffixed);
+        }
+        batch.AddMove(i, row.Path, target, check, sources[i].IsDir);
+    }
+
+    std::vector<MoveBatch::Outcome> outcomes = batch.Execute(progress, settled, n);
+
+    run.RenamedList.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        run.RenamedList.push_back(RenamedPair{rows[i].Path, rows[i].Path});
+    for (size_t m = 0; m < outcomes.size(); ++m) {
+        size_t i = batch.MoveRow(m);
+        run.Results[i] = outcomes[m].Moved ? RowResult::Succeeded : RowResult::Failed;
+        run.RenamedList[i].NewPath = std::move(outcomes[m].FinalPath);
+    }
+
+    run.Statuses.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        switch (run.Results[i]) {
+        case RowResult::Succeeded:
+            ++run.Succeeded;
+            break;
+        case RowResult::Failed:
+        case RowResult::Same:
+            ++run.Failed;
+            break;
+        case RowResult::Unchanged:
+            ++run.Unchanged;
+            break;
+        case RowResult::NoExist:
+            break;
+        }
+        run.Statuses.push_back(RowStatusText(run.Results[i], text));
+    }
+    run.Summary = RenameSummary(run.Succeeded, run.Failed, run.Unchanged, text);
+    return run;
+}
+
+PostRenameSettings ReadPostRenameSettings(const std::string& settingsFile) {
+    SettingsFile file(settingsFile);
+    PostRenameSettings settings;
+    settings.RefreshFileList = file.Read(settings::kRefreshFileList) == 1;
+    settings.ResetOptionsAfterRename = file.Read(settings::kResetOptionsAfterRename) == 1;
+    settings.ClearFileList = file.Read(settings::kClearFileList) == 1;
+    settings.RecordLog = file.Read(settings::kRecordLog) == 1;
+    return settings;
+}
+
+void FinishRename(const RenameRunResult& result, RenameHost& host, const std::string& logPath) {
+    host.ShowStatusText(result.Summary);
+    host.SaveLastOptions();
+    PostRenameSettings settings = host.ReadSettings();
+    if (!result.RenamedList.empty()) {
+        host.SetUndoEnabled(true);
+        if (settings.RecordLog && LogFileWritable(logPath)) AppendRenameLog(result.RenamedList, logPath);
+    }
+    if (settings.RefreshFileList) host.StartTimer(DelayedAction::Refresh, 3000);
+    if (settings.ResetOptionsAfterRename)
+        host.ResetRenameOption();
+    else
+        host.UpdateListViewCount();
+    // One timer: with both settings on, the clear replaces the refresh.
+    if (settings.ClearFileList) host.StartTimer(DelayedAction::Clear, 3000);
+}
+
+RenameRunResult ReName(const std::vector<RenameRow>& rows, const NewNameFunction& newName,
+                       bool resolveClashes, RenameHost& host, const TextLookup& text,
+                       const std::string& logPath) {
+    host.ShowItemCount();
+    if (rows.empty()) return {};
+    RenameRunResult result = RunRename(rows, newName, resolveClashes, text,
+                                       [&](size_t done, size_t total) { host.ShowProgress(done, total); });
+    FinishRename(result, host, logPath);
+    return result;
+}
+
+} // namespace norvanta

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "config/text_lookup.h"
+#include "filelist/file_list.h"
+#include "rename/move_batch.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace norvanta {
+
+// One row of a rename run.
+struct RenameRow {
+    std::string Path;
+    bool Checked = true;
+    std::optional<std::string> CustomName; // the hand-given name, used instead of the computed one
+};
+
+// The computed new name (name and extension, no folder) of a row: GetNewFileName for the row's
+// path, index and check mark.
+using NewNameFunction = std::function<std::string(size_t row, const std::string& path, bool checked)>;
+
+enum class RowResult { Succeeded, Failed, Same, Unchanged, NoExist };
+
+struct RenameRunResult {
+    std::vector<RowResult> Results;       // per row
+    std::vector<std::string> Statuses;    // per row, the status column's text
+    std::vector<RenamedPair> RenamedList; // per row: (old, new), or (old, old) when not renamed
+    int Succeeded = 0;
+    int Failed = 0; // Same counts here too
+    int Unchanged = 0;
+    std::string Summary; // the status-bar text after the run
+};
+
+// Renames the rows on disk (all checks first, then the moves, in an order where each target is
+// free when its move happens) and reports every row's outcome in row order. Never replaces an
+// existing file or folder.
+RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunction& newName,
+                          bool resolveClashes, const TextLookup& text = BuiltInText,
+                          const ProgressFunction& progress = {});
+
+std::string RowStatusText(RowResult result, const TextLookup& text);
+std::string RenameSummary(int succeeded, int failed, int unchanged, const TextLookup& text);
+
+// The settings read after a run; each counts as on only when its value is exactly 1.
+struct PostRenameSettings {
+    bool RefreshFileList = true;
+    bool ResetOptionsAfterRename = true;
+    bool ClearFileList = false;
+    bool RecordLog = false;
+};
+// Reads them from section "Setting" of the settings file.
+PostRenameSettings ReadPostRenameSettings(const std::string& settingsFile);
+
+// What the window (or the command-line program) does around a run.
+class RenameHost {
+public:
+    virtual ~RenameHost() = default;
+    // The status bar's default text (the row count), shown before the run starts.
+    virtual void ShowItemCount() {}
+    virtual void ShowStatusText(const std::string& /*text*/) {}
+    // Rows settled so far, out of all rows; for a progress bar on large runs.
+    virtual void ShowProgress(size_t /*done*/, size_t /*total*/) {}
+    // Saves the current options as the last-used profile (ExportOption).
+    virtual void SaveLastOptions() {}
+    // The post-rename settings; read after the options were saved.
+    virtual PostRenameSettings ReadSettings() { return {}; }
+    virtual void SetUndoEnabled(bool /*enabled*/) {}
+    // Arms the one timer; a later call replaces a pending one.
+    virtual void StartTimer(DelayedAction /*action*/, int /*intervalMs*/) {}
+    virtual void ResetRenameOption() {}
+    virtual void UpdateListViewCount() {}
+};
+
+// The steps after the moves: summary, options saved, settings read, undo enabled, log written,
+// refresh / reset / clear. `logPath` is the rename log's path.
+void FinishRename(const RenameRunResult& result, RenameHost& host, const std::string& logPath);
+
+// The whole run over plain rows: the row count shown, the run (progress to the host), then
+// FinishRename. An empty list only shows the row count. The caller writes the statuses and the
+// record into its own stores and empties the hand-given names before calling FinishRename, so
+// this is for callers without a file list.
+RenameRunResult ReName(const std::vector<RenameRow>& rows, const NewNameFunction& newName,
+                       bool resolveClashes, RenameHost& host, const TextLookup& text,
+                       const std::string& logPath);
+
+} // namespace norvanta

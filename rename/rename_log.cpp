@@ -1,0 +1,115 @@
+#include "rename/rename_log.h"
+
+#include "config/atomic_file.h"
+#include "platform/program_location.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace norvanta {
+
+namespace {
+
+std::function<std::time_t()> g_clock;
+
+std::time_t Now() {
+    return g_clock ? g_clock() : std::time(nullptr);
+}
+
+std::string LocalTimeText(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char buffer[32];
+    size_t n = std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local);
+    return std::string(buffer, n);
+}
+
+bool WriteAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Lines as a text list reads them: CR LF, LF and CR all end a line, and a final line break
+// does not start another line.
+std::vector<std::string> SplitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
+            break;
+        }
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    }
+    return lines;
+}
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+} // namespace
+
+bool LogFileWritable(const std::string& path) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    close(fd);
+    return locked;
+}
+
+std::string RenameLogEntry(const std::vector<RenamedPair>& pairs, std::time_t when) {
+    std::string entry = "[" + LocalTimeText(when) + "]\r\n" + std::string(50, '-') + "\r\n";
+    for (const RenamedPair& pair : pairs) {
+        if (pair.OldPath.empty()) continue;
+        entry += pair.OldPath;
+        entry += "   --->   ";
+        entry += pair.NewPath;
+        entry += "\r\n";
+    }
+    entry += "\r\n";
+    return entry;
+}
+
+bool AppendRenameLog(const std::vector<RenamedPair>& pairs, const std::string& path) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    flock(fd, LOCK_EX);
+    bool ok = WriteAll(fd, RenameLogEntry(pairs, Now()));
+    close(fd);
+    return ok;
+}
+
+std::string ErrorLogLine(const std::string& text, std::time_t when) {
+    return LocalTimeText(when) + "---Error:" + text;
+}
+
+bool WriteErrorLog(const std::string& text, const std::string& fileName, int mode) {
+    const std::string path = ProgramFolder() + fileName;
+    std::vector<std::string> lines;
+    std::string old;
+    if (mode == 2 && ReadWholeFile(path, old)) {
+        std::string_view body = old;
+        if (body.starts_with(kBom)) body.remove_prefix(kBom.size());
+        lines = SplitLines(body);
+    }
+    lines.push_back(ErrorLogLine(text, Now()));
+    std::string content(kBom);
+    for (const std::string& line : lines)
+        content += line + "\r\n";
+    return WriteFileAtomically(path, content).Ok;
+}
+
+void SetLogClockForTesting(std::function<std::time_t()> clock) {
+    g_clock = std::move(clock);
+}
+
+} // namespace norvanta

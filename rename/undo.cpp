@@ -1,0 +1,75 @@
+#include "rename/undo.h"
+
+#include "config/text_registry.h"
+
+namespace norvanta {
+
+namespace {
+
+// The count goes where the translated text has "%d"; the text is never used as a format.
+std::string WithCount(std::string text, int count) {
+    size_t at = text.find("%d");
+    if (at != std::string::npos) text.replace(at, 2, std::to_string(count));
+    return text;
+}
+
+} // namespace
+
+UndoResult UndoRenamedList(std::vector<RenamedPair>& renamedList, const TextLookup& text,
+                           const ProgressFunction& progress) {
+    const size_t n = renamedList.size();
+    std::vector<PathStat> sources(n);
+    MoveBatch batch(n);
+    for (size_t k = 0; k < n; ++k) {
+        const RenamedPair& pair = renamedList[k];
+        if (pair.OldPath == pair.NewPath) continue;
+        sources[k] = StatPath(pair.NewPath);
+        if (sources[k].Exists) batch.AddSource(k, pair.NewPath, sources[k], true);
+    }
+
+    UndoResult result;
+    size_t settled = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const RenamedPair& pair = renamedList[k];
+        if (pair.OldPath == pair.NewPath) {
+            ++settled;
+            continue;
+        }
+        MoveBatch::TargetCheck check;
+        bool possible = sources[k].Exists && !batch.SourceTakenByEarlierMove(k, pair.NewPath);
+        if (possible) {
+            check = batch.CheckTarget(k, pair.OldPath);
+            possible =
+                check.Kind != MoveBatch::TargetKind::Claimed && check.Kind != MoveBatch::TargetKind::Held;
+        }
+        if (!possible) {
+            batch.Stay(k);
+            ++result.Failed;
+            ++settled;
+            continue;
+        }
+        batch.AddMove(k, pair.NewPath, pair.OldPath, check, sources[k].IsDir);
+    }
+    for (const MoveBatch::Outcome& outcome : batch.Execute(progress, settled, n))
+        if (!outcome.Moved) ++result.Failed;
+
+    for (RenamedPair& pair : renamedList)
+        std::swap(pair.OldPath, pair.NewPath);
+    const TextKey& key = result.Failed == 0 ? texts::kCancelSucceed : texts::kUndoFailed;
+    std::string message = text ? text(key.Key, key.Default) : std::string(key.Default);
+    result.Message = result.Failed == 0 ? message : WithCount(message, result.Failed);
+    return result;
+}
+
+UndoResult CancelRenameThread(std::vector<RenamedPair>& renamedList, RenameHost& host,
+                              const TextLookup& text) {
+    if (renamedList.empty()) return {};
+    UndoResult result = UndoRenamedList(renamedList, text,
+                                        [&](size_t done, size_t total) { host.ShowProgress(done, total); });
+    host.SetUndoEnabled(false);
+    host.ShowStatusText(result.Message);
+    host.StartTimer(DelayedAction::Refresh, 2000);
+    return result;
+}
+
+} // namespace norvanta

@@ -1,0 +1,128 @@
+#include "platform/file_system.h"
+
+#include "support/temp_dir.h"
+
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace norvanta {
+namespace {
+
+using test::ReadWholeFile;
+using test::TempDir;
+
+class FileSystemTest : public ::testing::TestWithParam<bool> {
+protected:
+    // With the parameter set, the file system "refuses" the no-replace flag and the fallbacks run.
+    void SetUp() override { SetNoReplaceUnsupportedForTesting(GetParam()); }
+    void TearDown() override {
+        SetNoReplaceUnsupportedForTesting(false);
+        SetBeforeRenameHookForTesting({});
+        SetCaseInsensitiveFolderForTesting({});
+    }
+    TempDir m_dir;
+};
+
+TEST_P(FileSystemTest, RenamesFilesAndFoldersIntoFreeNames) {
+    std::string file = m_dir.WriteFile("a.txt", "A");
+    std::string folder = m_dir.MakeDir("sub");
+    m_dir.WriteFile("sub/inner.txt", "I");
+
+    RenameResult fileResult = RenameNoReplace(file, m_dir / "b.txt");
+    RenameResult folderResult = RenameNoReplace(folder, m_dir / "renamed");
+
+    ASSERT_TRUE(fileResult.Ok);
+    ASSERT_TRUE(folderResult.Ok);
+    EXPECT_EQ(ReadWholeFile(m_dir / "b.txt"), "A");
+    EXPECT_EQ(ReadWholeFile(m_dir / "renamed/inner.txt"), "I");
+    EXPECT_FALSE(PathExists(file));
+    EXPECT_FALSE(PathExists(folder));
+    if (GetParam()) {
+        EXPECT_EQ(fileResult.Method, RenameMethod::LinkUnlink);
+        EXPECT_EQ(folderResult.Method, RenameMethod::CheckThenRename);
+    } else {
+        EXPECT_EQ(fileResult.Method, RenameMethod::NoReplace);
+    }
+}
+
+TEST_P(FileSystemTest, NeverReplacesAnExistingFileFolderOrLink) {
+    struct Case {
+        std::string name;
+        bool sourceIsFolder;
+    };
+    for (const Case& c : {Case{"file", false}, Case{"folder", true}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::string source = c.sourceIsFolder ? dir.MakeDir("src") : dir.WriteFile("src", "S");
+        dir.WriteFile("file", "F");
+        dir.MakeDir("folder");
+        ASSERT_EQ(symlink("nowhere", (dir / "dangling").c_str()), 0);
+        for (const char* target : {"file", "folder", "dangling"}) {
+            RenameResult result = RenameNoReplace(source, dir / target);
+            EXPECT_FALSE(result.Ok) << target;
+            EXPECT_EQ(result.Error, EEXIST) << target;
+        }
+        EXPECT_EQ(ReadWholeFile(dir / "file"), "F");
+        EXPECT_TRUE(StatPath(dir / "folder").IsDir);
+        EXPECT_TRUE(PathExists(source));
+    }
+}
+
+TEST_P(FileSystemTest, TargetAppearingJustBeforeTheRenameIsKept) {
+    std::string source = m_dir.WriteFile("a.txt", "mine");
+    std::string target = m_dir / "b.txt";
+    SetBeforeRenameHookForTesting([&](const std::string&, const std::string& to) {
+        if (to == target) m_dir.WriteFile("b.txt", "theirs");
+        return 0;
+    });
+    EXPECT_FALSE(RenameNoReplace(source, target).Ok);
+    EXPECT_EQ(ReadWholeFile(target), "theirs");
+    EXPECT_EQ(ReadWholeFile(source), "mine");
+}
+
+TEST_P(FileSystemTest, TemporaryNamesAreFreshAndInTheFolder) {
+    std::string a = m_dir.WriteFile("a", "1");
+    std::string b = m_dir.WriteFile("b", "2");
+    std::optional<std::string> tempA = RenameToTemporary(a, m_dir.Path() + "/");
+    std::optional<std::string> tempB = RenameToTemporary(b, m_dir.Path() + "/");
+    ASSERT_TRUE(tempA && tempB);
+    EXPECT_NE(*tempA, *tempB);
+    EXPECT_EQ(tempA->rfind('/'), m_dir.Path().size());
+    EXPECT_EQ(ReadWholeFile(*tempA), "1");
+    EXPECT_EQ(ReadWholeFile(*tempB), "2");
+    EXPECT_FALSE(RenameToTemporary(m_dir / "missing", m_dir.Path() + "/"));
+}
+
+INSTANTIATE_TEST_SUITE_P(NoReplaceFlag, FileSystemTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Refused" : "Supported"; });
+
+TEST(FileSystemStat, TellsFilesFoldersLinksAndMissingPaths) {
+    TempDir dir;
+    std::string file = dir.WriteFile("f", "x");
+    std::string folder = dir.MakeDir("d");
+    std::string link = dir / "l";
+    ASSERT_EQ(symlink("d", link.c_str()), 0);
+
+    EXPECT_TRUE(StatPath(file).Exists);
+    EXPECT_FALSE(StatPath(file).IsDir);
+    EXPECT_TRUE(StatPath(folder).IsDir);
+    EXPECT_TRUE(StatPath(link).Exists);
+    EXPECT_FALSE(StatPath(link).IsDir); // the link itself, not its folder
+    EXPECT_FALSE(StatPath(dir / "missing").Exists);
+    EXPECT_TRUE(StatPath(file).SameEntryAs(StatPath(file)));
+    EXPECT_FALSE(StatPath(file).SameEntryAs(StatPath(folder)));
+}
+
+TEST(FileSystemStat, SimulatedCaseInsensitiveFolderFindsAndProtectsOtherSpellings) {
+    TempDir dir;
+    std::string file = dir.WriteFile("a.txt", "x");
+    SetCaseInsensitiveFolderForTesting(dir.Path() + "/");
+    EXPECT_TRUE(StatPath(dir / "A.TXT").SameEntryAs(StatPath(file)));
+    EXPECT_EQ(RenameNoReplace(file, dir / "A.txt").Error, EEXIST);
+    SetCaseInsensitiveFolderForTesting({});
+    EXPECT_FALSE(StatPath(dir / "A.TXT").Exists);
+}
+
+} // namespace
+} // namespace norvanta

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/file_system.h"
+#include "rename/rename_executor.h"
+#include "support/temp_dir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace norvanta::test {
+
+// A temporary folder of files whose content is their original name, so a listing shows where
+// every file went.
+class RenameFixture : public ::testing::Test {
+protected:
+    void TearDown() override {
+        SetBeforeRenameHookForTesting({});
+        SetCaseInsensitiveFolderForTesting({});
+    }
+
+    // Full path of a name in the current folder.
+    std::string P(const std::string& name) const { return m_folder + "/" + name; }
+    const std::string& Folder() const { return m_folder; }
+    // Starts over in a fresh empty folder (for table rows).
+    void NewFolder() { m_folder = m_dir.MakeDir("case" + std::to_string(++m_folders)); }
+
+    std::string WriteFile(const std::string& name, const std::string& content) const {
+        return m_dir.WriteFile(m_folder.substr(m_dir.Path().size() + 1) + "/" + name, content);
+    }
+    std::string MakeDir(const std::string& name) const {
+        return m_dir.MakeDir(m_folder.substr(m_dir.Path().size() + 1) + "/" + name);
+    }
+    std::string MakeFile(const std::string& name) const { return WriteFile(name, name); }
+    std::vector<std::string> MakeFiles(const std::vector<std::string>& names) const {
+        std::vector<std::string> paths;
+        for (const std::string& name : names)
+            paths.push_back(MakeFile(name));
+        return paths;
+    }
+
+    // Rows for these names (whether or not the files exist), all checked.
+    std::vector<RenameRow> Rows(const std::vector<std::string>& names) const {
+        std::vector<RenameRow> rows;
+        for (const std::string& name : names)
+            rows.push_back(RenameRow{P(name), true, std::nullopt});
+        return rows;
+    }
+
+    // New names by current name; a name not in the map stays.
+    static NewNameFunction Names(std::map<std::string, std::string> names) {
+        return [names = std::move(names)](size_t, const std::string& path, bool) {
+            std::string current = path.substr(path.rfind('/') + 1);
+            auto it = names.find(current);
+            return it == names.end() ? current : it->second;
+        };
+    }
+
+    RenameRunResult Run(const std::vector<std::string>& names, std::map<std::string, std::string> newNames,
+                        bool resolveClashes = true) {
+        return RunRename(Rows(names), Names(std::move(newNames)), resolveClashes);
+    }
+
+    // Name -> content of every entry in the folder (folders show as "<dir>").
+    std::map<std::string, std::string> Listing() const {
+        std::map<std::string, std::string> listing;
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder)) {
+            std::string name = entry.path().filename().string();
+            listing[name] = entry.is_directory() ? "<dir>" : ReadWholeFile(entry.path().string());
+        }
+        return listing;
+    }
+
+    TempDir m_dir;
+    int m_folders = 0;
+    std::string m_folder = m_dir.MakeDir("case0");
+};
+
+} // namespace norvanta::test
