@@ -134,14 +134,20 @@ bool IsChineseSystem() {
     return false;
 }
 
-std::string LanguageNameForMainWindow(const std::string& settingsFile) {
-    SettingsFile settings(settingsFile);
+std::string LanguageNameForMainWindow(const SettingsFile& settings) {
     return ResolveLanguageName(settings.Read(settings::kLanguage), IsChineseSystem());
 }
 
-std::string LanguageNameForDialogs(const std::string& settingsFile) {
-    SettingsFile settings(settingsFile);
+std::string LanguageNameForMainWindow(const std::string& settingsFile) {
+    return LanguageNameForMainWindow(SettingsFile(settingsFile));
+}
+
+std::string LanguageNameForDialogs(const SettingsFile& settings) {
     return ResolveLanguageName(settings.Read(settings::kLanguageInDialogs), IsChineseSystem());
+}
+
+std::string LanguageNameForDialogs(const std::string& settingsFile) {
+    return LanguageNameForDialogs(SettingsFile(settingsFile));
 }
 
 std::string LanguageFilePath(std::string_view languageName) {

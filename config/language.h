@@ -12,6 +12,8 @@
 
 namespace norvanta {
 
+class SettingsFile;
+
 // The language texts loaded at start-up: for each section of the file in order, the line
 // "[" + name + "]", then one line key + "=" + value per entry, with an empty line between
 // sections. Copies share the lines, so a TextLookup made from a table stays valid on its own.
@@ -67,9 +69,11 @@ bool IsChineseLocale(std::string_view localeName);
 // The language name the main window uses: the stored "Language" (default empty), or "ENG" when
 // that is empty and the system is not Chinese.
 std::string LanguageNameForMainWindow(const std::string& settingsFile);
+std::string LanguageNameForMainWindow(const SettingsFile& settings);
 // The name the settings and file-time dialogs use: stored "Language" with the default "CNS";
 // "ENG" only when the stored value is empty and the system is not Chinese.
 std::string LanguageNameForDialogs(const std::string& settingsFile);
+std::string LanguageNameForDialogs(const SettingsFile& settings);
 // Language folder + name + ".ini".
 std::string LanguageFilePath(std::string_view languageName);
 

@@ -205,6 +205,7 @@ TEST(LanguageName, MainWindowAndDialogsResolveTheStoredName) {
         EXPECT_EQ(LanguageNameForDialogs(settings), "ENG");
         dir.WriteFile("Norvanta.ini", "[Setting]\nLanguage=简体中文\n");
         EXPECT_EQ(LanguageNameForMainWindow(settings), "简体中文");
+        EXPECT_EQ(LanguageNameForDialogs(SettingsFile(settings)), "简体中文");
     }
     {
         LocaleScope chinese(nullptr, nullptr, "zh_CN.UTF-8");
