@@ -40,6 +40,20 @@ const PipelineCase kPipelineCases[] = {
      "/d/aBC.txt", 0, "ABC.txt"},
     {"first upper-case on Chinese", [](RenameOptions& o) { o.NameCase = NameCaseMode::FirstUppercase; },
      "/d/中a.txt", 0, "中a.txt"},
+    {"transform result wins over the case change",
+     [](RenameOptions& o) {
+         o.NameCase = NameCaseMode::Uppercase;
+         o.Transform = 1;
+     },
+     "/d/abc.txt", 0, "abc.txt"},
+    {"pinyin transform capitalised", [](RenameOptions& o) { o.Transform = 5; }, "/d/中国2024.jpg", 0,
+     "ZhongGuo2024.jpg"},
+    {"pinyin of an unknown character shows full width", [](RenameOptions& o) { o.Transform = 6; },
+     "/d/發中.txt", 0, "？Z.txt"},
+    {"numerals to digits", [](RenameOptions& o) { o.Transform = 3; }, "/d/第十章.txt", 0, "第10章.txt"},
+    {"digits to numerals", [](RenameOptions& o) { o.Transform = 4; }, "/d/2024年.txt", 0,
+     "二千零二十四年.txt"},
+    {"reset transform acts as none", [](RenameOptions& o) { o.Transform = -1; }, "/d/发.txt", 0, "发.txt"},
     {"index number", [](RenameOptions& o) { o.NameCase = NameCaseMode::IndexNumber; }, "/d/x.txt", 2,
      "3.txt"},
     {"last dot starts the extension", [](RenameOptions& o) { o.ExtCase = ExtCaseMode::Uppercase; },

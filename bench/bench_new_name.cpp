@@ -1,0 +1,66 @@
+#include "rules/new_name.h"
+#include "support/temp_dir.h"
+
+#include <benchmark/benchmark.h>
+#include <string>
+#include <vector>
+
+namespace norvanta {
+namespace {
+
+std::vector<std::string> MakePaths(size_t count) {
+    std::vector<std::string> paths;
+    paths.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        paths.push_back("/home/user/Music/Artist " + std::to_string(i % 997) + " - Song title " +
+                        std::to_string(i) + ".MP3");
+    return paths;
+}
+
+RenameOptions TypicalRules() {
+    RenameOptions options;
+    options.UseRegex = true;
+    options.FindList = {R"((.*)\s*-\s*(.*))"};
+    options.ReplaceList = {"$2-$1"};
+    options.Prefix = "<###>_";
+    options.DeleteSymbol = true;
+    options.ExtCase = ExtCaseMode::Lowercase;
+    options.IgnoreExt = true;
+    return options;
+}
+
+// New names for 100,000 different paths with a typical rule set; the time per name is the figure.
+void BM_GetNewFileName(benchmark::State& state) {
+    const std::vector<std::string> paths = MakePaths(100000);
+    const RenameOptions options = TypicalRules();
+    for (auto _ : state) {
+        for (size_t i = 0; i < paths.size(); ++i)
+            benchmark::DoNotOptimize(GetNewFileName(options, paths[i], static_cast<int64_t>(i), true));
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * paths.size()));
+    state.counters["ns_per_name"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * paths.size()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_GetNewFileName)->Unit(benchmark::kMillisecond);
+
+// The "<mtime>" tag reads the file's times on every computation: the cost per row of that read.
+void BM_GetNewFileNameMtime(benchmark::State& state) {
+    test::TempDir dir;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 1000; ++i)
+        paths.push_back(dir.WriteFile("file" + std::to_string(i) + ".txt", "x"));
+    RenameOptions options;
+    options.Suffix = "_<mtime>";
+    for (auto _ : state) {
+        for (size_t i = 0; i < paths.size(); ++i)
+            benchmark::DoNotOptimize(GetNewFileName(options, paths[i], static_cast<int64_t>(i), true));
+    }
+    state.counters["ns_per_name"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * paths.size()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_GetNewFileNameMtime)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace norvanta
