@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,8 +77,14 @@ TEST(ListTextTest, ImportLineShapes) {
 
 TEST(ListTextTest, ExportFileNameProposal) {
     EXPECT_EQ(ExportFileNameFor(2024, 3, 7, 12345), "2024-03-07-12345.txt");
-    EXPECT_TRUE(
-        std::regex_match(ProposeExportFileName(), std::regex(R"(\d{4}-\d{2}-\d{2}-[1-9]\d{4}\.txt)")));
+    std::string proposed = ProposeExportFileName();
+    ASSERT_EQ(proposed.size(), 20u) << proposed;
+    for (size_t i : {4u, 7u, 10u})
+        EXPECT_EQ(proposed[i], '-') << proposed;
+    EXPECT_TRUE(proposed.ends_with(".txt")) << proposed;
+    int number = std::stoi(proposed.substr(11, 5));
+    EXPECT_GE(number, 10000);
+    EXPECT_LE(number, 99999);
 }
 
 class ImportTest : public ::testing::Test {
