@@ -168,6 +168,10 @@ PostRenameSettings ReadPostRenameSettings(const std::string& settingsFile) {
     return settings;
 }
 
+PostRenameSettings RenameHost::ReadSettings() {
+    return ReadPostRenameSettings(SettingsFilePath());
+}
+
 void FinishRename(const RenameRunResult& result, RenameHost& host, const std::string& logPath) {
     host.ShowStatusText(result.Summary);
     host.SaveLastOptions();

@@ -66,8 +66,9 @@ public:
     virtual void ShowProgress(size_t /*done*/, size_t /*total*/) {}
     // Saves the current options as the last-used profile (ExportOption).
     virtual void SaveLastOptions() {}
-    // The post-rename settings; read after the options were saved.
-    virtual PostRenameSettings ReadSettings() { return {}; }
+    // The post-rename settings, read after the options were saved: by default from the
+    // settings file beside the program.
+    virtual PostRenameSettings ReadSettings();
     virtual void SetUndoEnabled(bool /*enabled*/) {}
     // Arms the one timer; a later call replaces a pending one.
     virtual void StartTimer(DelayedAction /*action*/, int /*intervalMs*/) {}

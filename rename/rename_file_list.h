@@ -1,0 +1,28 @@
+#pragma once
+
+#include "config/text_lookup.h"
+#include "filelist/file_list.h"
+#include "rename/rename_executor.h"
+#include "rename/undo.h"
+#include "rules/rename_options.h"
+
+#include <string>
+
+namespace norvanta {
+
+// The rename command over the file list: the row count on the status bar, the run, statuses
+// and RenamedList written back, hand-given names emptied, then the finishing steps. The delayed
+// refresh or clear and the redraw go through the list (its listener's DelayedActionRequested
+// and ListViewCountChanged), the rest through the host. An empty list only shows the row count.
+RenameRunResult ReName(FileListModel& list, const NewNameFunction& newName, bool resolveClashes,
+                       RenameHost& host, const TextLookup& text, const std::string& logPath);
+// The same with the names computed by GetNewFileName from these options, logging to "log.txt"
+// in the program folder.
+RenameRunResult ReName(FileListModel& list, const RenameOptions& options, bool resolveClashes,
+                       RenameHost& host, const TextLookup& text);
+
+// The undo command over the file list's RenamedList; the refresh 2000 ms later is requested
+// from the list.
+UndoResult CancelRenameThread(FileListModel& list, RenameHost& host, const TextLookup& text);
+
+} // namespace norvanta

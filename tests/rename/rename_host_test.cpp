@@ -1,0 +1,129 @@
+#include "rename/rename_file_list.h"
+
+#include "platform/program_location.h"
+#include "rename/recording_host.h"
+#include "rename/rename_fixture.h"
+
+namespace norvanta {
+namespace {
+
+using Files = std::map<std::string, std::string>;
+using Calls = std::vector<std::string>;
+
+class RenameHostTest : public test::RenameFixture {};
+
+TEST_F(RenameHostTest, FinishingStepsFollowTheSettings) {
+    struct Case {
+        std::string label;
+        PostRenameSettings settings;
+        Calls tail; // the calls after the settings were read
+    };
+    const Case cases[] = {
+        {"defaults", {}, {"Undo:on", "Refresh:3000", "ResetOptions"}},
+        {"no refresh, no reset", {false, false, false, false}, {"Undo:on", "Redraw"}},
+        // One timer: the clear is armed last and so replaces the refresh.
+        {"refresh and clear",
+         {true, false, true, false},
+         {"Undo:on", "Refresh:3000", "Redraw", "Clear:3000"}},
+    };
+    MakeFiles({"a"});
+    RenameRunResult run = Run({"a"}, {});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::RecordingHost host;
+        host.Settings = c.settings;
+        FinishRename(run, host, P("log.txt"));
+        Calls expected = {"Status:改名完成: 成功 0 个, 失败 0 个, 未改变 1 个", "SaveOptions",
+                          "ReadSettings"};
+        expected.insert(expected.end(), c.tail.begin(), c.tail.end());
+        EXPECT_EQ(host.Calls, expected);
+    }
+}
+
+TEST_F(RenameHostTest, SettingsCountAsOnOnlyWhenExactlyOne) {
+    const std::string ini =
+        WriteFile("norvanta.ini", "[Setting]\nRefreshFileList=0\nResetOptionsAfterRename=2\n"
+                                  "ClearFileList=1\nRecordLog=1\n");
+    PostRenameSettings read = ReadPostRenameSettings(ini);
+    EXPECT_FALSE(read.RefreshFileList);
+    EXPECT_FALSE(read.ResetOptionsAfterRename);
+    EXPECT_TRUE(read.ClearFileList);
+    EXPECT_TRUE(read.RecordLog);
+
+    PostRenameSettings defaults = ReadPostRenameSettings(P("missing.ini"));
+    EXPECT_TRUE(defaults.RefreshFileList);
+    EXPECT_TRUE(defaults.ResetOptionsAfterRename);
+    EXPECT_FALSE(defaults.ClearFileList);
+    EXPECT_FALSE(defaults.RecordLog);
+}
+
+class ListenerSpy : public FileListListener {
+public:
+    std::vector<std::pair<DelayedAction, int>> Timers;
+    size_t Redraws = 0;
+    void DelayedActionRequested(DelayedAction action, int intervalMs) override {
+        Timers.emplace_back(action, intervalMs);
+    }
+    void ListViewCountChanged(size_t) override { ++Redraws; }
+};
+
+TEST_F(RenameHostTest, RenameOverTheFileListWritesBackAndUndoes) {
+    MakeFiles({"a.txt", "b.txt", "c.txt"});
+    FileListModel list;
+    ListenerSpy spy;
+    list.SetListener(&spy);
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "gone.txt"})
+        list.AddFileToList(P(name));
+    list.FinishAdding();
+    list.SetChecked(2, false);
+    list.SetCustomName(P("b.txt"), "typed.txt");
+
+    RenameOptions options;
+    options.Prefix = "new_";
+    test::RecordingHost host;
+    host.UseSettingsFile = true;
+    SetProgramPathForTesting(Folder() + "/norvanta"); // settings and log beside a test program
+    WriteFile("norvanta.ini", "[Setting]\nRecordLog=1\nResetOptionsAfterRename=0\n");
+    RenameRunResult run = ReName(list, options, true, host, BuiltInText);
+    SetProgramPathForTesting({});
+
+    EXPECT_EQ(Listing(), (Files{{"new_a.txt", "a.txt"},
+                                {"typed.txt", "b.txt"},
+                                {"c.txt", "c.txt"},
+                                {"norvanta.ini", "[Setting]\nRecordLog=1\nResetOptionsAfterRename=0\n"},
+                                {"log.txt", test::ReadWholeFile(P("log.txt"))}}));
+    EXPECT_NE(test::ReadWholeFile(P("log.txt")).find(P("a.txt") + "   --->   " + P("new_a.txt") + "\r\n"),
+              std::string::npos);
+    EXPECT_EQ(list.Status(0), "√ 成功");
+    EXPECT_EQ(list.Status(1), "√ 成功");
+    EXPECT_EQ(list.Status(2), "- 无改变");
+    EXPECT_EQ(list.Status(3), "x 不存在");
+    EXPECT_EQ(list.RenamedList(), run.RenamedList);
+    EXPECT_EQ(list.CustomNameCount(), 0u);
+    EXPECT_EQ(list.Path(0), P("a.txt")); // old paths until the refresh
+    EXPECT_EQ(spy.Timers, (std::vector<std::pair<DelayedAction, int>>{{DelayedAction::Refresh, 3000}}));
+    EXPECT_EQ(host.Calls, (Calls{"Status:改名完成: 成功 2 个, 失败 0 个, 未改变 1 个", "SaveOptions",
+                                 "ReadSettings", "Undo:on"}));
+
+    host.Calls.clear();
+    CancelRenameThread(list, host, BuiltInText);
+    EXPECT_EQ(Listing().count("a.txt") + Listing().count("b.txt"), 2u);
+    EXPECT_EQ(list.RenamedList()[0], (RenamedPair{P("new_a.txt"), P("a.txt")}));
+    EXPECT_EQ(spy.Timers.back(), std::make_pair(DelayedAction::Refresh, 2000));
+    EXPECT_EQ(host.Calls, (Calls{"Undo:off", "Status:撤销成功"}));
+
+    list.RunDelayedAction();
+    EXPECT_EQ(list.Path(0), P("a.txt"));
+    EXPECT_EQ(list.Path(1), P("b.txt"));
+}
+
+TEST_F(RenameHostTest, AnEmptyListOnlyShowsTheRowCount) {
+    FileListModel list;
+    test::RecordingHost host;
+    RenameRunResult run = ReName(list, RenameOptions{}, true, host, BuiltInText);
+    EXPECT_TRUE(run.RenamedList.empty());
+    EXPECT_TRUE(host.Calls.empty()); // the row count goes to the list's own status bar
+}
+
+} // namespace
+} // namespace norvanta

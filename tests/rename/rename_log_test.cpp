@@ -1,0 +1,128 @@
+#include "rename/rename_log.h"
+
+#include "platform/program_location.h"
+#include "rename/recording_host.h"
+#include "rename/rename_fixture.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace norvanta {
+namespace {
+
+// 2026-01-05 09:03:07 UTC
+constexpr std::time_t kFirst = 1767603787;
+constexpr std::time_t kSecond = kFirst + 3600 + 60 + 1;
+
+// Local time is UTC while a test runs, so time stamps are known in advance.
+class LogTest : public test::RenameFixture {
+protected:
+    void SetUp() override {
+        if (const char* tz = std::getenv("TZ")) m_oldTz = tz;
+        setenv("TZ", "UTC", 1);
+        tzset();
+        SetProgramPathForTesting(Folder() + "/norvanta");
+        m_times = {kFirst, kSecond};
+        SetLogClockForTesting([this] {
+            std::time_t t = m_times.front();
+            if (m_times.size() > 1) m_times.erase(m_times.begin());
+            return t;
+        });
+    }
+    void TearDown() override {
+        SetLogClockForTesting({});
+        SetProgramPathForTesting({});
+        if (m_oldTz)
+            setenv("TZ", m_oldTz->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+        RenameFixture::TearDown();
+    }
+    std::optional<std::string> m_oldTz;
+    std::vector<std::time_t> m_times;
+};
+
+TEST_F(LogTest, EntriesAreAppendedByteForByte) {
+    const std::string log = P("log.txt");
+    std::vector<RenamedPair> first = {
+        {"/d/a b=c.txt", "/d/x.txt"}, {"/d/same", "/d/same"}, {"", "/d/skipped"}};
+    std::vector<RenamedPair> second = {{"/d/中文.txt", "/d/y.txt"}};
+    ASSERT_TRUE(AppendRenameLog(first, log));
+    ASSERT_TRUE(AppendRenameLog(second, log));
+    const std::string rule(50, '-');
+    EXPECT_EQ(test::ReadWholeFile(log), "[2026-01-05 09:03:07]\r\n" + rule +
+                                            "\r\n"
+                                            "/d/a b=c.txt   --->   /d/x.txt\r\n"
+                                            "/d/same   --->   /d/same\r\n"
+                                            "\r\n"
+                                            "[2026-01-05 10:04:08]\r\n" +
+                                            rule +
+                                            "\r\n"
+                                            "/d/中文.txt   --->   /d/y.txt\r\n"
+                                            "\r\n");
+}
+
+TEST_F(LogTest, TheRunWritesItsRecordOnlyWhenRecordLogIsOn) {
+    for (bool recordLog : {false, true}) {
+        SCOPED_TRACE(recordLog);
+        NewFolder();
+        MakeFiles({"a", "b", "c"});
+        test::RecordingHost host;
+        host.Settings.RecordLog = recordLog;
+        RenameRunResult run = Run({"a", "b", "c"}, {{"b", "b2"}});
+        FinishRename(run, host, P("log.txt"));
+        if (!recordLog) {
+            EXPECT_FALSE(test::Exists(P("log.txt")));
+            continue;
+        }
+        // Three rows, one renamed: three pair lines, two with equal paths.
+        EXPECT_EQ(test::ReadWholeFile(P("log.txt")), "[2026-01-05 09:03:07]\r\n" + std::string(50, '-') +
+                                                         "\r\n" + P("a") + "   --->   " + P("a") + "\r\n" +
+                                                         P("b") + "   --->   " + P("b2") + "\r\n" + P("c") +
+                                                         "   --->   " + P("c") + "\r\n\r\n");
+    }
+}
+
+TEST_F(LogTest, AnUnwritableLogIsSkipped) {
+    EXPECT_TRUE(LogFileWritable(P("fresh.txt")));
+    EXPECT_TRUE(test::Exists(P("fresh.txt")));
+    EXPECT_FALSE(LogFileWritable(P("no/such/folder/log.txt")));
+
+    int fd = open(P("fresh.txt").c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0); // another writer holds it
+    EXPECT_FALSE(LogFileWritable(P("fresh.txt")));
+    close(fd);
+    EXPECT_TRUE(LogFileWritable(P("fresh.txt")));
+
+    test::RecordingHost host;
+    host.Settings.RecordLog = true;
+    MakeFiles({"a"});
+    RenameRunResult run = Run({"a"}, {{"a", "b"}});
+    FinishRename(run, host, P("no/such/folder/log.txt"));
+    EXPECT_EQ(Listing().count("b"), 1u);
+}
+
+TEST_F(LogTest, ErrorLogKeepsOrReplacesItsLines) {
+    const std::string bom = "\xEF\xBB\xBF";
+    ASSERT_TRUE(WriteErrorLog("Target path error", "Norvanta.log", 2));
+    ASSERT_TRUE(WriteErrorLog("Second", "Norvanta.log", 2));
+    EXPECT_EQ(test::ReadWholeFile(P("Norvanta.log")),
+              bom +
+                  "2026-01-05 09:03:07---Error:Target path error\r\n2026-01-05 10:04:08---Error:Second\r\n");
+
+    ASSERT_TRUE(WriteErrorLog("Only", "Norvanta.log", 1));
+    EXPECT_EQ(test::ReadWholeFile(P("Norvanta.log")), bom + "2026-01-05 10:04:08---Error:Only\r\n");
+
+    // Lines written elsewhere with other line ends come back with CR LF and one mark.
+    WriteFile("Other.log", "one\ntwo\rthree\r\n");
+    ASSERT_TRUE(WriteErrorLog("x", "Other.log", 2));
+    EXPECT_EQ(test::ReadWholeFile(P("Other.log")),
+              bom + "one\r\ntwo\r\nthree\r\n2026-01-05 10:04:08---Error:x\r\n");
+}
+
+} // namespace
+} // namespace norvanta
