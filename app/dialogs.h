@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QWidget;
+
+namespace norvanta {
+
+// Message boxes with a seam: a test sets the next answer and no dialog opens.
+class MessageBox {
+public:
+    static QMessageBox::StandardButton Question(QWidget* parent, const QString& title, const QString& text);
+    static void Critical(QWidget* parent, const QString& title, const QString& text);
+    static void Information(QWidget* parent, const QString& title, const QString& text);
+
+    static void SetNextAnswer(QMessageBox::StandardButton answer);
+    // Every box that would open while set is answered with this, and none opens.
+    static void SetAutoAnswer(std::optional<QMessageBox::StandardButton> answer);
+    static QString LastText();
+    static int ShownCount();
+
+private:
+    static std::optional<QMessageBox::StandardButton> TakeAnswer();
+};
+
+// File dialogs with a seam: a test sets the next chosen paths (an empty list cancels).
+class FileDialog {
+public:
+    static QStringList GetOpenFileNames(QWidget* parent, const QString& title, const QString& filter);
+    static QString GetOpenFileName(QWidget* parent, const QString& title, const QString& filter);
+    static QString GetSaveFileName(QWidget* parent, const QString& title, const QString& proposed,
+                                   const QString& filter);
+    static QStringList GetExistingDirectories(QWidget* parent, const QString& title);
+
+    static void SetNextFileNames(const QStringList& names);
+    static QString LastTitle();
+
+private:
+    static std::optional<QStringList> TakeNext();
+};
+
+} // namespace norvanta

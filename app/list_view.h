@@ -1,0 +1,86 @@
+#pragma once
+
+#include "filelist/file_list.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QIcon>
+#include <QTableView>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace norvanta {
+
+// The list view's model: it holds no rows, only a row count, and asks the file list (and, for
+// the new name, the window) for the cells of the rows being painted.
+class ListViewModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using NewNameProvider = std::function<std::string(size_t row)>;
+
+    struct Column {
+        ColumnKind Kind;
+        QString Caption;
+    };
+
+    ListViewModel(FileListModel& files, QObject* parent = nullptr);
+
+    void SetNewNameProvider(NewNameProvider provider) { m_newName = std::move(provider); }
+    // Status texts shown red (failures) and green (success).
+    void SetStatusTexts(std::vector<std::string> red, std::string green);
+
+    // Empties the view and sets the row count (UpdateListViewCount).
+    void ResetRowCount(size_t count);
+    // Every visible cell is asked again; the count and the selection stay.
+    void Repaint();
+
+    const std::vector<Column>& Columns() const { return m_columns; }
+    int ColumnOfKind(ColumnKind kind) const;
+    ColumnKind KindOfColumn(int column) const;
+    void InsertColumn(int index, ColumnKind kind, const QString& caption);
+    void RemoveColumn(int index);
+
+    // GetItemImageIndex: the icon of an extension, looked up by file type and cached.
+    QIcon IconForExtension(const QString& ext);
+    int IconCacheSize() const { return static_cast<int>(m_iconCache.size()); }
+
+    // The text of a cell as the view shows it.
+    QString CellText(int row, int column) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    QString NewNameText(int row) const;
+
+    FileListModel& m_files;
+    NewNameProvider m_newName;
+    std::vector<Column> m_columns;
+    int m_rowCount = 0;
+    QHash<QString, QIcon> m_iconCache;
+    std::vector<QString> m_redStatuses;
+    QString m_greenStatus;
+};
+
+// The table over the model: cell hints for cut-off cells only.
+class ListView : public QTableView {
+    Q_OBJECT
+public:
+    explicit ListView(QWidget* parent = nullptr);
+
+    // The number of characters a column shows without cutting (the hint rule).
+    int ColumnCapacity(int column) const;
+    // The hint text for a point in viewport coordinates ("" when no hint is shown).
+    QString CellHintAt(const QPoint& pos) const;
+
+protected:
+    bool viewportEvent(QEvent* event) override;
+};
+
+} // namespace norvanta

@@ -1,0 +1,643 @@
+#include "app/main_window.h"
+
+#include "app/custom_splitter.h"
+#include "app/dialogs.h"
+#include "app/list_view.h"
+#include "app/qt_text.h"
+#include "app/theme.h"
+#include "app/tool_icons.h"
+#include "config/input_history.h"
+#include "config/settings_file.h"
+#include "config/text_registry.h"
+#include "platform/program_location.h"
+#include "rules/new_name.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+namespace norvanta {
+namespace {
+
+MainWindow::RestartFunction& RestartHook() {
+    static MainWindow::RestartFunction hook;
+    return hook;
+}
+MainWindow::HandoffSetUp& HandoffHook() {
+    static MainWindow::HandoffSetUp hook;
+    return hook;
+}
+
+QString U(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+struct ToolBarSize {
+    int BarHeight, ButtonHeight, ButtonWidth, Icon, Margin;
+};
+std::optional<ToolBarSize> SizeTable(int size) {
+    switch (size) {
+    case 1:
+        return ToolBarSize{25, 22, 27, 16, 32};
+    case 2:
+        return ToolBarSize{33, 30, 38, 24, 45};
+    case 3:
+        return ToolBarSize{41, 39, 44, 32, 50};
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+void MainWindow::SetRestartFunction(RestartFunction function) {
+    RestartHook() = std::move(function);
+}
+void MainWindow::SetHandoffSetUp(HandoffSetUp function) {
+    HandoffHook() = std::move(function);
+}
+
+MainWindow::MainWindow() : MainWindow(StartOptions{}) {}
+
+MainWindow::MainWindow(StartOptions options, QWidget* parent)
+    : QMainWindow(parent), m_start(std::move(options)) {
+    m_files.SetListener(this);
+    m_settingsPath = SettingsFilePath();
+    // Step 1 of the creation: the theme, before any widget exists.
+    ApplyTheme(ThemeModeFromSetting(ReadSetting(m_settingsPath, settings::kTheme)));
+    BuildDesign();
+    FormCreate();
+    m_created = true;
+}
+
+MainWindow::~MainWindow() {
+    FormDestroy();
+}
+
+std::string MainWindow::Text(const TextKey& key) const {
+    return m_language.Lookup(key);
+}
+std::string MainWindow::DirectText(const TextKey& key) const {
+    return ReadLanguageText(key, m_languagePath);
+}
+
+QWidget* MainWindow::FindControl(std::string_view name) const {
+    return findChild<QWidget*>(ToQ(name));
+}
+
+void MainWindow::FormCreate() {
+    // 2. The hand-off channel.
+    if (HandoffHook()) HandoffHook()(*this);
+    // 3. Caption; the window is centred once its size is known (step 18).
+    setWindowTitle(QStringLiteral("Norvanta"));
+    // 4. The splitter, attached to Panel1 with the designed height.
+    m_splitter->SetTarget(m_panel1);
+    // 5. Stores exist with the window; the undo button waits for a rename.
+    m_buttonCancelRename->setEnabled(false);
+    m_timer1 = new QTimer(this);
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1->setSingleShot(true);
+    connect(m_timer1, &QTimer::timeout, this, &MainWindow::RunDelayed);
+
+    // 6. Settings and language.
+    SettingsFile settings(m_settingsPath);
+    m_languagePath = LanguageFilePath(LanguageNameForMainWindow(m_settingsPath));
+    if (FileExists(m_languagePath)) {
+        if (auto error = LoadLanguageTable(m_languagePath, m_language))
+            MessageBox::Critical(this, QStringLiteral("Norvanta"), ToQ(*error));
+        ApplyLanguageToControls();
+    }
+    // 7.
+    m_memo1->clear();
+    m_memo2->clear();
+    // 8.
+    SetKeyedTexts();
+    // 9.
+    m_pictureToolAtStart = PictureToolPresent();
+    m_tagDescriptions = TagDescriptions(m_language.AsTextLookup());
+    // 10.
+    m_recordsCount = settings.Read(settings::kRecordsCount);
+    LoadHistory(settings);
+    // 11.
+    m_iconSize = settings.Read(settings::kIconSize);
+    const bool showText = settings.Read(settings::kShowText);
+    m_showTextItem->setChecked(showText);
+    for (int i = 0; i < 3; ++i)
+        m_sizeItems[static_cast<size_t>(i)]->setChecked(m_iconSize == i + 1);
+    ToolBarSetSize(m_iconSize, showText);
+    // 12.
+    m_cancelReplace->setEnabled(false);
+    // 13.
+    FillItemLists();
+    // 14. Columns.
+    const auto caption = [this](const TextKey& key) { return ToQ(Text(key)); };
+    AddColumnToListView(ColumnKind::RowNumber, caption(texts::kNo), 0, 45);
+    AddColumnToListView(ColumnKind::Icon, QString(), 1, 22);
+    AddColumnToListView(ColumnKind::FileName, caption(texts::kFileName), 2, 192);
+    AddColumnToListView(ColumnKind::NewFileName, caption(texts::kNewFileName), 3, 192);
+    AddColumnToListView(ColumnKind::Status, caption(texts::kStatus), 4, 70);
+    AddColumnToListView(ColumnKind::Extension, caption(texts::kExtension), 5, 65);
+    AddColumnToListView(ColumnKind::Size, caption(texts::kSize), 6, 70);
+    AddColumnToListView(ColumnKind::FilePath, caption(texts::kFilePath), 7, 100);
+    if (settings.Read(settings::kShowCreateTime))
+        AddColumnToListView(ColumnKind::CreateTime, caption(texts::kCreateTimeColumn), -1, 130);
+    if (settings.Read(settings::kShowModifyTime))
+        AddColumnToListView(ColumnKind::ModifyTime, caption(texts::kModifyTimeColumn), -1, 130);
+    if (settings.Read(settings::kShowDirectory))
+        AddColumnToListView(ColumnKind::Directory, caption(texts::kDirectory), -1, 130);
+    {
+        const TextLookup direct = LanguageFileLookup(m_languagePath);
+        const auto status = [&](const TextKey& key, const char* mark) {
+            return std::string(mark) + direct(key.Key, key.Default);
+        };
+        m_model->SetStatusTexts(
+            {status(texts::kFailed, "x "), status(texts::kNoExist, "x "), status(texts::kSame, "x ")},
+            status(texts::kSucceed, "√ "));
+    }
+    m_model->SetNewNameProvider([this](size_t row) { return NewNameForRow(row); });
+    // 15.
+    WireEvents();
+    // 16. Spin ranges, then the serial page's "1".
+    for (QSpinBox* spin :
+         {m_insertPosition, m_deletePosition, m_deletePositionNum, m_deleteTextNum, m_numberLength})
+        spin->setRange(0, 255);
+    for (QSpinBox* spin : {m_startNumber, m_increaNumber})
+        spin->setRange(0, 1000000);
+    for (QSpinBox* spin : {m_startNumber, m_increaNumber, m_numberLength})
+        spin->setValue(1);
+    // A fresh spin box shows no text until its value changes once.
+    for (QSpinBox* spin : {m_insertPosition, m_deletePosition, m_deletePositionNum, m_deleteTextNum}) {
+        QSignalBlocker block(spin);
+        spin->setValue(1);
+        spin->setValue(0);
+    }
+    // 17. The tag note window.
+    m_tagNote = new QFrame(this, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    m_tagNote->setObjectName(QStringLiteral("TagNoteWindow"));
+    m_tagNote->resize(230, 440);
+    m_tagNote->setAutoFillBackground(true);
+    m_tagNote->setBackgroundRole(QPalette::ToolTipBase);
+    m_tagNoteLabel = new QLabel(m_tagNote);
+    m_tagNoteLabel->setWordWrap(true);
+    m_tagNoteLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_tagNoteLabel->setForegroundRole(QPalette::ToolTipText);
+    m_tagNoteLabel->setGeometry(6, 6, 230 - 12, 440 - 12);
+    m_tagNote->hide();
+    // 18. Window size and position.
+    bool positioned = false;
+    if (settings.Read(settings::kSaveSize) == 1) {
+        resize(settings.Read(settings::kFormWidth), settings.Read(settings::kFormHeight));
+        m_panel1->setFixedHeight(std::max(30, settings.Read(settings::kTextboxHeight)));
+    }
+    if (settings.Read(settings::kSavePosition) == 1) {
+        const int top = settings.Read(settings::kFormTop);
+        const int left = settings.Read(settings::kFormLeft);
+        if (top > 0 && left > 0) {
+            move(left, top);
+            positioned = true;
+        }
+    }
+    if (!positioned) {
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame(QPoint(0, 0), size());
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    // 19.
+    m_pages->setCurrentIndex(settings.Read(settings::kTabIndex));
+    // 20. The four persistent options.
+    m_ignoreExt->setChecked(settings.Read(settings::kIgnoreExt));
+    m_includeSubDir->setChecked(settings.Read(settings::kIncludeSubDir));
+    m_dirRename->setChecked(settings.Read(settings::kDirRename));
+    m_sameName->setChecked(settings.Read(settings::kSameName));
+    SyncFolderScanOptions();
+    // 21.
+    const bool loadLast = settings.Read(settings::kLoadLastOption) == 1;
+    settings.Close();
+    if (loadLast) ImportOption(m_settingsPath);
+    // 22. Command-line paths; 23. the start-up list file.
+    if (!m_start.Args.empty()) m_files.AddCommandLinePaths(m_start.Args);
+    if (m_start.ReadStartupList) m_files.StartupListFile(m_start.StartupListFolder);
+}
+
+void MainWindow::ApplyLanguageToControls() {
+    // Every named control of the design, at any depth, takes its caption by its name.
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        const QString name = widget->objectName();
+        if (name.isEmpty() || !name.at(0).isUpper()) continue;
+        if (name == QStringLiteral("ToolButtonSetTop") || name == QStringLiteral("ToolButtonRefresh"))
+            continue;
+        const QString text = ToQ(m_language.ComponentText(ToStd(name)));
+        if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            if (combo->isEditable()) combo->setEditText(text);
+        } else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
+            memo->setPlainText(text);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            button->setText(text);
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            if (label != m_statusPanel) label->setText(text);
+        } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+            group->setTitle(text);
+        }
+        if (auto* pages = qobject_cast<QTabWidget*>(
+                widget->parentWidget() ? widget->parentWidget()->parentWidget() : nullptr)) {
+            const int index = pages->indexOf(widget);
+            if (index >= 0) pages->setTabText(index, text);
+        }
+    }
+    for (QAction* action : findChildren<QAction*>()) {
+        const QString name = action->objectName();
+        if (name.isEmpty() || action->isSeparator() || !name.at(0).isUpper()) continue;
+        action->setText(ToQ(m_language.ComponentText(ToStd(name))));
+    }
+}
+
+void MainWindow::SetKeyedTexts() {
+    m_statusPanel->setText(ToQ(Text(texts::kDragFiles)));
+    m_buttonSetTop->setToolTip(ToQ(Text(texts::kSetWindowTop)));
+    const std::pair<const char*, TextKey> hints[] = {
+        {"ToolButtonAddFile", texts::kAddFile},         {"ToolButtonAddFileFromDir", texts::kAddFolder},
+        {"ToolButtonImport", texts::kMenuItemFromTxt},  {"ToolButtonCopy", texts::kCopyName},
+        {"ToolButtonClearList", texts::kClearListHint}, {"ToolButtonReset", texts::kResetOptions},
+        {"ToolButtonRefresh", texts::kRefresh},         {"ToolButtonCancelRename", texts::kCancelRename},
+        {"ToolButtonRename", texts::kToolButtonRename},
+    };
+    for (const auto& [name, key] : hints)
+        if (QWidget* button = FindControl(name)) button->setToolTip(ToQ(Text(key)));
+    if (auto* replace = findChild<QToolButton*>(QStringLiteral("SpeedButtonTextReplace"))) {
+        replace->setText(ToQ(Text(texts::kReplace)));
+        replace->setToolTip(ToQ(Text(texts::kReplace)));
+    }
+    m_cancelReplace->setToolTip(ToQ(Text(texts::kCancelReplace)));
+    if (QWidget* w = FindControl("SpeedButtonCase")) w->setToolTip(ToQ(Text(texts::kMatchCase)));
+    if (QWidget* w = FindControl("SpeedButtonTextRegex")) w->setToolTip(ToQ(Text(texts::kRegex)));
+    m_label25->setToolTip(ToQ(Text(texts::kSupportRegular)));
+    m_label28->setToolTip(ToQ(Text(texts::kOneItemPerLine)));
+}
+
+void MainWindow::FillItemLists() {
+    const TextLookup lookup = m_language.AsTextLookup();
+    const auto append = [](QComboBox* box, const std::vector<std::string>& items) {
+        for (const auto& item : items)
+            box->addItem(ToQ(item));
+    };
+    append(m_extName, ExtNameItems());
+    append(m_insertDirection, InsertDirectionItems(lookup));
+    m_insertDirection->setCurrentIndex(1);
+    m_includeSelf->setText(ToQ(Text(texts::kIncludeSelf)));
+    for (QComboBox* box : {m_insertPrefix, m_insertSuffix, m_insertPositionText, m_insertText})
+        append(box, BuiltInHistoryItems(ToStd(box->objectName()), lookup, m_pictureToolAtStart));
+    append(m_transform, TransformItems(lookup));
+    m_transform->setCurrentIndex(0);
+    append(m_deleteDirection, DeleteDirectionItems(lookup));
+    m_deleteDirection->setCurrentIndex(1);
+    append(m_template, BuiltInHistoryItems("ComboBoxTemplate", lookup, m_pictureToolAtStart));
+    m_labelAddTemplate->setToolTip(ToQ(Text(texts::kAddTemplate)));
+    // Editable boxes start with an empty text; filling them must not choose an entry.
+    for (QComboBox* box : findChildren<QComboBox*>())
+        if (box->isEditable()) {
+            box->setCurrentIndex(-1);
+            box->setEditText(QString());
+        }
+}
+
+void MainWindow::LoadHistory(const SettingsFile& settings) {
+    for (const HistoryBox& box : LoadInputHistory(settings)) {
+        auto* combo = findChild<QComboBox*>(ToQ(box.Name));
+        if (!combo) continue;
+        for (const auto& item : box.Items)
+            combo->addItem(ToQ(item));
+    }
+}
+
+void MainWindow::SaveHistory(SettingsFile& settings) {
+    std::vector<HistoryBox> boxes;
+    for (std::string_view name : HistoryBoxNames()) {
+        auto* combo = findChild<QComboBox*>(ToQ(name));
+        if (!combo) continue;
+        HistoryBox box{std::string(name), {}};
+        for (int i = 0; i < combo->count(); ++i)
+            box.Items.push_back(ToStd(combo->itemText(i)));
+        boxes.push_back(std::move(box));
+    }
+    SaveInputHistory(settings, boxes, m_recordsCount, m_pictureToolAtStart);
+}
+
+void MainWindow::WireEvents() {
+    for (QRadioButton* radio :
+         {m_radioUppercase, m_radioLowercase, m_radioFirstUppercase, m_radioRandomNumber,
+          m_radioIncreaseNumber, m_radioUppercaseExt, m_radioLowercaseExt, m_radioDeleteExt})
+        connect(radio, &QRadioButton::toggled, this, &MainWindow::UpdateFileName);
+    for (QCheckBox* box : {m_matchCase, m_regex, m_replaceAll, m_insertFromRight, m_deleteFromRight,
+                           m_deleteBlank, m_deleteNumber, m_deleteLowercase, m_deleteUppercase,
+                           m_deleteSymbol, m_deleteChinese, m_includeSelf, m_serialNumber})
+        connect(box, &QCheckBox::toggled, this, &MainWindow::UpdateFileName);
+    for (QPlainTextEdit* memo : {m_memoReplace, m_memoReplaceTo}) {
+        connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] {
+            // The whole memo holds at most 255 characters.
+            const QString text = memo->toPlainText();
+            if (text.size() > kReplaceMemoMaxLength) {
+                QSignalBlocker block(memo);
+                memo->setPlainText(text.left(kReplaceMemoMaxLength));
+                memo->moveCursor(QTextCursor::End);
+            }
+            UpdateFileName();
+        });
+        memo->installEventFilter(this);
+    }
+    for (QSpinBox* spin : {m_insertPosition, m_deletePosition, m_deletePositionNum, m_deleteTextNum,
+                           m_startNumber, m_increaNumber, m_numberLength})
+        connect(spin, &QSpinBox::textChanged, this, &MainWindow::UpdateFileName);
+    for (QComboBox* box : {m_fileName, m_extName, m_insertPrefix, m_insertSuffix, m_insertPositionText,
+                           m_insertText, m_insertFindText, m_deleteText, m_deleteFindText, m_templateAdd})
+        connect(box, &QComboBox::currentTextChanged, this, &MainWindow::UpdateFileName);
+    for (QComboBox* box : {m_transform, m_insertDirection})
+        connect(box, &QComboBox::currentIndexChanged, this, &MainWindow::UpdateFileName);
+    connect(m_deleteDirection, &QComboBox::currentIndexChanged, this,
+            &MainWindow::ComboBoxDeleteDirectionChange);
+    // Choosing a description from a tag box's list shows the bare tag.
+    for (QComboBox* box : {m_insertPrefix, m_insertSuffix, m_insertPositionText, m_insertText})
+        connect(box, &QComboBox::activated, this, [this, box] {
+            QTimer::singleShot(0, this, [this, box] {
+                ApplyTagBox(box);
+                UpdateFileName();
+            });
+        });
+    connect(m_ignoreExt, &QCheckBox::toggled, this, &MainWindow::ComboBoxFilterChange);
+    connect(m_filter, &QComboBox::currentTextChanged, this, &MainWindow::ComboBoxFilterChange);
+    connect(m_includeSubDir, &QCheckBox::toggled, this, &MainWindow::SyncFolderScanOptions);
+    connect(m_dirRename, &QCheckBox::toggled, this, &MainWindow::SyncFolderScanOptions);
+    connect(m_template, &QComboBox::currentTextChanged, this, &MainWindow::ComboBoxTemplateChange);
+    // History boxes: leaving one keeps its text as the newest entry; Alt+Delete drops an entry.
+    for (std::string_view name : HistoryBoxNames()) {
+        auto* combo = findChild<QComboBox*>(ToQ(name));
+        if (!combo) continue;
+        combo->installEventFilter(this);
+        if (combo->lineEdit()) combo->lineEdit()->installEventFilter(this);
+    }
+    for (QComboBox* box : {m_fileName, m_extName}) {
+        box->installEventFilter(this);
+        if (box->lineEdit()) box->lineEdit()->installEventFilter(this);
+    }
+    m_labelAddTemplate->installEventFilter(this);
+    m_label27->installEventFilter(this);
+    m_label27->setMouseTracking(true);
+    connect(m_memo1, &QPlainTextEdit::textChanged, this, &MainWindow::Memo1Change);
+    connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 6) {
+            AddFileNameToMemo();
+            m_files.SetCustomNamesInUse(false);
+        }
+        UpdateListViewCount();
+    });
+    auto* header = m_listView->horizontalHeader();
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QWidget::customContextMenuRequested, this, [this, header](const QPoint& pos) {
+        ListView1ContextPopup(m_listView->mapFromGlobal(header->mapToGlobal(pos)));
+    });
+    connect(header, &QHeaderView::sectionClicked, this, &MainWindow::ListView1ColumnClick);
+    // Ctrl+T, whatever other modifiers are held.
+    for (auto keys : {QKeySequence(Qt::CTRL | Qt::Key_T), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T),
+                      QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::ApplicationShortcut);
+        connect(shortcut, &QShortcut::activated, m_buttonSetTop, &QToolButton::click);
+    }
+}
+
+// ---- Closing ----
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void MainWindow::FormClose() {
+    SettingsFile settings(m_settingsPath);
+    if (settings.Read(settings::kSaveSizeOnClose)) {
+        settings.Write(settings::kFormWidth, width());
+        settings.Write(settings::kFormHeight, height());
+        settings.Write(settings::kFormTop, y());
+        settings.Write(settings::kFormLeft, x());
+        settings.Write(settings::kTextboxHeight, m_panel1->height());
+    }
+    SaveHistory(settings);
+    settings.Write(settings::kIgnoreExt, m_ignoreExt->isChecked());
+    settings.Write(settings::kIncludeSubDir, m_includeSubDir->isChecked());
+    settings.Write(settings::kDirRename, m_dirRename->isChecked());
+    settings.Write(settings::kSameName, m_sameName->isChecked());
+    if (SettingsFileWritable(m_settingsPath)) settings.Flush();
+    settings.Close();
+}
+
+void MainWindow::FormDestroy() {
+    for (QCheckBox* box : m_extensionBoxes)
+        delete box;
+    m_extensionBoxes.clear();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (!m_created) return;
+    m_listView->setFocus();
+    LastToolButtonSetPos();
+}
+
+// ---- Tool bar ----
+
+void MainWindow::ToolBarSetSize(int size, bool showText) {
+    const auto table = SizeTable(size);
+    int barHeight = m_toolBar->height();
+    int buttonHeight = m_toolButtons.front()->height();
+    int buttonWidth = m_toolButtons.front()->width();
+    if (table) {
+        barHeight = table->BarHeight;
+        buttonHeight = table->ButtonHeight;
+        buttonWidth = table->ButtonWidth;
+        for (QToolButton* button : m_toolButtons)
+            button->setIconSize(QSize(table->Icon, table->Icon));
+    } else if (m_toolBar->minimumHeight() == m_toolBar->maximumHeight()) {
+        // Keep the current size: undo the caption room added last time.
+        barHeight = m_toolBar->minimumHeight();
+        buttonHeight = m_toolButtons.front()->minimumHeight();
+        if (m_toolButtons.front()->toolButtonStyle() == Qt::ToolButtonTextUnderIcon) {
+            barHeight -= 16;
+            buttonHeight -= 16;
+        }
+    }
+    for (QToolButton* button : m_toolButtons) {
+        const bool hasCaption = showText && button != m_buttonSetTop &&
+                                button->objectName() != QStringLiteral("ToolButtonRefresh");
+        button->setToolButtonStyle(showText
+                                       ? (hasCaption ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly)
+                                       : Qt::ToolButtonIconOnly);
+        // A caption wider than the button widens it, as the captions need the room.
+        int width = buttonWidth;
+        if (hasCaption) width = std::max(width, button->fontMetrics().horizontalAdvance(button->text()) + 8);
+        button->setFixedSize(width, buttonHeight + (showText ? 16 : 0));
+    }
+    m_toolBar->setFixedHeight(barHeight + (showText ? 16 : 0));
+    m_toolBar->update();
+}
+
+void MainWindow::LastToolButtonSetPos() {
+    const int size = SettingsFile(m_settingsPath).Read(settings::kIconSize);
+    const auto table = SizeTable(size);
+    if (!table) return;
+    const int width = std::max(0, this->width() - table->Margin - m_toolSeparator->x());
+    m_toolSeparator->setMaximumWidth(width);
+}
+
+void MainWindow::MenuItemSetIconSize(QAction* item) {
+    for (QAction* sizeItem : m_sizeItems)
+        sizeItem->setChecked(false);
+    int size = 1;
+    for (size_t i = 0; i < m_sizeItems.size(); ++i)
+        if (m_sizeItems[i] == item) size = static_cast<int>(i) + 1;
+    {
+        SettingsFile settings(m_settingsPath);
+        settings.Write(settings::kIconSize, size);
+        settings.Flush();
+    }
+    m_iconSize = size;
+    ToolBarSetSize(size, SettingsFile(m_settingsPath).Read(settings::kShowText));
+    LastToolButtonSetPos();
+}
+
+void MainWindow::MenuItemShowTextClick() {
+    const bool value = !m_showTextItem->isChecked();
+    int size = 2;
+    {
+        SettingsFile settings(m_settingsPath);
+        settings.Write(settings::kShowText, value);
+        settings.Flush();
+        size = settings.Read(settings::kIconSize);
+    }
+    ToolBarSetSize(size, value);
+    m_showTextItem->setChecked(value);
+}
+
+void MainWindow::ToolBar1ContextPopup(const QPoint& pos) {
+    SettingsFile settings(m_settingsPath);
+    const int size = settings.Read(settings::kIconSize);
+    m_showTextItem->setChecked(settings.Read(settings::kShowText));
+    if (size >= 1 && size <= 3) m_sizeItems[static_cast<size_t>(size - 1)]->setChecked(true);
+    m_toolBarMenu->popup(m_toolBar->mapToGlobal(pos) + QPoint(10, 5));
+}
+
+// ---- Window on top, theme, restart ----
+
+void MainWindow::BitBtn1Click() {
+    m_onTop = !m_onTop;
+    m_buttonSetTop->setChecked(m_onTop);
+    const bool visible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, m_onTop);
+    if (visible) show();
+    m_buttonSetTop->setToolTip(ToQ(DirectText(m_onTop ? texts::kCancelWindowTop : texts::kSetWindowTop)));
+}
+
+void MainWindow::WriteThemeAndRestart(const char* value) {
+    WriteSettingText(m_settingsPath, kSettingSection, settings::kTheme.Key, value);
+    RestartApplication();
+}
+void MainWindow::MenuThemeLightClick() {
+    WriteThemeAndRestart("1");
+}
+void MainWindow::MenuThemeDarkClick() {
+    WriteThemeAndRestart("2");
+}
+void MainWindow::MenuThemeAutoClick() {
+    WriteThemeAndRestart("3");
+}
+
+bool MainWindow::RestartApplication() {
+    QString error;
+    bool ok = false;
+    if (RestartHook()) {
+        ok = RestartHook()(error);
+    } else {
+        qint64 pid = 0;
+        ok = QProcess::startDetached(QCoreApplication::applicationFilePath(), {QStringLiteral("/restart")},
+                                     QString(), &pid);
+        if (!ok) error = QStringLiteral("%1").arg(errno);
+    }
+    if (!ok) {
+        MessageBox::Critical(this, QStringLiteral("Norvanta"),
+                             U("无法重启程序。错误代码: ") + error + QStringLiteral("\r\n") + U("路径: ") +
+                                 QCoreApplication::applicationFilePath());
+        return false;
+    }
+    if (!RestartHook()) QTimer::singleShot(400, qApp, [] { QCoreApplication::exit(0); });
+    return true;
+}
+
+void MainWindow::MenuRestartClick() {
+    RestartApplication();
+}
+
+void MainWindow::MenuStopClick() {
+    // Ends the loop without closing the window, so the close handler's save does not run.
+    QCoreApplication::exit(0);
+}
+
+void MainWindow::LockControls(bool lock) {
+    for (QWidget* container : {m_panel1, m_toolBar})
+        for (QWidget* child : container->findChildren<QWidget*>())
+            child->setEnabled(!lock);
+}
+
+// ---- Drop ----
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths.push_back(ToPath(url.toLocalFile()));
+    event->acceptProposedAction();
+    FormDropFiles(paths);
+}
+
+void MainWindow::FormDropFiles(const std::vector<std::string>& paths) {
+    m_files.FormDropFiles(paths);
+}
+void MainWindow::AddFile(const std::string& path) {
+    m_files.AddFile(path);
+}
+void MainWindow::AddHandoffText(const std::string& text) {
+    m_files.AddHandoffText(text);
+}
+
+void MainWindow::SyncFolderScanOptions() {
+    m_files.SetFolderScanOptions({m_includeSubDir->isChecked(), m_dirRename->isChecked()});
+}
+
+} // namespace norvanta

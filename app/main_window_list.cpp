@@ -1,0 +1,475 @@
+// The file list side of the window: the view's columns and status bar, adding and importing,
+// renaming and undo through the core.
+#include "app/dialogs.h"
+#include "app/list_view.h"
+#include "app/main_window.h"
+#include "app/qt_text.h"
+#include "config/settings_file.h"
+#include "config/text_registry.h"
+#include "filelist/list_text.h"
+#include "rename/rename_executor.h"
+#include "rename/undo.h"
+#include "rules/new_name.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+namespace norvanta {
+
+// ---- Listener: what the file list asks of the view ----
+
+void MainWindow::ListViewCountChanged(size_t rowCount) {
+    m_model->ResetRowCount(rowCount);
+}
+
+void MainWindow::ListViewRepaint() {
+    m_model->Repaint();
+}
+
+void MainWindow::StatusBarRowCount(size_t rowCount) {
+    m_statusPanel->setText(QString::number(rowCount) + QLatin1Char(' ') + ToQ(Text(texts::kItems)));
+}
+
+void MainWindow::StatusBarCheckedCount(size_t rowCount, size_t checkedCount) {
+    const std::string items = Text(texts::kItems);
+    m_statusPanel->setText(
+        ToQ(FormatText("%d %s，%s %d %s", {std::to_string(rowCount), items, Text(texts::kSelected),
+                                           std::to_string(checkedCount), items})));
+}
+
+void MainWindow::StatusBarFilteredCount(size_t rowCount) {
+    m_statusPanel->setText(QString::number(rowCount) + ToQ(Text(texts::kItems)));
+}
+
+void MainWindow::ExtensionBoxesChanged() {
+    for (QCheckBox* box : m_extensionBoxes)
+        delete box;
+    m_extensionBoxes.clear();
+    auto* layout = static_cast<QHBoxLayout*>(m_panel3->layout());
+    const auto& boxes = m_files.ExtensionBoxes();
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        auto* box = new QCheckBox(ToQ(boxes[i].Caption), m_panel3);
+        box->setChecked(boxes[i].Checked);
+        connect(box, &QCheckBox::clicked, this, [this, i](bool checked) {
+            m_files.SetExtensionBoxChecked(i, checked);
+            ComboBoxFilterChange();
+        });
+        layout->insertWidget(layout->count() - 1, box);
+        m_extensionBoxes.push_back(box);
+    }
+}
+
+void MainWindow::TextModeRefresh() {
+    AddFileNameToMemo();
+}
+
+void MainWindow::TextModeClear() {
+    m_fillingMemo1 = true;
+    m_memo1->clear();
+    m_fillingMemo1 = false;
+}
+
+void MainWindow::SortIndicatorChanged(int, int column, bool ascending) {
+    auto* header = m_listView->horizontalHeader();
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void MainWindow::DelayedActionRequested(DelayedAction action, int intervalMs) {
+    StartTimer(action, intervalMs);
+}
+
+void MainWindow::StartTimer(DelayedAction action, int intervalMs) {
+    m_timerAction = action;
+    m_timer1->start(intervalMs);
+}
+
+void MainWindow::RunDelayed() {
+    if (m_renaming) {
+        // The list must not change under a running rename; try again when it has ended.
+        m_timer1->start(100);
+        return;
+    }
+    const DelayedAction action = m_timerAction;
+    m_timerAction = DelayedAction::None;
+    m_timer1->stop();
+    if (action == DelayedAction::Refresh)
+        m_files.DelayedRefresh();
+    else if (action == DelayedAction::Clear)
+        ClearList();
+}
+
+// ---- View ----
+
+void MainWindow::UpdateListViewCount() {
+    m_files.UpdateListViewCount();
+}
+
+void MainWindow::UpdateStatusBar(const QString& text) {
+    if (text.isEmpty()) {
+        m_files.UpdateStatusBar();
+        return;
+    }
+    m_statusPanel->setText(text);
+    m_files.AddFilter();
+}
+
+void MainWindow::UpdateStatusBar2(size_t count) {
+    StatusBarCheckedCount(m_files.RowCount(), count);
+}
+
+QString MainWindow::StatusText() const {
+    return m_statusPanel->text();
+}
+
+void MainWindow::AddColumnToListView(ColumnKind kind, const QString& caption, int index, int width) {
+    const int count = m_model->columnCount();
+    if (index < 0 || index > count) index = count;
+    m_model->InsertColumn(index, kind, caption);
+    m_listView->setColumnWidth(index, width);
+    m_listView->horizontalHeader()->setSortIndicatorShown(false);
+    UpdateListViewCount();
+}
+
+void MainWindow::DeleteColumnByName(const QString& caption) {
+    m_listView->horizontalHeader()->setSortIndicatorShown(false);
+    const auto& columns = m_model->Columns();
+    for (int i = 8; i < static_cast<int>(columns.size()); ++i) {
+        if (columns[static_cast<size_t>(i)].Caption == caption) {
+            m_model->RemoveColumn(i);
+            UpdateListViewCount();
+            return;
+        }
+    }
+}
+
+void MainWindow::AdjustColumnWidth() {
+    // Only the rows on screen are measured (the header's precision is 0).
+    for (int c = 2; c < m_model->columnCount(); ++c) {
+        m_listView->resizeColumnToContents(c);
+        m_listView->setColumnWidth(c, m_listView->columnWidth(c) + 10);
+    }
+}
+
+void MainWindow::ListView1ContextPopup(const QPoint& pos) {
+    if (pos.y() >= 20 + m_listView->horizontalHeader()->height() &&
+        !m_listView->horizontalHeader()->geometry().contains(pos))
+        return;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("ListViewColumnMenu"));
+    QAction* autoWidth = menu.addAction(ToQ(DirectText(texts::kAutoWidth)));
+    connect(autoWidth, &QAction::triggered, this, &MainWindow::AdjustColumnWidth);
+    const SettingsFile settings(m_settingsPath);
+    const std::pair<TextKey, BoolSetting> entries[] = {{texts::kCreateTimeColumn, settings::kShowCreateTime},
+                                                       {texts::kModifyTimeColumn, settings::kShowModifyTime},
+                                                       {texts::kDirectory, settings::kShowDirectory}};
+    for (const auto& [key, setting] : entries) {
+        QAction* action = menu.addAction(ToQ(DirectText(key)));
+        action->setCheckable(true);
+        action->setChecked(settings.Read(setting));
+        // The handler flips the mark itself.
+        connect(action, &QAction::triggered, this, [this, action](bool checked) {
+            action->setChecked(!checked);
+            MenuItemClick(action);
+        });
+    }
+    menu.exec(m_listView->mapToGlobal(pos) + QPoint(10, 5));
+}
+
+void MainWindow::MenuItemClick(QAction* item) {
+    auto* menu = qobject_cast<QMenu*>(item->parent());
+    const int position = menu ? static_cast<int>(menu->actions().indexOf(item)) : -1;
+    if (position < 1 || position > 3) return;
+    item->setChecked(!item->isChecked());
+    const bool on = item->isChecked();
+    const ColumnKind kinds[] = {ColumnKind::CreateTime, ColumnKind::ModifyTime, ColumnKind::Directory};
+    const BoolSetting flags[] = {settings::kShowCreateTime, settings::kShowModifyTime,
+                                 settings::kShowDirectory};
+    const TextKey captions[] = {texts::kCreateTimeColumn, texts::kModifyTimeColumn, texts::kDirectory};
+    const size_t k = static_cast<size_t>(position - 1);
+    WriteSettingText(m_settingsPath, kSettingSection, flags[k].Key, on ? "1" : "0");
+    const QString caption = ToQ(DirectText(captions[k]));
+    if (on) {
+        if (m_model->ColumnOfKind(kinds[k]) >= 0) return;
+        int index = 8;
+        for (size_t before = 0; before < k; ++before)
+            if (m_model->ColumnOfKind(kinds[before]) >= 0) ++index;
+        AddColumnToListView(kinds[k], caption, index, 130);
+        const int last = m_model->columnCount() - 1;
+        if (kinds[k] == ColumnKind::ModifyTime)
+            WriteSettingText(m_settingsPath, kSettingSection, settings::kModifyTimeIndex.Key,
+                             std::to_string(last));
+        else if (kinds[k] == ColumnKind::Directory)
+            WriteSettingText(m_settingsPath, kSettingSection, settings::kDirectoryIndex.Key,
+                             std::to_string(last));
+    } else {
+        const int column = m_model->ColumnOfKind(kinds[k]);
+        if (column >= 0) DeleteColumnByName(m_model->Columns()[static_cast<size_t>(column)].Caption);
+    }
+}
+
+std::string MainWindow::RowCellText(size_t row, ColumnKind kind) {
+    if (kind == ColumnKind::NewFileName) return NewNameForRow(row);
+    return m_files.CellText(row, kind);
+}
+
+void MainWindow::ListView1ColumnClick(int column) {
+    const ColumnKind kind = m_model->KindOfColumn(column);
+    // The new names are computed from the order before the sort.
+    const RenameOptions options = ReadRenameOptions();
+    const bool textMode = m_pages->currentIndex() == 6 || m_files.CustomNamesInUse();
+    const RowTextFunction newName = [this, &options, textMode](size_t row) {
+        const std::string path(m_files.Path(row));
+        if (textMode)
+            if (const std::string* custom = m_files.CustomName(path)) return *custom;
+        return GetNewFileName(options, path, static_cast<int64_t>(row), m_files.IsChecked(row));
+    };
+    if (m_files.ListView1ColumnClick(column, kind, newName)) UpdateListViewCount();
+}
+
+std::vector<size_t> MainWindow::SelectedRows() const {
+    std::vector<size_t> rows;
+    for (const QModelIndex& index : m_listView->selectionModel()->selectedRows())
+        rows.push_back(static_cast<size_t>(index.row()));
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void MainWindow::ComboBoxFilterChange() {
+    m_files.ComboBoxFilterChange(ToStd(m_filter->currentText()), m_ignoreExt->isChecked());
+    m_paintOptions.reset();
+    ++m_paintGeneration;
+}
+
+void MainWindow::LabelSelectAllClick() {
+    m_files.LabelSelectAllClick();
+    m_listView->setFocus();
+    m_listView->selectAll();
+}
+
+void MainWindow::LabelSelectInvertClick() {
+    m_files.LabelSelectInvertClick();
+}
+
+void MainWindow::ClearList() {
+    m_files.ClearList();
+}
+
+void MainWindow::BitBtnRefreshClick() {
+    m_files.BitBtnRefreshClick();
+}
+
+// ---- Text mode: the new names as lines ----
+
+void MainWindow::AddFileNameToMemo() {
+    if (m_pages->currentIndex() != 6) return;
+    const bool ignoreExt = m_ignoreExt->isChecked();
+    QString text;
+    for (size_t row = 0; row < m_files.RowCount(); ++row) {
+        std::string name = NewNameForRow(row);
+        if (ignoreExt) name = std::string(SplitFileName(name).BaseName);
+        text += ToQ(name);
+        text += QLatin1Char('\n');
+    }
+    m_fillingMemo1 = true;
+    m_memo1->setPlainText(text);
+    m_fillingMemo1 = false;
+}
+
+void MainWindow::Memo1Change() {
+    if (m_fillingMemo1) return;
+    const QStringList lines = m_memo1->toPlainText().split(QLatin1Char('\n'));
+    const bool ignoreExt = m_ignoreExt->isChecked();
+    for (size_t row = 0; row < m_files.RowCount() && row < static_cast<size_t>(lines.size()); ++row) {
+        const std::string path(m_files.Path(row));
+        std::string name = ToStd(lines[static_cast<qsizetype>(row)]);
+        if (ignoreExt) name += std::string(SplitFileName(path).Ext);
+        m_files.SetCustomName(path, ReplaceInvalidFileNameChars(name));
+    }
+    m_model->Repaint();
+}
+
+// ---- Adding and importing ----
+
+void MainWindow::MenuAddFileClick() {
+    LockControls(true);
+    UpdateStatusBar(ToQ(DirectText(texts::kLoading)));
+    const QStringList names = FileDialog::GetOpenFileNames(
+        this, ToQ(DirectText(texts::kAddFile)), ToQ(DirectText(texts::kFile)) + QStringLiteral(" (*)"));
+    std::vector<std::string> paths;
+    for (const QString& name : names)
+        paths.push_back(ToPath(name));
+    m_files.AddFiles(paths);
+    LockControls(false);
+}
+
+void MainWindow::MenuAddFileFromDirClick() {
+    LockControls(true);
+    UpdateStatusBar(ToQ(DirectText(texts::kLoading)));
+    const QStringList folders =
+        FileDialog::GetExistingDirectories(this, ToQ(DirectText(texts::kSelectFolder)));
+    std::vector<std::string> paths;
+    for (const QString& folder : folders)
+        paths.push_back(ToPath(folder));
+    m_files.AddFolders(paths);
+    LockControls(false);
+}
+
+void MainWindow::MenuItemMenuItemFromClipboardClick() {
+    const QString text = QApplication::clipboard()->text();
+    if (text.isEmpty()) return;
+    m_files.ImportFileList(SplitLines(ToStd(text)));
+}
+
+void MainWindow::MenuItemMenuItemFromTxtClick() {
+    const QString path = FileDialog::GetOpenFileName(
+        this, ToQ(DirectText(texts::kMenuItem2)), ToQ(DirectText(texts::kFile)) + QStringLiteral(" (*.txt)"));
+    if (path.isEmpty()) return;
+    if (auto lines = ReadListFile(ToPath(path))) m_files.ImportFileList(*lines);
+}
+
+void MainWindow::MenuItemToClipboardClick() {
+    QApplication::clipboard()->setText(ToQ(m_files.GetListViewFileListText(ColumnKind::FilePath)));
+}
+
+void MainWindow::MenuItemToTxtClick() {
+    const QString path =
+        FileDialog::GetSaveFileName(this, ToQ(DirectText(texts::kExportFileListToTxt)),
+                                    ToQ(ProposeExportFileName()), QStringLiteral("Text files (*.txt)"));
+    if (path.isEmpty()) return;
+    if (auto error = m_files.ExportFileListToTxt(ToPath(path)))
+        MessageBox::Critical(this, QStringLiteral("Norvanta"), ToQ(*error));
+}
+
+void MainWindow::ToolButtonCopyClick() {
+    QApplication::clipboard()->setText(ToQ(m_files.GetListViewFileListText(ColumnKind::FileName)));
+}
+
+// ---- Rename and undo ----
+
+class MainWindowRenameHost : public RenameHost {
+public:
+    explicit MainWindowRenameHost(MainWindow& window) : m_window(window) {}
+    void ShowItemCount() override { m_window.UpdateStatusBar(); }
+    void ShowStatusText(const std::string& text) override { m_window.UpdateStatusBar(ToQ(text)); }
+    void ShowProgress(size_t done, size_t total) override {
+        // Large runs keep the window painting and show how far they are.
+        if (total < kProgressRows) return;
+        QProgressBar* bar = m_window.m_progressBar;
+        if (!bar->isVisible()) {
+            bar->setRange(0, 1000);
+            bar->setVisible(true);
+            m_clock.start();
+        }
+        if (done < total && m_clock.isValid() && m_clock.elapsed() < 40) return;
+        bar->setValue(static_cast<int>(done * 1000 / std::max<size_t>(total, 1)));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_clock.restart();
+    }
+    void SaveLastOptions() override { m_window.ExportOption(m_window.m_settingsPath); }
+    PostRenameSettings ReadSettings() override { return ReadPostRenameSettings(m_window.m_settingsPath); }
+    void SetUndoEnabled(bool enabled) override { m_window.m_buttonCancelRename->setEnabled(enabled); }
+    void StartTimer(DelayedAction action, int intervalMs) override {
+        m_window.StartTimer(action, intervalMs);
+    }
+    void ResetRenameOption() override { m_window.ResetRenameOption(); }
+    void UpdateListViewCount() override { m_window.UpdateListViewCount(); }
+
+    static constexpr size_t kProgressRows = 3000;
+
+private:
+    MainWindow& m_window;
+    QElapsedTimer m_clock;
+};
+
+void MainWindow::MenuRenameClick() {
+    if (m_renaming) return;
+    MainWindowRenameHost host(*this);
+    host.ShowItemCount();
+    const size_t n = m_files.RowCount();
+    if (n == 0) return;
+    m_renaming = true;
+    const RenameOptions options = ReadRenameOptions();
+    std::vector<RenameRow> rows(n);
+    for (size_t i = 0; i < n; ++i) {
+        RenameRow& row = rows[i];
+        row.Path = std::string(m_files.Path(i));
+        row.Checked = m_files.IsChecked(i);
+        if (const std::string* custom = m_files.CustomName(row.Path)) row.CustomName = *custom;
+    }
+    const NewNameFunction newName = [&options](size_t row, const std::string& path, bool checked) {
+        return GetNewFileName(options, path, static_cast<int64_t>(row), checked);
+    };
+    const TextLookup text = LanguageFileLookup(m_languagePath);
+    const RenameRunResult result =
+        RunRename(rows, newName, m_sameName->isChecked(), text,
+                  [&host](size_t done, size_t total) { host.ShowProgress(done, total); });
+    m_progressBar->setVisible(false);
+    m_files.ClearStatuses();
+    for (size_t i = 0; i < result.Statuses.size() && i < n; ++i)
+        m_files.SetStatus(i, result.Statuses[i]);
+    m_files.SetRenamedList(result.RenamedList);
+    m_files.ClearCustomNames();
+    m_renaming = false;
+    FinishRename(result, host, RenameLogPath());
+}
+
+void MainWindow::MenuCancelRenameClick() {
+    if (m_files.RenamedList().empty()) return;
+    const auto answer =
+        MessageBox::Question(this, QStringLiteral("Norvanta"), ToQ(DirectText(texts::kCancelRenameQuestion)));
+    if (answer != QMessageBox::Yes) return;
+    // Runs once the current event has been handled.
+    QTimer::singleShot(0, this, &MainWindow::CancelRenameThread);
+}
+
+void MainWindow::CancelRenameThread() {
+    if (m_renaming) return;
+    m_renaming = true;
+    MainWindowRenameHost host(*this);
+    norvanta::CancelRenameThread(m_files.MutableRenamedList(), host, LanguageFileLookup(m_languagePath));
+    m_renaming = false;
+}
+
+// ---- Other windows ----
+
+void MainWindow::MenuSetClick() {
+    MessageBox::Information(this, ToQ(DirectText(texts::kSetting)), ToQ(m_settingsPath));
+}
+
+void MainWindow::MenuItemFileTimeClick() {
+    MessageBox::Information(this, ToQ(DirectText(texts::kModifyFileTime)), QStringLiteral("Norvanta"));
+}
+
+void MainWindow::MenuHelpClick() {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QCoreApplication::applicationDirPath()));
+}
+
+void MainWindow::MenuDonateClick() {
+    MenuAboutClick();
+}
+
+void MainWindow::MenuAboutClick() {
+    MessageBox::Information(this, QStringLiteral("Norvanta"), QStringLiteral("Norvanta"));
+}
+
+} // namespace norvanta

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+namespace norvanta {
+
+enum class ThemeMode { Untouched, Light, Dark, FollowSystem };
+
+ThemeMode ThemeModeFromSetting(std::string_view value);
+// Applies the mode to the running application: Light keeps Qt's ordinary look, Dark puts a dark
+// palette on the Fusion style, FollowSystem uses the dark one when the desktop prefers dark.
+// Returns whether the dark palette is in use.
+bool ApplyTheme(ThemeMode mode);
+// The desktop's colour-scheme preference (freedesktop portal setting, GNOME key, or the
+// platform palette's lightness).
+bool DesktopPrefersDark();
+
+} // namespace norvanta

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QIcon>
+
+namespace norvanta {
+
+// The pictures of the small, medium and large image lists, by index: 0 pin, 2 rename, 3 undo,
+// 4 refresh, 5 add file, 6 add folder, 7 clear, 8 reset, 9 copy, 10 import, 11 replace,
+// 12/13 regular expression off/on, 14/15 match case off/on, 16 undo replace. Named freedesktop
+// theme icons first; a standard style picture when the theme has none, so something shows.
+QIcon ToolIcon(int index);
+
+} // namespace norvanta

@@ -1,0 +1,644 @@
+// Drives the real main window on the offscreen platform.
+#include "app/dialogs.h"
+#include "app/gui_test_support.h"
+#include "app/list_view.h"
+#include "app/main_window.h"
+#include "config/settings_file.h"
+#include "config/text_registry.h"
+#include "platform/program_location.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+using namespace norvanta;
+namespace fs = std::filesystem;
+
+namespace {
+
+QString U(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+std::string ReadFileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFileText(const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::GuiTempDir> m_program; // where the program "lives": settings, Language/
+    std::unique_ptr<test::GuiTempDir> m_files;   // the files to rename
+    std::unique_ptr<MainWindow> m_window;
+
+    std::string SettingsPath() const { return *m_program / "norvanta.ini"; }
+
+    MainWindow& Open(std::vector<std::string> args = {}) {
+        m_window =
+            std::make_unique<MainWindow>(MainWindow::StartOptions{std::move(args), m_program->Path(), false});
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get())) qWarning("window not exposed");
+        return *m_window;
+    }
+    template <typename T> T* Find(const char* name) const {
+        T* widget = m_window->findChild<T*>(QString::fromLatin1(name));
+        if (!widget) qWarning("no control %s", name);
+        return widget;
+    }
+    QAction* Action(const char* name) const { return Find<QAction>(name); }
+    QString Cell(int row, int column) const {
+        return m_window->Model()->index(row, column).data(Qt::DisplayRole).toString();
+    }
+    QVariant CellColor(int row, int column) const {
+        return m_window->Model()->index(row, column).data(Qt::ForegroundRole);
+    }
+
+private slots:
+    void init() {
+        m_program = std::make_unique<test::GuiTempDir>();
+        m_files = std::make_unique<test::GuiTempDir>();
+        SetProgramPathForTesting(*m_program / "norvanta");
+        MessageBox::SetAutoAnswer(QMessageBox::Ok);
+    }
+    void cleanup() {
+        m_window.reset();
+        MessageBox::SetAutoAnswer(std::nullopt);
+        SetProgramPathForTesting({});
+        m_files.reset();
+        m_program.reset();
+    }
+
+    void controlsCarryComponentNamesAndCaptions_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        for (const ComponentCaption& component : MainWindowComponents())
+            QTest::newRow(std::string(component.Name).c_str())
+                << QString::fromUtf8(component.Name.data(), static_cast<qsizetype>(component.Name.size()))
+                << QString::fromUtf8(component.Caption.data(),
+                                     static_cast<qsizetype>(component.Caption.size()));
+    }
+    void controlsCarryComponentNamesAndCaptions() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        Open();
+        QObject* object = m_window->findChild<QObject*>(name);
+        QVERIFY2(object, qPrintable(name));
+        QString shown;
+        if (auto* action = qobject_cast<QAction*>(object))
+            shown = action->text();
+        else if (auto* menu = qobject_cast<QMenu*>(object))
+            shown = menu->title();
+        else if (auto* button = qobject_cast<QAbstractButton*>(object))
+            shown = button->text();
+        else if (auto* label = qobject_cast<QLabel*>(object))
+            shown = label->text();
+        else if (auto* group = qobject_cast<QGroupBox*>(object))
+            shown = group->title();
+        else if (auto* page = qobject_cast<QWidget*>(object)) {
+            auto* pages = Find<QTabWidget>("PageControl1");
+            shown = pages->tabText(pages->indexOf(page));
+        }
+        QCOMPARE(shown, caption);
+    }
+
+    void optionControlsExist() {
+        Open();
+        const char* combos[] = {
+            "ComboBoxFileName",       "ComboBoxExtName",         "ComboBoxTransform",
+            "ComboBoxInsertPrefix",   "ComboBoxInsertSuffix",    "ComboBoxInsertPositionText",
+            "ComboBoxInsertFindText", "ComboBoxInsertDirection", "ComboBoxInsertText",
+            "ComboBoxDeleteText",     "ComboBoxDeleteFindText",  "ComboBoxDeleteDirection",
+            "ComboBoxTemplateAdd",    "ComboBoxTemplate",        "ComboBoxFilter",
+            "ComboBoxTextReplace",    "ComboBoxTextReplaceTo"};
+        for (const char* name : combos)
+            QVERIFY2(Find<QComboBox>(name), name);
+        const char* spins[] = {"SpinEditInsertPosition",    "SpinEditDeletePosition",
+                               "SpinEditDeletePositionNum", "SpinEditDeleteTextNum",
+                               "SpinEditStartNumber",       "SpinEditIncreaNumber",
+                               "SpinEditNumberLength"};
+        for (const char* name : spins)
+            QVERIFY2(Find<QSpinBox>(name), name);
+        for (const char* name : {"MemoReplace", "MemoReplaceTo", "Memo1", "Memo2"})
+            QVERIFY2(Find<QPlainTextEdit>(name), name);
+        for (const char* name : {"ToolButtonRefresh", "ToolButtonSetTop", "SpeedButtonTextReplace",
+                                 "SpeedButtonCancelReplace", "SpeedButtonCase", "SpeedButtonTextRegex"})
+            QVERIFY2(Find<QToolButton>(name), name);
+        QVERIFY(Find<QWidget>("ToolButton1"));
+        QVERIFY(Find<QWidget>("CustomSplitter1"));
+        QVERIFY(Find<QWidget>("ListView1"));
+        QVERIFY(!Find<QProgressBar>("ProgressBar1")->isVisible());
+        // Shortcuts of the menu tree.
+        QCOMPARE(Action("MenuRename")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F2));
+        QCOMPARE(Action("MenuCancelRename")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F2));
+        QCOMPARE(Action("MenuReset")->shortcut(), QKeySequence(Qt::Key_F8));
+        QCOMPARE(Action("MenuClearFileList")->shortcut(), QKeySequence(Qt::Key_F9));
+        QCOMPARE(Action("MenuRestart")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+        QCOMPARE(Action("MenuStop")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    }
+
+    void firstStartShowsDesignedDefaults() {
+        auto& w = Open();
+        QCOMPARE(w.windowTitle(), QStringLiteral("Norvanta"));
+        QCOMPARE(w.size(), QSize(789, 608));
+        QCOMPARE(Find<QTabWidget>("PageControl1")->currentIndex(), 0);
+        QVERIFY(Find<QCheckBox>("CheckBoxLgnoreExt")->isChecked());
+        QVERIFY(!Find<QCheckBox>("CheckBoxIncludeSubDir")->isChecked());
+        QVERIFY(!Find<QCheckBox>("CheckBoxDirRename")->isChecked());
+        QVERIFY(!Find<QCheckBox>("CheckBoxSameName")->isChecked());
+        QVERIFY(!Find<QToolButton>("ToolButtonCancelRename")->isEnabled());
+        QCOMPARE(w.StatusText(), U("可直接拖入文件或文件夹到上框中"));
+        QCOMPARE(w.ReadRenameOptions(), DefaultRenameOptions());
+        QCOMPARE(Find<QComboBox>("ComboBoxTransform")->count(), 7);
+        QCOMPARE(Find<QComboBox>("ComboBoxDeleteDirection")->currentIndex(), 1);
+        QCOMPARE(Find<QComboBox>("ComboBoxInsertDirection")->currentIndex(), 1);
+        QCOMPARE(Find<QComboBox>("ComboBoxExtName")->count(), 10);
+        QCOMPARE(Find<QComboBox>("ComboBoxInsertPrefix")->count(), 17);
+        QCOMPARE(Find<QComboBox>("ComboBoxTemplate")->currentIndex(), -1);
+        QCOMPARE(Find<QSpinBox>("SpinEditStartNumber")->maximum(), 1000000);
+        QCOMPARE(Find<QSpinBox>("SpinEditNumberLength")->maximum(), 255);
+        QCOMPARE(w.Model()->columnCount(), 8);
+        QCOMPARE(w.Model()->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), U("新文件名"));
+    }
+
+    void startsWithCommandLinePaths() {
+        const std::string a = m_files->WriteFile("a.txt", "x");
+        const std::string b = m_files->WriteFile("sub/b.txt", "yy");
+        auto& w = Open({a, *m_files / "sub", "/restart", *m_files / "missing.txt"});
+        new QAbstractItemModelTester(w.Model(), QAbstractItemModelTester::FailureReportingMode::QtTest, &w);
+        QCOMPARE(w.Model()->rowCount(), 2);
+        QCOMPARE(Cell(0, 2), QStringLiteral("a.txt"));
+        QCOMPARE(Cell(1, 2), QStringLiteral("b.txt"));
+        QCOMPARE(Cell(1, 7), QString::fromStdString(b));
+        QCOMPARE(Cell(1, 6), QStringLiteral("2 B"));
+        QCOMPARE(w.Model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(w.StatusText(), U("2 个"));
+        QVERIFY(!w.Model()->index(0, 1).data(Qt::DecorationRole).value<QIcon>().isNull());
+    }
+
+    void optionsChangeColumn3_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("uppercase") << "RadioUppercase"
+                                   << ""
+                                   << "MY FILE.txt";
+        QTest::newRow("lowercase ext") << "RadioUppercaseExt"
+                                       << ""
+                                       << "my File.TXT";
+        QTest::newRow("delete blank") << "CheckBoxDeleteBlank"
+                                      << ""
+                                      << "myFile.txt";
+        QTest::newRow("prefix") << "ComboBoxInsertPrefix"
+                                << "new_"
+                                << "new_my File.txt";
+        QTest::newRow("suffix") << "ComboBoxInsertSuffix"
+                                << "_v2"
+                                << "my File_v2.txt";
+        QTest::newRow("new name") << "ComboBoxFileName"
+                                  << "report"
+                                  << "report.txt";
+        QTest::newRow("new ext") << "ComboBoxExtName"
+                                 << "md"
+                                 << "my File.md";
+        QTest::newRow("template") << "ComboBoxTemplateAdd"
+                                  << "x<name>"
+                                  << "xmy File.txt";
+        QTest::newRow("delete text") << "ComboBoxDeleteText"
+                                     << "File"
+                                     << "my .txt";
+    }
+    void optionsChangeColumn3() {
+        QFETCH(QString, control);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        const std::string path = m_files->WriteFile("my File.txt");
+        auto& w = Open({path});
+        QCOMPARE(Cell(0, 3), QStringLiteral("my File.txt"));
+        QVERIFY(!CellColor(0, 3).isValid());
+        QObject* object = w.findChild<QObject*>(control);
+        QVERIFY(object);
+        if (auto* button = qobject_cast<QAbstractButton*>(object))
+            button->click();
+        else if (auto* combo = qobject_cast<QComboBox*>(object))
+            combo->setEditText(text);
+        QCOMPARE(Cell(0, 3), expected);
+        QCOMPARE(CellColor(0, 3).value<QColor>(), QColor(255, 0, 0));
+    }
+
+    void prefixWithCounterTagCountsRows() {
+        std::vector<std::string> args;
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            args.push_back(m_files->WriteFile(name));
+        auto& w = Open(args);
+        Find<QRadioButton>("RadioUppercase")->click();
+        Find<QComboBox>("ComboBoxInsertPrefix")->setEditText(QStringLiteral("<##>_"));
+        QCOMPARE(Cell(0, 3), QStringLiteral("01_A.txt"));
+        QCOMPARE(Cell(2, 3), QStringLiteral("03_C.txt"));
+        // An unchecked row keeps its name and is not red.
+        QVERIFY(w.Model()->setData(w.Model()->index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
+        QCOMPARE(Cell(1, 3), QStringLiteral("b.txt"));
+        QVERIFY(!CellColor(1, 3).isValid());
+        QCOMPARE(w.StatusText(), U("3 个，选中 2 个"));
+    }
+
+    void tagDescriptionBecomesBareTag() {
+        auto& w = Open();
+        auto* prefix = Find<QComboBox>("ComboBoxInsertPrefix");
+        const int index = prefix->findText(QStringLiteral("<##>"), Qt::MatchStartsWith);
+        QVERIFY(index >= 0);
+        prefix->setCurrentIndex(index);
+        QCOMPARE(w.ReadRenameOptions().Prefix, std::string("<##>"));
+        QCOMPARE(prefix->currentText(), QStringLiteral("<##>"));
+        prefix->setEditText(QStringLiteral("<#> and more"));
+        QCOMPARE(w.ReadRenameOptions().Prefix, std::string("<#> and more"));
+    }
+
+    void controlsActOnEachOther() {
+        auto& w = Open();
+        Find<QRadioButton>("RadioUppercase")->click();
+        QCOMPARE(w.ReadRenameOptions().NameCase, NameCaseMode::Uppercase);
+        Find<QComboBox>("ComboBoxFileName")->setFocus();
+        QTRY_VERIFY(!Find<QRadioButton>("RadioUppercase")->isChecked());
+        QCOMPARE(w.ReadRenameOptions().NameCase, NameCaseMode::NoChange);
+        Find<QRadioButton>("RadioDeleteExt")->click();
+        Find<QComboBox>("ComboBoxExtName")->setFocus();
+        QTRY_VERIFY(!Find<QRadioButton>("RadioDeleteExt")->isChecked());
+        auto* direction = Find<QComboBox>("ComboBoxDeleteDirection");
+        direction->setCurrentIndex(2);
+        QVERIFY(!Find<QSpinBox>("SpinEditDeleteTextNum")->isEnabled());
+        direction->setCurrentIndex(0);
+        QVERIFY(Find<QSpinBox>("SpinEditDeleteTextNum")->isEnabled());
+        Find<QSpinBox>("SpinEditStartNumber")->findChild<QLineEdit*>()->clear();
+        QCOMPARE(w.ReadRenameOptions().SerialStart, 0);
+    }
+
+    void resetPutsOptionsBack() {
+        auto& w = Open();
+        Find<QRadioButton>("RadioLowercase")->click();
+        Find<QRadioButton>("RadioUppercaseExt")->click();
+        Find<QCheckBox>("CheckBoxRegex")->setChecked(true);
+        Find<QCheckBox>("CheckBoxMatchCase")->setChecked(false);
+        Find<QCheckBox>("CheckBoxReplaceAll")->setChecked(false);
+        Find<QCheckBox>("CheckBoxSameName")->setChecked(true);
+        Find<QCheckBox>("CheckBoxSerialNumber")->setChecked(true);
+        Find<QPlainTextEdit>("MemoReplace")->setPlainText(QStringLiteral("a\nb"));
+        Find<QComboBox>("ComboBoxInsertPrefix")->setEditText(QStringLiteral("p"));
+        Find<QComboBox>("ComboBoxFilter")->setEditText(QStringLiteral("zzz"));
+        Find<QSpinBox>("SpinEditStartNumber")->setValue(7);
+        Find<QSpinBox>("SpinEditDeletePosition")->setValue(3);
+        Find<QComboBox>("ComboBoxInsertDirection")->setCurrentIndex(0);
+        Action("MenuReset")->trigger();
+        RenameOptions expected = DefaultRenameOptions();
+        expected.Transform = -1;
+        expected.ReplaceAll = false;
+        expected.SameName = true;
+        QCOMPARE(w.ReadRenameOptions(), expected);
+        QCOMPARE(Find<QComboBox>("ComboBoxFilter")->currentText(), QString());
+        // The tool button does the same.
+        Find<QRadioButton>("RadioLowercase")->click();
+        Find<QToolButton>("ToolButtonReset")->click();
+        QCOMPARE(w.ReadRenameOptions().NameCase, NameCaseMode::NoChange);
+    }
+
+    void fullSessionRenameUndoRedo() {
+        m_files->WriteFile("in/one.txt", "1");
+        m_files->WriteFile("in/two.txt", "22");
+        auto& w = Open();
+        FileDialog::SetNextFileNames({QString::fromStdString(*m_files / "in")});
+        Action("MenuAddFileFromDir")->trigger();
+        QCOMPARE(w.Model()->rowCount(), 2);
+        Find<QRadioButton>("RadioUppercase")->click();
+        Find<QComboBox>("ComboBoxInsertPrefix")->setEditText(QStringLiteral("<#>-"));
+        const QString first = Cell(0, 3);
+        const QString second = Cell(1, 3);
+        QVERIFY(first.startsWith(QStringLiteral("1-")));
+        Action("MenuRename")->trigger();
+        QCOMPARE(Cell(0, 4), U("√ 成功"));
+        QCOMPARE(CellColor(0, 4).value<QColor>(), QColor(0, 128, 0));
+        QVERIFY(fs::exists(*m_files / ("in/" + first.toStdString())));
+        QVERIFY(fs::exists(*m_files / ("in/" + second.toStdString())));
+        QVERIFY(!fs::exists(*m_files / "in/one.txt"));
+        QCOMPARE(w.StatusText(), U("改名完成: 成功 2 个, 失败 0 个, 未改变 0 个"));
+        QVERIFY(Find<QToolButton>("ToolButtonCancelRename")->isEnabled());
+        // The options are reset after the run (default setting) and the last profile saved.
+        QCOMPARE(w.ReadRenameOptions().NameCase, NameCaseMode::NoChange);
+        QVERIFY(ReadFileText(SettingsPath()).find("[Option]") != std::string::npos);
+        QVERIFY(w.Timer1()->isActive());
+        QCOMPARE(w.Timer1()->interval(), 3000);
+        // The refresh brings the new names as rows.
+        w.Timer1()->stop();
+        QMetaObject::invokeMethod(w.Timer1(), "timeout", Qt::DirectConnection);
+        QCOMPARE(Cell(0, 2), first);
+
+        // Undo: "No" changes nothing, "Yes" renames back after the event.
+        MessageBox::SetNextAnswer(QMessageBox::No);
+        Action("MenuCancelRename")->trigger();
+        QTest::qWait(20);
+        QVERIFY(fs::exists(*m_files / ("in/" + first.toStdString())));
+        MessageBox::SetNextAnswer(QMessageBox::Yes);
+        Find<QToolButton>("ToolButtonCancelRename")->click();
+        QCOMPARE(MessageBox::LastText(), U("确定要撤销改名吗？"));
+        QTRY_VERIFY(fs::exists(*m_files / "in/one.txt"));
+        QVERIFY(fs::exists(*m_files / "in/two.txt"));
+        QCOMPARE(w.StatusText(), U("撤销成功"));
+        QVERIFY(!Find<QToolButton>("ToolButtonCancelRename")->isEnabled());
+        QCOMPARE(w.Timer1()->interval(), 2000);
+        // Redo through the menu.
+        MessageBox::SetNextAnswer(QMessageBox::Yes);
+        Action("MenuCancelRename")->trigger();
+        QTRY_VERIFY(fs::exists(*m_files / ("in/" + first.toStdString())));
+        QVERIFY(!fs::exists(*m_files / "in/one.txt"));
+    }
+
+    void renameShowsFailuresRed() {
+        const std::string a = m_files->WriteFile("a.txt");
+        const std::string b = m_files->WriteFile("b.txt");
+        auto& w = Open({a, b});
+        WriteSettingText(SettingsPath(), "Setting", "RefreshFileList", "0");
+        Find<QComboBox>("ComboBoxFileName")->setEditText(QStringLiteral("same"));
+        fs::remove(b);
+        Action("MenuRename")->trigger();
+        QCOMPARE(Cell(0, 4), U("√ 成功"));
+        QCOMPARE(Cell(1, 4), U("x 不存在"));
+        QCOMPARE(CellColor(1, 4).value<QColor>(), QColor(255, 0, 0));
+        QVERIFY(!w.Timer1()->isActive());
+    }
+
+    void profileRoundTripThroughMenu() {
+        auto& w = Open();
+        Find<QRadioButton>("RadioFirstUppercase")->click();
+        Find<QPlainTextEdit>("MemoReplace")->setPlainText(QStringLiteral("a\nb\nc"));
+        Find<QComboBox>("ComboBoxInsertSuffix")->setEditText(QStringLiteral("_s"));
+        Find<QComboBox>("ComboBoxTransform")->setCurrentIndex(3);
+        Find<QCheckBox>("CheckBoxDeleteNumber")->setChecked(true);
+        Find<QSpinBox>("SpinEditIncreaNumber")->setValue(5);
+        const RenameOptions saved = w.ReadRenameOptions();
+        const Profile profile = w.CurrentProfile();
+        const std::string file = *m_files / "profile.txt";
+        FileDialog::SetNextFileNames({QString::fromStdString(file)});
+        Action("MenuItemExportOption")->trigger();
+        QVERIFY(fs::exists(file));
+        Action("MenuReset")->trigger();
+        QVERIFY(w.ReadRenameOptions() != saved);
+        FileDialog::SetNextFileNames({QString::fromStdString(file)});
+        Action("MenuItemImportOption")->trigger();
+        QCOMPARE(w.ReadRenameOptions(), saved);
+        const Profile back = w.CurrentProfile();
+        for (size_t i = 0; i < back.Entries.size(); ++i)
+            QVERIFY2(back.Entries[i] == profile.Entries[i],
+                     (back.Entries[i].Name + ": " + back.Entries[i].Text + " vs " + profile.Entries[i].Text)
+                         .c_str());
+        QCOMPARE(Find<QPlainTextEdit>("MemoReplace")->toPlainText(), QStringLiteral("a\nb\nc"));
+    }
+
+    void historySavedAtCloseAndLoaded() {
+        WriteFileText(SettingsPath(), "[Setting]\nRecordsCount=2\n");
+        auto& w = Open();
+        auto* filter = Find<QComboBox>("ComboBoxFilter");
+        auto* lineEdit = filter->lineEdit();
+        for (const char* text : {"one", "two", "three"}) {
+            filter->setFocus();
+            QTRY_VERIFY(filter->hasFocus() || lineEdit->hasFocus());
+            filter->setEditText(QString::fromLatin1(text));
+            Find<QComboBox>("ComboBoxDeleteText")->setFocus();
+            QTRY_COMPARE(filter->itemText(0), QString::fromLatin1(text));
+        }
+        filter->setEditText(QString());
+        QCOMPARE(filter->count(), 3);
+        w.close();
+        const std::string ini = ReadFileText(SettingsPath());
+        QVERIFY2(ini.find("ComboBoxFilter=three|two") != std::string::npos, ini.c_str());
+        QVERIFY(ini.find("LgnoreExt=1") != std::string::npos);
+        m_window.reset();
+        Open();
+        QCOMPARE(Find<QComboBox>("ComboBoxFilter")->count(), 2);
+        QCOMPARE(Find<QComboBox>("ComboBoxFilter")->itemText(0), QStringLiteral("three"));
+        QCOMPARE(Find<QComboBox>("ComboBoxFilter")->currentText(), QString());
+    }
+
+    void exitDoesNotSave() {
+        auto& w = Open();
+        Find<QCheckBox>("CheckBoxSameName")->setChecked(true);
+        w.MenuStopClick();
+        m_window.reset();
+        QVERIFY(ReadFileText(SettingsPath()).find("SameName=1") == std::string::npos);
+    }
+
+    void toolBarSizes_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("barHeight");
+        QTest::addColumn<int>("buttonWidth");
+        QTest::newRow("small") << "MenuItemSmallIcon" << 1 << 25 << 27;
+        QTest::newRow("medium") << "MenuItemMidIcon" << 2 << 33 << 38;
+        QTest::newRow("large") << "MenuItemLargeIcon" << 3 << 41 << 44;
+    }
+    void toolBarSizes() {
+        QFETCH(QString, item);
+        QFETCH(int, size);
+        QFETCH(int, barHeight);
+        QFETCH(int, buttonWidth);
+        Open();
+        auto* bar = Find<QWidget>("ToolBar1");
+        QCOMPARE(bar->height(), 33 + 16); // medium with captions when nothing is stored
+        m_window->findChild<QAction*>(item)->trigger();
+        QCOMPARE(bar->height(), barHeight + 16);
+        QCOMPARE(Find<QToolButton>("ToolButtonSetTop")->width(), buttonWidth);
+        QVERIFY(ReadFileText(SettingsPath()).find("IconSize=" + std::to_string(size)) != std::string::npos);
+        // Captions off and on again: the same height as before.
+        Action("MenuItemShowText")->trigger();
+        QCOMPARE(bar->height(), barHeight);
+        QVERIFY(ReadFileText(SettingsPath()).find("ShowText=0") != std::string::npos);
+        Action("MenuItemShowText")->trigger();
+        QCOMPARE(bar->height(), barHeight + 16);
+    }
+
+    void toolBarSeparatorKeepsPinAtRight() {
+        auto& w = Open();
+        auto* pin = Find<QToolButton>("ToolButtonSetTop");
+        auto* bar = Find<QWidget>("ToolBar1");
+        const int before = Find<QWidget>("ToolButton1")->width();
+        w.resize(1100, 650);
+        QTRY_VERIFY(Find<QWidget>("ToolButton1")->width() > before);
+        QTRY_VERIFY(pin->geometry().right() >= bar->width() - 60);
+    }
+
+    void windowOnTopFollowsCtrlT() {
+        auto& w = Open();
+        auto* pin = Find<QToolButton>("ToolButtonSetTop");
+        QCOMPARE(pin->toolTip(), U("置顶(Ctrl+T)"));
+        QTest::keyClick(&w, Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(w.WindowOnTop());
+        QVERIFY(w.windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(pin->toolTip(), U("取消置顶(Ctrl+T)"));
+        QTest::keyClick(&w, Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(!w.WindowOnTop());
+        QCOMPARE(pin->toolTip(), U("置顶(Ctrl+T)"));
+    }
+
+    void lockControlsEnablesEverythingAfterwards() {
+        auto& w = Open();
+        QVERIFY(!Find<QToolButton>("ToolButtonCancelRename")->isEnabled());
+        w.LockControls(true);
+        QVERIFY(!Find<QRadioButton>("RadioUppercase")->isEnabled());
+        QVERIFY(!Find<QToolButton>("ToolButtonRename")->isEnabled());
+        w.LockControls(false);
+        QVERIFY(Find<QRadioButton>("RadioUppercase")->isEnabled());
+        QVERIFY(Find<QToolButton>("ToolButtonCancelRename")->isEnabled());
+    }
+
+    void themeCommandsStoreAndRestart() {
+        int restarts = 0;
+        MainWindow::SetRestartFunction([&](QString&) {
+            ++restarts;
+            return true;
+        });
+        Open();
+        Action("MenuThemeDark")->trigger();
+        QCOMPARE(ReadSetting(SettingsPath(), settings::kTheme), std::string("2"));
+        Action("MenuThemeAuto")->trigger();
+        QCOMPARE(ReadSetting(SettingsPath(), settings::kTheme), std::string("3"));
+        QCOMPARE(restarts, 2);
+        MainWindow::SetRestartFunction({});
+    }
+
+    void savedSizeIsRestored() {
+        WriteFileText(SettingsPath(),
+                      "[Setting]\nSaveSize=1\nFormWidth=1000\nFormHeight=700\nTextboxHeight=150\n"
+                      "SavePosition=1\nFormTop=0\nFormLeft=50\nTabIndex=2\n");
+        auto& w = Open();
+        QCOMPARE(w.size(), QSize(1000, 700));
+        QCOMPARE(Find<QWidget>("Panel1")->height(), 150);
+        QCOMPARE(Find<QTabWidget>("PageControl1")->currentIndex(), 2);
+    }
+
+    void splitterDoubleClickRestoresDesignedHeight() {
+        WriteFileText(SettingsPath(), "[Setting]\nSaveSize=1\nTextboxHeight=120\n");
+        Open();
+        auto* panel = Find<QWidget>("Panel1");
+        QCOMPARE(panel->height(), 120);
+        auto* splitter = Find<QWidget>("CustomSplitter1");
+        QTest::mouseDClick(splitter, Qt::LeftButton);
+        QCOMPARE(panel->height(), 210);
+    }
+
+    void columnMenuAddsOptionalColumnsInOrder() {
+        const std::string a = m_files->WriteFile("a.txt");
+        auto& w = Open({a});
+        QMenu menu;
+        menu.addAction(QStringLiteral("auto"));
+        QAction* create = menu.addAction(U("创建时间"));
+        QAction* modify = menu.addAction(U("修改时间"));
+        QAction* folder = menu.addAction(U("文件夹"));
+        for (QAction* action : menu.actions())
+            action->setCheckable(true);
+        w.MenuItemClick(folder);
+        w.MenuItemClick(modify);
+        QCOMPARE(w.Model()->columnCount(), 10);
+        QCOMPARE(w.Model()->headerData(8, Qt::Horizontal, Qt::DisplayRole).toString(), U("修改时间"));
+        QCOMPARE(w.Model()->headerData(9, Qt::Horizontal, Qt::DisplayRole).toString(), U("文件夹"));
+        QCOMPARE(Cell(0, 9), QString::fromStdString(m_files->Path()));
+        QVERIFY(ReadFileText(SettingsPath()).find("ShowDirectory=1") != std::string::npos);
+        w.MenuItemClick(create);
+        QCOMPARE(w.Model()->headerData(8, Qt::Horizontal, Qt::DisplayRole).toString(), U("创建时间"));
+        w.MenuItemClick(modify);
+        QCOMPARE(w.Model()->columnCount(), 10);
+        QCOMPARE(w.Model()->headerData(9, Qt::Horizontal, Qt::DisplayRole).toString(), U("文件夹"));
+        w.AdjustColumnWidth();
+        QVERIFY(w.View()->columnWidth(2) >= 10);
+    }
+
+    void cellHintsOnlyForCutOffCells() {
+        const std::string longName = std::string(120, 'n') + ".txt";
+        const std::string a = m_files->WriteFile(longName);
+        const std::string b = m_files->WriteFile("b.txt");
+        auto& w = Open({a, b});
+        ListView* view = w.View();
+        const QRect longCell = view->visualRect(w.Model()->index(0, 2));
+        const QRect shortCell = view->visualRect(w.Model()->index(1, 2));
+        QCOMPARE(view->CellHintAt(longCell.center()), QString::fromStdString(longName));
+        QCOMPARE(view->CellHintAt(shortCell.center()), QString());
+    }
+
+    void languageFileSwitchesCaptions() {
+        std::string ini = "[Language]\n";
+        for (const ComponentCaption& component : MainWindowComponents())
+            ini += std::string(component.Name) + "=EN " + std::string(component.Name) + "\n";
+        ini += "FileName=File name\nDragFiles=Drop files here\nItems=items\n";
+        WriteFileText(*m_program / "Language/ENG.ini", ini);
+        WriteFileText(SettingsPath(), "[Setting]\nLanguage=ENG\n");
+        auto& w = Open();
+        for (const ComponentCaption& component : MainWindowComponents()) {
+            const QString name =
+                QString::fromUtf8(component.Name.data(), static_cast<qsizetype>(component.Name.size()));
+            QObject* object = w.findChild<QObject*>(name);
+            QVERIFY2(object, qPrintable(name));
+            QString shown;
+            if (auto* action = qobject_cast<QAction*>(object))
+                shown = action->text();
+            else if (auto* menu = qobject_cast<QMenu*>(object))
+                shown = menu->title();
+            else if (auto* button = qobject_cast<QAbstractButton*>(object))
+                shown = button->text();
+            else if (auto* label = qobject_cast<QLabel*>(object))
+                shown = label->text();
+            else if (auto* group = qobject_cast<QGroupBox*>(object))
+                shown = group->title();
+            else if (auto* page = qobject_cast<QWidget*>(object)) {
+                auto* pages = Find<QTabWidget>("PageControl1");
+                shown = pages->tabText(pages->indexOf(page));
+            }
+            // The few captions that are also set by key (the "include self" box) keep their key text.
+            if (name == QStringLiteral("CheckBoxIncludeSelf")) continue;
+            QCOMPARE(shown, QStringLiteral("EN ") + name);
+        }
+        QCOMPARE(w.Model()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QStringLiteral("File name"));
+        QCOMPARE(w.StatusText(), QStringLiteral("Drop files here"));
+    }
+
+    void clearListAndLabels() {
+        std::vector<std::string> args;
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            args.push_back(m_files->WriteFile(name));
+        auto& w = Open(args);
+        w.LabelSelectInvertClick();
+        QCOMPARE(w.StatusText(), U("3 个，选中 0 个"));
+        w.LabelSelectAllClick();
+        QCOMPARE(w.StatusText(), U("3 个，选中 3 个"));
+        QCOMPARE(w.View()->selectionModel()->selectedRows().size(), 3);
+        Action("MenuClearFileList")->trigger();
+        QCOMPARE(w.Model()->rowCount(), 0);
+        QCOMPARE(w.StatusText(), U("0 个"));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
