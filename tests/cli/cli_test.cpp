@@ -1,0 +1,210 @@
+#include "config/profile.h"
+#include "support/temp_dir.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace norvanta {
+namespace {
+
+struct CliRun {
+    int ExitCode = -1;
+    std::string Out;
+    std::string Err;
+};
+
+std::string ReadAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            text.append(buffer, static_cast<size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    return text;
+}
+
+// Runs the built norvanta-cli with the arguments, in the given working folder.
+CliRun RunCli(const std::vector<std::string>& args, const std::string& workingFolder) {
+    int out[2], err[2];
+    EXPECT_EQ(pipe(out), 0);
+    EXPECT_EQ(pipe(err), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+    std::vector<std::string> argv = {NORVANTA_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (std::string& a : argv)
+        pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, NORVANTA_CLI_PATH, &actions, nullptr, pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(err[1]);
+    CliRun run;
+    if (rc != 0) return run;
+    // Standard error is small; read standard output first, then it.
+    run.Out = ReadAll(out[0]);
+    run.Err = ReadAll(err[0]);
+    close(out[0]);
+    close(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"01.txt", "02.txt", "03.txt"})
+            m_dir.WriteFile(std::string("d/") + name, name);
+        m_journal = m_dir / "journal";
+    }
+    CliRun Run(std::vector<std::string> args) { return RunCli(args, m_dir.Path()); }
+    bool Has(const std::string& name) const { return test::Exists(m_dir / ("d/" + name)); }
+
+    test::TempDir m_dir;
+    std::string m_journal;
+};
+
+TEST_F(CliTest, PreviewPrintsPathTabNewNameAndChangesNothing) {
+    const CliRun run = Run({"preview", "--set", "RadioUppercase=-1", "--set", "ComboBoxInsertPrefix=<#>_",
+                            m_dir / "d/02.txt", "d/01.txt"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, (m_dir / "d/02.txt") + "\t1_02.txt\n" + (m_dir / "d/01.txt") + "\t2_01.txt\n");
+    EXPECT_TRUE(Has("01.txt"));
+}
+
+TEST_F(CliTest, RenameUndoAndRedoAShiftByOne) {
+    // 01→02, 02→03, 03→04: every target is the next row's current name.
+    const CliRun run = Run({"rename", "--journal", m_journal, "--set", "ComboBoxTemplateAdd=<n2s2#>",
+                            m_dir / "d/01.txt", m_dir / "d/02.txt", m_dir / "d/03.txt"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err << run.Out;
+    EXPECT_TRUE(Has("02.txt") && Has("03.txt") && Has("04.txt")) << run.Out;
+    EXPECT_FALSE(Has("01.txt"));
+    EXPECT_EQ(test::ReadWholeFile(m_dir / "d/04.txt"), "03.txt");
+    EXPECT_NE(run.Out.find("\t" + (m_dir / "d/01.txt") + "\t" + (m_dir / "d/02.txt") + "\n"),
+              std::string::npos)
+        << run.Out;
+
+    CliRun undo = Run({"undo", "--journal", m_journal});
+    ASSERT_EQ(undo.ExitCode, 0) << undo.Err;
+    EXPECT_EQ(undo.Out, "撤销成功\n");
+    EXPECT_EQ(test::ReadWholeFile(m_dir / "d/01.txt"), "01.txt");
+    EXPECT_EQ(test::ReadWholeFile(m_dir / "d/03.txt"), "03.txt");
+    EXPECT_FALSE(Has("04.txt"));
+
+    CliRun redo = Run({"undo", "--journal", m_journal});
+    ASSERT_EQ(redo.ExitCode, 0) << redo.Err;
+    EXPECT_EQ(test::ReadWholeFile(m_dir / "d/04.txt"), "03.txt");
+    EXPECT_FALSE(Has("01.txt"));
+}
+
+TEST_F(CliTest, NamesThatAreNotUtf8SurviveTheJournal) {
+    const std::string odd = "x\xff\xfe.txt";
+    m_dir.WriteFile("d/" + odd, "odd");
+    const CliRun run =
+        Run({"rename", "--journal", m_journal, "--set", "RadioUppercase=-1", m_dir / ("d/" + odd)});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_TRUE(Has("X\xff\xfe.txt"));
+    ASSERT_EQ(Run({"undo", "--journal", m_journal}).ExitCode, 0);
+    EXPECT_EQ(test::ReadWholeFile(m_dir / ("d/" + odd)), "odd");
+}
+
+TEST_F(CliTest, ImportedNamesWin) {
+    m_dir.WriteFile("names.txt", (m_dir / "d/01.txt") + "\tfirst.txt\n");
+    const CliRun run = Run({"preview", "--names", m_dir / "names.txt", "--set", "RadioUppercase=-1",
+                            m_dir / "d/01.txt", m_dir / "d/02.txt"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, (m_dir / "d/01.txt") + "\tfirst.txt\n" + (m_dir / "d/02.txt") + "\t02.txt\n");
+}
+
+TEST_F(CliTest, ClashesFailUnlessResolved) {
+    m_dir.WriteFile("d/new.txt", "taken");
+    const std::vector<std::string> base = {"--journal", m_journal, "--set", "ComboBoxFileName=new",
+                                           m_dir / "d/01.txt"};
+    std::vector<std::string> args = {"rename"};
+    args.insert(args.end(), base.begin(), base.end());
+    CliRun run = Run(args);
+    EXPECT_EQ(run.ExitCode, 1) << run.Out;
+    EXPECT_TRUE(Has("01.txt"));
+    EXPECT_EQ(test::ReadWholeFile(m_dir / "d/new.txt"), "taken");
+
+    args.insert(args.end() - 1, {"--set", "CheckBoxSameName=-1"});
+    run = Run(args);
+    EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+    EXPECT_EQ(test::ReadWholeFile(m_dir / "d/new(2).txt"), "01.txt");
+}
+
+TEST_F(CliTest, ProfilesAreReadFromSectionOption) {
+    // A profile lists every switch; a missing one is a conversion error.
+    std::string profile = "[Other]\nx=1\n[Option]\n";
+    for (const ProfileKey& key : ProfileKeys())
+        if (key.Kind == ProfileKind::Check)
+            profile += std::string(key.Name) +
+                       (key.Name == "RadioLowercase" || key.Name == "CheckBoxLgnoreExt" ? "=-1\n" : "=0\n");
+    profile += "ComboBoxInsertSuffix=_s\n";
+    m_dir.WriteFile("p.ini", profile);
+    m_dir.WriteFile("d/UP.TXT", "u");
+    const CliRun run = Run({"preview", "--profile", m_dir / "p.ini", m_dir / "d/UP.TXT"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, (m_dir / "d/UP.TXT") + "\tup_s.TXT\n");
+}
+
+TEST_F(CliTest, ErrorsExitWithTwoAndRenameNothing) {
+    m_dir.WriteFile("bad.ini", "[Option]\nRadioUppercase=maybe\n");
+    struct Case {
+        std::vector<std::string> Args;
+        std::string ErrorPart;
+    };
+    const std::vector<Case> cases = {
+        {{"rename", "--profile", m_dir / "bad.ini", "d"}, "maybe"},
+        {{"rename", "--profile", m_dir / "missing.ini", "d"}, "missing.ini"},
+        {{"rename", "--set", "NoSuchControl=1", "d"}, "NoSuchControl"},
+        {{"rename", "--set", "RadioUppercase", "d"}, "NAME=VALUE"},
+        {{"rename", "--set", "RadioUppercase=-1", "d/none.txt"}, "none.txt"},
+        {{"rename", "--names", m_dir / "missing.txt", "d"}, "missing.txt"},
+        {{"rename", "--frobnicate", "d"}, "--frobnicate"},
+        {{"shuffle", "d"}, "shuffle"},
+        {{"rename"}, "PATH"},
+        {{"undo", "--journal", m_dir / "no-journal"}, "no-journal"},
+        {{"preview", "--lang", "XYZ", "d"}, "XYZ"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = Run(c.Args);
+        EXPECT_EQ(run.ExitCode, 2) << c.Args[1];
+        EXPECT_NE(run.Err.find(c.ErrorPart), std::string::npos) << run.Err;
+        EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+        EXPECT_TRUE(run.Out.empty()) << run.Out;
+    }
+    EXPECT_TRUE(Has("01.txt") && Has("02.txt") && Has("03.txt"));
+}
+
+TEST_F(CliTest, HelpExplainsTheCommands) {
+    const CliRun run = Run({"--help"});
+    EXPECT_EQ(run.ExitCode, 0);
+    for (const char* word : {"preview", "rename", "undo", "--profile", "--set", "--names", "--lang", "--log",
+                             "--journal", "Examples"})
+        EXPECT_NE(run.Out.find(word), std::string::npos) << word;
+}
+
+} // namespace
+} // namespace norvanta
