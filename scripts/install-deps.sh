@@ -8,7 +8,7 @@ packages=(
     jhead libimage-exiftool-perl
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     golang-github-mozillazg-go-pinyin-dev
-    rename hyperfine xvfb xauth adwaita-icon-theme
+    rename hyperfine bc xvfb xauth adwaita-icon-theme
 )
 missing=()
 for p in "${packages[@]}"; do
