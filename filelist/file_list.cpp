@@ -26,16 +26,14 @@ std::optional<uint32_t> FileListModel::Lookup(std::string_view path) const {
     return m_index->Find(path, HashPath(path), m_entries);
 }
 
-uint32_t FileListModel::NewOrExistingEntry(std::string_view path) {
-    uint32_t hash = HashPath(path);
-    if (std::optional<uint32_t> id = m_index->Find(path, hash, m_entries)) return *id;
+uint32_t FileListModel::NewEntry(std::string_view path, uint32_t hash) {
     Entry entry;
     entry.Data = m_arena->Store(path);
     entry.Size = static_cast<uint32_t>(path.size());
     entry.Hash = hash;
     m_entries.push_back(entry);
     auto id = static_cast<uint32_t>(m_entries.size() - 1);
-    m_index->Insert(id, m_entries);
+    m_index->Insert(id, hash);
     return id;
 }
 
@@ -68,7 +66,7 @@ void FileListModel::CompactIfSparse() {
     size_t dead = m_entries.size() - live;
     if (dead < 4096 || dead < live) return;
     std::vector<uint32_t> remap(m_entries.size(), kNoEntry);
-    std::vector<Entry> entries;
+    EntryVector entries;
     entries.reserve(live);
     auto arena = std::make_unique<Arena>();
     auto index = std::make_unique<PathIndex>();
@@ -79,7 +77,7 @@ void FileListModel::CompactIfSparse() {
         entry.Data = arena->Store(old.View());
         entries.push_back(entry);
         remap[id] = static_cast<uint32_t>(entries.size() - 1);
-        index->Insert(remap[id], entries);
+        index->Insert(remap[id], entry.Hash);
     }
     for (uint32_t& id : m_rows)
         id = remap[id];
@@ -139,7 +137,7 @@ std::vector<std::string> FileListModel::FileList() const {
 }
 
 std::vector<std::string> FileListModel::AllFileList() const {
-    const std::vector<uint32_t>& ids = m_allShared ? m_rows : m_all;
+    const IdVector& ids = m_allShared ? m_rows : m_all;
     std::vector<std::string> out;
     out.reserve(ids.size());
     for (uint32_t id : ids)
@@ -220,7 +218,8 @@ void FileListModel::RemoveCustomName(std::string_view path) {
 // ---- Basic operations --------------------------------------------------------------------------
 
 bool FileListModel::AddFileToList(std::string_view path) {
-    std::optional<uint32_t> existing = Lookup(path);
+    uint32_t hash = HashPath(path);
+    std::optional<uint32_t> existing = m_index->Find(path, hash, m_entries);
     if (existing && (m_entries[*existing].Flags & kInList)) return false;
     if (!m_allShared) {
         // AllFileList becomes a copy of FileList: paths only the filter hid leave it.
@@ -230,7 +229,7 @@ bool FileListModel::AddFileToList(std::string_view path) {
         m_all.shrink_to_fit();
         m_allShared = true;
     }
-    uint32_t id = existing ? *existing : NewOrExistingEntry(path);
+    uint32_t id = existing ? *existing : NewEntry(path, hash);
     Entry& entry = m_entries[id];
     entry.Flags = kInList;
     entry.Status = 0;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "filelist/large_allocator.h"
 #include <cstddef>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -272,8 +274,9 @@ private:
     struct Entry;
     struct PathIndex;
     struct Arena;
+    using EntryVector = std::vector<Entry, LargeAllocator<Entry>>;
 
-    uint32_t NewOrExistingEntry(std::string_view path);
+    uint32_t NewEntry(std::string_view path, uint32_t hash);
     std::optional<uint32_t> Lookup(std::string_view path) const;
     void ResetStore();
     void Unshare();
@@ -292,14 +295,14 @@ private:
 
     FileListListener* m_listener = nullptr;
 
-    std::vector<Entry> m_entries;
+    EntryVector m_entries;
     std::unique_ptr<Arena> m_arena;
     std::unique_ptr<PathIndex> m_index;
     size_t m_deadEntries = 0;
 
-    std::vector<uint32_t> m_rows; // FileList, as entry ids
-    std::vector<uint32_t> m_all;  // AllFileList when it differs from FileList
-    bool m_allShared = true;      // AllFileList equals FileList
+    std::vector<uint32_t, LargeAllocator<uint32_t>> m_rows; // FileList, as entry ids
+    std::vector<uint32_t, LargeAllocator<uint32_t>> m_all;  // AllFileList when it differs from FileList
+    bool m_allShared = true;                                // AllFileList equals FileList
 
     std::vector<std::string> m_statusTexts; // 0 is ""
     std::unordered_map<std::string, uint32_t> m_statusIds;

@@ -60,12 +60,16 @@ void FileListModel::SetExtensionBoxChecked(size_t box, bool checked) {
 void FileListModel::AddFilter() {
     std::vector<std::string> found;
     // Nine distinct extensions already decide the boxes: the first nine and "other...".
+    std::string lower;
     for (uint32_t id : m_rows) {
         std::string_view ext = ExtensionOf(m_entries[id].View());
         if (ext.empty()) continue;
-        std::string lower = AsciiLower(ext);
+        lower.assign(ext);
+        for (char& c : lower) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
         if (!Holds(found, lower)) {
-            found.push_back(std::move(lower));
+            found.push_back(lower);
             if (found.size() == 9) break;
         }
     }
@@ -78,8 +82,8 @@ void FileListModel::AddFilter() {
 
 void FileListModel::ComboBoxFilterChange(const std::string& pattern, bool ignoreExt) {
     Unshare();
-    const std::vector<uint32_t>& all = m_all;
-    std::vector<uint32_t> texts;
+    const IdVector& all = m_all;
+    IdVector texts;
     if (pattern.empty()) {
         texts = all;
     } else {
@@ -102,7 +106,7 @@ void FileListModel::ComboBoxFilterChange(const std::string& pattern, bool ignore
             if (!exclusion && box.Checked) included.push_back(AsciiLower(box.Caption));
         }
     }
-    std::vector<uint32_t> byExtension;
+    IdVector byExtension;
     if (!excluded.empty() || !included.empty()) {
         for (uint32_t id : texts) {
             std::string ext = AsciiLower(ExtensionOf(m_entries[id].View()));
@@ -111,7 +115,7 @@ void FileListModel::ComboBoxFilterChange(const std::string& pattern, bool ignore
             }
         }
     }
-    std::vector<uint32_t>& shown = byExtension.empty() ? texts : byExtension;
+    IdVector& shown = byExtension.empty() ? texts : byExtension;
 
     for (uint32_t id : m_rows)
         m_entries[id].Flags &= ~kInList;
@@ -205,8 +209,8 @@ void FileListModel::SortRows(ColumnKind kind, bool ascending, const RowTextFunct
 namespace {
 
 // Splits the rows into the picked ones and the others, each in row order.
-void Partition(const std::vector<uint32_t>& rows, const std::vector<size_t>& picked,
-               std::vector<uint32_t>& chosen, std::vector<uint32_t>& others) {
+void Partition(const IdVector& rows, const std::vector<size_t>& picked, std::vector<uint32_t>& chosen,
+               std::vector<uint32_t>& others) {
     chosen.clear();
     others.clear();
     chosen.reserve(picked.size());

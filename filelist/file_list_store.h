@@ -10,6 +10,8 @@
 
 namespace norvanta {
 
+using IdVector = std::vector<uint32_t, LargeAllocator<uint32_t>>;
+
 inline constexpr uint32_t kNoEntry = 0xFFFFFFFFu;
 
 enum EntryFlags : uint8_t {
@@ -39,28 +41,39 @@ struct FileListModel::Entry {
 
 // Path texts packed in large blocks: no per-path allocation, and texts never move.
 struct FileListModel::Arena {
-    static constexpr size_t kBlockSize = 1 << 20;
-    std::vector<std::unique_ptr<char[]>> Blocks;
+    static constexpr size_t kBlockSize = size_t{2} << 20;
+    struct Block {
+        char* Data;
+        size_t Size;
+    };
+    std::vector<Block> Blocks;
     size_t Used = kBlockSize;
     size_t Reserved = 0;
+
+    Arena() = default;
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+    ~Arena() {
+        for (const Block& block : Blocks)
+            FreeLarge(block.Data, block.Size);
+    }
 
     const char* Store(std::string_view text) {
         if (text.empty()) return "";
         if (text.size() > kBlockSize / 4) {
-            auto block = std::make_unique_for_overwrite<char[]>(text.size());
-            std::memcpy(block.get(), text.data(), text.size());
+            Block block{static_cast<char*>(AllocateLarge(text.size())), text.size()};
+            std::memcpy(block.Data, text.data(), text.size());
             Reserved += text.size();
-            const char* out = block.get();
             // Before the block being filled, which stays last.
-            Blocks.insert(Blocks.empty() ? Blocks.end() : Blocks.end() - 1, std::move(block));
-            return out;
+            Blocks.insert(Blocks.empty() ? Blocks.end() : Blocks.end() - 1, block);
+            return block.Data;
         }
         if (Used + text.size() > kBlockSize) {
-            Blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
+            Blocks.push_back({static_cast<char*>(AllocateLarge(kBlockSize)), kBlockSize});
             Reserved += kBlockSize;
             Used = 0;
         }
-        char* out = Blocks.back().get() + Used;
+        char* out = Blocks.back().Data + Used;
         std::memcpy(out, text.data(), text.size());
         Used += text.size();
         return out;
@@ -69,44 +82,48 @@ struct FileListModel::Arena {
 };
 
 // Open addressing from path text to entry id; every entry stays in it until the store is rebuilt.
+// A slot holds the hash beside the id, so probing reads no entry until the hashes agree.
 struct FileListModel::PathIndex {
-    std::vector<uint32_t> Slots;
+    static constexpr uint64_t kEmpty = ~uint64_t{0};
+    std::vector<uint64_t, LargeAllocator<uint64_t>> Slots;
     size_t Count = 0;
 
-    std::optional<uint32_t> Find(std::string_view path, uint32_t hash,
-                                 const std::vector<Entry>& entries) const {
+    static uint64_t Pack(uint32_t id, uint32_t hash) { return (uint64_t{hash} << 32) | id; }
+
+    std::optional<uint32_t> Find(std::string_view path, uint32_t hash, const EntryVector& entries) const {
         if (Slots.empty()) return std::nullopt;
         size_t mask = Slots.size() - 1;
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            uint32_t id = Slots[i];
-            if (id == kNoEntry) return std::nullopt;
-            const Entry& entry = entries[id];
-            if (entry.Hash == hash && entry.View() == path) return id;
+            uint64_t slot = Slots[i];
+            if (slot == kEmpty) return std::nullopt;
+            if (static_cast<uint32_t>(slot >> 32) != hash) continue;
+            auto id = static_cast<uint32_t>(slot);
+            if (entries[id].View() == path) return id;
         }
     }
 
-    void Insert(uint32_t id, const std::vector<Entry>& entries) {
-        if ((Count + 1) * 4 > Slots.size() * 3) Grow(entries);
-        Place(id, entries[id].Hash);
+    void Insert(uint32_t id, uint32_t hash) {
+        if ((Count + 1) * 4 > Slots.size() * 3) Grow();
+        Place(Pack(id, hash));
         ++Count;
     }
 
-    size_t Bytes() const { return Slots.capacity() * sizeof(uint32_t); }
+    size_t Bytes() const { return Slots.capacity() * sizeof(uint64_t); }
 
 private:
-    void Place(uint32_t id, uint32_t hash) {
+    void Place(uint64_t packed) {
         size_t mask = Slots.size() - 1;
-        size_t i = hash & mask;
-        while (Slots[i] != kNoEntry)
+        size_t i = static_cast<uint32_t>(packed >> 32) & mask;
+        while (Slots[i] != kEmpty)
             i = (i + 1) & mask;
-        Slots[i] = id;
+        Slots[i] = packed;
     }
 
-    void Grow(const std::vector<Entry>& entries) {
-        std::vector<uint32_t> old = std::move(Slots);
-        Slots.assign(old.empty() ? 64 : old.size() * 2, kNoEntry);
-        for (uint32_t id : old) {
-            if (id != kNoEntry) Place(id, entries[id].Hash);
+    void Grow() {
+        std::vector<uint64_t, LargeAllocator<uint64_t>> old = std::move(Slots);
+        Slots.assign(old.empty() ? 64 : old.size() * 2, kEmpty);
+        for (uint64_t packed : old) {
+            if (packed != kEmpty) Place(packed);
         }
     }
 };
