@@ -1,0 +1,513 @@
+#include "textmode/text_mode.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace norvanta {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Counts view refreshes and forwards the model's text-mode hooks as the window does.
+struct WindowListener : FileListListener {
+    TextModeEditor* Editor = nullptr;
+    int Refreshes = 0;
+    void ListViewCountChanged(size_t) override { ++Refreshes; }
+    void TextModeRefresh() override { Editor->AddFileNameToMemo(); }
+    void TextModeClear() override { Editor->ClearMemo(); }
+};
+
+class TextModeTest : public ::testing::Test {
+protected:
+    TextModeTest() {
+        listener.Editor = &editor;
+        model.SetListener(&listener);
+    }
+    // Adds the rows without the finishing steps, so no refill runs.
+    void AddRows(std::initializer_list<std::string> paths) {
+        for (const std::string& p : paths)
+            model.AddFileToList(p);
+        model.UpdateCheckedStates(true);
+    }
+    std::string Custom(std::string_view path) const {
+        const std::string* name = model.CustomName(path);
+        return name ? *name : "<none>";
+    }
+    Lines CustomNames() const {
+        Lines names;
+        for (size_t i = 0; i < model.RowCount(); ++i)
+            names.push_back(Custom(model.Path(i)));
+        return names;
+    }
+    void Replace(std::string search, std::string replacement) {
+        editor.SetSearchText(std::move(search));
+        editor.SetReplaceText(std::move(replacement));
+        editor.SpeedButtonTextReplaceClick();
+    }
+
+    FileListModel model;
+    RenameOptions options;
+    TextModeEditor editor{model, [this] { return options; }};
+    WindowListener listener;
+};
+
+// ---- Lines of a memo text -------------------------------------------------------------------------
+
+TEST(MemoLines, SplitAtEveryKindOfLineBreakAndDropOnlyAnEmptyLastLine) {
+    const struct {
+        const char* Text;
+        Lines Expected;
+    } cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\n", {"a"}},
+        {"\n", {""}},
+        {"a\n\n", {"a", ""}},
+        {"\n\nb", {"", "", "b"}},
+        {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+        {"a\r\n", {"a"}},
+        {"a\n\r\nb", {"a", "", "b"}},
+        {"a\xff\n\xfe", {"a\xff", "\xfe"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const Lines lines = SplitMemoLines(c.Text);
+        EXPECT_EQ(lines, c.Expected);
+        EXPECT_EQ(SplitMemoLines(JoinMemoLines(lines)), lines);
+    }
+    EXPECT_EQ(JoinMemoLines({"a", "b"}), "a\nb");
+    EXPECT_EQ(JoinMemoLines({"a", ""}), "a\n\n");
+}
+
+// ---- Refill -----------------------------------------------------------------------------------
+
+TEST_F(TextModeTest, RefillDoesNothingWhileAnotherPageIsActive) {
+    AddRows({"/d/a.txt"});
+    EXPECT_FALSE(editor.AddFileNameToMemo());
+    EXPECT_TRUE(editor.Lines().empty());
+    EXPECT_EQ(model.CustomNameCount(), 0u);
+}
+
+TEST_F(TextModeTest, ShowingThePageFillsComputedNamesAndStoresThemAsCustomNames) {
+    options.NameCase = NameCaseMode::Uppercase;
+    AddRows({"/d/ab.txt", "/d/cd.Jpg", "/d/noext"});
+    model.SetCustomNamesInUse(true);
+    const int before = listener.Refreshes;
+    EXPECT_TRUE(editor.TabSheet7Show());
+    EXPECT_EQ(editor.Lines(), (Lines{"AB", "CD", "NOEXT"}));
+    EXPECT_EQ(editor.MemoText(), "AB\nCD\nNOEXT");
+    EXPECT_EQ(CustomNames(), (Lines{"AB.txt", "CD.Jpg", "NOEXT"}));
+    EXPECT_FALSE(model.CustomNamesInUse());
+    EXPECT_EQ(listener.Refreshes, before + 1);
+}
+
+TEST_F(TextModeTest, RefillWithExtensionsShownKeepsThemInTheLines) {
+    options.IgnoreExt = false;
+    AddRows({"/d/a.txt", "/d/b"});
+    editor.TabSheet7Show();
+    EXPECT_EQ(editor.Lines(), (Lines{"a.txt", "b"}));
+    EXPECT_EQ(CustomNames(), (Lines{"a.txt", "b"}));
+}
+
+TEST_F(TextModeTest, RefillCutsTheExtensionOfEachCustomName) {
+    const struct {
+        const char* Name;
+        const char* Line;
+    } cases[] = {
+        {"b.jpg", "b"},     {"a.b.c", "a.b"}, {".hidden", ".hidden"},   {"..a", "."},          {"a.", "a"},
+        {"noext", "noext"}, {"", ""},         {"x\xff.t\xfe", "x\xff"}, {"名字.文档", "名字"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        model.ClearList();
+        AddRows({"/d/file.bin"});
+        model.SetCustomName("/d/file.bin", c.Name);
+        editor.TabSheet7Show();
+        EXPECT_EQ(editor.Lines(), Lines{c.Line});
+    }
+}
+
+TEST_F(TextModeTest, RefillPrefersCustomNamesAndComputesTheRest) {
+    options.Prefix = "<#>_";
+    AddRows({"/d/x.txt", "/d/y.txt", "/d/z.txt"});
+    model.SetCustomName("/d/y.txt", "hand.md");
+    model.SetChecked(2, false);
+    editor.TabSheet7Show();
+    // Serial numbers count by row position; an unchecked row keeps its current name.
+    EXPECT_EQ(editor.Lines(), (Lines{"1_x", "hand", "z"}));
+    EXPECT_EQ(CustomNames(), (Lines{"1_x.txt", "hand.txt", "z.txt"}));
+}
+
+TEST_F(TextModeTest, StoredLineTakesTheExtensionOfTheFileNotOfTheComputedName) {
+    options.NewName = "b";
+    options.ExtCase = ExtCaseMode::Lowercase;
+    AddRows({"/d/a.JPG"});
+    editor.TabSheet7Show();
+    EXPECT_EQ(editor.Lines(), Lines{"b"});
+    EXPECT_EQ(Custom("/d/a.JPG"), "b.JPG");
+}
+
+TEST_F(TextModeTest, RefillWithUnchangedLinesIsNoTextChange) {
+    AddRows({"/d/a.txt"});
+    editor.TabSheet7Show();
+    model.SetCustomName("/d/a.txt", "a.other");
+    const int before = listener.Refreshes;
+    EXPECT_FALSE(editor.AddFileNameToMemo());
+    EXPECT_EQ(listener.Refreshes, before);
+    EXPECT_EQ(Custom("/d/a.txt"), "a.other");
+}
+
+TEST_F(TextModeTest, AddingFilesRefillsWhileThePageIsActiveAndClearingEmptiesTheMemo) {
+    AddRows({"/d/a.txt"});
+    editor.TabSheet7Show();
+    model.AddFileToList("/d/b.txt");
+    model.FinishAdding();
+    EXPECT_EQ(editor.Lines(), (Lines{"a", "b"}));
+    EXPECT_EQ(Custom("/d/b.txt"), "b.txt");
+
+    model.RemoveFile({0});
+    EXPECT_EQ(editor.Lines(), Lines{"b"});
+
+    model.ClearList();
+    EXPECT_TRUE(editor.Lines().empty());
+    EXPECT_EQ(model.CustomNameCount(), 0u);
+}
+
+TEST_F(TextModeTest, ShowingThePageWithAnEmptyListEmptiesTheMemoAndTypingWritesNothing) {
+    editor.Memo1Change("old\nlines");
+    const int before = listener.Refreshes;
+    EXPECT_TRUE(editor.TabSheet7Show());
+    EXPECT_TRUE(editor.Lines().empty());
+    editor.Memo1Change("typed");
+    EXPECT_EQ(editor.Lines(), Lines{"typed"});
+    EXPECT_EQ(model.CustomNameCount(), 0u);
+    EXPECT_EQ(listener.Refreshes, before);
+}
+
+// ---- Text changed -------------------------------------------------------------------------------
+
+TEST_F(TextModeTest, LinesGoToTheFirstRowsOnly) {
+    const struct {
+        const char* Text;
+        Lines Expected;
+    } cases[] = {
+        // Three rows, two lines: the third row keeps its earlier entry.
+        {"one\ntwo", {"one.txt", "two.jpg", "earlier.md"}},
+        {"one\ntwo\nthree\nfour", {"one.txt", "two.jpg", "three"}},
+        // An empty line gives only the extension.
+        {"\nx\n", {".txt", "x.jpg", "earlier.md"}},
+        {"", {"<none>", "<none>", "earlier.md"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        model.ClearList();
+        AddRows({"/d/a.txt", "/d/b.jpg", "/d/c"});
+        model.SetCustomName("/d/c", "earlier.md");
+        const int before = listener.Refreshes;
+        editor.Memo1Change(c.Text);
+        EXPECT_EQ(CustomNames(), c.Expected);
+        EXPECT_EQ(listener.Refreshes, before + 1);
+    }
+}
+
+TEST_F(TextModeTest, StoredNamesHaveInvalidCharactersReplaced) {
+    const struct {
+        bool IgnoreExt;
+        const char* Line;
+        const char* Expected;
+    } cases[] = {
+        {false, "x/y?", "x／y？"}, {false, "a:b*c\"d<e>f|g\\h", "a：b＊c”d＜e＞f｜g＼h"},
+        {false, "", ""},           {true, "x/y?", "x／y？.txt"},
+        {true, "", ".txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Line);
+        options.IgnoreExt = c.IgnoreExt;
+        model.ClearList();
+        AddRows({"/d/a.txt"});
+        editor.Memo1Change(c.Line + std::string("\n"));
+        EXPECT_EQ(Custom("/d/a.txt"), c.Expected);
+    }
+}
+
+TEST_F(TextModeTest, ProfileMemoTextWritesNamesWhicheverPageIsActive) {
+    AddRows({"/d/a.txt", "/d/b.txt"});
+    ASSERT_FALSE(editor.TextPageActive());
+    editor.Memo1Change("p\r\nq\r\n");
+    EXPECT_EQ(CustomNames(), (Lines{"p.txt", "q.txt"}));
+}
+
+TEST_F(TextModeTest, BytesThatAreNotUtf8SurviveTheRoundTrip) {
+    options.IgnoreExt = true;
+    AddRows({"/d/\xff\xfe name.t\x80t", "/d/ok.txt"});
+    editor.TabSheet7Show();
+    EXPECT_EQ(editor.Lines(), (Lines{"\xff\xfe name", "ok"}));
+    EXPECT_EQ(Custom("/d/\xff\xfe name.t\x80t"), "\xff\xfe name.t\x80t");
+    editor.Memo1Change("\xc3(\n\xe4\xb8");
+    EXPECT_EQ(CustomNames(), (Lines{"\xc3(.t\x80t", "\xe4\xb8.txt"}));
+}
+
+TEST_F(TextModeTest, LineBreaksInFileNamesKeepTheLinesOnTheirRows) {
+    AddRows({"/d/a\nb.txt", "/d/c\r.txt", "/d/e.txt"});
+    editor.TabSheet7Show();
+    ASSERT_EQ(editor.Lines().size(), 3u);
+    EXPECT_EQ(editor.Lines()[0], "a" + std::string(kLineFeedSymbol) + "b");
+    EXPECT_EQ(editor.Lines()[1], "c" + std::string(kCarriageReturnSymbol));
+    // An untouched line gives the file its own name back.
+    EXPECT_EQ(CustomNames(), (Lines{"a\nb.txt", "c\r.txt", "e.txt"}));
+    editor.Memo1Change(editor.MemoText());
+    EXPECT_EQ(CustomNames(), (Lines{"a\nb.txt", "c\r.txt", "e.txt"}));
+}
+
+TEST_F(TextModeTest, ShownNewNameUsesCustomNamesOnlyOnTheTextPageOrWhenInUse) {
+    options.Suffix = "_s";
+    AddRows({"/d/a.txt", "/d/b.txt"});
+    model.SetCustomName("/d/a.txt", "hand.txt");
+    const struct {
+        bool PageActive;
+        bool InUse;
+        const char* Row0;
+    } cases[] = {{false, false, "a_s.txt"}, {true, false, "hand.txt"}, {false, true, "hand.txt"}};
+    for (const auto& c : cases) {
+        editor.SetTextPageActive(c.PageActive);
+        model.SetCustomNamesInUse(c.InUse);
+        EXPECT_EQ(editor.ShownNewName(0, options), c.Row0);
+        EXPECT_EQ(editor.ShownNewName(1, options), "b_s.txt");
+    }
+}
+
+// ---- Replace ------------------------------------------------------------------------------------
+
+struct ReplaceCase {
+    const char* Name;
+    Lines Input;
+    const char* Search;
+    const char* Replacement;
+    bool Regex;
+    bool MatchCase;
+    Lines Expected;
+};
+
+TEST(ReplaceTextLines, LiteralAndRegularExpressionCases) {
+    const ReplaceCase cases[] = {
+        {"case-less literal", {"abcABC"}, "ABC", "1", false, false, {"11"}},
+        {"exact literal", {"abcABC"}, "ABC", "1", false, true, {"abc1"}},
+        {"no overlap", {"aaaa", "aaa"}, "aa", "b", false, true, {"bb", "ba"}},
+        {"replacement not rescanned", {"aXa"}, "a", "aa", false, true, {"aaXaa"}},
+        {"dollar is literal in literal mode", {"ab"}, "a", "$1\\0", false, true, {"$1\\0b"}},
+        {"unicode upper-casing", {"Straße ÄÖÜ жук"}, "äöü ЖУК", "x", false, false, {"Straße x"}},
+        {"final sigma", {"ΟΔΟΣ οδος"}, "οδοσ", "-", false, false, {"- -"}},
+        {"upper-casing shortens bytes", {"ıxıy"}, "I", "i", false, false, {"ixiy"}},
+        {"upper-casing lengthens bytes", {"aⱥb"}, "Ⱥ", "[]", false, false, {"a[]b"}},
+        {"exact does not fold unicode", {"ÄÖÜ"}, "äöü", "x", false, true, {"ÄÖÜ"}},
+        {"invalid bytes kept",
+         {"\xff"
+          "a\xfe"
+          "A"},
+         "a",
+         "b",
+         false,
+         false,
+         {"\xff"
+          "b\xfe"
+          "b"}},
+        {"invalid byte in search",
+         {"x\xff"
+          "y"},
+         "\xff",
+         "_",
+         false,
+         true,
+         {"x_y"}},
+        {"swap groups",
+         {"1-2", "3-4", "none"},
+         R"((\d+)-(\d+))",
+         "$2-$1",
+         true,
+         false,
+         {"2-1", "4-3", "none"}},
+        {"$12 is group 1 then 2", {"ab"}, "(a)(b)", "$12", true, false, {"a2"}},
+        {"$0 and $7 stay", {"ab"}, "(a)", "$0$7$", true, false, {"$0$7$b"}},
+        {"missing group is empty", {"ab"}, "(a)", "[$3]", true, false, {"[]b"}},
+        {"group not taking part is empty", {"b"}, "(a)|(b)", "[$1|$2]", true, false, {"[|b]"}},
+        {"first match groups for all", {"1a2b3"}, R"((\d))", "<$1>", true, false, {"<1>a<1>b<1>"}},
+        {"group text is not expanded again", {"$2x"}, R"((\$2)(x))", "$1$2", true, true, {"$2x"}},
+        {"backslash literal", {"a"}, "a", "\\1\\n", true, false, {"\\1\\n"}},
+        {"empty matches", {"abc"}, "x*", "-", true, false, {"-a-b-c-"}},
+        {"empty match after a match", {"aab"}, "a*", "-", true, false, {"--b-"}},
+        {"case-less regex", {"ABC"}, "b", "x", true, false, {"AxC"}},
+        {"match-case regex", {"ABC"}, "b", "x", true, true, {"ABC"}},
+        {"unicode case-less regex", {"ЖУК"}, "жук", "bug", true, false, {"bug"}},
+        {"characters not bytes", {"中文名"}, "^.", "X", true, false, {"X文名"}},
+        {"invalid bytes around a regex match",
+         {"\xff"
+          "12\xfe"},
+         R"(\d+)",
+         "#",
+         true,
+         false,
+         {"\xff#\xfe"}},
+    };
+    for (const ReplaceCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const LineReplaceResult result =
+            ReplaceTextLines(c.Input, c.Search, c.Replacement, c.Regex, c.MatchCase);
+        EXPECT_FALSE(result.Failed);
+        EXPECT_EQ(result.Lines, c.Expected);
+    }
+}
+
+TEST(ReplaceTextLines, InvalidExpressionGivesNoLines) {
+    for (const char* pattern : {"(", "[a-", "a{2,1}", "(?<n>a)(?<n>b)"}) {
+        SCOPED_TRACE(pattern);
+        const LineReplaceResult result = ReplaceTextLines({"a", "b"}, pattern, "x", true, false);
+        EXPECT_TRUE(result.Failed);
+        EXPECT_TRUE(result.Lines.empty());
+    }
+}
+
+TEST(ReplaceTextLines, MatchFailureKeepsOnlyTheLinesBeforeIt) {
+    // Nested quantifiers on a long run without the final letter exhaust the match limit.
+    const std::string runaway(40, 'a');
+    const LineReplaceResult result = ReplaceTextLines({"q1", runaway, "q2"}, "(a+)+b|x", "_", true, true);
+    EXPECT_TRUE(result.Failed);
+    EXPECT_EQ(result.Lines, Lines{"q1"});
+}
+
+TEST_F(TextModeTest, MatchFailureWritesTheLinesBeforeItAndKeepsTheRest) {
+    AddRows({"/d/x1.txt", "/d/" + std::string(40, 'a') + ".txt", "/d/x2.txt"});
+    editor.TabSheet7Show();
+    editor.SpeedButtonTextRegexClick();
+    editor.SpeedButtonCaseClick();
+    editor.SetSearchText("(a+)+b|x");
+    editor.SetReplaceText("y");
+    const ReplaceResult result = editor.SpeedButtonTextReplaceClick();
+    EXPECT_TRUE(result.RegexFailed);
+    EXPECT_EQ(editor.Lines(), Lines{"y1"});
+    EXPECT_EQ(CustomNames(), (Lines{"y1.txt", std::string(40, 'a') + ".txt", "x2.txt"}));
+}
+
+TEST_F(TextModeTest, ReplaceRewritesLinesAndCustomNames) {
+    AddRows({"/d/1-2.txt", "/d/3-4.txt"});
+    editor.TabSheet7Show();
+    editor.SpeedButtonTextRegexClick();
+    const int before = listener.Refreshes;
+    editor.SetSearchText(R"((\d+)-(\d+))");
+    editor.SetReplaceText("$2-$1");
+    const ReplaceResult result = editor.SpeedButtonTextReplaceClick();
+    EXPECT_TRUE(result.MemoChanged);
+    EXPECT_FALSE(result.RegexFailed);
+    EXPECT_EQ(editor.Lines(), (Lines{"2-1", "4-3"}));
+    EXPECT_EQ(CustomNames(), (Lines{"2-1.txt", "4-3.txt"}));
+    EXPECT_EQ(editor.TextReplaceUndo(), (Lines{"1-2", "3-4"}));
+    EXPECT_TRUE(editor.CancelReplaceEnabled());
+    // Emptying the memo and setting the new lines are two text changes.
+    EXPECT_EQ(listener.Refreshes, before + 2);
+}
+
+TEST_F(TextModeTest, CancelReplaceBringsBackTheLinesAndTheirCustomNames) {
+    AddRows({"/d/abc.txt", "/d/xbx.txt"});
+    editor.TabSheet7Show();
+    Replace("b", "_");
+    ASSERT_EQ(CustomNames(), (Lines{"a_c.txt", "x_x.txt"}));
+
+    const ReplaceResult result = editor.SpeedButtonCancelReplaceClick();
+    EXPECT_TRUE(result.MemoChanged);
+    EXPECT_EQ(editor.Lines(), (Lines{"abc", "xbx"}));
+    EXPECT_EQ(CustomNames(), (Lines{"abc.txt", "xbx.txt"}));
+    EXPECT_TRUE(editor.SearchText().empty());
+    EXPECT_TRUE(editor.ReplaceText().empty());
+    EXPECT_FALSE(editor.CancelReplaceEnabled());
+    // Undo keeps its lines: a second cancel changes nothing.
+    EXPECT_FALSE(editor.SpeedButtonCancelReplaceClick().MemoChanged);
+    EXPECT_EQ(editor.Lines(), (Lines{"abc", "xbx"}));
+}
+
+TEST_F(TextModeTest, UndoIsOneStepDeepAndRefillLeavesIt) {
+    AddRows({"/d/aaa.txt"});
+    editor.TabSheet7Show();
+    Replace("a", "b");
+    Replace("b", "c");
+    EXPECT_EQ(editor.TextReplaceUndo(), Lines{"bbb"});
+    editor.AddFileNameToMemo();
+    EXPECT_EQ(editor.TextReplaceUndo(), Lines{"bbb"});
+    editor.SpeedButtonCancelReplaceClick();
+    EXPECT_EQ(editor.Lines(), Lines{"bbb"});
+    EXPECT_EQ(Custom("/d/aaa.txt"), "bbb.txt");
+}
+
+TEST_F(TextModeTest, EmptySearchBeforeAnyReplaceEmptiesTheMemoAndKeepsCustomNames) {
+    AddRows({"/d/a.txt"});
+    editor.TabSheet7Show();
+    model.SetCustomName("/d/a.txt", "kept.txt");
+    const ReplaceResult result = editor.SpeedButtonTextReplaceClick();
+    EXPECT_TRUE(result.MemoChanged);
+    EXPECT_TRUE(editor.Lines().empty());
+    EXPECT_EQ(Custom("/d/a.txt"), "kept.txt");
+    EXPECT_TRUE(editor.CancelReplaceEnabled());
+}
+
+TEST_F(TextModeTest, InvalidExpressionEmptiesTheMemoSilentlyAndUndoRestoresIt) {
+    AddRows({"/d/a.txt", "/d/b.txt"});
+    editor.TabSheet7Show();
+    editor.SpeedButtonTextRegexClick();
+    Replace("(", "x");
+    EXPECT_TRUE(editor.Lines().empty());
+    EXPECT_EQ(CustomNames(), (Lines{"a.txt", "b.txt"}));
+    EXPECT_EQ(editor.TextReplaceUndo(), (Lines{"a", "b"}));
+
+    editor.SpeedButtonCancelReplaceClick();
+    EXPECT_EQ(editor.Lines(), (Lines{"a", "b"}));
+    EXPECT_EQ(CustomNames(), (Lines{"a.txt", "b.txt"}));
+}
+
+TEST_F(TextModeTest, ReplaceWorksOnTheLinesWithoutExtensions) {
+    AddRows({"/d/photo.JPG"});
+    editor.TabSheet7Show();
+    Replace("PHOTO", "pic");
+    EXPECT_EQ(Custom("/d/photo.JPG"), "pic.JPG");
+    Replace("jpg", "png");
+    EXPECT_EQ(Custom("/d/photo.JPG"), "pic.JPG");
+}
+
+TEST_F(TextModeTest, TogglesSwitchFlagsAndPictures) {
+    EXPECT_EQ(editor.RegexImageIndex(), kImageRegexOff);
+    EXPECT_EQ(editor.MatchCaseImageIndex(), kImageMatchCaseOff);
+    editor.SpeedButtonTextRegexClick();
+    editor.SpeedButtonCaseClick();
+    EXPECT_TRUE(editor.TextRegexOn());
+    EXPECT_TRUE(editor.TextMatchCaseOn());
+    EXPECT_EQ(editor.RegexImageIndex(), kImageRegexOn);
+    EXPECT_EQ(editor.MatchCaseImageIndex(), kImageMatchCaseOn);
+    editor.SpeedButtonTextRegexClick();
+    editor.SpeedButtonCaseClick();
+    EXPECT_FALSE(editor.TextRegexOn());
+    EXPECT_FALSE(editor.TextMatchCaseOn());
+
+    AddRows({"/d/Ab.txt"});
+    editor.TabSheet7Show();
+    editor.SpeedButtonCaseClick();
+    Replace("ab", "x");
+    EXPECT_EQ(editor.Lines(), Lines{"Ab"});
+    editor.SpeedButtonCaseClick();
+    Replace("ab", "x");
+    EXPECT_EQ(editor.Lines(), Lines{"x"});
+}
+
+TEST_F(TextModeTest, LeavingThePageKeepsCustomNames) {
+    AddRows({"/d/a.txt"});
+    editor.TabSheet7Show();
+    editor.Memo1Change("z");
+    editor.SetTextPageActive(false);
+    model.AddFileToList("/d/b.txt");
+    model.FinishAdding();
+    EXPECT_EQ(editor.Lines(), Lines{"z"});
+    EXPECT_EQ(Custom("/d/a.txt"), "z.txt");
+    EXPECT_EQ(editor.ShownNewName(0, options), "a.txt");
+}
+
+} // namespace
+} // namespace norvanta
