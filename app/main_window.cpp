@@ -22,6 +22,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -90,6 +91,11 @@ MainWindow::MainWindow(StartOptions options, QWidget* parent)
     m_settingsPath = SettingsFilePath();
     // Step 1 of the creation: the theme, before any widget exists.
     ApplyTheme(ThemeModeFromSetting(ReadSetting(m_settingsPath, settings::kTheme)));
+    // Without a desktop's own icon theme the pictures come from Adwaita (installed with the
+    // program's dependencies); a style picture stands in for any that is missing.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QStringLiteral("hicolor"))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
     BuildDesign();
     FormCreate();
     m_created = true;

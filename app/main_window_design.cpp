@@ -279,10 +279,12 @@ void MainWindow::BuildPages() {
     // Page "整体"
     QWidget* page1 = NamedPage(m_pages, "TabSheet1", "整体");
     auto* page1Layout = new QHBoxLayout(page1);
+    page1Layout->setContentsMargins(6, 4, 6, 4);
     auto* group3 = Named<QGroupBox>(page1, "GroupBox3");
     group3->setTitle(U("过滤"));
     {
         auto* l = new QHBoxLayout(group3);
+        l->setContentsMargins(6, 2, 6, 2);
         m_filter = NamedCombo(group3, "ComboBoxFilter", true);
         m_label25 = HintLabel(group3, "Label25", "?");
         l->addWidget(m_filter, 1);
@@ -317,6 +319,8 @@ void MainWindow::BuildPages() {
     group2->setTitle(U("扩展名"));
     {
         auto* g = new QGridLayout(group2);
+        g->setContentsMargins(6, 2, 6, 2);
+        g->setVerticalSpacing(2);
         m_radioUppercaseExt = NamedRadio(group2, "RadioUppercaseExt", "全部大写");
         m_radioLowercaseExt = NamedRadio(group2, "RadioLowercaseExt", "全部小写");
         auto* labelExt = NamedLabel(group2, "LabelExtName", "改为：");
@@ -331,6 +335,7 @@ void MainWindow::BuildPages() {
         g->addWidget(m_extName, 2, 1);
     }
     auto* leftColumn = new QVBoxLayout;
+    leftColumn->setSpacing(2);
     leftColumn->addWidget(group3);
     leftColumn->addWidget(group2);
     page1Layout->addWidget(group1, 3);

@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -622,6 +623,26 @@ private slots:
         QCOMPARE(w.Model()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(),
                  QStringLiteral("File name"));
         QCOMPARE(w.StatusText(), QStringLiteral("Drop files here"));
+    }
+
+    void windowRendersWithRows() {
+        std::vector<std::string> args;
+        for (const char* name : {"holiday photo 01.jpg", "holiday photo 02.jpg", "notes.txt",
+                                 "report final.pdf", "song.mp3", "archive.zip"})
+            args.push_back(m_files->WriteFile(name, std::string(1536, 'x')));
+        auto& w = Open(args);
+        w.resize(900, 620);
+        Find<QRadioButton>("RadioUppercase")->click();
+        Find<QComboBox>("ComboBoxInsertPrefix")->setEditText(QStringLiteral("<##>_"));
+        Find<QCheckBox>("CheckBoxDeleteBlank")->setChecked(true);
+        QTest::qWait(50);
+        const QPixmap picture = w.grab();
+        QCOMPARE(picture.size(), w.size());
+        QCOMPARE(Cell(0, 3), QStringLiteral("01_HOLIDAYPHOTO01.jpg"));
+        QCOMPARE(Cell(0, 6), QStringLiteral("1.5 KB"));
+        // NORVANTA_SCREENSHOT names a file to keep the picture in (used for the documentation).
+        if (const char* out = std::getenv("NORVANTA_SCREENSHOT"))
+            QVERIFY(picture.save(QString::fromLocal8Bit(out)));
     }
 
     void clearListAndLabels() {
