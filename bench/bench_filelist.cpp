@@ -1,5 +1,6 @@
 #include "filelist/file_list.h"
 #include "filelist/folder_scan.h"
+#include "filelist/large_allocator.h"
 #include "filelist/list_text.h"
 
 #include <algorithm>
@@ -87,6 +88,12 @@ private:
     std::vector<std::string> m_files;
 };
 
+// Bytes in use from malloc (small and mapped blocks) and from the list's own large blocks.
+size_t HeapBytes() {
+    struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd + LargeBytesInUse();
+}
+
 void BM_AddFileToList(benchmark::State& state) {
     const size_t count = static_cast<size_t>(state.range(0));
     static const std::vector<std::string> paths = MakePaths(1000000, 1);
@@ -95,7 +102,7 @@ void BM_AddFileToList(benchmark::State& state) {
         textBytes += paths[i].size();
     double overheadPerRow = 0;
     for (auto _ : state) {
-        size_t before = mallinfo2().uordblks;
+        size_t before = HeapBytes();
         {
             FileListModel model;
             for (size_t i = 0; i < count; ++i)
@@ -105,9 +112,8 @@ void BM_AddFileToList(benchmark::State& state) {
                 model.AddFileToList(paths[i]);
             model.FinishAdding();
             state.PauseTiming();
-            overheadPerRow =
-                (static_cast<double>(mallinfo2().uordblks - before) - static_cast<double>(textBytes)) /
-                static_cast<double>(count);
+            overheadPerRow = (static_cast<double>(HeapBytes() - before) - static_cast<double>(textBytes)) /
+                             static_cast<double>(count);
             benchmark::DoNotOptimize(model.RowCount());
         }
         state.ResumeTiming();

@@ -445,8 +445,8 @@ namespace {
 
 // Import lines are full paths; a relative text is a new name, never a path resolved against
 // whatever folder the program happens to run in.
-bool IsExistingFile(const std::string& path) {
-    return !path.empty() && path.front() == '/' && ClassifyPath(path) == PathKind::File;
+bool IsExistingFile(PathKindCache& kinds, const std::string& path) {
+    return !path.empty() && path.front() == '/' && kinds.Classify(path) == PathKind::File;
 }
 
 } // namespace
@@ -466,23 +466,25 @@ void FileListModel::ImportFileList(const std::vector<std::string>& lines) {
         if (found == firstByName.end()) return std::nullopt;
         return found->second;
     };
+    PathKindCache kinds;
     for (size_t i = 0; i < lines.size(); ++i) {
         ImportLine line = SplitImportLine(lines[i]);
-        if (IsExistingFile(line.First)) {
+        bool exists = IsExistingFile(kinds, line.First);
+        if (exists) {
             AddFileToList(line.First);
         } else {
             if (!line.Second.empty()) {
                 if (std::optional<size_t> row = findByName(line.First)) {
                     line.First = std::string(FolderWithSlash(Path(*row))) + line.First;
+                    exists = IsExistingFile(kinds, line.First);
                 }
             } else if (i < m_rows.size()) {
                 SetCustomName(Path(i), line.First);
+                // `First` is unchanged and was not an existing file: nothing more to record.
                 line.Second = line.First;
             }
         }
-        if (!line.Second.empty() && IsExistingFile(line.First)) {
-            SetCustomName(line.First, std::move(line.Second));
-        }
+        if (!line.Second.empty() && exists) SetCustomName(line.First, std::move(line.Second));
     }
     UpdateCheckedStates(true);
     m_customNamesInUse = true;
@@ -506,9 +508,10 @@ void FileListModel::StartupListFile(const std::string& folder) {
     std::optional<std::vector<std::string>> lines = ReadListFile(path);
     if (lines) {
         std::vector<std::string> files;
+        PathKindCache kinds;
         for (std::string& line : *lines) {
             if (line.empty() || line.front() != '/') continue;
-            PathKind kind = ClassifyPath(line);
+            PathKind kind = kinds.Classify(line);
             if (kind == PathKind::File) files.push_back(std::move(line));
             if (kind == PathKind::Folder) AddFile(line);
         }

@@ -69,6 +69,49 @@ PathKind ClassifyPath(const std::string& path) {
     return PathKind::None;
 }
 
+struct PathKindCache::Folder {
+    static constexpr int kListAfter = 4;
+    int Asked = 0;
+    bool Listed = false;
+    // Name -> kind, or File for a link (resolved on demand below).
+    std::unordered_map<std::string, unsigned char> Entries;
+};
+
+PathKindCache::PathKindCache() = default;
+PathKindCache::~PathKindCache() = default;
+
+PathKind PathKindCache::Classify(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ClassifyPath(path);
+    std::string name = path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return ClassifyPath(path);
+    std::unique_ptr<Folder>& folder = m_folders[path.substr(0, slash + 1)];
+    if (!folder) folder = std::make_unique<Folder>();
+    if (!folder->Listed) {
+        if (++folder->Asked <= Folder::kListAfter) return ClassifyPath(path);
+        DIR* dir = opendir(path.substr(0, slash + 1).c_str());
+        if (dir == nullptr) {
+            // Not listable (no read permission): keep asking path by path.
+            return ClassifyPath(path);
+        }
+        while (const dirent* entry = readdir(dir))
+            folder->Entries.emplace(entry->d_name, entry->d_type);
+        closedir(dir);
+        folder->Listed = true;
+    }
+    auto found = folder->Entries.find(name);
+    if (found == folder->Entries.end()) return PathKind::None;
+    switch (found->second) {
+    case DT_DIR:
+        return PathKind::Folder;
+    case DT_LNK:
+    case DT_UNKNOWN:
+        return ClassifyPath(path);
+    default:
+        return PathKind::File;
+    }
+}
+
 void GetFileList(std::string_view folder, bool includeSubDir, std::vector<std::string>& out) {
     std::string base = WithSlash(folder);
     // The folder named by the caller may itself be a link; links below it are not followed.

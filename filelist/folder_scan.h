@@ -1,7 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace norvanta {
@@ -12,6 +14,23 @@ enum class PathKind { None, File, Folder };
 // scanned folder links are never followed. Anything else that exists, a dangling link included,
 // counts as a file.
 PathKind ClassifyPath(const std::string& path);
+
+// ClassifyPath for many paths at once, as an import checks them: once a folder has been asked
+// about a few times, it is listed once and later paths in it are answered from that listing
+// instead of one system call each. Links are still resolved one by one. Meant for one operation:
+// the listings are not refreshed.
+class PathKindCache {
+public:
+    PathKindCache();
+    ~PathKindCache();
+    PathKindCache(const PathKindCache&) = delete;
+    PathKindCache& operator=(const PathKindCache&) = delete;
+    PathKind Classify(const std::string& path);
+
+private:
+    struct Folder;
+    std::unordered_map<std::string, std::unique_ptr<Folder>> m_folders;
+};
 
 // The files of a folder in directory order; with includeSubDir, each subfolder's files (depth
 // first) where the subfolder was met. Links are listed as the entries they are and never entered,

@@ -9,6 +9,8 @@ namespace norvanta {
 // that lists of a million rows do not pay one page fault per 4 KiB; small ones go through new.
 void* AllocateLarge(size_t bytes);
 void FreeLarge(void* pointer, size_t bytes);
+// Bytes currently taken from the system by AllocateLarge (not those passed on to new).
+size_t LargeBytesInUse();
 
 template <class T> struct LargeAllocator {
     using value_type = T;

@@ -187,3 +187,31 @@ TEST(PathTextTest, PiecesOfAPath) {
 
 } // namespace
 } // namespace norvanta
+
+namespace norvanta {
+namespace {
+
+TEST_F(FolderScanTest, CachedKindsAgreeWithSinglePathChecks) {
+    for (int i = 0; i < 10; ++i)
+        dir.WriteFile("root/many/f" + std::to_string(i));
+    dir.MakeDir("root/many/folder");
+    ASSERT_EQ(symlink("f1", (root + "/many/to-file").c_str()), 0);
+    ASSERT_EQ(symlink("folder", (root + "/many/to-folder").c_str()), 0);
+    ASSERT_EQ(symlink("nothing", (root + "/many/dangling").c_str()), 0);
+    std::vector<std::string> paths;
+    for (int round = 0; round < 2; ++round) {
+        for (const char* name :
+             {"f0",     "f1",      "f2",        "f3",       "f4",      "f5", "f6", "f7", "f8",  "f9",
+              "folder", "to-file", "to-folder", "dangling", "missing", "",   ".",  "..", "f0/", "F0"}) {
+            paths.push_back(root + "/many/" + name);
+        }
+    }
+    paths.push_back(root + "//many/f3");
+    paths.push_back(dir / "none/f3");
+    PathKindCache cache;
+    for (const std::string& path : paths)
+        EXPECT_EQ(cache.Classify(path), ClassifyPath(path)) << path;
+}
+
+} // namespace
+} // namespace norvanta
