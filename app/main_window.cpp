@@ -125,6 +125,7 @@ void MainWindow::FormCreate() {
     m_splitter->SetTarget(m_panel1);
     // 5. Stores exist with the window; the undo button waits for a rename.
     m_buttonCancelRename->setEnabled(false);
+    m_textMode = std::make_unique<TextModeEditor>(m_files, [this] { return ReadRenameOptions(); });
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_timer1->setSingleShot(true);
@@ -416,12 +417,15 @@ void MainWindow::WireEvents() {
     m_label27->setMouseTracking(true);
     connect(m_memo1, &QPlainTextEdit::textChanged, this, &MainWindow::Memo1Change);
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) {
-        if (index == 6) {
-            AddFileNameToMemo();
-            m_files.SetCustomNamesInUse(false);
-        }
+        m_textMode->SetTextPageActive(index == kTextModePageIndex);
+        if (index == kTextModePageIndex && m_textMode->TabSheet7Show()) ShowTextModeLines();
         UpdateListViewCount();
     });
+    const char* textButtons[] = {"SpeedButtonTextReplace", "SpeedButtonCancelReplace", "SpeedButtonCase",
+                                 "SpeedButtonTextRegex"};
+    for (int i = 0; i < 4; ++i)
+        connect(findChild<QToolButton*>(QString::fromLatin1(textButtons[i])), &QToolButton::clicked, this,
+                [this, i] { TextModeButtonClick(i); });
     auto* header = m_listView->horizontalHeader();
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header, &QWidget::customContextMenuRequested, this, [this, header](const QPoint& pos) {

@@ -4,6 +4,7 @@
 #include "config/profile.h"
 #include "filelist/file_list.h"
 #include "rules/rename_options.h"
+#include "textmode/text_mode.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -179,6 +180,8 @@ private:
     void ShowTagNote();
     void AddFileNameToMemo();
     void Memo1Change();
+    void ShowTextModeLines();
+    void TextModeButtonClick(int which);
     void SyncFolderScanOptions();
     std::vector<size_t> SelectedRows() const;
     std::string RowCellText(size_t row, ColumnKind kind);
@@ -303,6 +306,7 @@ private:
     QPlainTextEdit* m_memo2 = nullptr;
     QToolButton* m_cancelReplace = nullptr;
     bool m_fillingMemo1 = false;
+    std::unique_ptr<TextModeEditor> m_textMode;
     // Page "选项"
     QCheckBox* m_ignoreExt = nullptr;
     QCheckBox* m_includeSubDir = nullptr;

@@ -4,6 +4,7 @@
 #include "app/list_view.h"
 #include "app/main_window.h"
 #include "app/qt_text.h"
+#include "app/tool_icons.h"
 #include "config/settings_file.h"
 #include "config/text_registry.h"
 #include "filelist/list_text.h"
@@ -83,9 +84,8 @@ void MainWindow::TextModeRefresh() {
 }
 
 void MainWindow::TextModeClear() {
-    m_fillingMemo1 = true;
-    m_memo1->clear();
-    m_fillingMemo1 = false;
+    m_textMode->ClearMemo();
+    ShowTextModeLines();
 }
 
 void MainWindow::SortIndicatorChanged(int, int column, bool ascending) {
@@ -280,32 +280,45 @@ void MainWindow::BitBtnRefreshClick() {
 
 // ---- Text mode: the new names as lines ----
 
-void MainWindow::AddFileNameToMemo() {
-    if (m_pages->currentIndex() != 6) return;
-    const bool ignoreExt = m_ignoreExt->isChecked();
-    QString text;
-    for (size_t row = 0; row < m_files.RowCount(); ++row) {
-        std::string name = NewNameForRow(row);
-        if (ignoreExt) name = std::string(SplitFileName(name).BaseName);
-        text += ToQ(name);
-        text += QLatin1Char('\n');
-    }
+void MainWindow::ShowTextModeLines() {
     m_fillingMemo1 = true;
-    m_memo1->setPlainText(text);
+    m_memo1->setPlainText(ToQ(m_textMode->MemoText()));
     m_fillingMemo1 = false;
+}
+
+void MainWindow::AddFileNameToMemo() {
+    m_textMode->SetTextPageActive(m_pages->currentIndex() == kTextModePageIndex);
+    if (m_textMode->AddFileNameToMemo()) ShowTextModeLines();
 }
 
 void MainWindow::Memo1Change() {
     if (m_fillingMemo1) return;
-    const QStringList lines = m_memo1->toPlainText().split(QLatin1Char('\n'));
-    const bool ignoreExt = m_ignoreExt->isChecked();
-    for (size_t row = 0; row < m_files.RowCount() && row < static_cast<size_t>(lines.size()); ++row) {
-        const std::string path(m_files.Path(row));
-        std::string name = ToStd(lines[static_cast<qsizetype>(row)]);
-        if (ignoreExt) name += std::string(SplitFileName(path).Ext);
-        m_files.SetCustomName(path, ReplaceInvalidFileNameChars(name));
+    m_textMode->Memo1Change(ToStd(m_memo1->toPlainText()));
+}
+
+void MainWindow::TextModeButtonClick(int which) {
+    m_textMode->SetSearchText(ToStd(m_textReplace->currentText()));
+    m_textMode->SetReplaceText(ToStd(m_textReplaceTo->currentText()));
+    ReplaceResult result;
+    if (which == 0) {
+        result = m_textMode->SpeedButtonTextReplaceClick();
+    } else if (which == 1) {
+        result = m_textMode->SpeedButtonCancelReplaceClick();
+        m_textReplace->setEditText(QString());
+        m_textReplaceTo->setEditText(QString());
+    } else if (which == 2) {
+        m_textMode->SpeedButtonCaseClick();
+    } else {
+        m_textMode->SpeedButtonTextRegexClick();
     }
-    m_model->Repaint();
+    if (result.MemoChanged) ShowTextModeLines();
+    m_cancelReplace->setEnabled(m_textMode->CancelReplaceEnabled());
+    auto* matchCase = findChild<QToolButton*>(QStringLiteral("SpeedButtonCase"));
+    auto* regex = findChild<QToolButton*>(QStringLiteral("SpeedButtonTextRegex"));
+    matchCase->setChecked(m_textMode->TextMatchCaseOn());
+    matchCase->setIcon(ToolIcon(m_textMode->MatchCaseImageIndex()));
+    regex->setChecked(m_textMode->TextRegexOn());
+    regex->setIcon(ToolIcon(m_textMode->RegexImageIndex()));
 }
 
 // ---- Adding and importing ----

@@ -645,6 +645,34 @@ private slots:
             QVERIFY(picture.save(QString::fromLocal8Bit(out)));
     }
 
+    void textModeEditsNewNames() {
+        const std::string a = m_files->WriteFile("a.txt");
+        const std::string b = m_files->WriteFile("b.txt");
+        Open({a, b});
+        auto* pages = Find<QTabWidget>("PageControl1");
+        pages->setCurrentIndex(6);
+        auto* memo = Find<QPlainTextEdit>("Memo1");
+        QCOMPARE(memo->toPlainText().split(QLatin1Char('\n')).mid(0, 2),
+                 QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+        memo->setPlainText(QStringLiteral("first\nsecond"));
+        QCOMPARE(Cell(0, 3), QStringLiteral("first.txt"));
+        QCOMPARE(Cell(1, 3), QStringLiteral("second.txt"));
+        // Replace over all lines, then take it back.
+        Find<QComboBox>("ComboBoxTextReplace")->setEditText(QStringLiteral("s"));
+        Find<QComboBox>("ComboBoxTextReplaceTo")->setEditText(QStringLiteral("S"));
+        Find<QToolButton>("SpeedButtonTextReplace")->click();
+        QCOMPARE(Cell(0, 3), QStringLiteral("firSt.txt"));
+        QVERIFY(Find<QToolButton>("SpeedButtonCancelReplace")->isEnabled());
+        Find<QToolButton>("SpeedButtonCancelReplace")->click();
+        QCOMPARE(Cell(0, 3), QStringLiteral("first.txt"));
+        // On another page the computed names show again; the rename uses the hand-given ones.
+        pages->setCurrentIndex(0);
+        QCOMPARE(Cell(0, 3), QStringLiteral("a.txt"));
+        Action("MenuRename")->trigger();
+        QVERIFY(fs::exists(*m_files / "first.txt"));
+        QVERIFY(fs::exists(*m_files / "second.txt"));
+    }
+
     void clearListAndLabels() {
         std::vector<std::string> args;
         for (const char* name : {"a.txt", "b.txt", "c.txt"})
