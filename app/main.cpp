@@ -1,3 +1,4 @@
+#include "app/handoff.h"
 #include "app/main_window.h"
 
 #include <QApplication>
@@ -6,12 +7,22 @@
 #include <vector>
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Norvanta"));
     // Paths stay the bytes the shell gave, whatever their encoding.
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
         args.emplace_back(argv[i]);
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Norvanta"));
+    // A later start hands its paths to the window that is open and ends.
+    if (!norvanta::IsRestart(args) && norvanta::HandOffToRunningInstance(args)) return 0;
+
+    norvanta::MainWindow::SetHandoffSetUp([](norvanta::MainWindow& window) {
+        auto* server = new norvanta::HandoffServer(&window);
+        QObject::connect(server, &norvanta::HandoffServer::TextReceived, &window,
+                         [&window](const std::string& text) { window.AddHandoffText(text); });
+        server->Listen();
+    });
     norvanta::MainWindow window({args, {}, true});
     window.show();
     return app.exec();

@@ -1,10 +1,12 @@
 // Drives the real main window on the offscreen platform.
 #include "app/dialogs.h"
 #include "app/gui_test_support.h"
+#include "app/handoff.h"
 #include "app/list_view.h"
 #include "app/main_window.h"
 #include "config/settings_file.h"
 #include "config/text_registry.h"
+#include "platform/file_system.h"
 #include "platform/program_location.h"
 
 #include <QAbstractItemModelTester>
@@ -22,6 +24,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
@@ -671,6 +674,66 @@ private slots:
         Action("MenuRename")->trigger();
         QVERIFY(fs::exists(*m_files / "first.txt"));
         QVERIFY(fs::exists(*m_files / "second.txt"));
+    }
+
+    void largeRunShowsProgressAndKeepsPainting() {
+        for (int i = 0; i < 4000; ++i)
+            m_files->WriteFile("many/f" + std::to_string(i) + ".txt");
+        auto& w = Open({*m_files / "many"});
+        QCOMPARE(w.Model()->rowCount(), 4000);
+        Find<QComboBox>("ComboBoxInsertSuffix")->setEditText(QStringLiteral("_x"));
+        auto* bar = Find<QProgressBar>("ProgressBar1");
+        int shownValues = 0;
+        connect(bar, &QProgressBar::valueChanged, this, [&] { shownValues += bar->isVisible(); });
+        struct PaintCounter : QObject {
+            MainWindow* Window = nullptr;
+            int PaintsWhileRunning = 0;
+            bool eventFilter(QObject*, QEvent* event) override {
+                PaintsWhileRunning += event->type() == QEvent::Paint && Window->RenameRunning();
+                return false;
+            }
+        } counter;
+        counter.Window = &w;
+        w.View()->viewport()->installEventFilter(&counter);
+        // Each rename is slowed down a little, as on a slow disk, so the run lasts long enough
+        // for the window to paint while it goes on.
+        SetBeforeRenameHookForTesting([](const std::string&, const std::string&) {
+            QThread::usleep(200);
+            return 0;
+        });
+        Action("MenuRename")->trigger();
+        SetBeforeRenameHookForTesting({});
+        QVERIFY(shownValues > 1);
+        QVERIFY(counter.PaintsWhileRunning > 0);
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(Cell(3999, 4), U("√ 成功"));
+    }
+
+    void secondStartHandsPathsOver() {
+        const std::string a = m_files->WriteFile("a.txt");
+        const std::string b = m_files->WriteFile("b.txt");
+        const QString name = QStringLiteral("norvanta-test-%1").arg(QCoreApplication::applicationPid());
+        MainWindow::SetHandoffSetUp([name](MainWindow& window) {
+            auto* server = new HandoffServer(&window);
+            connect(server, &HandoffServer::TextReceived, &window,
+                    [&window](const std::string& text) { window.AddHandoffText(text); });
+            QVERIFY(server->Listen(name));
+        });
+        auto& w = Open();
+        MainWindow::SetHandoffSetUp({});
+        QVERIFY(!IsRestart({a}));
+        QVERIFY(IsRestart({"/RESTART"}));
+        // The sender waits for the window, so it runs beside the event loop.
+        bool sent = false;
+        QThread* sender = QThread::create([&] {
+            sent = HandOffToRunningInstance({a, b, *m_files / "none"}, name);
+        });
+        sender->start();
+        QTRY_COMPARE(w.Model()->rowCount(), 2);
+        sender->wait();
+        delete sender;
+        QVERIFY(sent);
+        QVERIFY(!HandOffToRunningInstance({a}, name + QStringLiteral("-nobody")));
     }
 
     void clearListAndLabels() {
