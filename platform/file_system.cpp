@@ -53,34 +53,38 @@ RenameResult Failure(int error, RenameMethod method) {
     return RenameResult{false, error, method};
 }
 
-RenameResult LinkThenUnlink(const std::string& from, const std::string& to) {
+FolderHandles::At Whole(const std::string& path) {
+    return FolderHandles::At{AT_FDCWD, path.c_str()};
+}
+
+RenameResult LinkThenUnlink(FolderHandles::At from, FolderHandles::At to) {
     // link() fails with EEXIST atomically, so this never replaces; it works for files and
     // symbolic links only, on file systems with hard links.
-    if (link(from.c_str(), to.c_str()) != 0) return Failure(errno, RenameMethod::LinkUnlink);
-    if (unlink(from.c_str()) != 0) {
+    if (linkat(from.Fd, from.Name, to.Fd, to.Name, 0) != 0) return Failure(errno, RenameMethod::LinkUnlink);
+    if (unlinkat(from.Fd, from.Name, 0) != 0) {
         int error = errno;
-        unlink(to.c_str());
+        unlinkat(to.Fd, to.Name, 0);
         return Failure(error, RenameMethod::LinkUnlink);
     }
     return RenameResult{true, 0, RenameMethod::LinkUnlink};
 }
 
-RenameResult CheckThenRename(const std::string& from, const std::string& to) {
+RenameResult CheckThenRename(FolderHandles::At from, FolderHandles::At to) {
     // The file system refuses both the flag and hard links (folders, or vfat through FUSE):
     // test first, then rename. Something created at `to` in between could be replaced.
     struct stat st;
-    if (lstat(to.c_str(), &st) == 0) return Failure(EEXIST, RenameMethod::CheckThenRename);
+    if (fstatat(to.Fd, to.Name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return Failure(EEXIST, RenameMethod::CheckThenRename);
     if (errno != ENOENT) return Failure(errno, RenameMethod::CheckThenRename);
-    if (rename(from.c_str(), to.c_str()) != 0) return Failure(errno, RenameMethod::CheckThenRename);
+    if (renameat(from.Fd, from.Name, to.Fd, to.Name) != 0)
+        return Failure(errno, RenameMethod::CheckThenRename);
     return RenameResult{true, 0, RenameMethod::CheckThenRename};
 }
 
-} // namespace
-
-PathStat StatPath(const std::string& path) {
+PathStat StatAt(const std::string& path, FolderHandles::At at) {
     struct stat st;
     PathStat result;
-    if (lstat(path.c_str(), &st) != 0) {
+    if (fstatat(at.Fd, at.Name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         std::optional<std::string> match = CaseInsensitiveMatch(path);
         if (!match || lstat(match->c_str(), &st) != 0) return result;
     }
@@ -92,28 +96,89 @@ PathStat StatPath(const std::string& path) {
     return result;
 }
 
-bool PathExists(const std::string& path) {
-    return StatPath(path).Exists;
-}
-
-RenameResult RenameNoReplace(const std::string& from, const std::string& to) {
-    int error = g_beforeRename ? g_beforeRename(from, to) : 0;
+RenameResult RenameAt(const std::string& fromPath, const std::string& toPath, FolderHandles::At from,
+                      FolderHandles::At to) {
+    int error = g_beforeRename ? g_beforeRename(fromPath, toPath) : 0;
     if (error != 0) return Failure(error, RenameMethod::NoReplace);
-    if (CaseInsensitiveMatch(to)) return Failure(EEXIST, RenameMethod::NoReplace);
-    error = EINVAL;
+    if (CaseInsensitiveMatch(toPath)) return Failure(EEXIST, RenameMethod::NoReplace);
     if (!g_noReplaceUnsupported) {
-        if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        if (renameat2(from.Fd, from.Name, to.Fd, to.Name, RENAME_NOREPLACE) == 0)
             return RenameResult{true, 0, RenameMethod::NoReplace};
         error = errno;
         if (!FlagRefused(error)) return Failure(error, RenameMethod::NoReplace);
     }
     struct stat st;
-    if (lstat(from.c_str(), &st) != 0) return Failure(errno, RenameMethod::LinkUnlink);
+    if (fstatat(from.Fd, from.Name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return Failure(errno, RenameMethod::LinkUnlink);
     if (!S_ISDIR(st.st_mode)) {
         RenameResult linked = LinkThenUnlink(from, to);
         if (linked.Ok || linked.Error == EEXIST || linked.Error == ENOENT) return linked;
     }
     return CheckThenRename(from, to);
+}
+
+} // namespace
+
+FolderHandles::At FolderHandles::Resolve(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash + 1 == path.size()) return Whole(path);
+    const size_t folderLength = slash + 1;
+    const char* name = path.c_str() + folderLength;
+    if (m_lastFd >= 0 && m_lastFolder.size() == folderLength &&
+        path.compare(0, folderLength, m_lastFolder) == 0)
+        return At{m_lastFd, name};
+    std::string_view folder(path.data(), folderLength);
+    int fd = -1;
+    for (const auto& [openFolder, openFd] : m_open) {
+        if (openFolder == folder) {
+            fd = openFd;
+            break;
+        }
+    }
+    if (fd < 0) {
+        if (m_open.size() >= 64) {
+            // Close one that is not the last one handed out (a rename holds two at a time).
+            auto victim = m_open.begin()->second == m_lastFd ? m_open.begin() + 1 : m_open.begin();
+            close(victim->second);
+            m_open.erase(victim);
+        }
+        fd = open(std::string(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return Whole(path);
+        m_open.emplace_back(folder, fd);
+    }
+    m_lastFolder = folder;
+    m_lastFd = fd;
+    return At{fd, name};
+}
+
+void FolderHandles::Forget() {
+    for (const auto& entry : m_open)
+        close(entry.second);
+    m_open.clear();
+    m_lastFolder.clear();
+    m_lastFd = -1;
+}
+
+PathStat StatPath(const std::string& path) {
+    return StatAt(path, Whole(path));
+}
+
+PathStat StatPath(const std::string& path, FolderHandles& folders) {
+    return StatAt(path, folders.Resolve(path));
+}
+
+bool PathExists(const std::string& path) {
+    return StatPath(path).Exists;
+}
+
+RenameResult RenameNoReplace(const std::string& from, const std::string& to) {
+    return RenameAt(from, to, Whole(from), Whole(to));
+}
+
+RenameResult RenameNoReplace(const std::string& from, const std::string& to, FolderHandles& folders) {
+    FolderHandles::At fromAt = folders.Resolve(from);
+    FolderHandles::At toAt = folders.Resolve(to);
+    return RenameAt(from, to, fromAt, toAt);
 }
 
 std::optional<std::string> RenameToTemporary(const std::string& from, const std::string& folder) {

@@ -4,6 +4,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace norvanta {
 
@@ -23,6 +25,33 @@ struct PathStat {
 PathStat StatPath(const std::string& path);
 bool PathExists(const std::string& path);
 
+// Keeps each folder open once so that calls on many names of one folder need not walk the whole
+// path every time. A handle follows its folder when it moves, so whoever moves a folder must
+// call Forget() before going on with paths.
+class FolderHandles {
+public:
+    FolderHandles() = default;
+    ~FolderHandles() { Forget(); }
+    FolderHandles(const FolderHandles&) = delete;
+    FolderHandles& operator=(const FolderHandles&) = delete;
+
+    // The folder's descriptor and the name within it (AT_FDCWD and the path itself when the
+    // folder cannot be opened). The name points into `path`.
+    struct At {
+        int Fd;
+        const char* Name;
+    };
+    At Resolve(const std::string& path);
+    void Forget();
+
+private:
+    std::string m_lastFolder;
+    int m_lastFd = -1;
+    std::vector<std::pair<std::string, int>> m_open;
+};
+
+PathStat StatPath(const std::string& path, FolderHandles& folders);
+
 // How a no-replace rename was carried out.
 enum class RenameMethod {
     NoReplace,       // renameat2 with RENAME_NOREPLACE: atomic, the normal case
@@ -38,6 +67,7 @@ struct RenameResult {
 
 // Renames a file or folder; fails when anything already exists at `to`, and never replaces it.
 RenameResult RenameNoReplace(const std::string& from, const std::string& to);
+RenameResult RenameNoReplace(const std::string& from, const std::string& to, FolderHandles& folders);
 
 // Moves `from` to a fresh unused name in `folder` (which ends with "/"); returns that path.
 std::optional<std::string> RenameToTemporary(const std::string& from, const std::string& folder);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,16 +18,42 @@ using ProgressFunction = std::function<void(size_t done, size_t total)>;
 
 inline constexpr size_t kNoRow = static_cast<size_t>(-1);
 
+// Ids by 64-bit hash, open addressing; the caller tells which stored id is the one it looks for.
+class HashSlots {
+public:
+    static constexpr uint32_t kNone = UINT32_MAX;
+    // Room for `count` inserts.
+    void Reserve(size_t count);
+    void Insert(uint64_t hash, uint32_t id);
+    template <typename Match> uint32_t Find(uint64_t hash, Match match) const {
+        if (m_slots.empty()) return kNone;
+        for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            const Slot& slot = m_slots[i];
+            if (slot.Id == kNone) return kNone;
+            if (slot.Hash == static_cast<uint32_t>(hash >> 32) && match(slot.Id)) return slot.Id;
+        }
+    }
+
+private:
+    struct Slot {
+        uint32_t Hash;
+        uint32_t Id;
+    };
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+};
+
 // A set of renames that may depend on each other (a shift of numbered names, a swap), planned in
-// row order before the disk is touched and then carried out so that every target is free when its
-// move happens. Cycles are broken through a temporary name in the same folder.
+// row order. A move whose target is free is carried out at once; one whose target is the current
+// name of another row that moves away waits for that row. Cycles of waiting moves are broken
+// through a temporary name in the same folder at the end (Finish).
 class MoveBatch {
 public:
     enum class TargetKind {
         Free,    // nothing there, nobody claimed it
         Claimed, // an earlier row of the batch moves there
         Held,    // a file or folder that stays where it is
-        WaitFor, // the current name of another row that moves away first
+        WaitFor, // the current name of another row that moves away
         Self,    // the row's own file under a name that differs only as the file system ignores
     };
     struct TargetCheck {
@@ -36,63 +63,101 @@ public:
     };
 
     struct Outcome {
+        size_t Row = kNoRow;
         bool Moved = false;
         std::string FinalPath; // where the file is after the batch
     };
 
-    explicit MoveBatch(size_t rowCount);
+    // progress is told the rows settled so far (Stay, or a move done or failed), out of all.
+    MoveBatch(size_t rowCount, ProgressFunction progress = {});
+    ~MoveBatch();
+    MoveBatch(const MoveBatch&) = delete;
+    MoveBatch& operator=(const MoveBatch&) = delete;
+
+    // lstat through the batch's open folders.
+    PathStat Stat(const std::string& path) { return StatPath(path, m_folders); }
+
+    // First, before any planning: every row's path, and whether it wants a new name (if its
+    // file exists). `path` must outlive the batch.
+    void AddSource(size_t row, const std::string& path, bool mayMove);
+
+    // Then in row order, every row exactly once: Stay, or AddMove after CheckTarget.
+    // What is at the row's path now; Exists is false when an earlier row of the batch took the
+    // file away (the same path listed twice) or moved another file there.
+    PathStat StatSource(size_t row);
+    TargetCheck CheckTarget(size_t row, const std::string& target);
+    // A row that keeps its name; rows that waited for it fail.
+    void Stay(size_t row);
+    // `from` must outlive the batch.
+    void AddMove(size_t row, const std::string& from, std::string to, const TargetCheck& check, bool isDir);
+
+    // Carries out what is left; returns the outcome of every move, in row order.
+    std::vector<Outcome> Finish();
 
     // The folder part of a path, up to and including its last "/" (empty when there is none).
     static std::string_view Folder(std::string_view path);
 
-    // Registers, before any planning, every row whose source exists; mayMove marks the rows that
-    // want a new name. `path` must outlive the batch.
-    void AddSource(size_t row, const std::string& path, const PathStat& stat, bool mayMove);
-
-    // In row order. True when an earlier row lists the same path and moves it away.
-    bool SourceTakenByEarlierMove(size_t row, const std::string& path);
-    TargetCheck CheckTarget(size_t row, const std::string& target) const;
-    // A row that may have moved but keeps its name.
-    void Stay(size_t row) { m_mayMove[row] = false; }
-    void AddMove(size_t row, const std::string& from, std::string to, const TargetCheck& check, bool isDir);
-    bool IsMoving(size_t row) const { return m_rowToMove[row] != kNoRow; }
-
-    size_t MoveCount() const { return m_moves.size(); }
-    size_t MoveRow(size_t move) const { return m_moves[move].Row; }
-
-    // Carries the moves out; outcomes are indexed like the moves (see MoveRow). `progress` is
-    // told `alreadyDone` plus the moves settled so far, out of `total`.
-    std::vector<Outcome> Execute(const ProgressFunction& progress, size_t alreadyDone, size_t total);
-
 private:
+    enum class State : uint8_t { Pending, Moved, Failed };
     struct Move {
         size_t Row;
-        std::string From;
-        std::string To;
         size_t WaitsForRow;
+        const std::string* From;
+        std::string To;
         bool Self;
+        bool IsDir;
+        State Status;
     };
+
+    bool MovesAway(size_t row, size_t other) const;
+    uint32_t FindClaim(const std::string& path) const;
+    void EnsureSourceIndex();
+    void EnsureInodeIndex();
+    void Settle(Move& move, bool moved, const std::string* finalPath = nullptr);
+    void Report(bool last);
+    bool Rename(const std::string& from, const std::string& to, bool isDir);
+    std::optional<std::string> Park(const std::string& from, bool isDir);
+    std::string Restore(const std::string& temp, const std::string& home, const std::string& second,
+                        bool isDir);
+    bool MoveOne(Move& move);
+    void RunChain(size_t move);
+    void FailWaiters(size_t row);
+    void ReleaseWaiters(size_t row);
+    void RunCycle(const std::vector<size_t>& cycle);
+    size_t MoveOf(size_t row) const { return m_rowToMove[row]; }
+
+    FolderHandles m_folders;
+    ProgressFunction m_progress;
+    size_t m_done = 0;
+    size_t m_total = 0;
+
+    std::vector<Move> m_moves; // reserved for one move per row, so views of To stay valid
+    std::vector<size_t> m_rowToMove;
+    std::vector<bool> m_mayMove;
+    std::vector<bool> m_decided; // the row was given Stay or AddMove
+    // Moves waiting for a row's name: a list per row, linked through the moves.
+    std::vector<size_t> m_firstWaiter;
+    std::vector<size_t> m_nextWaiter;
+
+    std::vector<const std::string*> m_paths; // sources by row
+    HashSlots m_claims;                      // move by target
+    // Where a file ended up when it could go neither forward nor back (only a racing process
+    // can cause that).
+    std::unordered_map<size_t, std::string> m_strayPaths;
+    // The indexes of the rows' paths and entries are built only when first needed: a run whose
+    // targets are all free never pays for them.
+    bool m_sourceIndexBuilt = false;
+    std::unordered_map<std::string_view, size_t> m_sources;
     struct InodeKey {
         uint64_t Dev;
         uint64_t Ino;
         bool operator==(const InodeKey&) const = default;
     };
     struct InodeHash {
-        size_t operator()(const InodeKey& k) const { return std::hash<uint64_t>()(k.Ino * 31 + k.Dev); }
+        size_t operator()(const InodeKey& k) const { return std::hash<uint64_t>()(k.Ino ^ (k.Dev << 40)); }
     };
-    struct Claim {
-        size_t Row;
-        bool IsDir;
-    };
-
-    std::vector<Move> m_moves;
-    std::vector<size_t> m_rowToMove;
-    std::vector<bool> m_mayMove;
-    std::unordered_map<std::string_view, size_t> m_sources;
-    std::unordered_map<InodeKey, size_t, InodeHash> m_inodes;
-    std::unordered_map<std::string, Claim> m_claims;
-
-    friend class MoveRunner;
+    bool m_inodeIndexBuilt = false;
+    std::unordered_map<InodeKey, size_t, InodeHash> m_inodes; // kNoRow: listed more than once
 };
 
 } // namespace norvanta

@@ -30,7 +30,8 @@ std::string FitName(std::string_view base, std::string_view tail) {
 }
 
 std::string CutLongName(std::string_view name) {
-    if (name.size() <= kMaxNameBytes && utf8::Length(name) <= kMaxNameChars) return std::string(name);
+    // Within the byte limit means within the character limit too.
+    if (name.size() <= kMaxNameBytes) return std::string(name);
     std::string_view ext = NameExtension(name);
     return FitName(name.substr(0, name.size() - ext.size()), ext);
 }

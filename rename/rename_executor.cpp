@@ -53,35 +53,29 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
     RenameRunResult run;
     run.Results.assign(n, RowResult::Unchanged);
 
-    // First every row's source and wanted name, so that a row can tell whether the file holding
-    // its target is one that moves away in this run.
-    std::vector<PathStat> sources(n);
+    // First every row's wanted name, so that a row can tell whether the file holding its target
+    // is one that moves away in this run.
     std::vector<std::string> targets(n);
-    MoveBatch batch(n);
+    MoveBatch batch(n, progress);
     for (size_t i = 0; i < n; ++i) {
         const RenameRow& row = rows[i];
-        std::string name = row.CustomName ? *row.CustomName : newName(i, row.Path, row.Checked);
-        sources[i] = StatPath(row.Path);
-        if (!sources[i].Exists) continue;
-        std::string cut = CutLongName(name);
+        std::string cut = CutLongName(row.CustomName ? *row.CustomName : newName(i, row.Path, row.Checked));
         bool mayMove = row.Checked && UsableName(cut);
         targets[i] = std::string(MoveBatch::Folder(row.Path)) + cut;
-        mayMove = mayMove && targets[i] != row.Path;
-        batch.AddSource(i, row.Path, sources[i], mayMove);
+        batch.AddSource(i, row.Path, mayMove && targets[i] != row.Path);
     }
 
     // Then each row's final target, in row order: a target claimed by an earlier row or held by
-    // a file that stays is a clash.
+    // a file that stays is a clash. The batch moves a file as soon as its target is free.
     std::unordered_map<std::string, int> clashCounter;
-    size_t settled = 0;
     auto settle = [&](size_t i, RowResult result) {
         run.Results[i] = result;
         batch.Stay(i);
-        if (progress && ++settled % 256 == 0) progress(settled, n);
     };
     for (size_t i = 0; i < n; ++i) {
         const RenameRow& row = rows[i];
-        if (!sources[i].Exists || batch.SourceTakenByEarlierMove(i, row.Path)) {
+        PathStat source = batch.StatSource(i);
+        if (!source.Exists) {
             settle(i, RowResult::NoExist);
             continue;
         }
@@ -90,7 +84,8 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
             settle(i, RowResult::Unchanged);
             continue;
         }
-        std::string_view name = std::string_view(target).substr(MoveBatch::Folder(row.Path).size());
+        const size_t folderLength = MoveBatch::Folder(row.Path).size();
+        std::string_view name = std::string_view(target).substr(folderLength);
         if (!UsableName(name)) {
             settle(i, RowResult::Failed);
             continue;
@@ -107,9 +102,9 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
             auto [entry, inserted] = clashCounter.try_emplace(target, 1);
             int k = ++entry->second;
             std::string_view ext = NameExtension(name);
-            std::string suffixed = std::string(MoveBatch::Folder(row.Path)) +
-                                   FitName(name.substr(0, name.size() - ext.size()),
-                                           "(" + std::to_string(k) + ")" + std::string(ext));
+            std::string suffixed =
+                target.substr(0, folderLength) + FitName(name.substr(0, name.size() - ext.size()),
+                                                         "(" + std::to_string(k) + ")" + std::string(ext));
             if (suffixed == row.Path) {
                 settle(i, RowResult::Same);
                 continue;
@@ -122,19 +117,18 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
             }
             target = std::move(suffixed);
         }
-        batch.AddMove(i, row.Path, target, check, sources[i].IsDir);
+        batch.AddMove(i, row.Path, std::move(target), check, source.IsDir);
     }
-
-    std::vector<MoveBatch::Outcome> outcomes = batch.Execute(progress, settled, n);
 
     run.RenamedList.reserve(n);
     for (size_t i = 0; i < n; ++i)
-        run.RenamedList.push_back(RenamedPair{rows[i].Path, rows[i].Path});
-    for (size_t m = 0; m < outcomes.size(); ++m) {
-        size_t i = batch.MoveRow(m);
-        run.Results[i] = outcomes[m].Moved ? RowResult::Succeeded : RowResult::Failed;
-        run.RenamedList[i].NewPath = std::move(outcomes[m].FinalPath);
+        run.RenamedList.push_back(RenamedPair{rows[i].Path, {}});
+    for (MoveBatch::Outcome& outcome : batch.Finish()) {
+        run.Results[outcome.Row] = outcome.Moved ? RowResult::Succeeded : RowResult::Failed;
+        run.RenamedList[outcome.Row].NewPath = std::move(outcome.FinalPath);
     }
+    for (RenamedPair& pair : run.RenamedList)
+        if (pair.NewPath.empty()) pair.NewPath = pair.OldPath;
 
     run.Statuses.reserve(n);
     for (size_t i = 0; i < n; ++i) {

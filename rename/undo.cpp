@@ -18,25 +18,22 @@ std::string WithCount(std::string text, int count) {
 UndoResult UndoRenamedList(std::vector<RenamedPair>& renamedList, const TextLookup& text,
                            const ProgressFunction& progress) {
     const size_t n = renamedList.size();
-    std::vector<PathStat> sources(n);
-    MoveBatch batch(n);
+    MoveBatch batch(n, progress);
     for (size_t k = 0; k < n; ++k) {
         const RenamedPair& pair = renamedList[k];
-        if (pair.OldPath == pair.NewPath) continue;
-        sources[k] = StatPath(pair.NewPath);
-        if (sources[k].Exists) batch.AddSource(k, pair.NewPath, sources[k], true);
+        batch.AddSource(k, pair.NewPath, pair.OldPath != pair.NewPath);
     }
 
     UndoResult result;
-    size_t settled = 0;
     for (size_t k = 0; k < n; ++k) {
         const RenamedPair& pair = renamedList[k];
         if (pair.OldPath == pair.NewPath) {
-            ++settled;
+            batch.Stay(k);
             continue;
         }
         MoveBatch::TargetCheck check;
-        bool possible = sources[k].Exists && !batch.SourceTakenByEarlierMove(k, pair.NewPath);
+        PathStat source = batch.StatSource(k);
+        bool possible = source.Exists;
         if (possible) {
             check = batch.CheckTarget(k, pair.OldPath);
             possible =
@@ -45,12 +42,11 @@ UndoResult UndoRenamedList(std::vector<RenamedPair>& renamedList, const TextLook
         if (!possible) {
             batch.Stay(k);
             ++result.Failed;
-            ++settled;
             continue;
         }
-        batch.AddMove(k, pair.NewPath, pair.OldPath, check, sources[k].IsDir);
+        batch.AddMove(k, pair.NewPath, pair.OldPath, check, source.IsDir);
     }
-    for (const MoveBatch::Outcome& outcome : batch.Execute(progress, settled, n))
+    for (const MoveBatch::Outcome& outcome : batch.Finish())
         if (!outcome.Moved) ++result.Failed;
 
     for (RenamedPair& pair : renamedList)

@@ -133,6 +133,16 @@ TEST_F(RenameRunTest, FoldersAreRenamedAndAFolderInTheWayIsNotNumbered) {
                                 {"g.txt", "g.txt"}}));
 }
 
+// Once a folder row has moved, a later row inside it is no longer where the list says.
+TEST_F(RenameRunTest, ARowInsideAFolderMovedEarlierInTheRunNoLongerExists) {
+    MakeDir("sub");
+    WriteFile("sub/x", "x");
+    RenameRunResult run = Run({"sub", "sub/x"}, {{"sub", "moved"}, {"x", "y"}});
+    EXPECT_EQ(run.Results, (std::vector<RowResult>{RowResult::Succeeded, RowResult::NoExist}));
+    EXPECT_EQ(run.RenamedList[1], (RenamedPair{P("sub/x"), P("sub/x")}));
+    EXPECT_EQ(test::ReadWholeFile(P("moved/x")), "x");
+}
+
 TEST_F(RenameRunTest, LongNamesAreCutToCharactersAndBytes) {
     const std::string han = "\xE4\xB8\xAD";
     MakeFiles({"a.txt", "b.txt", "c.txt"});

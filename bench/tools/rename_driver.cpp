@@ -1,0 +1,32 @@
+// Command-line driver for bench/compare_rename.sh:
+//   norvanta-bench-rename_driver make FOLDER N    creates N empty files
+//   norvanta-bench-rename_driver floor FOLDER     renames every file X to new_X (bare loop)
+//   norvanta-bench-rename_driver executor FOLDER  the same through the rename executor
+// Prints the number of files renamed.
+
+#include "bench/tools/rename_workload.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int main(int argc, char** argv) {
+    using namespace norvanta::bench;
+    if (argc == 4 && std::strcmp(argv[1], "make") == 0)
+        return MakeFiles(argv[2], std::strtoull(argv[3], nullptr, 10)) ? 0 : 1;
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s make FOLDER N | floor FOLDER | executor FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::string folder = argv[2];
+    std::vector<std::string> names = ListNames(folder);
+    size_t renamed = 0;
+    if (std::strcmp(argv[1], "floor") == 0)
+        renamed = FloorRename(folder, names);
+    else if (std::strcmp(argv[1], "executor") == 0)
+        renamed = ExecutorRename(folder, names);
+    else
+        return 2;
+    std::printf("%zu\n", renamed);
+    return renamed == names.size() ? 0 : 1;
+}
