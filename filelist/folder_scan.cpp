@@ -30,7 +30,8 @@ bool EntryIsFolder(int dirFd, const dirent* entry) {
 }
 
 // `base` ends with "/". Opening with O_NOFOLLOW keeps a folder swapped for a link during the scan
-// from being entered.
+// from being entered. A folder's entries are read and the folder closed before its subfolders are
+// scanned, so a deep tree never holds more than one folder open.
 void ScanFiles(std::string& base, int openFlags, bool recurse, std::vector<std::string>& out) {
     int fd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | openFlags);
     if (fd < 0) return;
@@ -39,24 +40,38 @@ void ScanFiles(std::string& base, int openFlags, bool recurse, std::vector<std::
         close(fd);
         return;
     }
+    struct Item {
+        std::string Name;
+        bool Folder;
+    };
+    std::vector<Item> items;
     while (const dirent* entry = readdir(dir)) {
         if (IsDotOrDotDot(entry->d_name)) continue;
-        if (EntryIsFolder(dirfd(dir), entry)) {
-            if (!recurse) continue;
-            size_t keep = base.size();
-            base += entry->d_name;
-            base += '/';
-            ScanFiles(base, O_NOFOLLOW, true, out);
-            base.resize(keep);
-        } else {
-            std::string path;
-            path.reserve(base.size() + std::strlen(entry->d_name));
-            path += base;
-            path += entry->d_name;
-            out.push_back(std::move(path));
+        bool folder = EntryIsFolder(dirfd(dir), entry);
+        if (!recurse) {
+            if (!folder) {
+                std::string path;
+                path.reserve(base.size() + std::strlen(entry->d_name));
+                path += base;
+                path += entry->d_name;
+                out.push_back(std::move(path));
+            }
+            continue;
         }
+        items.push_back({entry->d_name, folder});
     }
     closedir(dir);
+    for (const Item& item : items) {
+        size_t keep = base.size();
+        base += item.Name;
+        if (item.Folder) {
+            base += '/';
+            ScanFiles(base, O_NOFOLLOW, true, out);
+        } else {
+            out.push_back(base);
+        }
+        base.resize(keep);
+    }
 }
 
 } // namespace

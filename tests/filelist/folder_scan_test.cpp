@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace norvanta {
@@ -211,6 +212,30 @@ TEST_F(FolderScanTest, CachedKindsAgreeWithSinglePathChecks) {
     PathKindCache cache;
     for (const std::string& path : paths)
         EXPECT_EQ(cache.Classify(path), ClassifyPath(path)) << path;
+}
+
+} // namespace
+} // namespace norvanta
+
+namespace norvanta {
+namespace {
+
+TEST_F(FolderScanTest, DeepTreesNeedNoMoreThanAFewOpenFiles) {
+    std::string deep = "deep";
+    for (int level = 0; level < 60; ++level)
+        deep += "/l";
+    std::string file = dir.WriteFile(deep + "/bottom.txt");
+    size_t open = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
+        ++open;
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = open + 8;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    std::vector<std::string> files = GetFileList(dir / "deep", true);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(files, (std::vector<std::string>{file}));
 }
 
 } // namespace
