@@ -89,7 +89,7 @@ void FileListModel::CompactIfSparse() {
 }
 
 uint32_t FileListModel::InternStatus(std::string_view text) {
-    auto found = m_statusIds.find(std::string(text));
+    auto found = m_statusIds.find(text);
     if (found != m_statusIds.end()) return found->second;
     m_statusTexts.emplace_back(text);
     auto id = static_cast<uint32_t>(m_statusTexts.size() - 1);

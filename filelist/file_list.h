@@ -104,8 +104,8 @@ using RowTextFunction = std::function<std::string(size_t row)>;
 // them when rows are removed, sorted or moved.
 //
 // Row positions passed in are positions in FileList; positions beyond the end are ignored.
-// A string_view returned by Path() stays valid until the next call that adds, removes or
-// rebuilds rows (it is not invalidated by marks, statuses, sorting or moving).
+// A string_view returned by Path() stays valid until the next RemoveFile, ClearList or Refresh
+// (adding, marks, statuses, filtering, sorting and moving leave the texts where they are).
 class FileListModel {
 public:
     FileListModel();
@@ -124,7 +124,7 @@ public:
     // AllFileList as texts (a copy).
     std::vector<std::string> AllFileList() const;
     size_t AllFileCount() const;
-    // The row of a path (exact), if listed.
+    // The row of a path (exact), if listed; a scan of the rows.
     std::optional<size_t> FindRow(std::string_view path) const;
     bool Contains(std::string_view path) const;
 
@@ -305,7 +305,7 @@ private:
     bool m_allShared = true;                                // AllFileList equals FileList
 
     std::vector<std::string> m_statusTexts; // 0 is ""
-    std::unordered_map<std::string, uint32_t> m_statusIds;
+    std::unordered_map<std::string, uint32_t, TransparentHash, std::equal_to<>> m_statusIds;
 
     CustomNameMap m_customNames;
     bool m_customNamesInUse = false;
