@@ -37,17 +37,28 @@ std::string ShowLineBreaks(std::string_view name) {
     return out;
 }
 
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    for (size_t pos = 0; (pos = text.find(from, pos)) != std::string::npos; pos += to.size())
-        text.replace(pos, from.size(), to);
-}
-
 void RestoreLineBreaks(std::string& name) {
     // Both symbols start with the same lead byte; one search skips names without either.
     if (name.find('\xE2') == std::string::npos) return;
-    ReplaceAll(name, kLineFeedSymbol, "\n");
-    ReplaceAll(name, kCarriageReturnSymbol, "\r");
+    std::string out;
+    out.reserve(name.size());
+    for (size_t i = 0; i < name.size();) {
+        const std::string_view rest = std::string_view(name).substr(i);
+        if (rest.starts_with(kLineFeedSymbol)) {
+            out += '\n';
+            i += kLineFeedSymbol.size();
+        } else if (rest.starts_with(kCarriageReturnSymbol)) {
+            out += '\r';
+            i += kCarriageReturnSymbol.size();
+        } else {
+            out += name[i++];
+        }
+    }
+    name = std::move(out);
 }
+
+// The characters ReplaceInvalidFileNameChars maps.
+constexpr std::string_view kInvalidFileNameChars = "\\/:*?\"<>|";
 
 // ---- Case-less literal search -------------------------------------------------------------------
 
@@ -223,18 +234,38 @@ LineReplaceResult ReplaceRegex(const std::vector<std::string>& lines, std::strin
 
 // ---- Free functions -----------------------------------------------------------------------------
 
-std::vector<std::string> SplitMemoLines(std::string_view text) {
-    std::vector<std::string> lines;
+namespace {
+
+// Splits into `lines`, reusing the strings already there, so a keystroke in a long memo does not
+// allocate every line anew.
+void SplitMemoLinesInto(std::string_view text, std::vector<std::string>& lines) {
+    size_t count = 0;
+    auto put = [&](std::string_view line) {
+        if (count < lines.size()) {
+            lines[count].assign(line);
+        } else {
+            lines.emplace_back(line);
+        }
+        ++count;
+    };
     size_t start = 0;
     while (start < text.size()) {
         const size_t brk = text.find_first_of("\r\n", start);
         if (brk == std::string_view::npos) {
-            lines.emplace_back(text.substr(start));
+            put(text.substr(start));
             break;
         }
-        lines.emplace_back(text.substr(start, brk - start));
+        put(text.substr(start, brk - start));
         start = brk + (text[brk] == '\r' && brk + 1 < text.size() && text[brk + 1] == '\n' ? 2 : 1);
     }
+    lines.resize(count);
+}
+
+} // namespace
+
+std::vector<std::string> SplitMemoLines(std::string_view text) {
+    std::vector<std::string> lines;
+    SplitMemoLinesInto(text, lines);
     return lines;
 }
 
@@ -313,7 +344,7 @@ bool TextModeEditor::ClearMemo() {
 }
 
 void TextModeEditor::Memo1Change(std::string_view memoText) {
-    m_lines = SplitMemoLines(memoText);
+    SplitMemoLinesInto(memoText, m_lines);
     WriteCustomNames(m_options());
 }
 
@@ -368,13 +399,18 @@ void TextModeEditor::WriteCustomNames(const RenameOptions& options) {
     const size_t rows = m_model.RowCount();
     if (rows == 0) return;
     const size_t count = std::min(rows, m_lines.size());
-    std::string name;
     for (size_t i = 0; i < count; ++i) {
         const std::string_view path = m_model.Path(i);
-        name = m_lines[i];
+        const std::string_view ext = options.IgnoreExt ? SplitFileName(path).Ext : std::string_view{};
+        // One allocation per row in the common case: the name moves into the table.
+        std::string name;
+        name.reserve(m_lines[i].size() + ext.size());
+        name += m_lines[i];
         RestoreLineBreaks(name);
-        if (options.IgnoreExt) name += SplitFileName(path).Ext;
-        m_model.SetCustomName(path, ReplaceInvalidFileNameChars(name));
+        name += ext;
+        if (name.find_first_of(kInvalidFileNameChars) != std::string::npos)
+            name = ReplaceInvalidFileNameChars(name);
+        m_model.SetCustomName(path, std::move(name));
     }
     m_model.UpdateListViewCount();
 }
