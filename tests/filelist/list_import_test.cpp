@@ -87,7 +87,7 @@ TEST(ListTextTest, ExportFileNameProposal) {
     EXPECT_LE(number, 99999);
 }
 
-class ImportTest : public ::testing::Test {
+class ListImportTest : public ::testing::Test {
 protected:
     std::string Name(const std::string& path) {
         const std::string* name = model.CustomName(path);
@@ -97,7 +97,7 @@ protected:
     FileListModel model;
 };
 
-TEST_F(ImportTest, EachLineShape) {
+TEST_F(ListImportTest, EachLineShape) {
     std::string a = dir.WriteFile("a.jpg");
     std::string b = dir.WriteFile("sub/b.jpg");
     std::string c = dir.WriteFile("c.jpg");
@@ -117,7 +117,7 @@ TEST_F(ImportTest, EachLineShape) {
     EXPECT_EQ(model.CheckedCount(), 2u);
 }
 
-TEST_F(ImportTest, PlainNamesGoToRowsByLineNumber) {
+TEST_F(ListImportTest, PlainNamesGoToRowsByLineNumber) {
     std::string x = dir.WriteFile("x.txt");
     std::string y = dir.WriteFile("y.txt");
     model.AddFiles({x, y});
@@ -130,7 +130,7 @@ TEST_F(ImportTest, PlainNamesGoToRowsByLineNumber) {
     EXPECT_EQ(model.CheckedCount(), 2u);
 }
 
-TEST_F(ImportTest, LineNumbersCountRowsAddedEarlierInTheSameImport) {
+TEST_F(ListImportTest, LineNumbersCountRowsAddedEarlierInTheSameImport) {
     std::string a = dir.WriteFile("a.txt");
     model.ImportFileList({a, "new.txt"});
     EXPECT_EQ(model.RowCount(), 1u);
@@ -139,7 +139,7 @@ TEST_F(ImportTest, LineNumbersCountRowsAddedEarlierInTheSameImport) {
     EXPECT_EQ(Name(a), "first.txt");
 }
 
-TEST_F(ImportTest, TheFirstRowWithTheNameWins) {
+TEST_F(ListImportTest, TheFirstRowWithTheNameWins) {
     std::string one = dir.WriteFile("1/same.txt");
     std::string two = dir.WriteFile("2/same.txt");
     model.AddFiles({one, two});
@@ -148,7 +148,7 @@ TEST_F(ImportTest, TheFirstRowWithTheNameWins) {
     EXPECT_EQ(Name(two), "<none>");
 }
 
-TEST_F(ImportTest, RelativeTextsNeverNameFiles) {
+TEST_F(ListImportTest, RelativeTextsNeverNameFiles) {
     dir.WriteFile("rel.txt");
     std::string cwd(4096, '\0');
     ASSERT_NE(getcwd(cwd.data(), cwd.size()), nullptr);
@@ -159,12 +159,12 @@ TEST_F(ImportTest, RelativeTextsNeverNameFiles) {
     EXPECT_EQ(model.CustomNameCount(), 0u);
 }
 
-TEST_F(ImportTest, NoLinesDoesNothing) {
+TEST_F(ListImportTest, NoLinesDoesNothing) {
     model.ImportFileList({});
     EXPECT_FALSE(model.CustomNamesInUse());
 }
 
-TEST_F(ImportTest, ExportWritesPathsEachEndedByLf) {
+TEST_F(ListImportTest, ExportWritesPathsEachEndedByLf) {
     std::string out = dir / "out.txt";
     ASSERT_FALSE(model.ExportFileListToTxt(out));
     EXPECT_EQ(test::ReadWholeFile(out), "");
@@ -180,12 +180,12 @@ TEST_F(ImportTest, ExportWritesPathsEachEndedByLf) {
     EXPECT_TRUE(model.ExportFileListToTxt(dir / "missing/out.txt").has_value());
 }
 
-class StartupListTest : public ImportTest {
+class ListStartupFileTest : public ListImportTest {
 protected:
     std::string ListFile() { return dir / "~NORVANTA01.tmp"; }
 };
 
-TEST_F(StartupListTest, FoldersAtOnceThenFilesAndTheFileIsDeleted) {
+TEST_F(ListStartupFileTest, FoldersAtOnceThenFilesAndTheFileIsDeleted) {
     std::string folder = dir.MakeDir("f");
     std::string inFolder = dir.WriteFile("f/in.txt");
     std::string file = dir.WriteFile("file.txt");
@@ -200,7 +200,7 @@ TEST_F(StartupListTest, FoldersAtOnceThenFilesAndTheFileIsDeleted) {
     EXPECT_EQ(model.RowCount(), 2u);
 }
 
-TEST_F(StartupListTest, ALinkInPlaceOfTheFileIsNotRead) {
+TEST_F(ListStartupFileTest, ALinkInPlaceOfTheFileIsNotRead) {
     std::string file = dir.WriteFile("file.txt");
     std::string real = dir.WriteFile("real.txt", file + "\n");
     ASSERT_EQ(symlink(real.c_str(), ListFile().c_str()), 0);

@@ -34,7 +34,7 @@ std::vector<std::string> Captions(const FileListModel& model) {
     return out;
 }
 
-TEST(FilterTest, ExpressionOnTheFileName) {
+TEST(ListFilterTest, ExpressionOnTheFileName) {
     struct Case {
         std::string pattern;
         bool ignoreExt;
@@ -67,7 +67,7 @@ TEST(FilterTest, ExpressionOnTheFileName) {
     }
 }
 
-TEST(FilterTest, ExtensionBoxesPickRows) {
+TEST(ListFilterTest, ExtensionBoxesPickRows) {
     const Lines names = {"1.jpg", "2.PNG", "3.txt", "4.Jpg", "noext"};
     FileListModel model;
     Fill(model, names);
@@ -95,7 +95,7 @@ TEST(FilterTest, ExtensionBoxesPickRows) {
     }
 }
 
-TEST(FilterTest, TenExtensionsGiveNineBoxesAndOther) {
+TEST(ListFilterTest, TenExtensionsGiveNineBoxesAndOther) {
     Lines names;
     for (int i = 0; i < 10; ++i)
         names.push_back("f." + std::string(1, static_cast<char>('a' + i)));
@@ -116,7 +116,7 @@ TEST(FilterTest, TenExtensionsGiveNineBoxesAndOther) {
     EXPECT_EQ(eight.ExtensionBoxes().size(), 8u);
 }
 
-TEST(FilterTest, AddingAfterAFilterMakesTheShownRowsTheWholeList) {
+TEST(ListFilterTest, AddingAfterAFilterMakesTheShownRowsTheWholeList) {
     FileListModel model;
     Fill(model, {"a.jpg", "b.txt"});
     model.ComboBoxFilterChange("jpg", false);
@@ -160,7 +160,7 @@ TEST(NaturalCompareTest, Orders) {
     }
 }
 
-TEST(SortTest, HeaderClicksSortAndReverse) {
+TEST(ListSortTest, HeaderClicksSortAndReverse) {
     FileListModel model;
     Fill(model, {"file10", "File", "file2", "file"});
     EXPECT_EQ(model.RowNumberText(0), "1");
@@ -190,7 +190,7 @@ TEST(SortTest, HeaderClicksSortAndReverse) {
     EXPECT_EQ(Names(model), (Lines{"file2", "file10", "File", "file"}));
 }
 
-TEST(SortTest, SizesSortByTheirTexts) {
+TEST(ListSortTest, SizesSortByTheirTexts) {
     test::TempDir dir;
     std::string small = dir.WriteFile("small", std::string(900, 'x'));
     std::string big = dir.WriteFile("big", std::string(1536, 'x'));
@@ -201,7 +201,7 @@ TEST(SortTest, SizesSortByTheirTexts) {
     EXPECT_EQ(model.FileList(), (Lines{folder, big, small})) << "0 B, 1.5 KB, 900 B";
 }
 
-TEST(CellsTest, SizeTexts) {
+TEST(ListCellsTest, SizeTexts) {
     struct Case {
         uint64_t bytes;
         const char* text;
@@ -215,7 +215,7 @@ TEST(CellsTest, SizeTexts) {
         EXPECT_EQ(SizeText(c.bytes), c.text) << c.bytes;
 }
 
-TEST(CellsTest, RowCells) {
+TEST(ListCellsTest, RowCells) {
     test::TempDir dir;
     std::string file = dir.WriteFile("Photo.JPG", std::string(1536, 'x'));
     FileListModel model;
@@ -303,7 +303,7 @@ struct LiteralList {
 
 enum class Move { Top, Bottom, Up, Down };
 
-TEST(ReorderTest, MatchesTheStepByStepMovesOnRandomSelections) {
+TEST(ListReorderTest, MatchesTheStepByStepMovesOnRandomSelections) {
     std::mt19937 random(7);
     for (int round = 0; round < 3000; ++round) {
         size_t n = 1 + random() % 12;
@@ -355,14 +355,14 @@ TEST(ReorderTest, MatchesTheStepByStepMovesOnRandomSelections) {
     }
 }
 
-TEST(ReorderTest, ScatteredMoveDownGathersTheSelectedRows) {
+TEST(ListReorderTest, ScatteredMoveDownGathersTheSelectedRows) {
     FileListModel model;
     Fill(model, {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"});
     EXPECT_EQ(model.MoveDownItems({2, 7, 8}), (std::vector<size_t>{3, 4, 5}));
     EXPECT_EQ(Names(model), (Lines{"0", "1", "3", "2", "7", "8", "4", "5", "6", "9"}));
 }
 
-TEST(ReorderTest, EdgeCases) {
+TEST(ListReorderTest, EdgeCases) {
     const Lines ten = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
     {
         FileListModel model;
@@ -398,7 +398,7 @@ TEST(ReorderTest, EdgeCases) {
     }
 }
 
-TEST(ReorderTest, DraggingOneRow) {
+TEST(ListReorderTest, DraggingOneRow) {
     const Lines ten = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
     FileListModel model;
     Fill(model, ten);
