@@ -159,6 +159,17 @@ void FolderHandles::Forget() {
     m_lastFd = -1;
 }
 
+void FolderHandles::ForgetUnder(const std::string& path) {
+    for (const auto& entry : m_open) {
+        const std::string& folder = entry.first;
+        if (folder.size() > path.size() && folder.compare(0, path.size(), path) == 0 &&
+            folder[path.size()] == '/') {
+            Forget();
+            return;
+        }
+    }
+}
+
 PathStat StatPath(const std::string& path) {
     return StatAt(path, Whole(path));
 }

@@ -26,8 +26,8 @@ PathStat StatPath(const std::string& path);
 bool PathExists(const std::string& path);
 
 // Keeps each folder open once so that calls on many names of one folder need not walk the whole
-// path every time. A handle follows its folder when it moves, so whoever moves a folder must
-// call Forget() before going on with paths.
+// path every time. A handle follows its folder when it moves, so whoever moves something must
+// call ForgetUnder() with its old path before going on with paths.
 class FolderHandles {
 public:
     FolderHandles() = default;
@@ -43,6 +43,8 @@ public:
     };
     At Resolve(const std::string& path);
     void Forget();
+    // Drops every handle when one of the open folders lies inside `path`.
+    void ForgetUnder(const std::string& path);
 
 private:
     std::string m_lastFolder;

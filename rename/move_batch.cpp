@@ -1,6 +1,7 @@
 #include "rename/move_batch.h"
 
 #include <bit>
+#include <cerrno>
 
 namespace norvanta {
 
@@ -85,19 +86,44 @@ void MoveBatch::EnsureInodeIndex() {
     }
 }
 
+bool MoveBatch::SourceReplaced(size_t row) const {
+    uint32_t claim = FindClaim(*m_paths[row]);
+    return claim != HashSlots::kNone && m_moves[claim].Status == State::Moved;
+}
+
 PathStat MoveBatch::StatSource(size_t row) {
-    const std::string& path = *m_paths[row];
-    PathStat stat = Stat(path);
-    if (!stat.Exists) return stat;
-    // An earlier row moved a file here, so the row's own file was missing (or was the one taken).
-    uint32_t claim = FindClaim(path);
-    if (claim != HashSlots::kNone && m_moves[claim].Status == State::Moved) return PathStat{};
+    PathStat stat = Stat(*m_paths[row]);
+    if (stat.Exists && SourceReplaced(row)) return PathStat{};
     return stat;
+}
+
+MoveBatch::Attempt MoveBatch::TryMove(size_t row, std::string& to) {
+    const std::string& from = *m_paths[row];
+    RenameResult result = RenameNoReplace(from, to, m_folders);
+    if (!result.Ok) {
+        if (result.Error == ENOENT) return Attempt::SourceMissing;
+        return result.Error == EEXIST ? Attempt::TargetTaken : Attempt::Failed;
+    }
+    m_folders.ForgetUnder(from);
+    const size_t m = m_moves.size();
+    m_rowToMove[row] = m;
+    m_decided[row] = true;
+    m_moves.push_back(Move{row, kNoRow, &from, std::move(to), false, -1, State::Pending});
+    m_nextWaiter.push_back(kNone);
+    m_claims.Insert(HashText(m_moves[m].To), static_cast<uint32_t>(m));
+    Settle(m_moves[m], true);
+    ReleaseWaiters(row);
+    return Attempt::Moved;
 }
 
 MoveBatch::TargetCheck MoveBatch::CheckTarget(size_t row, const std::string& target) {
     uint32_t claim = FindClaim(target);
-    if (claim != HashSlots::kNone) return {TargetKind::Claimed, m_moves[claim].IsDir, m_moves[claim].Row};
+    if (claim != HashSlots::kNone) {
+        Move& claimer = m_moves[claim];
+        if (claimer.IsDir < 0)
+            claimer.IsDir = Stat(claimer.Status == State::Moved ? claimer.To : *claimer.From).IsDir;
+        return {TargetKind::Claimed, claimer.IsDir == 1, claimer.Row};
+    }
     PathStat stat = Stat(target);
     if (!stat.Exists) return {TargetKind::Free, false, kNoRow};
     EnsureSourceIndex();
@@ -133,8 +159,8 @@ void MoveBatch::AddMove(size_t row, const std::string& from, std::string to, con
     const size_t waitsFor = check.Kind == TargetKind::WaitFor ? check.Row : kNoRow;
     m_rowToMove[row] = m;
     m_decided[row] = true;
-    m_moves.push_back(
-        Move{row, waitsFor, &from, std::move(to), check.Kind == TargetKind::Self, isDir, State::Pending});
+    m_moves.push_back(Move{row, waitsFor, &from, std::move(to), check.Kind == TargetKind::Self,
+                           static_cast<int8_t>(isDir), State::Pending});
     m_nextWaiter.push_back(kNone);
     m_claims.Insert(HashText(m_moves[m].To), static_cast<uint32_t>(m));
     if (waitsFor == kNoRow) return RunChain(m);
@@ -159,37 +185,36 @@ void MoveBatch::Report(bool last) {
 }
 
 // A folder that moves takes the open handles of folders inside it along: drop them.
-bool MoveBatch::Rename(const std::string& from, const std::string& to, bool isDir) {
+bool MoveBatch::Rename(const std::string& from, const std::string& to) {
     if (!RenameNoReplace(from, to, m_folders).Ok) return false;
-    if (isDir) m_folders.Forget();
+    m_folders.ForgetUnder(from);
     return true;
 }
 
-std::optional<std::string> MoveBatch::Park(const std::string& from, bool isDir) {
+std::optional<std::string> MoveBatch::Park(const std::string& from) {
     std::optional<std::string> temp = RenameToTemporary(from, std::string(Folder(from)));
-    if (temp && isDir) m_folders.Forget();
+    if (temp) m_folders.ForgetUnder(from);
     return temp;
 }
 
 // Brings a file parked at `temp` back to `home`, or else to `second`; if both are taken by now
 // (only a racing process can do that) it has to stay where it is.
-std::string MoveBatch::Restore(const std::string& temp, const std::string& home, const std::string& second,
-                               bool isDir) {
-    if (Rename(temp, home, isDir)) return home;
-    if (!second.empty() && Rename(temp, second, isDir)) return second;
+std::string MoveBatch::Restore(const std::string& temp, const std::string& home, const std::string& second) {
+    if (Rename(temp, home)) return home;
+    if (!second.empty() && Rename(temp, second)) return second;
     return temp;
 }
 
 bool MoveBatch::MoveOne(Move& move) {
     if (!move.Self) {
-        bool moved = Rename(*move.From, move.To, move.IsDir);
+        bool moved = Rename(*move.From, move.To);
         Settle(move, moved);
         return moved;
     }
     // A change the file system sees as no change (letter case on vfat): the entry has to leave
     // its name before it can take the new spelling.
-    std::optional<std::string> temp = Park(*move.From, move.IsDir);
-    if (temp && Rename(*temp, move.To, move.IsDir)) {
+    std::optional<std::string> temp = Park(*move.From);
+    if (temp && Rename(*temp, move.To)) {
         Settle(move, true);
         return true;
     }
@@ -197,7 +222,7 @@ bool MoveBatch::MoveOne(Move& move) {
         Settle(move, false);
         return false;
     }
-    std::string where = Restore(*temp, *move.From, {}, move.IsDir);
+    std::string where = Restore(*temp, *move.From, {});
     Settle(move, false, &where);
     return false;
 }
@@ -243,7 +268,7 @@ void MoveBatch::ReleaseWaiters(size_t row) {
 // last. If a move fails, the ones done are turned back so the cycle keeps its names.
 void MoveBatch::RunCycle(const std::vector<size_t>& cycle) {
     Move& first = m_moves[cycle[0]];
-    std::optional<std::string> temp = Park(*first.From, first.IsDir);
+    std::optional<std::string> temp = Park(*first.From);
     if (!temp) {
         for (size_t c : cycle)
             Settle(m_moves[c], false);
@@ -252,9 +277,9 @@ void MoveBatch::RunCycle(const std::vector<size_t>& cycle) {
     size_t k = cycle.size() - 1;
     for (; k >= 1; --k) {
         const Move& move = m_moves[cycle[k]];
-        if (!Rename(*move.From, move.To, move.IsDir)) break;
+        if (!Rename(*move.From, move.To)) break;
     }
-    if (k == 0 && Rename(*temp, first.To, first.IsDir)) {
+    if (k == 0 && Rename(*temp, first.To)) {
         for (size_t c : cycle)
             Settle(m_moves[c], true);
         return;
@@ -262,12 +287,12 @@ void MoveBatch::RunCycle(const std::vector<size_t>& cycle) {
     // Moves cycle[k + 1 .. end] were done; undo them nearest first.
     for (size_t j = k + 1; j < cycle.size(); ++j) {
         Move& move = m_moves[cycle[j]];
-        bool back = Rename(move.To, *move.From, move.IsDir);
+        bool back = Rename(move.To, *move.From);
         Settle(move, !back);
     }
     for (size_t j = 1; j <= k && j < cycle.size(); ++j)
         Settle(m_moves[cycle[j]], false);
-    std::string where = Restore(*temp, *first.From, first.To, first.IsDir);
+    std::string where = Restore(*temp, *first.From, first.To);
     Settle(first, where == first.To, &where);
 }
 

@@ -85,6 +85,14 @@ public:
     // What is at the row's path now; Exists is false when an earlier row of the batch took the
     // file away (the same path listed twice) or moved another file there.
     PathStat StatSource(size_t row);
+    // True when an earlier row moved another file to this row's path: the row's own file was
+    // missing (or was the one taken).
+    bool SourceReplaced(size_t row) const;
+    bool IsClaimed(const std::string& target) const { return FindClaim(target) != HashSlots::kNone; }
+    // The quick way for a row whose target nobody claimed: the move is tried at once and
+    // succeeds when the target is free. On anything but Moved the row is still undecided.
+    enum class Attempt { Moved, SourceMissing, TargetTaken, Failed };
+    Attempt TryMove(size_t row, std::string& to);
     TargetCheck CheckTarget(size_t row, const std::string& target);
     // A row that keeps its name; rows that waited for it fail.
     void Stay(size_t row);
@@ -105,7 +113,7 @@ private:
         const std::string* From;
         std::string To;
         bool Self;
-        bool IsDir;
+        int8_t IsDir; // -1: not known yet (a move tried at once)
         State Status;
     };
 
@@ -115,10 +123,9 @@ private:
     void EnsureInodeIndex();
     void Settle(Move& move, bool moved, const std::string* finalPath = nullptr);
     void Report(bool last);
-    bool Rename(const std::string& from, const std::string& to, bool isDir);
-    std::optional<std::string> Park(const std::string& from, bool isDir);
-    std::string Restore(const std::string& temp, const std::string& home, const std::string& second,
-                        bool isDir);
+    bool Rename(const std::string& from, const std::string& to);
+    std::optional<std::string> Park(const std::string& from);
+    std::string Restore(const std::string& temp, const std::string& home, const std::string& second);
     bool MoveOne(Move& move);
     void RunChain(size_t move);
     void FailWaiters(size_t row);

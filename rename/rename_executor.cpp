@@ -74,18 +74,33 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
     };
     for (size_t i = 0; i < n; ++i) {
         const RenameRow& row = rows[i];
+        std::string& target = targets[i];
+        const size_t folderLength = MoveBatch::Folder(row.Path).size();
+        std::string_view name = std::string_view(target).substr(folderLength);
+        const bool wantsMove = row.Checked && target != row.Path && UsableName(name);
+        if (wantsMove && !batch.IsClaimed(target)) {
+            // Most targets are free: try the move at once, and look closer only if it fails.
+            if (batch.SourceReplaced(i)) {
+                settle(i, RowResult::NoExist);
+                continue;
+            }
+            MoveBatch::Attempt attempt = batch.TryMove(i, target);
+            if (attempt == MoveBatch::Attempt::Moved) continue;
+            if (attempt != MoveBatch::Attempt::TargetTaken) {
+                settle(i,
+                       attempt == MoveBatch::Attempt::SourceMissing ? RowResult::NoExist : RowResult::Failed);
+                continue;
+            }
+        }
         PathStat source = batch.StatSource(i);
         if (!source.Exists) {
             settle(i, RowResult::NoExist);
             continue;
         }
-        std::string& target = targets[i];
         if (target == row.Path || !row.Checked) {
             settle(i, RowResult::Unchanged);
             continue;
         }
-        const size_t folderLength = MoveBatch::Folder(row.Path).size();
-        std::string_view name = std::string_view(target).substr(folderLength);
         if (!UsableName(name)) {
             settle(i, RowResult::Failed);
             continue;

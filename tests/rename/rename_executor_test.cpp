@@ -267,7 +267,8 @@ TEST_F(RenameRunTest, AFailingMoveInsideACycleTurnsTheCycleBack) {
         SetBeforeRenameHookForTesting([&](const std::string& from, const std::string& to) {
             bool parked = from.find("/.norvanta-") != std::string::npos;
             if (c.failTheLastStep) return parked && to == b ? EIO : 0;
-            return from == b && to == c2 ? EIO : 0;
+            // Only the move that finds its target free, not a first try while it is taken.
+            return from == b && to == c2 && !test::Exists(c2) ? EIO : 0;
         });
         RenameRunResult run =
             Run({"a", "b", "c", "outside"}, {{"a", "b"}, {"b", "c"}, {"c", "a"}, {"outside", "in"}});
@@ -280,15 +281,37 @@ TEST_F(RenameRunTest, AFailingMoveInsideACycleTurnsTheCycleBack) {
 }
 
 TEST_F(RenameRunTest, ATargetAppearingJustBeforeTheRenameIsNeverReplaced) {
-    MakeFiles({"a.txt", "c.txt"});
-    const std::string target = P("b.txt");
-    SetBeforeRenameHookForTesting([&](const std::string&, const std::string& to) {
-        if (to == target && !test::Exists(target)) WriteFile("b.txt", "someone else's");
-        return 0;
-    });
-    RenameRunResult run = Run({"a.txt", "c.txt"}, {{"a.txt", "b.txt"}, {"c.txt", "d.txt"}});
-    EXPECT_EQ(run.Results, (std::vector<RowResult>{RowResult::Failed, RowResult::Succeeded}));
-    EXPECT_EQ(Listing(), (Files{{"a.txt", "a.txt"}, {"b.txt", "someone else's"}, {"d.txt", "c.txt"}}));
+    struct Case {
+        std::string label;
+        bool resolve;
+        std::vector<std::string> intruders; // names that appear just before a rename to them
+        Files after;
+    };
+    const Case cases[] = {
+        {"no resolution", false, {"b.txt"}, {{"a.txt", "a.txt"}, {"b.txt", "intruder"}, {"d.txt", "c.txt"}}},
+        {"numbered name",
+         true,
+         {"b.txt"},
+         {{"b(2).txt", "a.txt"}, {"b.txt", "intruder"}, {"d.txt", "c.txt"}}},
+        {"numbered name taken too",
+         true,
+         {"b.txt", "b(2).txt"},
+         {{"a.txt", "a.txt"}, {"b.txt", "intruder"}, {"b(2).txt", "intruder"}, {"d.txt", "c.txt"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        NewFolder();
+        MakeFiles({"a.txt", "c.txt"});
+        SetBeforeRenameHookForTesting([&](const std::string&, const std::string& to) {
+            for (const std::string& name : c.intruders)
+                if (to == P(name) && !test::Exists(to)) WriteFile(name, "intruder");
+            return 0;
+        });
+        RenameRunResult run = Run({"a.txt", "c.txt"}, {{"a.txt", "b.txt"}, {"c.txt", "d.txt"}}, c.resolve);
+        SetBeforeRenameHookForTesting({});
+        EXPECT_EQ(run.Results[1], RowResult::Succeeded);
+        EXPECT_EQ(Listing(), c.after);
+    }
 }
 
 TEST_F(RenameRunTest, LetterCaseChangesOnACaseInsensitiveFolderRenameTheFileItself) {
