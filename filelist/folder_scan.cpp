@@ -1,5 +1,7 @@
 #include "filelist/folder_scan.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -29,6 +31,21 @@ bool EntryIsFolder(int dirFd, const dirent* entry) {
     return S_ISDIR(st.st_mode);
 }
 
+// Linux returns folder entries in no meaningful order (hash order on ext4), which would number
+// the files of a folder at random. Entries are therefore put in name order, letter case aside
+// as the usual desktop file systems list them, and byte order between names that differ only in
+// case, so the order is the same on every run.
+bool EntryNameLess(const std::string& a, const std::string& b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char x = static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(a[i])));
+        const unsigned char y = static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(b[i])));
+        if (x != y) return x < y;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
 // `base` ends with "/". Opening with O_NOFOLLOW keeps a folder swapped for a link during the scan
 // from being entered. A folder's entries are read and the folder closed before its subfolders are
 // scanned, so a deep tree never holds more than one folder open.
@@ -48,19 +65,12 @@ void ScanFiles(std::string& base, int openFlags, bool recurse, std::vector<std::
     while (const dirent* entry = readdir(dir)) {
         if (IsDotOrDotDot(entry->d_name)) continue;
         bool folder = EntryIsFolder(dirfd(dir), entry);
-        if (!recurse) {
-            if (!folder) {
-                std::string path;
-                path.reserve(base.size() + std::strlen(entry->d_name));
-                path += base;
-                path += entry->d_name;
-                out.push_back(std::move(path));
-            }
-            continue;
-        }
+        if (folder && !recurse) continue;
         items.push_back({entry->d_name, folder});
     }
     closedir(dir);
+    std::sort(items.begin(), items.end(),
+              [](const Item& a, const Item& b) { return EntryNameLess(a.Name, b.Name); });
     for (const Item& item : items) {
         size_t keep = base.size();
         base += item.Name;
@@ -144,11 +154,15 @@ std::vector<std::string> GetDirList(std::string_view folder) {
     std::string base = WithSlash(folder);
     DIR* dir = opendir(base.c_str());
     if (dir == nullptr) return out;
+    std::vector<std::string> names;
     while (const dirent* entry = readdir(dir)) {
         if (IsDotOrDotDot(entry->d_name)) continue;
-        if (EntryIsFolder(dirfd(dir), entry)) out.push_back(base + entry->d_name);
+        if (EntryIsFolder(dirfd(dir), entry)) names.push_back(entry->d_name);
     }
     closedir(dir);
+    std::sort(names.begin(), names.end(), EntryNameLess);
+    for (const std::string& name : names)
+        out.push_back(base + name);
     return out;
 }
 

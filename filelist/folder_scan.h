@@ -32,14 +32,14 @@ private:
     std::unordered_map<std::string, std::unique_ptr<Folder>> m_folders;
 };
 
-// The files of a folder in directory order; with includeSubDir, each subfolder's files (depth
+// The files of a folder in name order (letter case aside); with includeSubDir, each subfolder's files (depth
 // first) where the subfolder was met. Links are listed as the entries they are and never entered,
 // so a link back to a parent folder cannot loop. Empty when the folder does not exist.
 // Entries are appended to `out`.
 void GetFileList(std::string_view folder, bool includeSubDir, std::vector<std::string>& out);
 std::vector<std::string> GetFileList(std::string_view folder, bool includeSubDir);
 
-// The direct subfolders of a folder (links to folders are not folders here).
+// The direct subfolders of a folder in name order (links to folders are not folders here).
 std::vector<std::string> GetDirList(std::string_view folder);
 
 } // namespace norvanta

@@ -88,12 +88,16 @@ void ReplacePair(const RenameOptions& options, std::string& working, const std::
         if (!code) return;
         const std::optional<RegexMatch> first = RegexFirstMatch(code, working);
         if (!first) return;
-        std::string text = replacement;
-        for (size_t k = 1; k <= 6; ++k) {
-            const std::string tag = "$" + std::to_string(k);
-            const std::string group = first->Group(working, k);
-            for (size_t pos = 0; (pos = text.find(tag, pos)) != std::string::npos; pos += group.size())
-                text.replace(pos, tag.size(), group);
+        // One pass, so that group text taken from the name is never read as "$k" again.
+        std::string text;
+        for (size_t i = 0; i < replacement.size(); ++i) {
+            if (replacement[i] == '$' && i + 1 < replacement.size() && replacement[i + 1] >= '1' &&
+                replacement[i + 1] <= '6') {
+                text += first->Group(working, static_cast<size_t>(replacement[i + 1] - '0'));
+                ++i;
+            } else {
+                text += replacement[i];
+            }
         }
         if (auto replaced = RegexReplaceLiteral(code, working, text, true)) working = std::move(*replaced);
         return;

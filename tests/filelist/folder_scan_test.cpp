@@ -5,6 +5,7 @@
 #include "support/temp_dir.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -15,12 +16,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The entries of a folder in the order the platform lists them.
+// The entries of a folder in name order, letter case aside (the fixtures' names differ in more
+// than case).
 std::vector<std::string> Listing(const std::string& folder) {
     std::vector<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
         names.push_back(entry.path().filename().string());
     }
+    auto lower = [](std::string s) {
+        for (char& c : s)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    std::sort(names.begin(), names.end(),
+              [&](const std::string& a, const std::string& b) { return lower(a) < lower(b); });
     return names;
 }
 
@@ -55,11 +64,28 @@ protected:
     std::string root;
 };
 
-TEST_F(FolderScanTest, FilesInDirectoryOrderWithSubfoldersWhereMet) {
+TEST_F(FolderScanTest, FilesInNameOrderWithSubfoldersWhereMet) {
+    EXPECT_EQ(GetFileList(root, true),
+              (std::vector<std::string>{root + "/.hidden", root + "/a.txt", root + "/sub1/b.txt",
+                                        root + "/sub1/deep/c.txt", root + "/z.jpg"}));
     EXPECT_EQ(GetFileList(root, false), Expected(root, false));
     EXPECT_EQ(GetFileList(root + "/", true), Expected(root, true));
     EXPECT_EQ(GetFileList(root, true).size(), 5u) << "hidden files are included";
     EXPECT_TRUE(GetFileList(dir / "missing", true).empty());
+}
+
+TEST(FolderScanOrder, NamesSortLetterCaseAsideThenByBytes) {
+    test::TempDir dir;
+    for (const char* name : {"b.txt", "C.txt", "a.txt", "A.txt", "file10", "file2", "D"})
+        dir.WriteFile(name);
+    dir.MakeDir("c");
+    std::vector<std::string> names;
+    for (const std::string& path : GetFileList(dir.Path(), false))
+        names.push_back(std::string(FileNameOf(path)));
+    EXPECT_EQ(names, (std::vector<std::string>{"A.txt", "a.txt", "b.txt", "C.txt", "D", "file10", "file2"}));
+    dir.MakeDir("B");
+    dir.MakeDir("a");
+    EXPECT_EQ(GetDirList(dir.Path()), (std::vector<std::string>{dir / "a", dir / "B", dir / "c"}));
 }
 
 TEST_F(FolderScanTest, DirListHoldsDirectSubfoldersOnly) {

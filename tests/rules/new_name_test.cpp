@@ -104,6 +104,13 @@ const PipelineCase kPipelineCases[] = {
          o.ReplaceList = {"$1$7\\1"};
      },
      "/d/ba.txt", 0, "ba$7＼1.txt"},
+    {"group text is not read as a group again",
+     [](RenameOptions& o) {
+         o.UseRegex = true;
+         o.FindList = {"(.*)_(.*)"};
+         o.ReplaceList = {"$2$1"};
+     },
+     "/d/$2_x", 0, "x$2"},
     {"plain first only, case-less",
      [](RenameOptions& o) {
          o.FindList = {"a"};
