@@ -114,6 +114,22 @@ TEST(FileSystemStat, TellsFilesFoldersLinksAndMissingPaths) {
     EXPECT_FALSE(StatPath(file).SameEntryAs(StatPath(folder)));
 }
 
+TEST(FolderHandles, ResolveAgainstOpenFoldersUntilAFolderAboveMoves) {
+    TempDir dir;
+    dir.WriteFile("sub/a", "A");
+    FolderHandles folders;
+    EXPECT_TRUE(StatPath(dir / "sub/a", folders).Exists);
+    ASSERT_TRUE(RenameNoReplace(dir / "sub/a", dir / "sub/b", folders).Ok);
+    ASSERT_TRUE(RenameNoReplace(dir / "sub", dir / "moved", folders).Ok);
+    // The open handle of "sub" went along with the move.
+    EXPECT_TRUE(StatPath(dir / "sub/b", folders).Exists);
+    folders.ForgetUnder(dir / "other");
+    EXPECT_TRUE(StatPath(dir / "sub/b", folders).Exists);
+    folders.ForgetUnder(dir / "sub");
+    EXPECT_FALSE(StatPath(dir / "sub/b", folders).Exists);
+    EXPECT_TRUE(StatPath(dir / "moved/b", folders).Exists);
+}
+
 TEST(FileSystemStat, SimulatedCaseInsensitiveFolderFindsAndProtectsOtherSpellings) {
     TempDir dir;
     std::string file = dir.WriteFile("a.txt", "x");
