@@ -1,13 +1,19 @@
 // The file list side of the window: the view's columns and status bar, adding and importing,
 // renaming and undo through the core.
 #include "app/dialogs.h"
+#include "app/file_time_dialog.h"
 #include "app/list_view.h"
 #include "app/main_window.h"
+#include "app/modal_window.h"
 #include "app/qt_text.h"
+#include "app/settings_dialog.h"
 #include "app/tool_icons.h"
 #include "config/settings_file.h"
 #include "config/text_registry.h"
 #include "filelist/list_text.h"
+#include "info/about_window.h"
+#include "info/donate_window.h"
+#include "info/help_window.h"
 #include "rename/rename_executor.h"
 #include "rename/undo.h"
 #include "rules/new_name.h"
@@ -466,23 +472,28 @@ void MainWindow::CancelRenameThread() {
 // ---- Other windows ----
 
 void MainWindow::MenuSetClick() {
-    MessageBox::Information(this, ToQ(DirectText(texts::kSetting)), ToQ(m_settingsPath));
+    SettingsDialog dialog(this);
+    ModalWindow::Exec(dialog);
 }
 
 void MainWindow::MenuItemFileTimeClick() {
-    MessageBox::Information(this, ToQ(DirectText(texts::kModifyFileTime)), QStringLiteral("Norvanta"));
+    FileTimeDialog dialog([this] { return m_files.FileList(); }, this);
+    ModalWindow::Exec(dialog);
 }
 
 void MainWindow::MenuHelpClick() {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QCoreApplication::applicationDirPath()));
+    HelpWindow window(this);
+    ModalWindow::Exec(window);
 }
 
 void MainWindow::MenuDonateClick() {
-    MenuAboutClick();
+    DonateWindow window(this);
+    ModalWindow::Exec(window);
 }
 
 void MainWindow::MenuAboutClick() {
-    MessageBox::Information(this, QStringLiteral("Norvanta"), QStringLiteral("Norvanta"));
+    AboutWindow window(this);
+    ModalWindow::Exec(window);
 }
 
 } // namespace norvanta

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <functional>
+
+class QDialog;
+
+namespace norvanta {
+
+// Shows a window modally, with a seam: while a test hook is set, the hook gets the window
+// instead (it may show it, work its controls and return a result) and nothing blocks.
+class ModalWindow {
+public:
+    using Hook = std::function<int(QDialog&)>;
+    static int Exec(QDialog& dialog);
+    // An empty hook goes back to real modal showing.
+    static void SetHook(Hook hook);
+};
+
+} // namespace norvanta

@@ -1,0 +1,245 @@
+#include "app/settings_dialog.h"
+
+#include "app/dialogs.h"
+#include "app/qt_text.h"
+#include "config/atomic_file.h"
+#include "config/language.h"
+#include "config/settings_file.h"
+#include "config/text_registry.h"
+#include "platform/desktop_integration.h"
+#include "platform/program_location.h"
+#include "rename/rename_log.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace norvanta {
+
+namespace {
+
+std::string& DataHomeOverride() {
+    static std::string dataHome;
+    return dataHome;
+}
+
+std::string DataHome() {
+    return DataHomeOverride().empty() ? UserDataHome() : DataHomeOverride();
+}
+
+QString U(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+void CenterOnDesktop(QWidget& window) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = window.frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window.move(frame.topLeft());
+    }
+}
+
+const TextKey kTabNames[] = {texts::kTabSheet1, texts::kTabSheet2, texts::kTabSheet3, texts::kTabSheet4,
+                             texts::kTabSheet5, texts::kTabSheet6, texts::kTabSheet7};
+
+} // namespace
+
+void SettingsDialog::SetDataHomeForTesting(const std::string& dataHome) {
+    DataHomeOverride() = dataHome;
+}
+
+SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FormSetting"));
+    setWindowTitle(U("设置"));
+    setFixedSize(498, 350);
+
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("PageControl1"));
+    m_general = new QWidget;
+    m_general->setObjectName(QStringLiteral("TabSheet1"));
+    m_system = new QWidget;
+    m_system->setObjectName(QStringLiteral("TabSheet2"));
+    m_pages->addTab(m_general, U("通用"));
+    m_pages->addTab(m_system, U("系统"));
+    m_pages->setTabVisible(1, false);
+
+    auto check = [this](const char* name, const char* caption) {
+        auto* box = new QCheckBox(U(caption), m_general);
+        box->setObjectName(QString::fromLatin1(name));
+        return box;
+    };
+    m_saveSize = check("CheckBoxSaveSize", "记忆主窗口大小");
+    m_savePosition = check("CheckBoxSavePosition", "记住主窗体位置");
+    m_contextMenu = check("CheckBoxContextMenu", "添加到右键菜单");
+    m_sendTo = check("CheckBoxSendTo", "添加到“发送到”");
+    m_refreshFileList = check("CheckboxRefreshFileList", "改名后刷新文件列表");
+    m_clearFileList = check("CheckboxClearFileList", "改名后清空文件列表");
+    m_resetOption = check("CheckBoxResetOption", "改名后重置改名配置");
+    m_loadLastOption = check("CheckBoxLoadLastOption", "自动导入上次改名配置");
+    m_recordLog = check("CheckBoxRecordLog", "记录日志");
+
+    auto label = [this](const char* name, const char* caption) {
+        auto* text = new QLabel(U(caption), m_general);
+        text->setObjectName(QString::fromLatin1(name));
+        return text;
+    };
+    m_label1 = label("Label1", "语言：");
+    m_label2 = label("Label2", "默认Tab页：");
+    m_label3 = label("Label3", "表单记录数量 ：");
+    m_lang = new QComboBox(m_general);
+    m_lang->setObjectName(QStringLiteral("ComboBoxLang"));
+    m_tabIndex = new QComboBox(m_general);
+    m_tabIndex->setObjectName(QStringLiteral("ComboBoxTabIndex"));
+    m_recordsCount = new QSpinBox(m_general);
+    m_recordsCount->setObjectName(QStringLiteral("SpinEditRecordsCount"));
+    m_recordsCount->setRange(0, 20);
+
+    auto* grid = new QGridLayout(m_general);
+    grid->addWidget(m_saveSize, 0, 0);
+    grid->addWidget(m_savePosition, 0, 1);
+    grid->addWidget(m_contextMenu, 1, 0);
+    grid->addWidget(m_sendTo, 1, 1);
+    grid->addWidget(m_refreshFileList, 2, 0);
+    grid->addWidget(m_clearFileList, 2, 1);
+    grid->addWidget(m_resetOption, 3, 0);
+    grid->addWidget(m_loadLastOption, 3, 1);
+    grid->addWidget(m_recordLog, 4, 0);
+    auto* records = new QHBoxLayout;
+    records->addWidget(m_label3);
+    records->addWidget(m_recordsCount);
+    records->addStretch();
+    grid->addLayout(records, 4, 1);
+    auto* lang = new QHBoxLayout;
+    lang->addWidget(m_label1);
+    lang->addWidget(m_lang, 1);
+    grid->addLayout(lang, 5, 0);
+    auto* tab = new QHBoxLayout;
+    tab->addWidget(m_label2);
+    tab->addWidget(m_tabIndex, 1);
+    grid->addLayout(tab, 5, 1);
+    grid->setRowStretch(6, 1);
+
+    m_button1 = new QPushButton(U("保存"), this);
+    m_button1->setObjectName(QStringLiteral("Button1"));
+    m_button2 = new QPushButton(U("取消"), this);
+    m_button2->setObjectName(QStringLiteral("Button2"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_button1);
+    buttons->addWidget(m_button2);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_pages, 1);
+    layout->addLayout(buttons);
+
+    connect(m_button1, &QPushButton::clicked, this, &SettingsDialog::Button1Click);
+    connect(m_button2, &QPushButton::clicked, this, &SettingsDialog::Button2Click);
+}
+
+void SettingsDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_shown) return;
+    m_shown = true;
+    CenterOnDesktop(*this);
+    FormShow();
+}
+
+void SettingsDialog::SetCaptions(const std::string& languageFile) {
+    auto text = [&languageFile](const TextKey& key) { return ToQ(ReadLanguageText(key, languageFile)); };
+    m_saveSize->setText(text(texts::kSaveSize));
+    m_savePosition->setText(text(texts::kSavePosition));
+    m_contextMenu->setText(text(texts::kAddContextMenu));
+    m_sendTo->setText(text(texts::kAddSendto));
+    m_label1->setText(text(texts::kLanguage));
+    m_label2->setText(text(texts::kDefaultTab));
+    m_refreshFileList->setText(text(texts::kRefreshFileList));
+    m_clearFileList->setText(text(texts::kClearFileList));
+    m_resetOption->setText(text(texts::kResetOptionsAfterRename));
+    m_loadLastOption->setText(text(texts::kLoadLastOption));
+    m_label3->setText(text(texts::kRecordsCount));
+    m_recordLog->setText(text(texts::kRecordLog));
+    setWindowTitle(text(texts::kSetting));
+    m_pages->setTabText(0, text(texts::kGeneral));
+    m_pages->setTabText(1, text(texts::kSystem));
+    m_button1->setText(text(texts::kConfirm));
+    m_button2->setText(text(texts::kCancel));
+}
+
+void SettingsDialog::FormShow() {
+    const SettingsFile settings(SettingsFilePath());
+    const std::string languageName = LanguageNameForDialogs(settings);
+    const std::string languageFile = LanguageFilePath(languageName);
+    if (FileExists(languageFile)) {
+        SetCaptions(languageFile);
+        m_pages->setCurrentIndex(0);
+    }
+
+    m_tabIndex->clear();
+    for (const TextKey& key : kTabNames)
+        m_tabIndex->addItem(ToQ(ReadLanguageText(key, languageFile)));
+
+    m_recordsCount->setValue(settings.Read(settings::kRecordsCount));
+    m_saveSize->setChecked(settings.Read(settings::kSaveSize) == 1);
+    m_savePosition->setChecked(settings.Read(settings::kSavePosition) == 1);
+    m_refreshFileList->setChecked(settings.Read(settings::kRefreshFileListInDialog) != 0);
+    m_clearFileList->setChecked(settings.Read(settings::kClearFileList) == 1);
+    m_resetOption->setChecked(settings.Read(settings::kResetOptionsInDialog) == 1);
+    m_loadLastOption->setChecked(settings.Read(settings::kLoadLastOption) == 1);
+    m_recordLog->setChecked(settings.Read(settings::kRecordLog) == 1);
+    // A page index beyond the list selects the first page, as a negative one does.
+    const int tabIndex = settings.Read(settings::kTabIndex);
+    m_tabIndex->setCurrentIndex(tabIndex >= 0 && tabIndex < m_tabIndex->count() ? tabIndex : 0);
+
+    const LanguageList languages = BuildLanguageList(LanguageFolder(), languageName);
+    m_lang->clear();
+    for (const std::string& item : languages.Items)
+        m_lang->addItem(ToQ(item));
+    m_lang->setCurrentIndex(languages.Selected);
+
+    const std::string dataHome = DataHome();
+    m_contextMenu->setChecked(ContextMenuInstalled(dataHome, ProgramBaseName()));
+    m_sendTo->setChecked(SendToInstalled(dataHome));
+}
+
+void SettingsDialog::Button1Click() {
+    // The file-manager entries stand in for the Explorer keys and the Send To shortcut; a step
+    // that fails is skipped without a message, as a registry key without rights would be.
+    const std::string dataHome = DataHome();
+    const std::string program = ProgramPath();
+    SetContextMenu(dataHome, program, ProgramBaseName(), m_contextMenu->isChecked());
+    const IntegrationResult sendTo = SetSendTo(dataHome, program, m_sendTo->isChecked());
+    if (sendTo.ProgramMissing) WriteErrorLog(sendTo.Message, "Norvanta.log", 2);
+
+    SettingsFile settings(SettingsFilePath());
+    settings.Write(settings::kLanguageInDialogs, ToStd(m_lang->currentText()));
+    settings.Write(settings::kSavePosition, m_savePosition->isChecked() ? 1 : 0);
+    settings.Write(settings::kSaveSize, m_saveSize->isChecked() ? 1 : 0);
+    settings.Write(settings::kTabIndex, m_tabIndex->currentIndex());
+    settings.Write(settings::kRefreshFileListInDialog, m_refreshFileList->isChecked() ? 1 : 0);
+    settings.Write(settings::kClearFileList, m_clearFileList->isChecked() ? 1 : 0);
+    settings.Write(settings::kResetOptionsInDialog, m_resetOption->isChecked() ? 1 : 0);
+    settings.Write(settings::kLoadLastOption, m_loadLastOption->isChecked() ? 1 : 0);
+    settings.Write(settings::kRecordsCount, m_recordsCount->value());
+    settings.Write(settings::kRecordLog, m_recordLog->isChecked() ? 1 : 0);
+    const IoResult flushed = settings.Flush();
+    if (!flushed) {
+        // Not saved: say so rather than close as if it were.
+        settings.Discard();
+        MessageBox::Critical(this, QStringLiteral("Norvanta"), ToQ(flushed.Message));
+    }
+    accept();
+}
+
+void SettingsDialog::Button2Click() {
+    reject();
+}
+
+} // namespace norvanta

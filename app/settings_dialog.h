@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QDialog>
+
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+
+namespace norvanta {
+
+// The settings dialog (TFormSetting): general settings, the interface language, the page the
+// main window opens on, and the file-manager entries of the program.
+class SettingsDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit SettingsDialog(QWidget* parent = nullptr);
+
+    // Where the file-manager entries live; empty goes back to the user's data folder.
+    static void SetDataHomeForTesting(const std::string& dataHome);
+
+public slots:
+    void Button1Click();
+    void Button2Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormShow();
+    void SetCaptions(const std::string& languageFile);
+
+    bool m_shown = false;
+    QTabWidget* m_pages = nullptr;
+    QWidget* m_general = nullptr;
+    QWidget* m_system = nullptr;
+    QCheckBox* m_saveSize = nullptr;
+    QCheckBox* m_savePosition = nullptr;
+    QCheckBox* m_refreshFileList = nullptr;
+    QCheckBox* m_clearFileList = nullptr;
+    QCheckBox* m_resetOption = nullptr;
+    QCheckBox* m_loadLastOption = nullptr;
+    QCheckBox* m_recordLog = nullptr;
+    QCheckBox* m_contextMenu = nullptr;
+    QCheckBox* m_sendTo = nullptr;
+    QSpinBox* m_recordsCount = nullptr;
+    QComboBox* m_tabIndex = nullptr;
+    QComboBox* m_lang = nullptr;
+    QLabel* m_label1 = nullptr;
+    QLabel* m_label2 = nullptr;
+    QLabel* m_label3 = nullptr;
+    QPushButton* m_button1 = nullptr;
+    QPushButton* m_button2 = nullptr;
+};
+
+} // namespace norvanta

@@ -1,0 +1,112 @@
+#include "info/about_window.h"
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace norvanta {
+
+namespace {
+
+AboutWindow::UrlOpener& Opener() {
+    static AboutWindow::UrlOpener opener;
+    return opener;
+}
+
+void OpenUrl(const QString& text) {
+    const QUrl url(text);
+    if (Opener())
+        Opener()(url);
+    else
+        QDesktopServices::openUrl(url);
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+QLabel* MakeLink(QWidget* parent, const char* name, const char* url) {
+    QLabel* label = MakeLabel(parent, name, QString::fromLatin1(url));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::blue);
+    label->setPalette(palette);
+    QFont font = label->font();
+    font.setUnderline(true);
+    label->setFont(font);
+    label->setCursor(Qt::PointingHandCursor);
+    return label;
+}
+
+} // namespace
+
+void AboutWindow::SetUrlOpenerForTesting(UrlOpener opener) {
+    Opener() = std::move(opener);
+}
+
+AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FormAbout"));
+    setWindowTitle(QString::fromUtf8("关于"));
+    setFixedSize(330, 205);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(MakeLabel(this, "Label1", QStringLiteral("Norvanta,")), 0, 0);
+    layout->addWidget(MakeLabel(this, "LabelVersion", QStringLiteral("v2.1.0")), 0, 1);
+    layout->addWidget(
+        MakeLabel(this, "Label2", QString::fromUtf8("Copyright © 2024-2026 the Norvanta authors")), 1, 0, 1,
+        2);
+    layout->addWidget(MakeLabel(this, "Label3", QStringLiteral("Contact: norvanta@example.org")), 2, 0, 1, 2);
+    layout->addWidget(MakeLabel(this, "Label4", QStringLiteral("Website: ")), 3, 0);
+    m_labelLink = MakeLink(this, "LabelLink", "https://norvanta.example.org");
+    layout->addWidget(m_labelLink, 3, 1);
+    layout->addWidget(MakeLabel(this, "Label5", QStringLiteral("Blog:")), 4, 0);
+    m_labelBlog = MakeLink(this, "LabelBlog", "https://blog.norvanta.example.org");
+    layout->addWidget(m_labelBlog, 4, 1);
+    layout->setColumnStretch(1, 1);
+
+    m_labelLink->installEventFilter(this);
+    m_labelBlog->installEventFilter(this);
+}
+
+bool AboutWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (watched == m_labelLink) {
+            LabelLinkClick();
+            return true;
+        }
+        if (watched == m_labelBlog) {
+            LabelBlogClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void AboutWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void AboutWindow::LabelLinkClick() {
+    OpenUrl(m_labelLink->text());
+}
+
+void AboutWindow::LabelBlogClick() {
+    OpenUrl(m_labelBlog->text());
+}
+
+} // namespace norvanta

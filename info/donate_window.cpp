@@ -1,0 +1,81 @@
+#include "info/donate_window.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace norvanta {
+
+QString DonateThanksText() {
+    return QString::fromUtf8("感谢您使用 “Norvanta”。\r"
+                             "感谢您的捐赠，它将有助于 “Norvanta” 的后续开发。\r"
+                             "您的支持将给我莫大的动力去持续完善它！");
+}
+
+QPixmap DonatePicture() {
+    QPixmap picture(620, 650);
+    picture.fill(QColor(250, 245, 235));
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // A heart above the program name.
+    QPainterPath heart;
+    heart.moveTo(310, 420);
+    heart.cubicTo(90, 280, 150, 90, 310, 200);
+    heart.cubicTo(470, 90, 530, 280, 310, 420);
+    painter.fillPath(heart, QColor(214, 69, 65));
+    QFont font = painter.font();
+    font.setPixelSize(64);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(60, 60, 60));
+    painter.drawText(QRect(0, 460, 620, 120), Qt::AlignCenter, QStringLiteral("Norvanta"));
+    return picture;
+}
+
+DonateWindow::DonateWindow(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FormDonate"));
+    resize(500, 350);
+    m_label1 = new QLabel(this);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    QFont font = m_label1->font();
+    font.setPixelSize(14);
+    m_label1->setFont(font);
+    m_image1 = new QLabel(this);
+    m_image1->setObjectName(QStringLiteral("Image1"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_label1);
+    layout->addWidget(m_image1, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    FormCreate();
+}
+
+void DonateWindow::FormCreate() {
+    setWindowTitle(QString::fromUtf8("捐赠-Donate"));
+    setFixedSize(size());
+    // A label breaks lines only at line feeds.
+    QString text = DonateThanksText();
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    m_label1->setText(text);
+    m_image1->setScaledContents(true);
+    m_image1->setFixedSize(240, 200);
+}
+
+void DonateWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    FormShow();
+}
+
+void DonateWindow::FormShow() {
+    m_image1->setPixmap(DonatePicture());
+}
+
+} // namespace norvanta

@@ -1,0 +1,458 @@
+// The settings, file time, help, about and donate windows on the offscreen platform.
+#include "app/dialogs.h"
+#include "app/file_time_dialog.h"
+#include "app/gui_test_support.h"
+#include "app/main_window.h"
+#include "app/modal_window.h"
+#include "app/settings_dialog.h"
+#include "config/settings_file.h"
+#include "filetime/file_times.h"
+#include "info/about_window.h"
+#include "info/donate_window.h"
+#include "info/help_text.h"
+#include "info/help_window.h"
+#include "platform/desktop_integration.h"
+#include "platform/program_location.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QUrl>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+using namespace norvanta;
+namespace fs = std::filesystem;
+
+namespace {
+
+QString U(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+template <typename T> T* Child(QWidget& window, const char* name) {
+    return window.findChild<T*>(QString::fromLatin1(name));
+}
+
+void Click(QWidget& window, const char* name) {
+    QPushButton* button = Child<QPushButton>(window, name);
+    QVERIFY2(button, name);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QStringList Items(QComboBox& box) {
+    QStringList items;
+    for (int i = 0; i < box.count(); ++i)
+        items << box.itemText(i);
+    return items;
+}
+
+bool SameSecond(DateTime a, DateTime b) {
+    return std::fabs(a - b) * 86400.0 < 0.5;
+}
+
+} // namespace
+
+class SecondaryWindowsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::GuiTempDir> m_program; // the program's folder: settings, Language/
+    std::unique_ptr<test::GuiTempDir> m_data;    // stands in for the user's data folder
+    std::unique_ptr<test::GuiTempDir> m_files;
+
+    std::string SettingsPath() const { return *m_program / "norvanta.ini"; }
+    std::string Setting(const char* key) const {
+        return ReadSettingText(SettingsPath(), "Setting", key, "?");
+    }
+
+    // Opens a window through the main window's menu entry; the hook sees the window shown.
+    void OpenFromMenu(const char* action, const std::function<void(QDialog&)>& use,
+                      MainWindow* existing = nullptr) {
+        std::unique_ptr<MainWindow> own;
+        if (!existing)
+            own = std::make_unique<MainWindow>(MainWindow::StartOptions{{}, m_program->Path(), false});
+        MainWindow& window = existing ? *existing : *own;
+        bool opened = false;
+        ModalWindow::SetHook([&](QDialog& dialog) {
+            opened = true;
+            dialog.show();
+            if (!QTest::qWaitForWindowExposed(&dialog)) qWarning("dialog not exposed");
+            use(dialog);
+            dialog.close();
+            return dialog.result();
+        });
+        QAction* item = window.findChild<QAction*>(QString::fromLatin1(action));
+        QVERIFY2(item, action);
+        item->trigger();
+        ModalWindow::SetHook({});
+        QVERIFY2(opened, action);
+    }
+
+private slots:
+    void init() {
+        m_program = std::make_unique<test::GuiTempDir>();
+        m_data = std::make_unique<test::GuiTempDir>();
+        m_files = std::make_unique<test::GuiTempDir>();
+        // The program file exists, as it does for a real start.
+        m_program->WriteFile("norvanta", "#!/bin/sh\n");
+        SetProgramPathForTesting(*m_program / "norvanta");
+        SettingsDialog::SetDataHomeForTesting(m_data->Path());
+        MessageBox::SetAutoAnswer(QMessageBox::Ok);
+    }
+    void cleanup() {
+        ModalWindow::SetHook({});
+        MessageBox::SetAutoAnswer(std::nullopt);
+        SettingsDialog::SetDataHomeForTesting({});
+        SetProgramPathForTesting({});
+        SetNowForTesting({});
+        AboutWindow::SetUrlOpenerForTesting({});
+        m_files.reset();
+        m_data.reset();
+        m_program.reset();
+    }
+
+    void settingsDialogOpensWithDefaults() {
+        m_program->WriteFile("Language/ENG.ini", "[Language]\n");
+        OpenFromMenu("MenuSet", [](QDialog& dialog) {
+            QCOMPARE(dialog.objectName(), QStringLiteral("FormSetting"));
+            QCOMPARE(dialog.size(), QSize(498, 350));
+            for (const char* name :
+                 {"PageControl1", "CheckBoxSaveSize", "CheckBoxSavePosition", "CheckboxRefreshFileList",
+                  "CheckboxClearFileList", "CheckBoxResetOption", "CheckBoxLoadLastOption",
+                  "CheckBoxRecordLog", "SpinEditRecordsCount", "ComboBoxTabIndex", "ComboBoxLang",
+                  "CheckBoxContextMenu", "CheckBoxSendTo", "Label1", "Label2", "Label3", "Button1",
+                  "Button2"})
+                QVERIFY2(dialog.findChild<QWidget*>(QString::fromLatin1(name)), name);
+            for (const char* name :
+                 {"CheckBoxSaveSize", "CheckBoxSavePosition", "CheckboxClearFileList", "CheckBoxResetOption",
+                  "CheckBoxLoadLastOption", "CheckBoxRecordLog", "CheckBoxContextMenu", "CheckBoxSendTo"})
+                QVERIFY2(!Child<QCheckBox>(dialog, name)->isChecked(), name);
+            QVERIFY(Child<QCheckBox>(dialog, "CheckboxRefreshFileList")->isChecked());
+            QCOMPARE(Child<QSpinBox>(dialog, "SpinEditRecordsCount")->value(), 5);
+            QComboBox* tabs = Child<QComboBox>(dialog, "ComboBoxTabIndex");
+            QCOMPARE(Items(*tabs), QStringList({U("整体"), U("替换"), U("添加"), U("删除"), U("序号"),
+                                                U("模板"), U("文本模式")}));
+            QCOMPARE(tabs->currentIndex(), 0);
+            QComboBox* lang = Child<QComboBox>(dialog, "ComboBoxLang");
+            QCOMPARE(Items(*lang), QStringList({U("简体中文"), QStringLiteral("ENG")}));
+            QCOMPARE(lang->currentText(), U("简体中文"));
+            // No language file for "CNS": the design captions stay, and the second page is hidden.
+            QCOMPARE(Child<QPushButton>(dialog, "Button1")->text(), U("保存"));
+            QVERIFY(!Child<QTabWidget>(dialog, "PageControl1")->isTabVisible(1));
+        });
+    }
+
+    void settingsDialogReadsStoredValues_data() {
+        QTest::addColumn<QString>("tabIndex");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QString>("refresh");
+        QTest::addColumn<bool>("refreshChecked");
+        QTest::newRow("page 3, refresh 0") << "3" << 3 << "0" << false;
+        QTest::newRow("negative page, refresh 2") << "-1" << 0 << "2" << true;
+        QTest::newRow("page beyond the list") << "9" << 0 << "1" << true;
+    }
+    void settingsDialogReadsStoredValues() {
+        QFETCH(QString, tabIndex);
+        QFETCH(int, selected);
+        QFETCH(QString, refresh);
+        QFETCH(bool, refreshChecked);
+        m_program->WriteFile("norvanta.ini",
+                             "[Setting]\nTabIndex=" + tabIndex.toStdString() +
+                                 "\nRefreshFileList=" + refresh.toStdString() +
+                                 "\nSaveSize=1\nRecordLog=2\nRecordsCount=12\nLanguage=ENG\n");
+        m_program->WriteFile("Language/ENG.ini",
+                             "[Language]\nSaveSize=Keep size\nConfirm=OK\nTabSheet1=Main\n");
+        SettingsDialog dialog;
+        dialog.show();
+        QCOMPARE(Child<QComboBox>(dialog, "ComboBoxTabIndex")->currentIndex(), selected);
+        QCOMPARE(Child<QCheckBox>(dialog, "CheckboxRefreshFileList")->isChecked(), refreshChecked);
+        QVERIFY(Child<QCheckBox>(dialog, "CheckBoxSaveSize")->isChecked());
+        QVERIFY(!Child<QCheckBox>(dialog, "CheckBoxRecordLog")->isChecked()); // only 1 is on
+        QCOMPARE(Child<QSpinBox>(dialog, "SpinEditRecordsCount")->value(), 12);
+        QCOMPARE(Child<QComboBox>(dialog, "ComboBoxLang")->currentText(), QStringLiteral("ENG"));
+        // Captions from the language file, built-in defaults for keys it lacks.
+        QCOMPARE(Child<QCheckBox>(dialog, "CheckBoxSaveSize")->text(), QStringLiteral("Keep size"));
+        QCOMPARE(Child<QPushButton>(dialog, "Button1")->text(), QStringLiteral("OK"));
+        QCOMPARE(Child<QPushButton>(dialog, "Button2")->text(), U("取消"));
+        QCOMPARE(Child<QComboBox>(dialog, "ComboBoxTabIndex")->itemText(0), QStringLiteral("Main"));
+    }
+
+    void settingsWrittenOnOk() {
+        m_program->WriteFile("Language/ENG.ini", "[Language]\n");
+        OpenFromMenu("MenuSet", [](QDialog& dialog) {
+            Child<QCheckBox>(dialog, "CheckBoxSaveSize")->setChecked(true);
+            Child<QCheckBox>(dialog, "CheckboxRefreshFileList")->setChecked(false);
+            Child<QCheckBox>(dialog, "CheckBoxRecordLog")->setChecked(true);
+            Child<QCheckBox>(dialog, "CheckBoxContextMenu")->setChecked(true);
+            Child<QCheckBox>(dialog, "CheckBoxSendTo")->setChecked(true);
+            Child<QSpinBox>(dialog, "SpinEditRecordsCount")->setValue(9);
+            Child<QComboBox>(dialog, "ComboBoxTabIndex")->setCurrentIndex(4);
+            Child<QComboBox>(dialog, "ComboBoxLang")->setCurrentIndex(1);
+            Click(dialog, "Button1");
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        });
+        QCOMPARE(Setting("Language"), std::string("ENG"));
+        QCOMPARE(Setting("SaveSize"), std::string("1"));
+        QCOMPARE(Setting("SavePosition"), std::string("0"));
+        QCOMPARE(Setting("RefreshFileList"), std::string("0"));
+        QCOMPARE(Setting("ClearFileList"), std::string("0"));
+        QCOMPARE(Setting("ResetOptionsAfterRename"), std::string("0"));
+        QCOMPARE(Setting("LoadLastOption"), std::string("0"));
+        QCOMPARE(Setting("RecordLog"), std::string("1"));
+        QCOMPARE(Setting("RecordsCount"), std::string("9"));
+        QCOMPARE(Setting("TabIndex"), std::string("4"));
+        QVERIFY(ContextMenuInstalled(m_data->Path(), "norvanta"));
+        QVERIFY(SendToInstalled(m_data->Path()));
+
+        // The next opening finds both entries and keeps the built-in language by its name.
+        OpenFromMenu("MenuSet", [](QDialog& dialog) {
+            QVERIFY(Child<QCheckBox>(dialog, "CheckBoxContextMenu")->isChecked());
+            QVERIFY(Child<QCheckBox>(dialog, "CheckBoxSendTo")->isChecked());
+            QCOMPARE(Child<QComboBox>(dialog, "ComboBoxLang")->currentText(), QStringLiteral("ENG"));
+            Child<QCheckBox>(dialog, "CheckBoxContextMenu")->setChecked(false);
+            Child<QCheckBox>(dialog, "CheckBoxSendTo")->setChecked(false);
+            Child<QComboBox>(dialog, "ComboBoxLang")->setCurrentIndex(0);
+            Click(dialog, "Button1");
+        });
+        QVERIFY(!ContextMenuInstalled(m_data->Path(), "norvanta"));
+        QVERIFY(!SendToInstalled(m_data->Path()));
+        QCOMPARE(Setting("Language"), std::string("简体中文"));
+    }
+
+    void settingsCancelWritesNothing() {
+        OpenFromMenu("MenuSet", [](QDialog& dialog) {
+            Child<QCheckBox>(dialog, "CheckBoxSaveSize")->setChecked(true);
+            Child<QCheckBox>(dialog, "CheckBoxSendTo")->setChecked(true);
+            Click(dialog, "Button2");
+            QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        });
+        QCOMPARE(Setting("SaveSize"), std::string("?"));
+        QVERIFY(!SendToInstalled(m_data->Path()));
+    }
+
+    void sendToWithoutProgramFileIsLogged() {
+        SetProgramPathForTesting(*m_program / "gone/norvanta");
+        fs::create_directories(*m_program / "gone");
+        SettingsDialog dialog;
+        dialog.show();
+        Child<QCheckBox>(dialog, "CheckBoxSendTo")->setChecked(true);
+        Click(dialog, "Button1");
+        QVERIFY(!SendToInstalled(m_data->Path()));
+        std::string log;
+        QVERIFY(ReadWholeFile(*m_program / "gone/Norvanta.log", log));
+        QVERIFY(log.find("Target path error") != std::string::npos);
+        // The settings are still saved.
+        QCOMPARE(ReadSettingText(*m_program / "gone/norvanta.ini", "Setting", "RecordsCount", "?"),
+                 std::string("5"));
+    }
+
+    void fileTimeDialogOpensFromMenu() {
+        SetNowForTesting([] { return EncodeDateTime(2025, 3, 4, 5, 6, 7, 890); });
+        OpenFromMenu("MenuItemFileTime", [](QDialog& dialog) {
+            QCOMPARE(dialog.objectName(), QStringLiteral("FormFileTime"));
+            QCOMPARE(dialog.windowTitle(), U("更改文件时间"));
+            for (const char* name : {"DateTimePicker1", "DateTimePicker2", "DateTimePicker3",
+                                     "LabelCreateTime", "LabelReadTime", "LabelModifyTime", "Button1",
+                                     "Button2", "Button3", "Button4", "Button5", "Button6", "Label1"})
+                QVERIFY2(dialog.findChild<QWidget*>(QString::fromLatin1(name)), name);
+            const QDateTime expected(QDate(2025, 3, 4), QTime(5, 6, 7));
+            for (const char* name : {"DateTimePicker1", "DateTimePicker2", "DateTimePicker3"})
+                QCOMPARE(Child<QDateTimeEdit>(dialog, name)->dateTime(), expected);
+            QVERIFY(Child<QLabel>(dialog, "Label1")->text().isEmpty());
+            // The main window's list is empty: nothing is changed and no text shown.
+            Click(dialog, "Button1");
+            QVERIFY(Child<QLabel>(dialog, "Label1")->text().isEmpty());
+            QVERIFY(dialog.isVisible());
+        });
+    }
+
+    void fileTimeSyncAndNow_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("source");
+        QTest::newRow("row 1") << "Button4" << 0;
+        QTest::newRow("row 2") << "Button5" << 1;
+        QTest::newRow("row 3") << "Button6" << 2;
+    }
+    void fileTimeSyncAndNow() {
+        QFETCH(QString, button);
+        QFETCH(int, source);
+        FileTimeDialog dialog([] { return std::vector<std::string>{}; });
+        dialog.show();
+        QDateTimeEdit* pickers[] = {Child<QDateTimeEdit>(dialog, "DateTimePicker1"),
+                                    Child<QDateTimeEdit>(dialog, "DateTimePicker2"),
+                                    Child<QDateTimeEdit>(dialog, "DateTimePicker3")};
+        for (int i = 0; i < 3; ++i)
+            pickers[i]->setDateTime(QDateTime(QDate(2020 + i, 1, 1), QTime(1, 2, 3)));
+        Click(dialog, button.toLatin1().constData());
+        for (QDateTimeEdit* picker : pickers)
+            QCOMPARE(picker->dateTime(), QDateTime(QDate(2020 + source, 1, 1), QTime(1, 2, 3)));
+        SetNowForTesting([] { return EncodeDateTime(2031, 12, 30, 23, 59, 58); });
+        Click(dialog, "Button3");
+        for (QDateTimeEdit* picker : pickers)
+            QCOMPARE(picker->dateTime(), QDateTime(QDate(2031, 12, 30), QTime(23, 59, 58)));
+    }
+
+    void fileTimesAppliedToListedFiles() {
+        const std::string a = m_files->WriteFile("a.txt", "a");
+        const std::string b = m_files->WriteFile("sub dir/b.txt", "b");
+        const std::string gone = m_files->WriteFile("gone.txt", "g");
+        MainWindow window(MainWindow::StartOptions{{}, m_program->Path(), false});
+        for (const std::string& path : {a, gone, b})
+            window.AddFile(path);
+        QCOMPARE(window.Files().RowCount(), size_t(3));
+        fs::remove(gone);
+        const int shownBefore = MessageBox::ShownCount();
+
+        OpenFromMenu(
+            "MenuItemFileTime",
+            [](QDialog& dialog) {
+                Child<QDateTimeEdit>(dialog, "DateTimePicker1")
+                    ->setDateTime(QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)));
+                Child<QDateTimeEdit>(dialog, "DateTimePicker2")
+                    ->setDateTime(QDateTime(QDate(2010, 6, 7), QTime(8, 9, 10)));
+                Child<QDateTimeEdit>(dialog, "DateTimePicker3")
+                    ->setDateTime(QDateTime(QDate(2020, 1, 1), QTime(8, 0, 0)));
+                Click(dialog, "Button1");
+                QCOMPARE(Child<QLabel>(dialog, "Label1")->text(), U("修改成功"));
+                QCOMPARE(Child<QLabel>(dialog, "Label1")->palette().color(QPalette::WindowText),
+                         QColor(0, 128, 0));
+            },
+            &window);
+        QCOMPARE(MessageBox::ShownCount(), shownBefore);
+        for (const std::string& path : {a, b}) {
+            const auto times = ReadFileTimes(path);
+            QVERIFY(times.has_value());
+            QVERIFY2(SameSecond(times->Modified, EncodeDateTime(2020, 1, 1, 8, 0, 0)), path.c_str());
+            QVERIFY2(SameSecond(times->Accessed, EncodeDateTime(2010, 6, 7, 8, 9, 10)), path.c_str());
+        }
+        QVERIFY(!fs::exists(gone));
+    }
+
+    void fileTimesOfAFolderRow() {
+        const std::string folder = *m_files / "folder";
+        fs::create_directories(folder);
+        FileTimeDialog dialog([&] { return std::vector<std::string>{folder}; });
+        dialog.show();
+        const QDateTime when(QDate(1999, 12, 31), QTime(23, 59, 59));
+        dialog.SyncTime(when);
+        Click(dialog, "Button1");
+        QCOMPARE(Child<QLabel>(dialog, "Label1")->text(), U("修改成功"));
+        const auto times = ReadFileTimes(folder);
+        QVERIFY(times.has_value());
+        QVERIFY(SameSecond(times->Modified, FileTimeDialog::FromQDateTime(when)));
+        QVERIFY(SameSecond(times->Accessed, FileTimeDialog::FromQDateTime(when)));
+    }
+
+    void fileTimeErrorStopsTheRun() {
+        if (::geteuid() == 0) QSKIP("every file opens for the superuser");
+        const std::string first = m_files->WriteFile("1.txt");
+        const std::string locked = m_files->WriteFile("2.txt");
+        const std::string last = m_files->WriteFile("3.txt");
+        ::chmod(locked.c_str(), 0);
+        const auto before = ReadFileTimes(last);
+        FileTimeDialog dialog([&] { return std::vector<std::string>{first, locked, last}; });
+        dialog.show();
+        const QDateTime when(QDate(2002, 2, 2), QTime(2, 2, 2));
+        dialog.SyncTime(when);
+        const int shown = MessageBox::ShownCount();
+        Click(dialog, "Button1");
+        ::chmod(locked.c_str(), 0644);
+        QCOMPARE(MessageBox::ShownCount(), shown + 1);
+        QVERIFY(MessageBox::LastText().startsWith(U("无法打开文件: ")));
+        QVERIFY(Child<QLabel>(dialog, "Label1")->text().isEmpty());
+        QVERIFY(SameSecond(ReadFileTimes(first)->Modified, FileTimeDialog::FromQDateTime(when)));
+        QCOMPARE(ReadFileTimes(last)->Modified, before->Modified);
+    }
+
+    void helpDigestCheck_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("digest");
+        QTest::newRow("empty") << QByteArray() << "d41d8cd98f00b204e9800998ecf8427e";
+        QTest::newRow("abc") << QByteArray("abc") << "900150983cd24fb0d6963f7d28e17f72";
+        QTest::newRow("several blocks") << QByteArray(10000, 'a') << "0d0c9c4db6953fee9e03f528cafd7d3e";
+    }
+    void helpDigestCheck() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, digest);
+        QCOMPARE(
+            QString::fromStdString(HelpTextDigest(std::string_view(bytes.constData(), size_t(bytes.size())))),
+            digest);
+    }
+
+    void helpTextIsIntactAndShown() {
+        QCOMPARE(kHelpText.size(), kHelpTextSize);
+        QVERIFY(kHelpText.starts_with("\xEF\xBB\xBF"));
+        QCOMPARE(HelpTextDigest(kHelpText), std::string(kHelpTextMd5));
+        OpenFromMenu("MenuHelp", [](QDialog& dialog) {
+            QCOMPARE(dialog.objectName(), QStringLiteral("FormHelp"));
+            QCOMPARE(dialog.windowTitle(), U("帮助"));
+            QVERIFY(!(dialog.windowFlags() & Qt::WindowMinimizeButtonHint));
+            QPlainTextEdit* memo = Child<QPlainTextEdit>(dialog, "Memo1");
+            QVERIFY(memo && memo->isReadOnly());
+            QVERIFY(memo->toPlainText().startsWith(U("Norvanta 使用帮助")));
+            QVERIFY(memo->toPlainText().contains(QStringLiteral("<n3s10i2#>")));
+        });
+    }
+
+    void helpWithChangedByteStaysEmpty() {
+        std::string changed(kHelpText);
+        changed[changed.size() / 2] ^= 1;
+        HelpWindow window(changed, kHelpTextMd5);
+        window.show();
+        QVERIFY(Child<QPlainTextEdit>(window, "Memo1")->toPlainText().isEmpty());
+        HelpWindow same(changed, HelpTextDigest(changed));
+        same.show();
+        QVERIFY(!Child<QPlainTextEdit>(same, "Memo1")->toPlainText().isEmpty());
+    }
+
+    void aboutLinksOpenTheirCaption() {
+        QList<QUrl> opened;
+        AboutWindow::SetUrlOpenerForTesting([&](const QUrl& url) { opened << url; });
+        OpenFromMenu("MenuAbout", [&](QDialog& dialog) {
+            QCOMPARE(dialog.objectName(), QStringLiteral("FormAbout"));
+            QCOMPARE(dialog.size(), QSize(330, 205));
+            QCOMPARE(Child<QLabel>(dialog, "LabelVersion")->text(), QStringLiteral("v2.1.0"));
+            QLabel* link = Child<QLabel>(dialog, "LabelLink");
+            QLabel* blog = Child<QLabel>(dialog, "LabelBlog");
+            QVERIFY(link && blog);
+            QVERIFY(link->font().underline());
+            QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+            QTest::mouseClick(link, Qt::LeftButton);
+            QTest::mouseClick(blog, Qt::LeftButton);
+            QCOMPARE(opened, QList<QUrl>({QUrl(link->text()), QUrl(blog->text())}));
+        });
+    }
+
+    void donateShowsThreeLinesAndPicture() {
+        QCOMPARE(DonateThanksText().count(QLatin1Char('\r')), 2);
+        OpenFromMenu("MenuDonate", [](QDialog& dialog) {
+            QCOMPARE(dialog.objectName(), QStringLiteral("FormDonate"));
+            QCOMPARE(dialog.windowTitle(), U("捐赠-Donate"));
+            QLabel* label = Child<QLabel>(dialog, "Label1");
+            QCOMPARE(label->text().split(QLatin1Char('\n')),
+                     QStringList({U("感谢您使用 “Norvanta”。"),
+                                  U("感谢您的捐赠，它将有助于 “Norvanta” 的后续开发。"),
+                                  U("您的支持将给我莫大的动力去持续完善它！")}));
+            QLabel* image = Child<QLabel>(dialog, "Image1");
+            QCOMPARE(image->size(), QSize(240, 200));
+            QVERIFY(image->hasScaledContents());
+            QVERIFY(!image->pixmap().isNull());
+        });
+    }
+};
+
+QTEST_MAIN(SecondaryWindowsTest)
+#include "secondary_windows_test.moc"
