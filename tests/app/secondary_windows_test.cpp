@@ -341,6 +341,23 @@ private slots:
         QVERIFY(!fs::exists(gone));
     }
 
+    void fileTimeCaptionsFromLanguageFile() {
+        m_program->WriteFile("Language/CNS.ini",
+                             "[Language]\nSync=Same\nModifySucceed=Done\nModify file time=Times\n"
+                             "CreateTime=Created:\n");
+        const std::string file = m_files->WriteFile("x.txt");
+        FileTimeDialog dialog([&] { return std::vector<std::string>{file}; });
+        dialog.show();
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Times"));
+        for (const char* name : {"Button4", "Button5", "Button6"})
+            QCOMPARE(Child<QPushButton>(dialog, name)->text(), QStringLiteral("Same"));
+        QCOMPARE(Child<QLabel>(dialog, "LabelCreateTime")->text(), QStringLiteral("Created:"));
+        QCOMPARE(Child<QLabel>(dialog, "LabelReadTime")->text(), U("访问时间："));
+        QCOMPARE(Child<QPushButton>(dialog, "Button3")->text(), U("当前时间"));
+        Click(dialog, "Button1");
+        QCOMPARE(Child<QLabel>(dialog, "Label1")->text(), QStringLiteral("Done"));
+    }
+
     void fileTimesOfAFolderRow() {
         const std::string folder = *m_files / "folder";
         fs::create_directories(folder);
