@@ -16,6 +16,8 @@ make_tree() {
     rm -rf "$work/d"
     mkdir -p "$work/d"
     (cd "$work/d" && seq -f "file%06g.txt" 1 "$n" | xargs touch)
+    # Let the file system write the new tree out first, so neither side pays for it.
+    sync
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
@@ -30,13 +32,19 @@ time_of() { # prints seconds of the command
 
 cli_times=()
 rename_times=()
-for ((i = 0; i < runs; i++)); do
+run_cli() {
     make_tree
     cli_times+=("$(time_of "$cli" rename --journal "$work/journal" --set 'ComboBoxInsertPrefix=x_' "$work/d")")
     [ "$(ls "$work/d" | grep -c '^x_')" -eq "$n" ] || { echo "norvanta-cli did not rename every file"; exit 1; }
+}
+run_rename() {
     make_tree
     rename_times+=("$(time_of sh -c "cd '$work/d' && find . -maxdepth 1 -type f -printf '%P\0' | file-rename -0 's/^/x_/'")")
     [ "$(ls "$work/d" | grep -c '^x_')" -eq "$n" ] || { echo "file-rename did not rename every file"; exit 1; }
+}
+# Alternate which side goes first, so that neither always follows the other's clean-up.
+for ((i = 0; i < runs; i++)); do
+    if ((i % 2 == 0)); then run_cli; run_rename; else run_rename; run_cli; fi
 done
 cli_median=$(printf '%s\n' "${cli_times[@]}" | median)
 rename_median=$(printf '%s\n' "${rename_times[@]}" | median)
