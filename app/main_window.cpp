@@ -439,6 +439,7 @@ void MainWindow::WireEvents() {
         shortcut->setContext(Qt::ApplicationShortcut);
         connect(shortcut, &QShortcut::activated, m_buttonSetTop, &QToolButton::click);
     }
+    WireListCommands();
 }
 
 // ---- Closing ----

@@ -21,6 +21,7 @@ class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
@@ -98,6 +99,9 @@ public:
     bool RenameRunning() const { return m_renaming; }
     // The tag note window (hidden until the mouse is over the "？" label).
     QWidget* TagNote() const { return m_tagNote; }
+    // Builds the row menu and opens it (without blocking) at a point of the list's viewport;
+    // nullptr when the list has no rows or none is selected.
+    QMenu* ShowRowMenu(const QPoint& viewportPos);
 
 public slots:
     void UpdateFileName();
@@ -139,6 +143,11 @@ public slots:
     void ListView1ContextPopup(const QPoint& pos);
     void MenuItemClick(QAction* item);
     void ListView1ColumnClick(int column);
+    // List view commands: in-place edit of one new name, opening a row's file or folder.
+    void ListView1DblClick();
+    void EditExitHandler();
+    void OpenFile();
+    void OpenFileInDir();
     bool RestartApplication();
 
 protected:
@@ -192,6 +201,22 @@ private:
     QWidget* FindControl(std::string_view name) const;
 
     friend class MainWindowRenameHost;
+    friend class ListViewCommandFilter;
+
+    // List view commands (list_commands.cpp).
+    void WireListCommands();
+    bool ListViewCommandEvent(QObject* watched, QEvent* event);
+    bool ListView1MouseDown(QMouseEvent* event);
+    bool ListView1KeyDown(QKeyEvent* event);
+    bool ListViewDragEvent(QEvent* event);
+    void RowMenuReorder(const QString& caption);
+    void SelectRows(const std::vector<size_t>& rows);
+    QPointer<QLineEdit> m_editor;
+    size_t m_editedRow = 0;
+    QString m_editorShown;
+    std::string m_editorShownBytes;
+    QPoint m_dragStart;
+    bool m_dragArmed = false;
 
     StartOptions m_start;
     FileListModel m_files;

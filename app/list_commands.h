@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+#include <string>
+
+namespace norvanta {
+
+class MainWindow;
+
+// Opening a document or folder with the desktop's default handler, with a seam: a test sets a
+// hook and nothing is launched.
+class DesktopOpener {
+public:
+    static void Open(const QUrl& url);
+    static void SetHook(std::function<void(const QUrl&)> hook);
+    // A file URL of the path's bytes; bytes that are not UTF-8 stay percent-encoded.
+    static QUrl LocalFileUrl(const std::string& path);
+};
+
+// Routes the list view's mouse, key, context-menu and drag events to the window's handlers.
+class ListViewCommandFilter : public QObject {
+    Q_OBJECT
+public:
+    explicit ListViewCommandFilter(MainWindow& window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    MainWindow& m_window;
+};
+
+} // namespace norvanta
