@@ -41,12 +41,18 @@ std::function<void(const QUrl&)>& OpenHook() {
 const QString kRowMimeType = QStringLiteral("application/x-norvanta-list-row");
 
 // Identifies drags that started in this window's list, so a row from elsewhere is refused.
-QByteArray DragToken(const void* view) {
+QByteArray DragToken(const QWidget* view) {
     return QByteArray::number(QCoreApplication::applicationPid()) + '/' +
            QByteArray::number(reinterpret_cast<quintptr>(view));
 }
 
 } // namespace
+
+QMimeData* RowDragData(const QWidget* view) {
+    auto* mime = new QMimeData;
+    mime->setData(kRowMimeType, DragToken(view));
+    return mime;
+}
 
 void DesktopOpener::Open(const QUrl& url) {
     if (OpenHook()) {
@@ -140,10 +146,8 @@ bool MainWindow::ListView1MouseDown(QMouseEvent* event) {
         if (row >= 0 && x >= left && x < right) dragRow = static_cast<size_t>(row);
         m_files.ListView1StartDrag(dragRow, !SelectedRows().empty());
         if (m_files.DragRow() < 0) return false;
-        auto* mime = new QMimeData;
-        mime->setData(kRowMimeType, DragToken(m_listView));
         auto* drag = new QDrag(m_listView);
-        drag->setMimeData(mime);
+        drag->setMimeData(RowDragData(m_listView));
         drag->exec(Qt::MoveAction);
         return true;
     }

@@ -3,12 +3,18 @@
 #include <QObject>
 #include <QUrl>
 
+class QMimeData;
+class QWidget;
+
 #include <functional>
 #include <string>
 
 namespace norvanta {
 
 class MainWindow;
+
+// The data of a row dragged inside a list view: only that view accepts it.
+QMimeData* RowDragData(const QWidget* view);
 
 // Opening a document or folder with the desktop's default handler, with a seam: a test sets a
 // hook and nothing is launched.

@@ -11,8 +11,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QTest>
 
 #include <algorithm>
@@ -346,6 +349,42 @@ private slots:
         QVERIFY(opened.empty());
         Trigger("RowMenuOpenFolderOfFile");
         QCOMPARE(opened.size(), size_t(1));
+    }
+
+    void droppingADraggedRowMovesOnlyThatRow() {
+        Open({"a", "b", "c", "d", "e"});
+        m_window->Files().SetChecked(0, false);
+        Select({0, 1});
+        m_window->Files().ListView1StartDrag(0, true);
+        QWidget* viewport = m_window->View()->viewport();
+        const QPoint target = m_window->View()->visualRect(m_window->Model()->index(3, 2)).center();
+        const std::unique_ptr<QMimeData> mime(RowDragData(m_window->View()));
+        QDragEnterEvent enter(target, Qt::MoveAction, mime.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(target), Qt::MoveAction, mime.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &drop);
+        QVERIFY(drop.isAccepted());
+        QString order;
+        for (size_t row = 0; row < m_window->Files().RowCount(); ++row)
+            order += QString::fromStdString(FileNameAt(row));
+        QCOMPARE(order, QStringLiteral("bcdae"));
+        QVERIFY(!m_window->Files().IsChecked(3));
+        QCOMPARE(SelectedRows(), (std::vector<int>{1, 3}));
+        QCOMPARE(m_window->Files().DragRow(), -1);
+    }
+
+    void foreignDragIsLeftToTheWindow() {
+        Open({"a", "b"});
+        Select({0});
+        m_window->Files().ListView1StartDrag(0, true);
+        QMimeData mime;
+        mime.setData(QStringLiteral("application/x-norvanta-list-row"), "someone else");
+        const QPoint target = m_window->View()->visualRect(m_window->Model()->index(1, 2)).center();
+        QDragEnterEvent enter(target, Qt::MoveAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(m_window->View()->viewport(), &enter);
+        QVERIFY(!enter.isAccepted());
+        QCOMPARE(FileNameAt(0), std::string("a"));
     }
 
     void fileUrlKeepsBytesThatAreNotUtf8() {
