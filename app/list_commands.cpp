@@ -72,14 +72,14 @@ QUrl DesktopOpener::LocalFileUrl(const std::string& path) {
     return QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"), QUrl::StrictMode);
 }
 
-ListViewCommandFilter::ListViewCommandFilter(MainWindow& window) : QObject(&window), m_window(window) {}
+ListViewCommandFilter::ListViewCommandFilter(MainWindow& window) : m_window(window) {}
 
 bool ListViewCommandFilter::eventFilter(QObject* watched, QEvent* event) {
     return m_window.ListViewCommandEvent(watched, event);
 }
 
 void MainWindow::WireListCommands() {
-    auto* filter = new ListViewCommandFilter(*this);
+    auto* filter = &m_listCommandFilter;
     m_listView->installEventFilter(filter);
     m_listView->viewport()->installEventFilter(filter);
     m_listView->viewport()->setAcceptDrops(true);
@@ -337,7 +337,7 @@ void MainWindow::ListView1DblClick() {
     editor->setObjectName(QStringLiteral("ListViewEditor"));
     editor->setGeometry(m_listView->visualRect(cell));
     editor->setText(m_editorShown);
-    editor->installEventFilter(findChild<ListViewCommandFilter*>());
+    editor->installEventFilter(&m_listCommandFilter);
     editor->show();
     editor->setFocus();
     m_editor = editor;
@@ -348,7 +348,7 @@ void MainWindow::EditExitHandler() {
     if (!editor) return;
     m_editor = nullptr;
     const QString typed = editor->text();
-    editor->removeEventFilter(findChild<ListViewCommandFilter*>());
+    editor->removeEventFilter(&m_listCommandFilter);
     // Discarded once its focus-out has been handled.
     editor->deleteLater();
     const size_t row = m_editedRow;

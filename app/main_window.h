@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/list_commands.h"
 #include "config/language.h"
 #include "config/profile.h"
 #include "filelist/file_list.h"
@@ -217,6 +218,9 @@ private:
     std::string m_editorShownBytes;
     QPoint m_dragStart;
     bool m_dragArmed = false;
+    // A member, not a child: it is gone before the children are destroyed, so their last focus
+    // events no longer reach a half-destroyed window.
+    ListViewCommandFilter m_listCommandFilter{*this};
 
     StartOptions m_start;
     FileListModel m_files;

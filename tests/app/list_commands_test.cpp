@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QTest>
 
 #include <algorithm>
@@ -298,6 +299,21 @@ private slots:
         m_window->View()->setFocus();
         QTRY_COMPARE(Cell(0, 3), QStringLiteral("renamed.txt"));
         QTRY_VERIFY(!m_window->View()->findChild<QLineEdit*>(QStringLiteral("ListViewEditor")));
+    }
+
+    void closingTheWindowWhileEditingIsSafe() {
+        Open({"a.txt"});
+        QApplication::setActiveWindow(m_window.get());
+        if (!QTest::qWaitForWindowActive(m_window.get())) QSKIP("the platform gives the window no focus");
+        Select({0});
+        m_window->ListView1DblClick();
+        QPointer<QLineEdit> editor =
+            m_window->View()->findChild<QLineEdit*>(QStringLiteral("ListViewEditor"));
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->hasFocus());
+        // The editor's last focus-out comes while the window is being destroyed.
+        m_window.reset();
+        QVERIFY(!editor);
     }
 
     void copyPutsSelectedNamesWithLineBreaks() {
