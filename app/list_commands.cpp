@@ -151,14 +151,18 @@ bool MainWindow::ListView1MouseDown(QMouseEvent* event) {
         drag->exec(Qt::MoveAction);
         return true;
     }
-    if (event->type() == QEvent::MouseButtonRelease) {
-        m_dragArmed = false;
+    if (n == 0 || event->button() != Qt::LeftButton) {
+        if (event->type() == QEvent::MouseButtonRelease) m_dragArmed = false;
         return false;
     }
-    if (n == 0 || event->button() != Qt::LeftButton) return false;
     const int row = m_listView->rowAt(pos.y());
     const int x = pos.x() - m_listView->columnViewportPosition(0);
     const bool onCheckBox = row >= 0 && x >= 0 && x < m_listView->columnWidth(0) / 2;
+    if (event->type() == QEvent::MouseButtonRelease) {
+        m_dragArmed = false;
+        // The press already toggled the mark; the view's own check box must not toggle it back.
+        return onCheckBox;
+    }
     if (onCheckBox) {
         // A double click here is a second press on the box, not an edit.
         m_files.ToggleMark(static_cast<size_t>(row));

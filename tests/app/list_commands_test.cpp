@@ -200,8 +200,12 @@ private slots:
                           QPoint(cell.left() + width / 2 + 2, cell.center().y()));
         QVERIFY(!m_window->Files().IsChecked(1));
         QCOMPARE(SelectedRows(), std::vector<int>{1});
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(cell.left() + 2, cell.center().y()));
-        QVERIFY(m_window->Files().IsChecked(1));
+        // Everywhere in the left half, also over the drawn box, one click is one toggle.
+        for (int x = 1; x < width / 2; x += 3) {
+            const bool before = m_window->Files().IsChecked(1);
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(cell.left() + x, cell.center().y()));
+            QCOMPARE(m_window->Files().IsChecked(1), !before);
+        }
     }
 
     void reorderKeepsMarksWithFiles_data() {
