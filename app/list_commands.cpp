@@ -149,6 +149,8 @@ bool MainWindow::ListView1MouseDown(QMouseEvent* event) {
         auto* drag = new QDrag(m_listView);
         drag->setMimeData(RowDragData(m_listView));
         drag->exec(Qt::MoveAction);
+        // A drag dropped elsewhere or cancelled carries no row any more.
+        if (m_files.DragRow() >= 0) m_files.ListView1DragDrop(std::nullopt);
         return true;
     }
     if (n == 0 || event->button() != Qt::LeftButton) {
