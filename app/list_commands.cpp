@@ -221,7 +221,8 @@ QMenu* MainWindow::ShowRowMenu(const QPoint& viewportPos) {
     const size_t s = selected.size();
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("ListViewRowMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Discarded after use; a chosen entry runs before the deferred deletion.
+    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
     const auto add = [&](const char* name, const TextKey& key, const char* suffix, bool enabled) {
         QAction* action = menu->addAction(ToQ(DirectText(key)) + QString::fromUtf8(suffix));
         action->setObjectName(QString::fromLatin1(name));

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -143,6 +144,22 @@ private slots:
             QCOMPARE(action->isEnabled(), enabled.at(i) == QLatin1Char('1'));
         }
         menu->hide();
+    }
+
+    void rightClickOpensTheRowMenu() {
+        Open({"a.txt", "b.txt"});
+        Select({1});
+        const QPoint pos = m_window->View()->visualRect(m_window->Model()->index(1, 2)).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos,
+                                m_window->View()->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(m_window->View()->viewport(), &event);
+        auto* menu = m_window->findChild<QMenu*>(QStringLiteral("ListViewRowMenu"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        menu->hide();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The menu is discarded after use.
+        QVERIFY(!m_window->findChild<QMenu*>(QStringLiteral("ListViewRowMenu")));
     }
 
     void noRowMenuWithoutSelection() {
