@@ -1,6 +1,7 @@
 #include "app/file_time_dialog.h"
 
 #include "app/dialogs.h"
+#include "app/modal_window.h"
 #include "app/qt_text.h"
 #include "config/atomic_file.h"
 #include "config/language.h"
@@ -118,11 +119,7 @@ void FileTimeDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (m_shown) return;
     m_shown = true;
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CenterOnScreen(*this);
     FormShow();
 }
 

@@ -1,5 +1,9 @@
 #include "app/modal_window.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
 #include <QDialog>
 
 #include <utility>
@@ -20,6 +24,14 @@ int ModalWindow::Exec(QDialog& dialog) {
 
 void ModalWindow::SetHook(Hook hook) {
     CurrentHook() = std::move(hook);
+}
+
+void CenterOnScreen(QWidget& window) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = window.frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window.move(frame.topLeft());
+    }
 }
 
 } // namespace norvanta

@@ -3,6 +3,7 @@
 #include <functional>
 
 class QDialog;
+class QWidget;
 
 namespace norvanta {
 
@@ -15,5 +16,8 @@ public:
     // An empty hook goes back to real modal showing.
     static void SetHook(Hook hook);
 };
+
+// Centres a window on the primary screen's available area.
+void CenterOnScreen(QWidget& window);
 
 } // namespace norvanta

@@ -1,6 +1,7 @@
 #include "app/settings_dialog.h"
 
 #include "app/dialogs.h"
+#include "app/modal_window.h"
 #include "app/qt_text.h"
 #include "config/atomic_file.h"
 #include "config/language.h"
@@ -37,14 +38,6 @@ std::string DataHome() {
 
 QString U(const char* text) {
     return QString::fromUtf8(text);
-}
-
-void CenterOnDesktop(QWidget& window) {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = window.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window.move(frame.topLeft());
-    }
 }
 
 const TextKey kTabNames[] = {texts::kTabSheet1, texts::kTabSheet2, texts::kTabSheet3, texts::kTabSheet4,
@@ -148,7 +141,7 @@ void SettingsDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (m_shown) return;
     m_shown = true;
-    CenterOnDesktop(*this);
+    CenterOnScreen(*this);
     FormShow();
 }
 

@@ -387,6 +387,33 @@ IoResult ExportOption(const std::string& file, const Profile& profile) {
     return result;
 }
 
+namespace {
+
+// Reads a value text of the file into the entry as its kind takes it; false with the conversion
+// error for a boolean that is not one.
+bool ReadEntryValue(ProfileEntry& entry, std::string_view value, const TextLookup& lookup,
+                    std::string& message) {
+    switch (entry.Kind) {
+    case ProfileKind::Check: {
+        std::optional<bool> checked = ParseProfileBool(value);
+        if (!checked) {
+            message = InvalidBooleanMessage(entry.Name, value, lookup);
+            return false;
+        }
+        entry.Checked = *checked;
+        return true;
+    }
+    case ProfileKind::Memo:
+        entry.Text = DecodeMemo(value);
+        return true;
+    default:
+        entry.Text = std::string(value);
+        return true;
+    }
+}
+
+} // namespace
+
 ProfileImport ImportOption(const std::string& file, const TextLookup& lookup) {
     ProfileImport result;
     const SettingsFile settings(file);
@@ -398,23 +425,9 @@ ProfileImport ImportOption(const std::string& file, const TextLookup& lookup) {
         entry.Kind = key.Kind;
         const std::string value =
             settings.ReadText(kOptionSection, key.Name, key.Kind == ProfileKind::Spin ? "1" : "");
-        switch (key.Kind) {
-        case ProfileKind::Check: {
-            std::optional<bool> checked = ParseProfileBool(value);
-            if (!checked) {
-                result.Ok = false;
-                result.Message = InvalidBooleanMessage(key.Name, value, lookup);
-                return result;
-            }
-            entry.Checked = *checked;
-            break;
-        }
-        case ProfileKind::Memo:
-            entry.Text = DecodeMemo(value);
-            break;
-        default:
-            entry.Text = value;
-            break;
+        if (!ReadEntryValue(entry, value, lookup, result.Message)) {
+            result.Ok = false;
+            return result;
         }
         result.Read.Entries.push_back(std::move(entry));
     }
@@ -440,23 +453,11 @@ OptionEntryResult ApplyOptionEntry(std::string_view name, std::string_view value
         entry.Kind = ProfileKind::Spin;
     }
     const std::string trimmed = TrimBlanks(value);
-    switch (entry.Kind) {
-    case ProfileKind::Check: {
-        std::optional<bool> checked = ParseProfileBool(trimmed);
-        if (!checked) {
-            result.Ok = false;
-            result.Message = InvalidBooleanMessage(entry.Name, trimmed, lookup);
-            return result;
-        }
-        entry.Checked = *checked;
-        break;
-    }
-    case ProfileKind::Memo:
-        entry.Text = DecodeMemo(value);
-        break;
-    default:
-        entry.Text = std::string(value);
-        break;
+    // Booleans are read trimmed; texts keep their blanks, as the controls do.
+    if (!ReadEntryValue(entry, entry.Kind == ProfileKind::Check ? std::string_view(trimmed) : value, lookup,
+                        result.Message)) {
+        result.Ok = false;
+        return result;
     }
     result.Used = ApplyToOptions(entry, options, lookup);
     return result;

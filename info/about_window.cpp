@@ -1,5 +1,6 @@
 #include "info/about_window.h"
 
+#include "app/modal_window.h"
 #include <QDesktopServices>
 #include <QEvent>
 #include <QGridLayout>
@@ -94,11 +95,7 @@ bool AboutWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void AboutWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CenterOnScreen(*this);
 }
 
 void AboutWindow::LabelLinkClick() {

@@ -1,5 +1,6 @@
 #include "info/donate_window.h"
 
+#include "app/modal_window.h"
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
@@ -66,11 +67,7 @@ void DonateWindow::FormCreate() {
 
 void DonateWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CenterOnScreen(*this);
     FormShow();
 }
 

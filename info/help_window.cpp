@@ -1,5 +1,6 @@
 #include "info/help_window.h"
 
+#include "app/modal_window.h"
 #include "info/help_text.h"
 
 #include <QGuiApplication>
@@ -62,11 +63,7 @@ void HelpWindow::FormCreate() {
 
 void HelpWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CenterOnScreen(*this);
     FormShow();
 }
 

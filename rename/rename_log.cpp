@@ -1,6 +1,7 @@
 #include "rename/rename_log.h"
 
 #include "config/atomic_file.h"
+#include "filelist/list_text.h"
 #include "platform/program_location.h"
 
 #include <cerrno>
@@ -35,23 +36,6 @@ bool WriteAll(int fd, const std::string& data) {
         done += static_cast<size_t>(n);
     }
     return true;
-}
-
-// Lines as a text list reads them: CR LF, LF and CR all end a line, and a final line break
-// does not start another line.
-std::vector<std::string> SplitLines(std::string_view text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.emplace_back(text.substr(start));
-            break;
-        }
-        lines.emplace_back(text.substr(start, end - start));
-        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
-    }
-    return lines;
 }
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
