@@ -175,8 +175,10 @@ std::string ReplaceInvalidFileNameChars(std::string_view text) {
         {'\\', "＼"}, {'/', "／"}, {':', "："}, {'*', "＊"}, {'?', "？"},
         {'"', "”"},   {'<', "＜"}, {'>', "＞"}, {'|', "｜"},
     };
+    static constexpr std::string_view kInvalid = "\\/:*?\"<>|";
+    if (text.find_first_of(kInvalid) == std::string_view::npos) return std::string(text);
     std::string out;
-    out.reserve(text.size());
+    out.reserve(text.size() + 8);
     for (char c : text) {
         const auto* hit =
             std::find_if(std::begin(kMap), std::end(kMap), [c](const auto& m) { return m.first == c; });
@@ -278,7 +280,7 @@ std::string GetNewFileName(const RenameOptions& options, const std::string& path
     if (options.DeleteSymbol) DeleteWhere(working, IsDeletedSymbol);
     if (options.DeleteChinese) DeleteWhere(working, [](char32_t c) { return c >= 0x4E00 && c <= 0x9FA5; });
 
-    {
+    if (options.DeletePositionCount > 0) {
         const int64_t length = static_cast<int64_t>(utf8::Length(working));
         const int64_t p = options.DeletePosition;
         const int64_t c = options.DeletePositionCount;
