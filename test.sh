@@ -6,12 +6,12 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build -DNORVANTA_WERROR=ON
+cmake -S . -B build -DNORVANTA_WERROR=ON -DNORVANTA_ASSERTIONS=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 if [ "${NORVANTA_SKIP_ASAN:-0}" != 1 ]; then
-    cmake -S . -B build-asan -DNORVANTA_WERROR=ON -DNORVANTA_SANITIZE=ON -DNORVANTA_GUI=OFF -DNORVANTA_BENCH=OFF \
+    cmake -S . -B build-asan -DNORVANTA_WERROR=ON -DNORVANTA_ASSERTIONS=ON -DNORVANTA_SANITIZE=ON -DNORVANTA_GUI=OFF -DNORVANTA_BENCH=OFF \
         -DCMAKE_BUILD_TYPE=Debug
     cmake --build build-asan -j"$jobs"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

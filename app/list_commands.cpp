@@ -8,7 +8,7 @@
 #include "config/text_registry.h"
 #include "platform/file_system.h"
 #include "rules/new_name.h"
-#include "rules/utf8.h"
+#include "base/utf8.h"
 
 #include <QAction>
 #include <QApplication>

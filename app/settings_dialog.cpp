@@ -3,7 +3,7 @@
 #include "app/dialogs.h"
 #include "app/modal_window.h"
 #include "app/qt_text.h"
-#include "config/atomic_file.h"
+#include "base/atomic_file.h"
 #include "config/language.h"
 #include "config/settings_file.h"
 #include "config/text_registry.h"

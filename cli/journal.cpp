@@ -1,6 +1,6 @@
 #include "cli/journal.h"
 
-#include "config/atomic_file.h"
+#include "base/atomic_file.h"
 
 #include <cerrno>
 #include <cstdlib>

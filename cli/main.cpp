@@ -1,6 +1,6 @@
 // norvanta-cli: the rename engine for scripts and large batches, without a window.
 #include "cli/journal.h"
-#include "config/atomic_file.h"
+#include "base/atomic_file.h"
 #include "config/language.h"
 #include "config/profile.h"
 #include "config/settings_file.h"

@@ -1,6 +1,6 @@
 #include "config/input_history.h"
 
-#include "config/ini_document.h"
+#include "base/ini_document.h"
 #include "config/text_registry.h"
 #include "rules/rename_options.h"
 

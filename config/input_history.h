@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/settings_file.h"
-#include "config/text_lookup.h"
+#include "base/text_lookup.h"
 
 #include <string>
 #include <string_view>

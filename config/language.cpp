@@ -1,7 +1,7 @@
 #include "config/language.h"
 
-#include "config/atomic_file.h"
-#include "config/ini_document.h"
+#include "base/atomic_file.h"
+#include "base/ini_document.h"
 #include "config/settings_file.h"
 
 #include <cerrno>

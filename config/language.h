@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/text_lookup.h"
+#include "base/text_lookup.h"
 #include "config/text_registry.h"
 
 #include <initializer_list>

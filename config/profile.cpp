@@ -1,6 +1,6 @@
 #include "config/profile.h"
 
-#include "config/ini_document.h"
+#include "base/ini_document.h"
 #include "config/language.h"
 #include "config/settings_file.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "config/atomic_file.h"
-#include "config/text_lookup.h"
+#include "base/atomic_file.h"
+#include "base/text_lookup.h"
 #include "rules/rename_options.h"
 
 #include <optional>

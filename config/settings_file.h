@@ -1,7 +1,7 @@
 #pragma once
 
-#include "config/atomic_file.h"
-#include "config/ini_document.h"
+#include "base/atomic_file.h"
+#include "base/ini_document.h"
 
 #include <string>
 #include <string_view>

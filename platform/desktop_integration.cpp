@@ -1,7 +1,7 @@
 #include "platform/desktop_integration.h"
 
-#include "config/atomic_file.h"
-#include "rules/utf8.h"
+#include "base/atomic_file.h"
+#include "base/utf8.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
 #include "rename/rename_log.h"
 
-#include "config/atomic_file.h"
+#include "base/atomic_file.h"
 #include "filelist/list_text.h"
 #include "platform/program_location.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/text_lookup.h"
+#include "base/text_lookup.h"
 #include "filelist/file_list.h"
 #include "rename/move_batch.h"
 #include "rename/rename_executor.h"

@@ -1,6 +1,6 @@
 #include "rules/chinese_script_map.h"
 
-#include "rules/utf8.h"
+#include "base/utf8.h"
 
 #include <Lexicon.hpp>
 #include <MarisaDict.hpp>

@@ -2,7 +2,7 @@
 
 #include "rules/chinese_script_map.h"
 #include "rules/pinyin_table.h"
-#include "rules/utf8.h"
+#include "base/utf8.h"
 
 #include <array>
 #include <cstdint>

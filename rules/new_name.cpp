@@ -4,7 +4,7 @@
 #include "rules/chinese_transform.h"
 #include "rules/regex.h"
 #include "rules/replace_meta.h"
-#include "rules/utf8.h"
+#include "base/utf8.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 
 #include "rules/new_name.h"
 #include "rules/regex.h"
-#include "rules/utf8.h"
+#include "base/utf8.h"
 
 #include <algorithm>
 #include <cstdint>

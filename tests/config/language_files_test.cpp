@@ -1,5 +1,5 @@
-#include "config/atomic_file.h"
-#include "config/ini_document.h"
+#include "base/atomic_file.h"
+#include "base/ini_document.h"
 #include "config/language.h"
 #include "config/text_registry.h"
 #include "rules/rename_options.h"

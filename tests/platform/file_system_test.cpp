@@ -95,7 +95,7 @@ TEST_P(FileSystemTest, TemporaryNamesAreFreshAndInTheFolder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NoReplaceFlag, FileSystemTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Refused" : "Supported"; });
+                         [](const auto& caseInfo) { return caseInfo.param ? "Refused" : "Supported"; });
 
 TEST(FileSystemStat, TellsFilesFoldersLinksAndMissingPaths) {
     TempDir dir;

@@ -1,6 +1,6 @@
 #include "rename/name_limit.h"
 
-#include "rules/utf8.h"
+#include "base/utf8.h"
 
 #include <gtest/gtest.h>
 

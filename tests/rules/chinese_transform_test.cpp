@@ -1,7 +1,7 @@
 #include "rules/chinese_script_map.h"
 #include "rules/chinese_transform.h"
 #include "rules/pinyin_table.h"
-#include "rules/utf8.h"
+#include "base/utf8.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -336,9 +336,9 @@ const PipelineCase kPipelineCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, NewNamePipeline, ::testing::ValuesIn(kPipelineCases),
-                         [](const ::testing::TestParamInfo<PipelineCase>& info) {
+                         [](const ::testing::TestParamInfo<PipelineCase>& caseInfo) {
                              std::string name;
-                             for (const char* p = info.param.Label; *p; ++p)
+                             for (const char* p = caseInfo.param.Label; *p; ++p)
                                  name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                              return name;
                          });
