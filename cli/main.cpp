@@ -139,7 +139,7 @@ Arguments ParseArguments(int argc, char** argv) {
 RenameOptions StartupOptions() {
     RenameOptions options = DefaultRenameOptions();
     // The window's settings file: the command line shares its persistent switches.
-    const SettingsFile settings(ProgramFolder() + "norvanta.ini");
+    const SettingsFile settings(SettingsFilePathOf("norvanta"));
     options.IgnoreExt = settings.Read(settings::kIgnoreExt);
     options.IncludeSubDir = settings.Read(settings::kIncludeSubDir);
     options.DirRename = settings.Read(settings::kDirRename);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
+#include <filesystem>
 #include <unistd.h>
 
 namespace norvanta {
@@ -27,20 +28,35 @@ std::string ProgramBaseName() {
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
+std::string SettingsFilePathOf(const std::string& baseName) {
+    if (PortableMode()) return ProgramFolder() + baseName + ".ini";
+    const std::string path = XdgConfigFolder() + "norvanta.ini";
+    // A read-only folder from an earlier build still holds the user's settings: they are carried
+    // over once, when the per-user file does not exist yet.
+    const std::string old = ProgramFolder() + baseName + ".ini";
+    std::string text;
+    if (!FileExists(path) && FileExists(old) && ReadWholeFile(old, text)) {
+        std::error_code error;
+        std::filesystem::create_directories(XdgConfigFolder(), error);
+        if (!error) WriteFileAtomically(path, text);
+    }
+    return path;
+}
+
 std::string SettingsFilePath() {
-    return ProgramFolder() + ProgramBaseName() + ".ini";
+    return SettingsFilePathOf(ProgramBaseName());
 }
 
 std::string LanguageFolder() {
-    return ProgramFolder() + "Language/";
+    return LanguageFolderPath();
 }
 
 std::string RenameLogPath() {
-    return ProgramFolder() + "log.txt";
+    return LogFolder() + "log.txt";
 }
 
 std::string ErrorLogPath() {
-    return ProgramFolder() + "Norvanta.log";
+    return LogFolder() + "Norvanta.log";
 }
 
 std::string PluginsFolder() {

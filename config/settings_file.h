@@ -10,12 +10,17 @@ namespace norvanta {
 
 // ---- Program file locations, derived from the running executable ----
 
-std::string ProgramBaseName();  // the executable's name without folder and extension
-std::string SettingsFilePath(); // program folder + base name + ".ini"
-std::string LanguageFolder();   // program folder + "Language/"
-std::string RenameLogPath();    // program folder + "log.txt"
-std::string ErrorLogPath();     // program folder + "Norvanta.log"
-std::string PluginsFolder();    // program folder + "Plugins/"
+std::string ProgramBaseName(); // the executable's name without folder and extension
+// Portable: beside the program (base name + ".ini", "log.txt", "Norvanta.log"); installed: the
+// settings in $XDG_CONFIG_HOME/norvanta/norvanta.ini, the logs in $XDG_STATE_HOME/norvanta/.
+std::string SettingsFilePath();
+// The settings file of the program named baseName ("norvanta" for the window's own, which the
+// command line shares).
+std::string SettingsFilePathOf(const std::string& baseName);
+std::string LanguageFolder(); // "Language/" beside the program, else the installed one
+std::string RenameLogPath();
+std::string ErrorLogPath();
+std::string PluginsFolder(); // program folder + "Plugins/"
 
 // ---- Typed keys: every key with its section and its default, written once ----
 

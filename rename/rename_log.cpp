@@ -77,7 +77,7 @@ std::string ErrorLogLine(const std::string& text, std::time_t when) {
 }
 
 bool WriteErrorLog(const std::string& text, const std::string& fileName, int mode) {
-    const std::string path = ProgramFolder() + fileName;
+    const std::string path = LogFolder() + fileName;
     std::vector<std::string> lines;
     std::string old;
     if (mode == 2 && ReadWholeFile(path, old)) {
