@@ -1,0 +1,62 @@
+#pragma once
+
+#include "base/text_lookup.h"
+#include "config/language.h"
+#include "rules/rename_options.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace norvanta {
+
+// A command line that cannot be carried out: the message is printed and the exit status is 2.
+struct UsageError {
+    std::string Message;
+};
+
+// The column the rows are sorted by before the new names are computed.
+enum class SortKey { Name, Size, ModifyTime, Extension };
+
+// Which listed files become rows, and in which order.
+struct ListSelection {
+    std::string Filter;  // regular expression on the file name (the window's list filter)
+    std::string Exclude; // regular expression on the file name; matching rows are left out
+    std::optional<SortKey> Sort;
+    bool Reverse = false;
+};
+
+// How rows are written to standard output.
+struct OutputFormat {
+    bool Json = false;        // one JSON object per line
+    bool Null = false;        // fields ended by NUL instead of tab and line break
+    bool Quiet = false;       // no row lines and no summary
+    bool Verbose = false;     // progress on standard error while renaming
+    bool OnlyChanged = false; // preview: only the rows whose name changes
+};
+
+// Everything one command line asks for, built up as its options are applied in order.
+struct CliState {
+    std::string Command;
+    RenameOptions Options = DefaultRenameOptions();
+    ListSelection Selection;
+    OutputFormat Output;
+    std::vector<std::string> Paths;
+    std::string Names;
+    std::string LanguageName;
+    std::string Log;
+    std::string Journal;
+    bool WindowSettings = false;
+    // Counts the rename options applied, so that commands without rules can refuse them.
+    int RuleOptionCount = 0;
+
+    LanguageTable Language;
+    TextLookup Text = BuiltInText;
+
+    // Whether --find / --replace already began their lists on this command line: the first one
+    // replaces the list a profile brought, later ones add lines.
+    bool FindStarted = false;
+    bool ReplaceStarted = false;
+};
+
+} // namespace norvanta

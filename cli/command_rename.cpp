@@ -1,0 +1,80 @@
+#include "cli/commands.h"
+#include "cli/journal.h"
+#include "cli/list_setup.h"
+#include "cli/row_output.h"
+#include "rename/rename_file_list.h"
+
+#include <cstdio>
+#include <iostream>
+
+namespace norvanta {
+namespace {
+
+// Everything the command line reports goes to standard output; the window's steps have no
+// meaning here, except the log when --log asks for it and progress when -v asks for it.
+class CliHost : public RenameHost {
+public:
+    CliHost(bool recordLog, bool verbose) : m_recordLog(recordLog), m_verbose(verbose) {}
+    PostRenameSettings ReadSettings() override {
+        PostRenameSettings settings;
+        settings.RefreshFileList = false;
+        settings.ResetOptionsAfterRename = false;
+        settings.ClearFileList = false;
+        settings.RecordLog = m_recordLog;
+        return settings;
+    }
+    void ShowProgress(size_t done, size_t total) override {
+        if (m_verbose) std::fprintf(stderr, "norvanta-cli: %zu of %zu rows done\n", done, total);
+    }
+
+private:
+    bool m_recordLog;
+    bool m_verbose;
+};
+
+std::string_view OutcomeWord(RowResult result) {
+    switch (result) {
+    case RowResult::Succeeded:
+        return "renamed";
+    case RowResult::Failed:
+        return "failed";
+    case RowResult::Same:
+        return "target-exists";
+    case RowResult::Unchanged:
+        return "unchanged";
+    case RowResult::NoExist:
+        return "missing";
+    }
+    return "failed";
+}
+
+} // namespace
+
+int RunRename(CliState& state) {
+    FileListModel list;
+    FillFileList(list, state);
+    const std::string journal = state.Journal.empty() ? DefaultJournalPath() : state.Journal;
+    CliHost host(!state.Log.empty(), state.Output.Verbose);
+    const RenameRunResult result =
+        ReName(list, NewNamesFor(list, state.Options), state.Options.SameName, host, state.Text, state.Log);
+    bool anyFailed = false;
+    RowWriter writer(state.Output, true);
+    for (size_t row = 0; row < result.Results.size(); ++row) {
+        const RowResult r = result.Results[row];
+        if (r == RowResult::Failed || r == RowResult::Same || r == RowResult::NoExist) anyFailed = true;
+        const RenamedPair& pair = result.RenamedList[row];
+        writer.Write({.Status = result.Statuses[row],
+                      .OldPath = pair.OldPath,
+                      .NewText = pair.NewPath,
+                      .NewPath = pair.NewPath,
+                      .Outcome = OutcomeWord(r),
+                      .Reason = result.Statuses[row]});
+    }
+    writer.WriteSummary(result.Summary);
+    writer.Flush();
+    if (auto error = WriteJournal(journal, result.RenamedList))
+        std::cerr << "norvanta-cli: " << *error << '\n';
+    return anyFailed ? 1 : 0;
+}
+
+} // namespace norvanta

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "cli/cli_state.h"
+
+#include <string_view>
+#include <vector>
+
+namespace norvanta {
+
+// One command of norvanta-cli. Adding a command is one row in Commands() and its Run function.
+struct CliCommand {
+    std::string_view Name;
+    unsigned Bit;               // the CommandBits value its options are marked with
+    std::string_view Arguments; // the usage after the name, e.g. "[OPTIONS] PATH..."
+    std::string_view Summary;   // what it does, for --help and the man page
+    bool TakesPaths;            // positional PATH arguments
+    int (*Run)(CliState& state);
+};
+
+const std::vector<CliCommand>& CliCommands();
+const CliCommand* FindCliCommand(std::string_view name);
+
+int RunPreview(CliState& state);
+int RunRename(CliState& state);
+int RunUndo(CliState& state);
+
+} // namespace norvanta

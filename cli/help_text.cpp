@@ -1,0 +1,164 @@
+#include "cli/help_text.h"
+
+#include "cli/cli_state.h"
+#include "cli/commands.h"
+#include "cli/option_table.h"
+#include "config/profile.h"
+
+#include <algorithm>
+
+#ifndef NORVANTA_VERSION
+#error "NORVANTA_VERSION comes from the project version in CMake"
+#endif
+
+namespace norvanta {
+namespace {
+
+constexpr size_t kWidth = 80;
+
+// Appends `text` wrapped at word boundaries to `out`; the first line continues whatever `out`
+// ends with (at column `column`), the others are indented by `indent`.
+void AppendWrapped(std::string& out, std::string_view text, size_t column, size_t indent) {
+    size_t pos = 0;
+    bool lineEmpty = true;
+    while (pos < text.size()) {
+        size_t end = text.find(' ', pos);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view word = text.substr(pos, end - pos);
+        if (!lineEmpty && column + 1 + word.size() > kWidth) {
+            out += '\n';
+            out.append(indent, ' ');
+            column = indent;
+            lineEmpty = true;
+        }
+        if (!lineEmpty) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+        lineEmpty = false;
+        pos = end + 1;
+    }
+    out += '\n';
+}
+
+std::string OptionSynopsis(const CliOption& option) {
+    std::string text = OptionNames(option);
+    if (option.Kind == ValueKind::Value) {
+        text += ' ';
+        text += option.ValueName;
+    }
+    return text;
+}
+
+constexpr std::string_view GroupTitle(OptionGroup group) {
+    switch (group) {
+    case OptionGroup::Rules:
+        return "Rename rules (each sets the window's control named in brackets):";
+    case OptionGroup::Selection:
+        return "Rows and their order:";
+    case OptionGroup::Input:
+        return "Profiles and name lists:";
+    case OptionGroup::Output:
+        return "Output and records:";
+    }
+    return "";
+}
+
+constexpr OptionGroup kGroups[] = {OptionGroup::Rules, OptionGroup::Selection, OptionGroup::Input,
+                                   OptionGroup::Output};
+
+constexpr std::string_view kDescription =
+    "Lists files (folders are expanded as -r/--recursive and --folders say), computes every row's "
+    "new name with the rename rules, and shows or carries out the renames. Options apply in the "
+    "order given, starting from the defaults of a new window; later ones override earlier ones.";
+
+constexpr std::string_view kExamples[] = {
+    "norvanta-cli preview --case upper --keep-ext ~/Photos",
+    "norvanta-cli rename --regex --find 'IMG_(\\d+)' --replace 'Photo_$1' ~/Pictures",
+    "norvanta-cli rename -r --sort mtime --prefix '<###>_' ~/Music",
+    "norvanta-cli rename --profile my-profile.ini --names new-names.txt ~/scans",
+    "norvanta-cli undo",
+};
+
+} // namespace
+
+std::string JoinedCommandNames() {
+    std::string text;
+    const auto& commands = CliCommands();
+    for (size_t i = 0; i < commands.size(); ++i) {
+        if (i > 0) text += i + 1 == commands.size() ? " or " : ", ";
+        text += commands[i].Name;
+    }
+    return text;
+}
+
+std::string VersionText() {
+    return "norvanta-cli " NORVANTA_VERSION "\n";
+}
+
+std::string HelpText() {
+    std::string out = "Usage:\n";
+    size_t nameWidth = 0;
+    for (const CliCommand& command : CliCommands())
+        nameWidth = std::max(nameWidth, command.Name.size());
+    for (const CliCommand& command : CliCommands()) {
+        out += "  norvanta-cli ";
+        out += command.Name;
+        out.append(nameWidth - command.Name.size() + 1, ' ');
+        out += command.Arguments;
+        out += '\n';
+    }
+    out += "  norvanta-cli --help | --version | --list-options\n\n";
+    AppendWrapped(out, kDescription, 0, 0);
+    out += "\nCommands:\n";
+    for (const CliCommand& command : CliCommands()) {
+        out += "  ";
+        out += command.Name;
+        out.append(10 - command.Name.size(), ' ');
+        AppendWrapped(out, command.Summary, 12, 12);
+    }
+    constexpr size_t kColumn = 30;
+    for (const OptionGroup group : kGroups) {
+        if (std::none_of(CliOptions().begin(), CliOptions().end(),
+                         [group](const CliOption& option) { return option.Group == group; }))
+            continue;
+        out += '\n';
+        out += GroupTitle(group);
+        out += '\n';
+        for (const CliOption& option : CliOptions()) {
+            if (option.Group != group) continue;
+            std::string synopsis = "  " + OptionSynopsis(option);
+            out += synopsis;
+            size_t column = synopsis.size();
+            if (column + 2 > kColumn) {
+                out += '\n';
+                column = 0;
+            }
+            out.append(kColumn - column, ' ');
+            AppendWrapped(out, option.Help, kColumn, kColumn);
+        }
+    }
+    out += "\nGeneral:\n";
+    out += "  -h, --help                  show this text\n";
+    out += "  --version                   show the version\n";
+    out += "  --list-options              list the profile entries that --set takes\n";
+    out += "\nExamples:\n";
+    for (std::string_view example : kExamples) {
+        out += "  ";
+        out += example;
+        out += '\n';
+    }
+    return out;
+}
+
+std::string ProfileOptionList(const TextLookup&) {
+    return {};
+}
+
+std::string GeneratedText(std::string_view kind) {
+    throw UsageError{"nothing to generate for \"" + std::string(kind) + "\""};
+}
+
+} // namespace norvanta

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "cli/cli_state.h"
+#include "filelist/file_list.h"
+#include "rename/rename_executor.h"
+
+namespace norvanta {
+
+// Fills the list for a command that works on rows: the paths (folders expanded by the folder
+// switches), then the imported name list, then the filter and the sort. Throws UsageError when
+// a path does not exist, the name list cannot be read, or there is nothing to list.
+void FillFileList(FileListModel& list, const CliState& state);
+
+// The new name of a row: the hand-given one when the name list brought it, else computed.
+NewNameFunction NewNamesFor(const FileListModel& list, const RenameOptions& options);
+
+} // namespace norvanta

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "cli/cli_state.h"
+
+#include <string_view>
+#include <vector>
+
+namespace norvanta {
+
+// The commands an option belongs to, as bits.
+enum CommandBits : unsigned {
+    kPreviewBit = 1,
+    kRenameBit = 2,
+    kUndoBit = 4,
+};
+inline constexpr unsigned kListCommands = kPreviewBit | kRenameBit;
+
+enum class OptionGroup { Rules, Selection, Input, Output };
+
+enum class ValueKind {
+    Switch, // no value, or --name=on|off|true|false|yes|no|1|0|-1
+    Value,  // one value, the next argument or after "="
+};
+
+enum class ApplyPhase {
+    Setup,   // before everything else (language, where the options start from)
+    InOrder, // in command-line order, so later options override earlier ones
+};
+
+// One option of the command line. The table drives parsing, --help, the man page and the
+// shell completions.
+struct CliOption {
+    std::string_view Long; // without the leading "--"
+    char Short;            // 0 when there is none
+    ValueKind Kind;
+    std::string_view ValueName; // "FILE", "TEXT", "N", or the choices "a|b|c"
+    std::string_view Help;      // one sentence; wrapped when printed
+    OptionGroup Group;
+    unsigned Commands;
+    ApplyPhase Phase;
+    // Carries out the option; throws UsageError on a value it cannot take.
+    void (*Apply)(CliState& state, std::string_view value);
+    // The choices of a Value option that takes one of a fixed list ("" for any text).
+    std::string_view Choices = {};
+};
+
+const std::vector<CliOption>& CliOptions();
+const CliOption* FindCliOption(std::string_view longName);
+
+// "--long" or "-s, --long".
+std::string OptionNames(const CliOption& option);
+
+} // namespace norvanta
