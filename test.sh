@@ -9,6 +9,7 @@ jobs=$(nproc)
 cmake -S . -B build -DNORVANTA_WERROR=ON -DNORVANTA_ASSERTIONS=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+scripts/test-install.sh build
 
 if [ "${NORVANTA_SKIP_ASAN:-0}" != 1 ]; then
     cmake -S . -B build-asan -DNORVANTA_WERROR=ON -DNORVANTA_ASSERTIONS=ON -DNORVANTA_SANITIZE=ON -DNORVANTA_GUI=OFF -DNORVANTA_BENCH=OFF \

@@ -1,7 +1,9 @@
 #include "app/handoff.h"
 #include "app/main_window.h"
+#include "base/version.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <string>
 #include <vector>
@@ -14,6 +16,10 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Norvanta"));
+    QApplication::setApplicationVersion(QString::fromUtf8(norvanta::ProgramVersion()));
+    // Every window carries the program icon; the desktop names the window after its entry.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/norvanta.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.norvanta.Norvanta"));
     // A later start hands its paths to the window that is open and ends.
     if (!norvanta::IsRestart(args) && norvanta::HandOffToRunningInstance(args)) return 0;
 

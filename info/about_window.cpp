@@ -1,6 +1,9 @@
 #include "info/about_window.h"
 
 #include "app/modal_window.h"
+#include "app/qt_text.h"
+#include "base/version.h"
+
 #include <QDesktopServices>
 #include <QEvent>
 #include <QGridLayout>
@@ -61,7 +64,7 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(MakeLabel(this, "Label1", QStringLiteral("Norvanta,")), 0, 0);
-    layout->addWidget(MakeLabel(this, "LabelVersion", QStringLiteral("v2.1.0")), 0, 1);
+    layout->addWidget(MakeLabel(this, "LabelVersion", QStringLiteral("v") + ToQ(ProgramVersion())), 0, 1);
     layout->addWidget(
         MakeLabel(this, "Label2", QString::fromUtf8("Copyright © 2024-2026 the Norvanta authors")), 1, 0, 1,
         2);

@@ -23,6 +23,7 @@ namespace norvanta {
 namespace {
 std::mutex g_mutex;
 std::string g_testPath;
+std::string g_testStateFolder;
 
 std::string ReadSelfExe() {
     std::string buffer(4096, '\0');
@@ -133,13 +134,24 @@ Result<std::string> PrivateFolder(const std::string& path) {
         result = Fail(errno, leaf + ": " + std::strerror(errno));
     }
     close(fd);
+    if (result && access(leaf.c_str(), W_OK | X_OK) != 0)
+        return Fail(errno, leaf + ": " + std::strerror(errno));
     return result;
 }
 
 Result<std::string> StateFolder() {
+    {
+        std::lock_guard lock(g_mutex);
+        if (!g_testStateFolder.empty()) return PrivateFolder(g_testStateFolder);
+    }
     const std::string folder = XdgStateFolder();
     if (folder.empty()) return Fail(ENOENT, "neither XDG_STATE_HOME nor HOME names a folder");
     return PrivateFolder(folder);
+}
+
+void SetStateFolderForTesting(const std::string& path) {
+    std::lock_guard lock(g_mutex);
+    g_testStateFolder = path;
 }
 
 std::string LogFolder() {

@@ -41,6 +41,8 @@ std::string ConfigFolder();
 // and refused unless it is a real folder owned by this user that no one else can enter (a folder
 // of ours with looser bits is tightened). For rename journals and logs.
 Result<std::string> StateFolder();
+// Lets tests put the state folder elsewhere; empty: the real one.
+void SetStateFolderForTesting(const std::string& path);
 // Same checks on a given folder (trailing "/" added); the parents are created 0700 as needed.
 Result<std::string> PrivateFolder(const std::string& path);
 

@@ -146,6 +146,12 @@ TEST(ProgramLocationTest, StateFolderFollowsXdgStateHome) {
     EXPECT_EQ(*state, dir / "st/norvanta/");
     EXPECT_EQ(ModeOf(dir / "st/norvanta"), 0700u);
 
+    SetStateFolderForTesting(dir / "elsewhere");
+    state = StateFolder();
+    SetStateFolderForTesting("");
+    ASSERT_TRUE(state) << state.error().Message;
+    EXPECT_EQ(*state, dir / "elsewhere/");
+
     env.Set("XDG_STATE_HOME", nullptr);
     env.Set("HOME", nullptr);
     EXPECT_FALSE(StateFolder());

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string_view>
+
+namespace norvanta {
+
+// The version of this build, from the project version in CMake ("2.1.0").
+std::string_view ProgramVersion();
+
+} // namespace norvanta
