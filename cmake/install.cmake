@@ -5,7 +5,8 @@ set(NORVANTA_APP_ID org.example.norvanta.Norvanta)
 set(NORVANTA_RELEASE_DATE 2026-12-15)
 
 install(TARGETS norvanta-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/Language/ DESTINATION ${CMAKE_INSTALL_DATADIR}/norvanta/Language)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/Language/ DESTINATION ${CMAKE_INSTALL_DATADIR}/norvanta/Language
+        PATTERN ".*" EXCLUDE)
 
 # The manual page and shell completions of norvanta-cli, where man and the shells look. They are
 # generated at build time; a build that has not made them installs without them.
@@ -47,16 +48,18 @@ if(NORVANTA_GUI)
 endif()
 
 # ---- Debian package ----
+# The package holds the programs only: cpack (like "make install") does not build the tests first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME norvanta)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Norvanta authors")
 set(CPACK_PACKAGE_CONTACT "The Norvanta authors <norvanta@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "batch file renamer with rules and a live preview")
-set(CPACK_PACKAGE_DESCRIPTION "Norvanta renames files and folders in batches: letter case, plain and
-regular-expression replacements, insertions, deletions, serial numbers, templates with dates and
-picture data, Chinese script conversions and pinyin, with a live preview and undo. norvanta-cli
-offers the same rules to scripts.")
+set(CPACK_PACKAGE_DESCRIPTION "Norvanta renames files and folders in batches: letter case, plain
+and regular-expression replacements, insertions, deletions, serial numbers, templates
+with dates and picture data, Chinese script conversions and pinyin, with a live
+preview and undo. norvanta-cli offers the same rules to scripts.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
