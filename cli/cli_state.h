@@ -47,8 +47,6 @@ struct CliState {
     std::string Log;
     std::string Journal;
     bool WindowSettings = false;
-    // Counts the rename options applied, so that commands without rules can refuse them.
-    int RuleOptionCount = 0;
 
     LanguageTable Language;
     TextLookup Text = BuiltInText;

@@ -151,7 +151,7 @@ const CliCommand* ParseCommandLine(int argc, char** argv, CliState& state) {
     const auto steps = OptionsInOrder(*sub);
     for (const ApplyPhase phase : {ApplyPhase::Setup, ApplyPhase::InOrder})
         for (const auto& [option, value] : steps)
-            if (option->Phase == phase) option->Apply(state, value);
+            if (option->Phase == phase) option->Apply(state, *option, value);
     return command;
 }
 

@@ -3,6 +3,7 @@
 #include "cli/cli_state.h"
 #include "cli/commands.h"
 #include "cli/option_table.h"
+#include "cli/option_values.h"
 #include "config/profile.h"
 
 #include <algorithm>
@@ -66,13 +67,22 @@ constexpr std::string_view GroupTitle(OptionGroup group) {
     return "";
 }
 
+// "A|B" as "A, B".
+std::string ControlList(std::string_view controls) {
+    std::string text;
+    for (const char c : controls)
+        text += c == '|' ? std::string(", ") : std::string(1, c);
+    return text;
+}
+
 constexpr OptionGroup kGroups[] = {OptionGroup::Rules, OptionGroup::Selection, OptionGroup::Input,
                                    OptionGroup::Output};
 
 constexpr std::string_view kDescription =
     "Lists files (folders are expanded as -r/--recursive and --folders say), computes every row's "
     "new name with the rename rules, and shows or carries out the renames. Options apply in the "
-    "order given, starting from the defaults of a new window; later ones override earlier ones.";
+    "order given, starting from the defaults of a new window; later ones override earlier ones. Switches "
+    "also take =on|off, true|false, yes|no, 1|0 or -1.";
 
 constexpr std::string_view kExamples[] = {
     "norvanta-cli preview --case upper --keep-ext ~/Photos",
@@ -137,7 +147,9 @@ std::string HelpText() {
                 column = 0;
             }
             out.append(kColumn - column, ' ');
-            AppendWrapped(out, option.Help, kColumn, kColumn);
+            std::string help(option.Help);
+            if (!option.Controls.empty()) help += " [" + ControlList(option.Controls) + "]";
+            AppendWrapped(out, help, kColumn, kColumn);
         }
     }
     out += "\nGeneral:\n";
@@ -153,8 +165,55 @@ std::string HelpText() {
     return out;
 }
 
-std::string ProfileOptionList(const TextLookup&) {
-    return {};
+std::string ProfileOptionList(const TextLookup& text) {
+    const Profile defaults = ProfileFromOptions(DefaultRenameOptions(), text);
+    const RenameOptions options = DefaultRenameOptions();
+    std::string out = "Profile entries for --set NAME=VALUE (the window's control names):\n";
+    for (const std::string& name : SettableNames()) {
+        const ProfileKey* key = FindProfileKey(name);
+        const ProfileKind kind = key != nullptr ? key->Kind : ProfileKind::Spin;
+        const ProfileEntry* entry = defaults.Find(name);
+        std::string kindText;
+        std::string values;
+        std::string value = entry != nullptr ? entry->Text : std::string();
+        switch (kind) {
+        case ProfileKind::Check:
+            kindText = "switch";
+            values = "on|off|true|false|yes|no|1|0|-1";
+            value = entry != nullptr && entry->Checked ? "-1" : "0";
+            break;
+        case ProfileKind::Spin: {
+            kindText = "number";
+            const std::optional<SpinRange> range = ProfileSpinRange(name);
+            if (range) values = std::to_string(range->Min) + ".." + std::to_string(range->Max);
+            if (name == kSpinEditDeletePosition) value = std::to_string(options.DeletePosition);
+            if (name == kSpinEditDeletePositionNum) value = std::to_string(options.DeletePositionCount);
+            if (name == kSpinEditDeleteTextNum) value = std::to_string(options.DeleteTextCount);
+            break;
+        }
+        case ProfileKind::DropDown:
+            kindText = "item";
+            for (const std::string& item : ProfileDropDownItems(name, text))
+                values += (values.empty() ? "" : "|") + item;
+            break;
+        case ProfileKind::Memo:
+            kindText = "lines";
+            values = "text, \\n between lines";
+            value = EncodeMemo(value);
+            break;
+        case ProfileKind::ComboBox:
+            kindText = "text";
+            break;
+        }
+        std::string line = name;
+        line.resize(std::max<size_t>(line.size() + 1, 28), ' ');
+        line += kindText;
+        line.resize(std::max<size_t>(line.size() + 1, 36), ' ');
+        if (!values.empty()) line += values + "  ";
+        line += "default \"" + value + "\"";
+        out += line + "\n";
+    }
+    return out;
 }
 
 std::string GeneratedText(std::string_view kind) {

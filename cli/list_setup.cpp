@@ -7,6 +7,33 @@
 #include <sys/stat.h>
 
 namespace norvanta {
+namespace {
+
+// The list filter takes one expression; an exclusion becomes a negative look-ahead over the
+// whole name, so both go through the same filter as the window's.
+std::string FilterPattern(const ListSelection& selection) {
+    if (selection.Exclude.empty()) return selection.Filter;
+    std::string pattern = "^";
+    if (!selection.Filter.empty()) pattern += "(?=.*(?:" + selection.Filter + "))";
+    pattern += "(?!.*(?:" + selection.Exclude + "))";
+    return pattern;
+}
+
+ColumnKind SortColumn(SortKey key) {
+    switch (key) {
+    case SortKey::Name:
+        return ColumnKind::FileName;
+    case SortKey::Size:
+        return ColumnKind::Size;
+    case SortKey::ModifyTime:
+        return ColumnKind::ModifyTime;
+    case SortKey::Extension:
+        return ColumnKind::Extension;
+    }
+    return ColumnKind::FileName;
+}
+
+} // namespace
 
 void FillFileList(FileListModel& list, const CliState& state) {
     if (state.Paths.empty() && state.Names.empty()) throw UsageError{"no PATH given; see --help"};
@@ -26,6 +53,9 @@ void FillFileList(FileListModel& list, const CliState& state) {
         list.ImportFileList(*lines);
         list.UpdateCheckedStates(true);
     }
+    const std::string pattern = FilterPattern(state.Selection);
+    if (!pattern.empty()) list.ComboBoxFilterChange(pattern, state.Options.IgnoreExt);
+    if (state.Selection.Sort) list.SortRows(SortColumn(*state.Selection.Sort), !state.Selection.Reverse);
 }
 
 NewNameFunction NewNamesFor(const FileListModel& list, const RenameOptions& options) {

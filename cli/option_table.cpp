@@ -1,15 +1,20 @@
 #include "cli/option_table.h"
 
 #include "base/atomic_file.h"
-#include "cli/suggest.h"
+#include "cli/option_values.h"
 #include "config/profile.h"
 #include "config/settings_file.h"
-#include "platform/program_location.h"
 
 namespace norvanta {
 namespace {
 
-void ApplyLanguage(CliState& state, std::string_view value) {
+std::string Flag(const CliOption& option) {
+    return "--" + std::string(option.Long);
+}
+
+// ---- Setup ----
+
+void ApplyLanguage(CliState& state, const CliOption&, std::string_view value) {
     state.LanguageName = std::string(value);
     const std::string file = LanguageFilePath(value);
     if (!FileExists(file)) throw UsageError{"language file not found: " + file};
@@ -19,7 +24,8 @@ void ApplyLanguage(CliState& state, std::string_view value) {
 
 // The four switches the window keeps in its settings file, for those who want the command line
 // to follow the window; without this option nothing outside the command line changes a result.
-void ApplyWindowSettings(CliState& state, std::string_view) {
+void ApplyWindowSettings(CliState& state, const CliOption& option, std::string_view value) {
+    if (!ParseSwitch(Flag(option), value)) return;
     const SettingsFile settings(SettingsFilePathOf("norvanta"));
     state.Options.IgnoreExt = settings.Read(settings::kIgnoreExt);
     state.Options.IncludeSubDir = settings.Read(settings::kIncludeSubDir);
@@ -28,24 +34,136 @@ void ApplyWindowSettings(CliState& state, std::string_view) {
     state.WindowSettings = true;
 }
 
-void ApplyProfileFile(CliState& state, std::string_view value) {
+// ---- Profiles ----
+
+void ApplyProfileFile(CliState& state, const CliOption&, std::string_view value) {
     const std::string file(value);
     if (!FileExists(file)) throw UsageError{"cannot read the profile " + file};
     const ProfileImport imported = ImportOption(file, state.Text);
     if (!imported.Ok) throw UsageError{imported.Message};
     if (!imported.Found) throw UsageError{"the profile " + file + " has no section [Option]"};
     ApplyProfile(imported.Read, state.Options, state.Text);
-    ++state.RuleOptionCount;
+    if (const ProfileEntry* filter = imported.Read.Find("ComboBoxFilter"))
+        state.Selection.Filter = filter->Text;
 }
 
-void ApplySet(CliState& state, std::string_view entry) {
-    const size_t eq = entry.find('=');
-    if (eq == std::string_view::npos || eq == 0)
-        throw UsageError{"--set needs NAME=VALUE, got \"" + std::string(entry) + "\""};
-    const OptionEntryResult result =
-        ApplyOptionEntry(entry.substr(0, eq), entry.substr(eq + 1), state.Options, state.Text);
-    if (!result.Ok) throw UsageError{result.Message};
-    ++state.RuleOptionCount;
+void ApplySet(CliState& state, const CliOption&, std::string_view value) {
+    ApplySetEntry(state, value);
+}
+
+// ---- Rules: generic forms ----
+
+// A switch that ticks or clears its one control.
+void ApplyControlSwitch(CliState& state, const CliOption& option, std::string_view value) {
+    SetProfileSwitch(state, option.Controls, ParseSwitch(Flag(option), value));
+}
+
+// A text copied into its one control.
+void ApplyControlText(CliState& state, const CliOption& option, std::string_view value) {
+    SetProfileText(state, option.Controls, std::string(value));
+}
+
+// A number within its spin edit's range.
+void ApplyControlNumber(CliState& state, const CliOption& option, std::string_view value) {
+    const int number = ParseNumber(Flag(option), value, *ProfileSpinRange(option.Controls));
+    SetProfileText(state, option.Controls, std::to_string(number));
+}
+
+// A word that ticks the radio button at its place in Controls.
+void ApplyRadioChoice(CliState& state, const CliOption& option, std::string_view value) {
+    const size_t index = ParseChoice(Flag(option), value, option.Choices);
+    SetProfileSwitch(state, SplitChoices(option.Controls)[index], true);
+}
+
+// A word that chooses the drop-down item at its place.
+void ApplyDropDownChoice(CliState& state, const CliOption& option, std::string_view value) {
+    const size_t index = ParseChoice(Flag(option), value, option.Choices);
+    SetProfileText(state, option.Controls, ProfileDropDownItems(option.Controls, state.Text).at(index));
+}
+
+// ---- Rules: special forms ----
+
+// Each --find (--replace) adds a line; the first on the command line starts a new list, so a
+// profile's pairs are replaced rather than extended.
+void ApplyListLine(CliState& state, const CliOption& option, std::string_view value) {
+    const bool find = option.Controls == "MemoReplace";
+    bool& started = find ? state.FindStarted : state.ReplaceStarted;
+    std::string text;
+    if (started)
+        for (const std::string& line : find ? state.Options.FindList : state.Options.ReplaceList)
+            text += line + "\n";
+    text += value;
+    started = true;
+    SetProfileText(state, option.Controls, std::move(text));
+}
+
+void ApplyIgnoreCase(CliState& state, const CliOption& option, std::string_view value) {
+    SetProfileSwitch(state, option.Controls, !ParseSwitch(Flag(option), value));
+}
+
+// "START:COUNT" sets both spin edits of the position deletion.
+void ApplyDeleteRange(CliState& state, const CliOption& option, std::string_view value) {
+    const size_t colon = value.find(':');
+    if (colon == std::string_view::npos)
+        throw UsageError{Flag(option) + " takes START:COUNT (such as 1:3), not \"" + std::string(value) +
+                         "\""};
+    const std::vector<std::string> controls = SplitChoices(option.Controls);
+    const int start =
+        ParseNumber(Flag(option) + " START", value.substr(0, colon), *ProfileSpinRange(controls[0]));
+    const int count =
+        ParseNumber(Flag(option) + " COUNT", value.substr(colon + 1), *ProfileSpinRange(controls[1]));
+    SetProfileText(state, controls[0], std::to_string(start));
+    SetProfileText(state, controls[1], std::to_string(count));
+}
+
+// A comma-separated list of character classes; "letters" ticks both letter boxes.
+void ApplyDeleteClasses(CliState& state, const CliOption& option, std::string_view value) {
+    const std::vector<std::string> controls = SplitChoices(option.Controls);
+    size_t pos = 0;
+    while (pos <= value.size()) {
+        size_t end = value.find(',', pos);
+        if (end == std::string_view::npos) end = value.size();
+        const size_t index = ParseChoice(Flag(option), value.substr(pos, end - pos), option.Choices);
+        if (index < controls.size()) {
+            SetProfileSwitch(state, controls[index], true);
+        } else {
+            SetProfileSwitch(state, "CheckBoxDeleteLowercase", true);
+            SetProfileSwitch(state, "CheckBoxDeleteUppercase", true);
+        }
+        pos = end + 1;
+    }
+}
+
+// ---- Rows and output ----
+
+void ApplyFilter(CliState& state, const CliOption& option, std::string_view value) {
+    CheckRegex(Flag(option), value);
+    state.Selection.Filter = std::string(value);
+}
+
+void ApplyExclude(CliState& state, const CliOption& option, std::string_view value) {
+    CheckRegex(Flag(option), value);
+    state.Selection.Exclude = std::string(value);
+}
+
+void ApplySort(CliState& state, const CliOption& option, std::string_view value) {
+    constexpr SortKey kKeys[] = {SortKey::Name, SortKey::Size, SortKey::ModifyTime, SortKey::Extension};
+    state.Selection.Sort = kKeys[ParseChoice(Flag(option), value, option.Choices)];
+}
+
+template <bool ListSelection::*Field>
+void ApplySelectionSwitch(CliState& state, const CliOption& option, std::string_view value) {
+    state.Selection.*Field = ParseSwitch(Flag(option), value);
+}
+
+template <bool OutputFormat::*Field>
+void ApplyOutputSwitch(CliState& state, const CliOption& option, std::string_view value) {
+    state.Output.*Field = ParseSwitch(Flag(option), value);
+}
+
+template <std::string CliState::*Field>
+void ApplyStateText(CliState& state, const CliOption&, std::string_view value) {
+    state.*Field = std::string(value);
 }
 
 } // namespace
@@ -53,35 +171,143 @@ void ApplySet(CliState& state, std::string_view entry) {
 const std::vector<CliOption>& CliOptions() {
     using G = OptionGroup;
     using K = ValueKind;
-    using P = ApplyPhase;
+    constexpr ApplyPhase O = ApplyPhase::InOrder;
+    constexpr unsigned L = kListCommands;
     static const std::vector<CliOption> options = {
-        // ---- Where the rules come from ----
+        // ---- Rename rules ----
+        {"find", 0, K::Value, "TEXT", "Find TEXT (a line of the replacement pairs); repeatable.", G::Rules, L,
+         O, ApplyListLine, "MemoReplace"},
+        {"replace", 0, K::Value, "TEXT", "Replace the matching --find by TEXT; repeatable, paired in order.",
+         G::Rules, L, O, ApplyListLine, "MemoReplaceTo"},
+        {"regex", 0, K::Switch, "", "The --find texts are regular expressions; $1 to $6 in --replace.",
+         G::Rules, L, O, ApplyControlSwitch, "CheckBoxRegex"},
+        {"ignore-case", 0, K::Switch, "", "Find without regard to letter case.", G::Rules, L, O,
+         ApplyIgnoreCase, "CheckBoxMatchCase"},
+        {"first-only", 0, K::Switch, "", "Replace only the first occurrence of a plain --find.", G::Rules, L,
+         O,
+         [](CliState& state, const CliOption& option, std::string_view value) {
+             SetProfileSwitch(state, option.Controls, !ParseSwitch(Flag(option), value));
+         },
+         "CheckBoxReplaceAll"},
+        {"case", 0, K::Value, "upper|lower|title|random|number|keep",
+         "Letter case of the name, or a random or increasing number instead.", G::Rules, L, O,
+         ApplyRadioChoice,
+         "RadioUppercase|RadioLowercase|RadioFirstUppercase|RadioRandomNumber|RadioIncreaseNumber|"
+         "RadioNoChange1",
+         "upper|lower|title|random|number|keep"},
+        {"ext-case", 0, K::Value, "upper|lower|keep|remove", "Letter case of the extension, or no extension.",
+         G::Rules, L, O, ApplyRadioChoice,
+         "RadioUppercaseExt|RadioLowercaseExt|RadioNoChange2|RadioDeleteExt", "upper|lower|keep|remove"},
+        {"name", 0, K::Value, "TEXT", "A new name (without extension) for every row.", G::Rules, L, O,
+         ApplyControlText, "ComboBoxFileName"},
+        {"ext", 0, K::Value, "EXT", "A new extension.", G::Rules, L, O, ApplyControlText, "ComboBoxExtName"},
+        {"convert", 0, K::Value, "none|s2t|t2s|num2digit|digit2num|pinyin|initials",
+         "Chinese script, numerals or pinyin.", G::Rules, L, O, ApplyDropDownChoice, "ComboBoxTransform",
+         "none|s2t|t2s|num2digit|digit2num|pinyin|initials"},
+        {"prefix", 0, K::Value, "TEXT", "Put TEXT (tags allowed, such as <###>) before the name.", G::Rules,
+         L, O, ApplyControlText, "ComboBoxInsertPrefix"},
+        {"suffix", 0, K::Value, "TEXT", "Put TEXT (tags allowed) after the name.", G::Rules, L, O,
+         ApplyControlText, "ComboBoxInsertSuffix"},
+        {"insert", 0, K::Value, "TEXT", "Insert TEXT (tags allowed) at the --at position.", G::Rules, L, O,
+         ApplyControlText, "ComboBoxInsertPositionText"},
+        {"at", 0, K::Value, "N", "Characters before the --insert point.", G::Rules, L, O, ApplyControlNumber,
+         "SpinEditInsertPosition"},
+        {"from-end", 0, K::Switch, "", "Count --at from the end of the name.", G::Rules, L, O,
+         ApplyControlSwitch, "CheckBoxInsertFromRight"},
+        {"insert-text", 0, K::Value, "TEXT", "Insert TEXT (tags allowed) beside the --insert-near text.",
+         G::Rules, L, O, ApplyControlText, "ComboBoxInsertText"},
+        {"insert-near", 0, K::Value, "FIND", "Where --insert-text goes: at the first FIND.", G::Rules, L, O,
+         ApplyControlText, "ComboBoxInsertFindText"},
+        {"insert-side", 0, K::Value, "before|after", "Which side of FIND --insert-text goes.", G::Rules, L, O,
+         ApplyDropDownChoice, "ComboBoxInsertDirection", "before|after"},
+        {"delete-range", 0, K::Value, "START:COUNT", "Delete COUNT characters from position START (from 1).",
+         G::Rules, L, O, ApplyDeleteRange, "SpinEditDeletePosition|SpinEditDeletePositionNum"},
+        {"delete-from-end", 0, K::Switch, "", "Count --delete-range START from the end of the name.",
+         G::Rules, L, O, ApplyControlSwitch, "CheckBoxDeleteFromRight"},
+        {"delete-text", 0, K::Value, "TEXT", "Delete every TEXT.", G::Rules, L, O, ApplyControlText,
+         "ComboBoxDeleteText"},
+        {"delete", 0, K::Value, "CLASS[,CLASS...]",
+         "Delete characters of these classes: digits, lowercase, uppercase, letters, symbols, spaces, "
+         "chinese.",
+         G::Rules, L, O, ApplyDeleteClasses,
+         "CheckBoxDeleteNumber|CheckBoxDeleteLowercase|CheckBoxDeleteUppercase|CheckBoxDeleteSymbol|"
+         "CheckBoxDeleteBlank|CheckBoxDeleteChinese",
+         "digits|lowercase|uppercase|symbols|spaces|chinese|letters"},
+        {"delete-near", 0, K::Value, "FIND", "Delete beside the first FIND (see --delete-side).", G::Rules, L,
+         O, ApplyControlText, "ComboBoxDeleteFindText"},
+        {"delete-side", 0, K::Value, "before|after|all-before|all-after",
+         "What --delete-near deletes: --delete-count characters before or after FIND, or everything.",
+         G::Rules, L, O, ApplyDropDownChoice, "ComboBoxDeleteDirection", "before|after|all-before|all-after"},
+        {"delete-count", 0, K::Value, "N", "Characters --delete-near deletes.", G::Rules, L, O,
+         ApplyControlNumber, "SpinEditDeleteTextNum"},
+        {"delete-found", 0, K::Switch, "", "--delete-near deletes FIND itself too.", G::Rules, L, O,
+         ApplyControlSwitch, "CheckBoxIncludeSelf"},
+        {"serial", 0, K::Switch, "", "Replace the name by a serial number.", G::Rules, L, O,
+         ApplyControlSwitch, "CheckBoxSerialNumber"},
+        {"counter-start", 0, K::Value, "N", "First number of the counters.", G::Rules, L, O,
+         ApplyControlNumber, "SpinEditStartNumber"},
+        {"counter-step", 0, K::Value, "N", "Increase per row.", G::Rules, L, O, ApplyControlNumber,
+         "SpinEditIncreaNumber"},
+        {"counter-width", 0, K::Value, "N", "Least number of digits, zero-padded.", G::Rules, L, O,
+         ApplyControlNumber, "SpinEditNumberLength"},
+        {"template", 0, K::Value, "TEXT",
+         "Build the whole name from TEXT with tags such as <name> and <###>.", G::Rules, L, O,
+         ApplyControlText, "ComboBoxTemplateAdd"},
+        {"keep-ext", 0, K::Switch, "", "The rules leave the extension alone (on unless --window-settings).",
+         G::Rules, L, O, ApplyControlSwitch, "CheckBoxLgnoreExt"},
+        {"recursive", 'r', K::Switch, "", "List the files of subfolders too.", G::Rules, L, O,
+         ApplyControlSwitch, "CheckBoxIncludeSubDir"},
+        {"folders", 0, K::Switch, "", "Rename the folders given instead of listing their files.", G::Rules, L,
+         O, ApplyControlSwitch, "CheckBoxDirRename"},
+        {"resolve-clashes", 0, K::Switch, "", "Add (2), (3) ... to a new name that is taken.", G::Rules, L, O,
+         ApplyControlSwitch, "CheckBoxSameName"},
+
+        // ---- Rows and their order ----
+        {"filter", 0, K::Value, "REGEX", "Keep only the rows whose file name REGEX finds.", G::Selection, L,
+         O, ApplyFilter, "ComboBoxFilter"},
+        {"exclude", 0, K::Value, "REGEX", "Leave out the rows whose file name REGEX finds.", G::Selection, L,
+         O, ApplyExclude},
+        {"sort", 0, K::Value, "name|size|mtime|ext", "Order the rows (and so the counters) by this column.",
+         G::Selection, L, O, ApplySort, "", "name|size|mtime|ext"},
+        {"reverse", 0, K::Switch, "", "Sort in descending order.", G::Selection, L, O,
+         ApplySelectionSwitch<&ListSelection::Reverse>},
+
+        // ---- Profiles and name lists ----
         {"profile", 0, K::Value, "FILE",
-         "Rename options from section \"Option\" of FILE (the format the window's profile export "
-         "writes).",
-         G::Input, kListCommands, P::InOrder, ApplyProfileFile},
+         "Rename options from section \"Option\" of FILE (the format the window's profile export writes).",
+         G::Input, L, O, ApplyProfileFile},
         {"set", 0, K::Value, "NAME=VALUE",
-         "One profile entry by its control name (see --list-options); check boxes and radio "
-         "buttons take -1 (on) or 0 (off); multi-line boxes write line breaks as \\n. Repeatable.",
-         G::Input, kListCommands, P::InOrder, ApplySet},
+         "One profile entry by its control name (see --list-options); multi-line boxes write line breaks as "
+         "\\n. Repeatable.",
+         G::Input, L, O, ApplySet},
         {"names", 0, K::Value, "FILE",
-         "Import a file list after the paths are added: full paths, new names, or \"path<TAB>new "
-         "name\" lines (UTF-8, or UTF-16 with a byte-order mark).",
-         G::Input, kListCommands, P::InOrder,
-         [](CliState& state, std::string_view value) { state.Names = std::string(value); }},
+         "New names from a list: full paths, new names, or \"path<TAB>new name\" lines (UTF-8, or UTF-16 "
+         "with a byte-order mark); its paths are listed too.",
+         G::Input, L, O, ApplyStateText<&CliState::Names>},
         {"window-settings", 0, K::Switch, "",
          "Start from the window's saved switches (\"LgnoreExt\", \"IncludeSubDir\", \"DirRename\", "
          "\"SameName\") instead of the defaults.",
-         G::Input, kListCommands, P::Setup, ApplyWindowSettings},
+         G::Input, L, ApplyPhase::Setup, ApplyWindowSettings},
+
+        // ---- Output and records ----
+        {"only-changed", 0, K::Switch, "", "Show only the rows whose name changes.", G::Output, kPreviewBit,
+         O, ApplyOutputSwitch<&OutputFormat::OnlyChanged>},
+        {"json", 0, K::Switch, "", "One JSON object per row: old, new, outcome, reason.", G::Output,
+         L | kUndoBit, O, ApplyOutputSwitch<&OutputFormat::Json>},
+        {"null", '0', K::Switch, "", "End every field with NUL instead of tab and line break.", G::Output,
+         L | kUndoBit, O, ApplyOutputSwitch<&OutputFormat::Null>},
+        {"quiet", 'q', K::Switch, "", "Print no rows and no summary.", G::Output, L | kUndoBit, O,
+         ApplyOutputSwitch<&OutputFormat::Quiet>},
+        {"verbose", 'v', K::Switch, "", "Report the progress of a rename on standard error.", G::Output,
+         kRenameBit, O, ApplyOutputSwitch<&OutputFormat::Verbose>},
         {"lang", 0, K::Value, "NAME", "Texts (statuses, summary) from Language/NAME.ini beside the program.",
-         G::Output, kListCommands | kUndoBit, P::Setup, ApplyLanguage},
-        {"log", 0, K::Value, "FILE", "Append the rename log entry to FILE.", G::Output, kRenameBit,
-         P::InOrder, [](CliState& state, std::string_view value) { state.Log = std::string(value); }},
+         G::Output, L | kUndoBit, ApplyPhase::Setup, ApplyLanguage},
+        {"log", 0, K::Value, "FILE", "Append the rename log entry to FILE.", G::Output, kRenameBit, O,
+         ApplyStateText<&CliState::Log>},
         {"journal", 0, K::Value, "FILE",
          "Where rename writes and undo reads the last run (default: "
          "$XDG_STATE_HOME/norvanta/last-rename.journal).",
-         G::Output, kRenameBit | kUndoBit, P::InOrder,
-         [](CliState& state, std::string_view value) { state.Journal = std::string(value); }},
+         G::Output, kRenameBit | kUndoBit, O, ApplyStateText<&CliState::Journal>},
     };
     return options;
 }

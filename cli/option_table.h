@@ -39,8 +39,11 @@ struct CliOption {
     unsigned Commands;
     ApplyPhase Phase;
     // Carries out the option; throws UsageError on a value it cannot take.
-    void (*Apply)(CliState& state, std::string_view value);
-    // The choices of a Value option that takes one of a fixed list ("" for any text).
+    void (*Apply)(CliState& state, const CliOption& option, std::string_view value);
+    // The profile entries it sets, "|" between several ("" when it sets none).
+    std::string_view Controls = {};
+    // The words a Value option takes, "|" between them ("" for any text); the n-th word
+    // chooses the n-th of Controls or of the drop-down's items.
     std::string_view Choices = {};
 };
 

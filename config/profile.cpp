@@ -434,6 +434,19 @@ ProfileImport ImportOption(const std::string& file, const TextLookup& lookup) {
     return result;
 }
 
+std::optional<SpinRange> ProfileSpinRange(std::string_view name) {
+    for (const SpinField& field : kSpinFields)
+        if (field.Name == name) return field.Range;
+    return std::nullopt;
+}
+
+std::vector<std::string> ProfileDropDownItems(std::string_view name, const TextLookup& lookup) {
+    if (name == "ComboBoxTransform") return TransformItems(lookup);
+    if (name == "ComboBoxInsertDirection") return InsertDirectionItems(lookup);
+    if (name == "ComboBoxDeleteDirection") return DeleteDirectionItems(lookup);
+    return {};
+}
+
 OptionEntryResult ApplyOptionEntry(std::string_view name, std::string_view value, RenameOptions& options,
                                    const TextLookup& lookup) {
     OptionEntryResult result;

@@ -93,6 +93,11 @@ inline constexpr std::string_view kSpinEditDeletePosition = "SpinEditDeletePosit
 inline constexpr std::string_view kSpinEditDeletePositionNum = "SpinEditDeletePositionNum";
 inline constexpr std::string_view kSpinEditDeleteTextNum = "SpinEditDeleteTextNum";
 
+// The range of a spin entry (the three delete spin edits included); nothing for other names.
+std::optional<SpinRange> ProfileSpinRange(std::string_view name);
+// The items of a drop-down entry in the language shown; empty for other names.
+std::vector<std::string> ProfileDropDownItems(std::string_view name, const TextLookup& lookup = BuiltInText);
+
 struct OptionEntryResult {
     bool Ok = true;
     bool Used = false; // false for a known control that is no rename option (e.g. ComboBoxFilter)

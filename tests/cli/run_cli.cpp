@@ -1,0 +1,73 @@
+#include "cli/run_cli.h"
+
+#include <cerrno>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace norvanta::test {
+namespace {
+
+std::string ReadAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            text.append(buffer, static_cast<size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    return text;
+}
+
+} // namespace
+
+CliRun RunCli(const std::vector<std::string>& args, const std::string& workingFolder,
+              const std::vector<std::string>& environment) {
+    CliRun run;
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+    std::vector<std::string> argv = {NORVANTA_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (std::string& a : argv)
+        pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    std::vector<std::string> env = environment;
+    for (char** e = environ; *e != nullptr; ++e)
+        env.emplace_back(*e);
+    std::vector<char*> envPointers;
+    for (std::string& e : env)
+        envPointers.push_back(e.data());
+    envPointers.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc =
+        posix_spawn(&pid, NORVANTA_CLI_PATH, &actions, nullptr, pointers.data(), envPointers.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(err[1]);
+    if (rc == 0) {
+        // Standard error is small; read standard output first, then it.
+        run.Out = ReadAll(out[0]);
+        run.Err = ReadAll(err[0]);
+    }
+    close(out[0]);
+    close(err[0]);
+    if (rc != 0) return run;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+} // namespace norvanta::test

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace norvanta::test {
+
+struct CliRun {
+    int ExitCode = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// Runs the built norvanta-cli with the arguments in the given working folder; `environment`
+// entries ("NAME=VALUE") are added to this process's environment.
+CliRun RunCli(const std::vector<std::string>& args, const std::string& workingFolder,
+              const std::vector<std::string>& environment = {});
+
+} // namespace norvanta::test
