@@ -49,8 +49,9 @@ void ApplyLanguageFileToControls(QWidget& window, const LanguageTable& table) {
 
 } // namespace
 
-FileTimeDialog::FileTimeDialog(std::function<std::vector<std::string>()> rowPaths, QWidget* parent)
-    : QDialog(parent), m_rowPaths(std::move(rowPaths)) {
+FileTimeDialog::FileTimeDialog(std::function<std::vector<std::string>()> rowPaths, QWidget* parent,
+                               std::function<DateTime()> clock)
+    : QDialog(parent), m_rowPaths(std::move(rowPaths)), m_clock(std::move(clock)) {
     setObjectName(QStringLiteral("FormFileTime"));
     setWindowTitle(U("更改文件时间"));
 
@@ -168,7 +169,7 @@ void FileTimeDialog::Button2Click() {
 
 void FileTimeDialog::Button3Click() {
     // The pickers show whole seconds, so the moment is taken to the second.
-    QDateTime now = ToQDateTime(Now());
+    QDateTime now = ToQDateTime(m_clock());
     now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
     SyncTime(now);
 }

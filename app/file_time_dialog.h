@@ -18,8 +18,10 @@ namespace norvanta {
 class FileTimeDialog : public QDialog {
     Q_OBJECT
 public:
-    // rowPaths gives the full path of every shown row, in row order, when the user confirms.
-    explicit FileTimeDialog(std::function<std::vector<std::string>()> rowPaths, QWidget* parent = nullptr);
+    // rowPaths gives the full path of every shown row, in row order, when the user confirms;
+    // clock gives the moment the "now" button sets.
+    explicit FileTimeDialog(std::function<std::vector<std::string>()> rowPaths, QWidget* parent = nullptr,
+                            std::function<DateTime()> clock = Now);
 
     FileTimes PickedTimes() const;
     static QDateTime ToQDateTime(DateTime value);
@@ -42,6 +44,7 @@ private:
     void SetCaptions();
 
     std::function<std::vector<std::string>()> m_rowPaths;
+    std::function<DateTime()> m_clock;
     std::string m_languageFile;
     bool m_shown = false;
     QDateTimeEdit* m_pickers[3] = {};

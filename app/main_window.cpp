@@ -125,7 +125,8 @@ void MainWindow::FormCreate() {
     m_splitter->SetTarget(m_panel1);
     // 5. Stores exist with the window; the undo button waits for a rename.
     m_buttonCancelRename->setEnabled(false);
-    m_textMode = std::make_unique<TextModeEditor>(m_files, [this] { return ReadRenameOptions(); });
+    m_textMode = std::make_unique<TextModeEditor>(
+        m_files, [this] { return ReadRenameOptions(); }, m_nameContext);
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_timer1->setSingleShot(true);

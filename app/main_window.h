@@ -4,6 +4,7 @@
 #include "config/language.h"
 #include "config/profile.h"
 #include "filelist/file_list.h"
+#include "rules/name_context.h"
 #include "rules/rename_options.h"
 #include "textmode/text_mode.h"
 
@@ -237,6 +238,8 @@ private:
     // Snapshot of the options for one pass of painting; dropped when control returns to the
     // event loop, so every paint sees the controls as they are.
     std::optional<RenameOptions> m_paintOptions;
+    // The clock and readers every new name of this window is computed with.
+    NameContext m_nameContext;
     uint64_t m_paintGeneration = 0;
     size_t m_memoRow = static_cast<size_t>(-1);
     uint64_t m_memoGeneration = 0;

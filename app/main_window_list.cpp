@@ -247,7 +247,8 @@ void MainWindow::ListView1ColumnClick(int column) {
         const std::string path(m_files.Path(row));
         if (textMode)
             if (const std::string* custom = m_files.CustomName(path)) return *custom;
-        return GetNewFileName(options, path, static_cast<int64_t>(row), m_files.IsChecked(row));
+        return GetNewFileName(options, path, static_cast<int64_t>(row), m_files.IsChecked(row),
+                              m_nameContext);
     };
     if (m_files.ListView1ColumnClick(column, kind, newName)) UpdateListViewCount();
 }
@@ -435,8 +436,8 @@ void MainWindow::MenuRenameClick() {
         row.Checked = m_files.IsChecked(i);
         if (const std::string* custom = m_files.CustomName(row.Path)) row.CustomName = *custom;
     }
-    const NewNameFunction newName = [&options](size_t row, const std::string& path, bool checked) {
-        return GetNewFileName(options, path, static_cast<int64_t>(row), checked);
+    const NewNameFunction newName = [this, &options](size_t row, const std::string& path, bool checked) {
+        return GetNewFileName(options, path, static_cast<int64_t>(row), checked, m_nameContext);
     };
     const TextLookup text = LanguageFileLookup(m_languagePath);
     const RenameRunResult result =

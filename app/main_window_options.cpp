@@ -217,7 +217,8 @@ std::string MainWindow::NewNameForRow(size_t row) {
     }
     // The text and the colour of a cell are asked one after the other: compute once for both.
     if (m_memoRow == row && m_memoGeneration == m_paintGeneration) return m_memoName;
-    m_memoName = GetNewFileName(*m_paintOptions, path, static_cast<int64_t>(row), m_files.IsChecked(row));
+    m_memoName = GetNewFileName(*m_paintOptions, path, static_cast<int64_t>(row), m_files.IsChecked(row),
+                                m_nameContext);
     m_memoRow = row;
     m_memoGeneration = m_paintGeneration;
     return m_memoName;

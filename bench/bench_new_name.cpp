@@ -33,9 +33,11 @@ RenameOptions TypicalRules() {
 void BM_GetNewFileName(benchmark::State& state) {
     const std::vector<std::string> paths = MakePaths(100000);
     const RenameOptions options = TypicalRules();
+    const NameContext context;
     for (auto _ : state) {
         for (size_t i = 0; i < paths.size(); ++i)
-            benchmark::DoNotOptimize(GetNewFileName(options, paths[i], static_cast<int64_t>(i), true));
+            benchmark::DoNotOptimize(
+                GetNewFileName(options, paths[i], static_cast<int64_t>(i), true, context));
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * paths.size()));
     state.counters["ns_per_name"] =
@@ -52,9 +54,11 @@ void BM_GetNewFileNameMtime(benchmark::State& state) {
         paths.push_back(dir.WriteFile("file" + std::to_string(i) + ".txt", "x"));
     RenameOptions options;
     options.Suffix = "_<mtime>";
+    const NameContext context;
     for (auto _ : state) {
         for (size_t i = 0; i < paths.size(); ++i)
-            benchmark::DoNotOptimize(GetNewFileName(options, paths[i], static_cast<int64_t>(i), true));
+            benchmark::DoNotOptimize(
+                GetNewFileName(options, paths[i], static_cast<int64_t>(i), true, context));
     }
     state.counters["ns_per_name"] =
         benchmark::Counter(static_cast<double>(state.iterations() * paths.size()),

@@ -59,9 +59,9 @@ void FillFileList(FileListModel& list, const CliState& state) {
 }
 
 NewNameFunction NewNamesFor(const FileListModel& list, const RenameOptions& options) {
-    return [&list, &options](size_t row, const std::string& path, bool checked) {
+    return [&list, &options, context = NameContext{}](size_t row, const std::string& path, bool checked) {
         if (const std::string* custom = list.CustomName(path)) return *custom;
-        return GetNewFileName(options, path, static_cast<int64_t>(row), checked);
+        return GetNewFileName(options, path, static_cast<int64_t>(row), checked, context);
     };
 }
 

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
-#include <functional>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,9 +36,6 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
 
 constexpr int64_t kDaysFrom1899To1970 = 25569;
 constexpr double kMsPerDay = 86400000.0;
-
-std::mutex g_nowMutex;
-std::function<DateTime()> g_nowOverride;
 
 } // namespace
 
@@ -177,18 +172,9 @@ std::string FormatDateTime(const std::string& pattern, DateTime value) {
 }
 
 DateTime Now() {
-    {
-        std::lock_guard lock(g_nowMutex);
-        if (g_nowOverride) return g_nowOverride();
-    }
     struct timespec ts {};
     clock_gettime(CLOCK_REALTIME, &ts);
     return DateTimeFromUnix(ts.tv_sec, ts.tv_nsec);
-}
-
-void SetNowForTesting(std::function<DateTime()> now) {
-    std::lock_guard lock(g_nowMutex);
-    g_nowOverride = std::move(now);
 }
 
 } // namespace norvanta

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <ctime>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -46,7 +45,5 @@ DateTimeFields DecodeDateTime(DateTime value);
 std::string FormatDateTime(const std::string& pattern, DateTime value);
 // The local time now.
 DateTime Now();
-// Replaces the clock for tests; an empty function goes back to the real one.
-void SetNowForTesting(std::function<DateTime()> now);
 
 } // namespace norvanta

@@ -187,7 +187,8 @@ void FinishRename(const RenameRunResult& result, RenameHost& host, const std::st
     PostRenameSettings settings = host.ReadSettings();
     if (!result.RenamedList.empty()) {
         host.SetUndoEnabled(true);
-        if (settings.RecordLog && LogFileWritable(logPath)) AppendRenameLog(result.RenamedList, logPath);
+        if (settings.RecordLog && LogFileWritable(logPath))
+            AppendRenameLog(result.RenamedList, logPath, host.LogTime());
     }
     if (settings.RefreshFileList) host.StartTimer(DelayedAction::Refresh, 3000);
     if (settings.ResetOptionsAfterRename)

@@ -5,6 +5,7 @@
 #include "rename/move_batch.h"
 
 #include <cstddef>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -74,6 +75,8 @@ public:
     virtual void StartTimer(DelayedAction /*action*/, int /*intervalMs*/) {}
     virtual void ResetRenameOption() {}
     virtual void UpdateListViewCount() {}
+    // The moment the run's log entry is stamped with.
+    virtual std::time_t LogTime() { return std::time(nullptr); }
 };
 
 // The steps after the moves: summary, options saved, settings read, undo enabled, log written,

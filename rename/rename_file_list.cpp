@@ -22,6 +22,7 @@ public:
     }
     void ResetRenameOption() override { m_host.ResetRenameOption(); }
     void UpdateListViewCount() override { m_list.UpdateListViewCount(); }
+    std::time_t LogTime() override { return m_host.LogTime(); }
 
 private:
     FileListModel& m_list;
@@ -57,12 +58,12 @@ RenameRunResult ReName(FileListModel& list, const NewNameFunction& newName, bool
     return result;
 }
 
-RenameRunResult ReName(FileListModel& list, const RenameOptions& options, bool resolveClashes,
-                       RenameHost& host, const TextLookup& text) {
+RenameRunResult ReName(FileListModel& list, const RenameOptions& options, const NameContext& context,
+                       bool resolveClashes, RenameHost& host, const TextLookup& text) {
     return ReName(
         list,
         [&](size_t row, const std::string& path, bool checked) {
-            return GetNewFileName(options, path, static_cast<int64_t>(row), checked);
+            return GetNewFileName(options, path, static_cast<int64_t>(row), checked, context);
         },
         resolveClashes, host, text, RenameLogPath());
 }

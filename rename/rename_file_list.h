@@ -4,6 +4,7 @@
 #include "filelist/file_list.h"
 #include "rename/rename_executor.h"
 #include "rename/undo.h"
+#include "rules/name_context.h"
 #include "rules/rename_options.h"
 
 #include <string>
@@ -16,10 +17,10 @@ namespace norvanta {
 // and ListViewCountChanged), the rest through the host. An empty list only shows the row count.
 RenameRunResult ReName(FileListModel& list, const NewNameFunction& newName, bool resolveClashes,
                        RenameHost& host, const TextLookup& text, const std::string& logPath);
-// The same with the names computed by GetNewFileName from these options, logging to "log.txt"
-// in the program folder.
-RenameRunResult ReName(FileListModel& list, const RenameOptions& options, bool resolveClashes,
-                       RenameHost& host, const TextLookup& text);
+// The same with the names computed by GetNewFileName from these options and that context,
+// logging to "log.txt" in the program folder.
+RenameRunResult ReName(FileListModel& list, const RenameOptions& options, const NameContext& context,
+                       bool resolveClashes, RenameHost& host, const TextLookup& text);
 
 // The undo command over the file list's RenamedList; the refresh 2000 ms later is requested
 // from the list.

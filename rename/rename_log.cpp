@@ -13,12 +13,6 @@ namespace norvanta {
 
 namespace {
 
-std::function<std::time_t()> g_clock;
-
-std::time_t Now() {
-    return g_clock ? g_clock() : std::time(nullptr);
-}
-
 std::string LocalTimeText(std::time_t when) {
     std::tm local{};
     localtime_r(&when, &local);
@@ -63,11 +57,11 @@ std::string RenameLogEntry(const std::vector<RenamedPair>& pairs, std::time_t wh
     return entry;
 }
 
-bool AppendRenameLog(const std::vector<RenamedPair>& pairs, const std::string& path) {
+bool AppendRenameLog(const std::vector<RenamedPair>& pairs, const std::string& path, std::time_t when) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     flock(fd, LOCK_EX);
-    bool ok = WriteAll(fd, RenameLogEntry(pairs, Now()));
+    bool ok = WriteAll(fd, RenameLogEntry(pairs, when));
     close(fd);
     return ok;
 }
@@ -76,7 +70,7 @@ std::string ErrorLogLine(const std::string& text, std::time_t when) {
     return LocalTimeText(when) + "---Error:" + text;
 }
 
-bool WriteErrorLog(const std::string& text, const std::string& fileName, int mode) {
+bool WriteErrorLog(const std::string& text, const std::string& fileName, int mode, std::time_t when) {
     const std::string path = LogFolder() + fileName;
     std::vector<std::string> lines;
     std::string old;
@@ -85,15 +79,11 @@ bool WriteErrorLog(const std::string& text, const std::string& fileName, int mod
         if (body.starts_with(kBom)) body.remove_prefix(kBom.size());
         lines = SplitLines(body);
     }
-    lines.push_back(ErrorLogLine(text, Now()));
+    lines.push_back(ErrorLogLine(text, when));
     std::string content(kBom);
     for (const std::string& line : lines)
         content += line + "\r\n";
     return WriteFileAtomically(path, content).Ok;
-}
-
-void SetLogClockForTesting(std::function<std::time_t()> clock) {
-    g_clock = std::move(clock);
 }
 
 } // namespace norvanta

@@ -3,7 +3,6 @@
 #include "filelist/file_list.h"
 
 #include <ctime>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,16 +15,15 @@ bool LogFileWritable(const std::string& path);
 // One entry of the rename log: "[yyyy-mm-dd hh:nn:ss]", 50 "-", a line per pair whose old path
 // is not empty ("old   --->   new"), an empty line; UTF-8, CR LF.
 std::string RenameLogEntry(const std::vector<RenamedPair>& pairs, std::time_t when);
-// Appends an entry stamped with the current time, creating the file when missing.
-bool AppendRenameLog(const std::vector<RenamedPair>& pairs, const std::string& path);
+// Appends an entry stamped with `when`, creating the file when missing.
+bool AppendRenameLog(const std::vector<RenamedPair>& pairs, const std::string& path,
+                     std::time_t when = std::time(nullptr));
 
 // The error log line "YYYY-MM-DD HH:nn:ss---Error:" + text.
 std::string ErrorLogLine(const std::string& text, std::time_t when);
 // Writes an error line to the file of that name in the program folder: with mode 2 after the
 // lines the file holds, with any other mode as its only line. UTF-8 with byte-order mark, CR LF.
-bool WriteErrorLog(const std::string& text, const std::string& fileName, int mode);
-
-// The clock both logs stamp their lines with; {} restores the real one.
-void SetLogClockForTesting(std::function<std::time_t()> clock);
+bool WriteErrorLog(const std::string& text, const std::string& fileName, int mode,
+                   std::time_t when = std::time(nullptr));
 
 } // namespace norvanta

@@ -1,10 +1,9 @@
 #include "rules/new_name.h"
 
-#include "platform/program_location.h"
+#include "base/utf8.h"
 #include "rules/chinese_transform.h"
 #include "rules/regex.h"
 #include "rules/replace_meta.h"
-#include "base/utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -191,8 +190,8 @@ std::string ReplaceInvalidFileNameChars(std::string_view text) {
     return out;
 }
 
-std::string GetNewFileName(const RenameOptions& options, const std::string& path, int64_t index,
-                           bool checked) {
+std::string GetNewFileName(const RenameOptions& options, const std::string& path, int64_t index, bool checked,
+                           const NameContext& context) {
     const NameParts parts = SplitFileName(path);
     if (!checked) return std::string(parts.FileName);
 
@@ -244,10 +243,10 @@ std::string GetNewFileName(const RenameOptions& options, const std::string& path
         ReplacePair(options, working, options.FindList[i], replacement);
     }
 
-    const std::string prefix = ReplaceMeta(options, options.Prefix, path, index);
-    const std::string suffix = ReplaceMeta(options, options.Suffix, path, index);
-    const std::string positionText = ReplaceMeta(options, options.InsertPositionText, path, index);
-    const std::string insertText = ReplaceMeta(options, options.InsertText, path, index);
+    const std::string prefix = ReplaceMeta(options, options.Prefix, path, index, context);
+    const std::string suffix = ReplaceMeta(options, options.Suffix, path, index, context);
+    const std::string positionText = ReplaceMeta(options, options.InsertPositionText, path, index, context);
+    const std::string insertText = ReplaceMeta(options, options.InsertText, path, index, context);
 
     if (!positionText.empty()) {
         const int64_t length = static_cast<int64_t>(utf8::Length(working));
@@ -332,13 +331,13 @@ std::string GetNewFileName(const RenameOptions& options, const std::string& path
         };
         std::string pathExt(parts.Ext);
         AsciiLower(pathExt);
-        if (pathExt != ".jpg" || !PictureToolPresent()) {
+        if (pathExt != ".jpg" || !context.PictureToolPresent()) {
             for (std::string_view tag : {"<ptime>", "<pdate>", "<w>", "<h>"})
                 replaceAll(tag, "<name>");
         }
         replaceAll("<name>", baseName);
         replaceAll("<self>", working);
-        working = ReplaceMeta(options, text, path, index);
+        working = ReplaceMeta(options, text, path, index, context);
     }
 
     if (options.IgnoreExt) working += ext;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rules/name_context.h"
 #include "rules/rename_options.h"
 
 #include <cstdint>
@@ -9,9 +10,9 @@
 namespace norvanta {
 
 // The proposed new file name (name and extension, no folder) of the row with this full path,
-// 0-based row index and check mark. Never fails.
-std::string GetNewFileName(const RenameOptions& options, const std::string& path, int64_t index,
-                           bool checked);
+// 0-based row index and check mark, with the clock and readers of `context`. Never fails.
+std::string GetNewFileName(const RenameOptions& options, const std::string& path, int64_t index, bool checked,
+                           const NameContext& context);
 
 // Maps the nine characters a file name may not hold to full-width look-alikes.
 std::string ReplaceInvalidFileNameChars(std::string_view text);

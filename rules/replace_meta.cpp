@@ -1,9 +1,6 @@
 #include "rules/replace_meta.h"
 
-#include "filetime/file_times.h"
-#include "platform/program_location.h"
 #include "rules/new_name.h"
-#include "rules/picture_tool.h"
 #include "rules/regex.h"
 
 #include <algorithm>
@@ -72,7 +69,7 @@ std::string GetSerialNumberByIndex(const RenameOptions& options, int64_t index, 
 }
 
 std::string ReplaceMeta(const RenameOptions& options, const std::string& input, const std::string& path,
-                        int64_t index) {
+                        int64_t index, const NameContext& context) {
     if (input.find('<') == std::string::npos) return input;
     std::string text = input;
 
@@ -115,13 +112,13 @@ std::string ReplaceMeta(const RenameOptions& options, const std::string& input, 
     };
     for (const auto& [tag, format] : kClockTags)
         if (text.find(tag) != std::string::npos)
-            ReplaceAllOf(text, tag, FormatDateTime(std::string(format), Now()));
+            ReplaceAllOf(text, tag, FormatDateTime(std::string(format), context.Clock()));
 
     static constexpr std::string_view kFileTimeTags[] = {"<cdate>", "<ctime>", "<mdate>", "<mtime>"};
     if (std::any_of(std::begin(kFileTimeTags), std::end(kFileTimeTags),
                     [&](std::string_view tag) { return text.find(tag) != std::string::npos; })) {
         // A file whose times can't be read gives empty values rather than tags in the new name.
-        const std::optional<FileTimes> times = ReadFileTimes(path);
+        const std::optional<FileTimes> times = context.ReadFileTimes(path);
         const auto format = [&](DateTime value, const char* pattern) {
             return times ? FormatDateTime(pattern, value) : std::string();
         };
@@ -134,8 +131,8 @@ std::string ReplaceMeta(const RenameOptions& options, const std::string& input, 
     const bool hasPictureTag =
         std::any_of(std::begin(kPictureTags), std::end(kPictureTags),
                     [&](std::string_view tag) { return text.find(tag) != std::string::npos; });
-    if (hasPictureTag && HasJpgExtension(path) && PictureToolPresent()) {
-        const std::optional<PictureInfo> info = ReadPictureInfo(path);
+    if (hasPictureTag && HasJpgExtension(path) && context.PictureToolPresent()) {
+        const std::optional<PictureInfo> info = context.ReadPictureInfo(path);
         if (!info) return text;
         ReplaceAllOf(text, "<ptime>", info->TimeTaken);
         ReplaceAllOf(text, "<pdate>", info->DayTaken);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rules/name_context.h"
 #include "rules/rename_options.h"
 
 #include <cstdint>
@@ -7,9 +8,10 @@
 
 namespace norvanta {
 
-// Expands every tag of the template-tag table in `text` for the row with this path and index.
+// Expands every tag of the template-tag table in `text` for the row with this path and index;
+// clock, file times and picture data come from `context`.
 std::string ReplaceMeta(const RenameOptions& options, const std::string& text, const std::string& path,
-                        int64_t index);
+                        int64_t index, const NameContext& context);
 
 // A counter text: width, step or start of 0 take the serial page's value; a start of -1 means 0.
 std::string GetSerialNumberByIndex(const RenameOptions& options, int64_t index, int64_t width, int64_t step,

@@ -1,8 +1,8 @@
 #include "textmode/text_mode.h"
 
+#include "base/utf8.h"
 #include "rules/new_name.h"
 #include "rules/regex.h"
-#include "base/utf8.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -301,8 +301,8 @@ LineReplaceResult ReplaceTextLines(const std::vector<std::string>& lines, std::s
 
 // ---- TextModeEditor -----------------------------------------------------------------------------
 
-TextModeEditor::TextModeEditor(FileListModel& model, OptionsProvider options)
-    : m_model(model), m_options(std::move(options)) {}
+TextModeEditor::TextModeEditor(FileListModel& model, OptionsProvider options, NameContext context)
+    : m_model(model), m_options(std::move(options)), m_context(std::move(context)) {}
 
 bool TextModeEditor::TabSheet7Show() {
     m_textPageActive = true;
@@ -326,7 +326,7 @@ bool TextModeEditor::AddFileNameToMemo() {
             name = *custom;
         } else {
             path.assign(rowPath);
-            name = GetNewFileName(options, path, static_cast<int64_t>(i), m_model.IsChecked(i));
+            name = GetNewFileName(options, path, static_cast<int64_t>(i), m_model.IsChecked(i), m_context);
         }
         if (ignoreExt && !name.empty()) name.resize(name.size() - SplitFileName(name).Ext.size());
         if (HasLineBreak(name)) name = ShowLineBreaks(name);
@@ -353,7 +353,8 @@ std::string TextModeEditor::ShownNewName(size_t row, const RenameOptions& option
     if (m_textPageActive || m_model.CustomNamesInUse()) {
         if (const std::string* custom = m_model.CustomName(path)) return *custom;
     }
-    return GetNewFileName(options, std::string(path), static_cast<int64_t>(row), m_model.IsChecked(row));
+    return GetNewFileName(options, std::string(path), static_cast<int64_t>(row), m_model.IsChecked(row),
+                          m_context);
 }
 
 ReplaceResult TextModeEditor::Memo1Replace() {

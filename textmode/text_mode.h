@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filelist/file_list.h"
+#include "rules/name_context.h"
 #include "rules/rename_options.h"
 
 #include <cstddef>
@@ -76,7 +77,8 @@ public:
     using OptionsProvider = std::function<RenameOptions()>;
 
     // `options` gives a fresh snapshot of the option pages; it is read on each operation.
-    TextModeEditor(FileListModel& model, OptionsProvider options);
+    // Computed names use the services of `context`.
+    TextModeEditor(FileListModel& model, OptionsProvider options, NameContext context = {});
 
     // ---- The lines ----------------------------------------------------------------------------
 
@@ -140,6 +142,7 @@ private:
 
     FileListModel& m_model;
     OptionsProvider m_options;
+    NameContext m_context;
     std::vector<std::string> m_lines;
     std::vector<std::string> m_textReplaceUndo;
     std::string m_searchText;

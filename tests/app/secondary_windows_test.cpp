@@ -117,7 +117,6 @@ private slots:
         MessageBox::SetAutoAnswer(std::nullopt);
         SettingsDialog::SetDataHomeForTesting({});
         SetProgramPathForTesting({});
-        SetNowForTesting({});
         AboutWindow::SetUrlOpenerForTesting({});
         m_files.reset();
         m_data.reset();
@@ -260,17 +259,22 @@ private slots:
     }
 
     void fileTimeDialogOpensFromMenu() {
-        SetNowForTesting([] { return EncodeDateTime(2025, 3, 4, 5, 6, 7, 890); });
-        OpenFromMenu("MenuItemFileTime", [](QDialog& dialog) {
+        // The pickers show the moment the dialog opened, to the second.
+        QDateTime before = QDateTime::currentDateTime();
+        before.setTime(QTime(before.time().hour(), before.time().minute(), before.time().second()));
+        OpenFromMenu("MenuItemFileTime", [&before](QDialog& dialog) {
             QCOMPARE(dialog.objectName(), QStringLiteral("FormFileTime"));
             QCOMPARE(dialog.windowTitle(), U("更改文件时间"));
             for (const char* name : {"DateTimePicker1", "DateTimePicker2", "DateTimePicker3",
                                      "LabelCreateTime", "LabelReadTime", "LabelModifyTime", "Button1",
                                      "Button2", "Button3", "Button4", "Button5", "Button6", "Label1"})
                 QVERIFY2(dialog.findChild<QWidget*>(QString::fromLatin1(name)), name);
-            const QDateTime expected(QDate(2025, 3, 4), QTime(5, 6, 7));
-            for (const char* name : {"DateTimePicker1", "DateTimePicker2", "DateTimePicker3"})
-                QCOMPARE(Child<QDateTimeEdit>(dialog, name)->dateTime(), expected);
+            const QDateTime after = QDateTime::currentDateTime();
+            const QDateTime shown = Child<QDateTimeEdit>(dialog, "DateTimePicker1")->dateTime();
+            QVERIFY2(before <= shown && shown <= after, qPrintable(shown.toString(Qt::ISODateWithMs)));
+            QCOMPARE(shown.time().msec(), 0);
+            for (const char* name : {"DateTimePicker2", "DateTimePicker3"})
+                QCOMPARE(Child<QDateTimeEdit>(dialog, name)->dateTime(), shown);
             QVERIFY(Child<QLabel>(dialog, "Label1")->text().isEmpty());
             // The main window's list is empty: nothing is changed and no text shown.
             Click(dialog, "Button1");
@@ -289,7 +293,8 @@ private slots:
     void fileTimeSyncAndNow() {
         QFETCH(QString, button);
         QFETCH(int, source);
-        FileTimeDialog dialog([] { return std::vector<std::string>{}; });
+        FileTimeDialog dialog([] { return std::vector<std::string>{}; }, nullptr,
+                              [] { return EncodeDateTime(2031, 12, 30, 23, 59, 58, 765); });
         dialog.show();
         QDateTimeEdit* pickers[] = {Child<QDateTimeEdit>(dialog, "DateTimePicker1"),
                                     Child<QDateTimeEdit>(dialog, "DateTimePicker2"),
@@ -299,7 +304,6 @@ private slots:
         Click(dialog, button.toLatin1().constData());
         for (QDateTimeEdit* picker : pickers)
             QCOMPARE(picker->dateTime(), QDateTime(QDate(2020 + source, 1, 1), QTime(1, 2, 3)));
-        SetNowForTesting([] { return EncodeDateTime(2031, 12, 30, 23, 59, 58); });
         Click(dialog, "Button3");
         for (QDateTimeEdit* picker : pickers)
             QCOMPARE(picker->dateTime(), QDateTime(QDate(2031, 12, 30), QTime(23, 59, 58)));

@@ -14,6 +14,7 @@ public:
     PostRenameSettings Settings;
     bool UseSettingsFile = false; // read the settings file as a real host does
     size_t ProgressCalls = 0;
+    std::time_t Now = 0; // the log stamp; 0: the real time
 
     void ShowItemCount() override { Calls.push_back("ItemCount"); }
     void ShowStatusText(const std::string& text) override { Calls.push_back("Status:" + text); }
@@ -30,6 +31,7 @@ public:
     }
     void ResetRenameOption() override { Calls.push_back("ResetOptions"); }
     void UpdateListViewCount() override { Calls.push_back("Redraw"); }
+    std::time_t LogTime() override { return Now != 0 ? Now : RenameHost::LogTime(); }
 };
 
 } // namespace norvanta::test

@@ -84,7 +84,7 @@ TEST_F(RenameHostTest, RenameOverTheFileListWritesBackAndUndoes) {
     host.UseSettingsFile = true;
     SetProgramPathForTesting(Folder() + "/norvanta"); // settings and log beside a test program
     WriteFile("norvanta.ini", "[Setting]\nRecordLog=1\nResetOptionsAfterRename=0\n");
-    RenameRunResult run = ReName(list, options, true, host, BuiltInText);
+    RenameRunResult run = ReName(list, options, NameContext{}, true, host, BuiltInText);
     SetProgramPathForTesting({});
 
     EXPECT_EQ(Listing(), (Files{{"new_a.txt", "a.txt"},
@@ -120,7 +120,7 @@ TEST_F(RenameHostTest, RenameOverTheFileListWritesBackAndUndoes) {
 TEST_F(RenameHostTest, AnEmptyListOnlyShowsTheRowCount) {
     FileListModel list;
     test::RecordingHost host;
-    RenameRunResult run = ReName(list, RenameOptions{}, true, host, BuiltInText);
+    RenameRunResult run = ReName(list, RenameOptions{}, NameContext{}, true, host, BuiltInText);
     EXPECT_TRUE(run.RenamedList.empty());
     EXPECT_TRUE(host.Calls.empty()); // the row count goes to the list's own status bar
 }

@@ -24,15 +24,8 @@ protected:
         setenv("TZ", "UTC", 1);
         tzset();
         SetProgramPathForTesting(Folder() + "/norvanta");
-        m_times = {kFirst, kSecond};
-        SetLogClockForTesting([this] {
-            std::time_t t = m_times.front();
-            if (m_times.size() > 1) m_times.erase(m_times.begin());
-            return t;
-        });
     }
     void TearDown() override {
-        SetLogClockForTesting({});
         SetProgramPathForTesting({});
         if (m_oldTz)
             setenv("TZ", m_oldTz->c_str(), 1);
@@ -42,7 +35,6 @@ protected:
         RenameFixture::TearDown();
     }
     std::optional<std::string> m_oldTz;
-    std::vector<std::time_t> m_times;
 };
 
 TEST_F(LogTest, EntriesAreAppendedByteForByte) {
@@ -50,8 +42,8 @@ TEST_F(LogTest, EntriesAreAppendedByteForByte) {
     std::vector<RenamedPair> first = {
         {"/d/a b=c.txt", "/d/x.txt"}, {"/d/same", "/d/same"}, {"", "/d/skipped"}};
     std::vector<RenamedPair> second = {{"/d/中文.txt", "/d/y.txt"}};
-    ASSERT_TRUE(AppendRenameLog(first, log));
-    ASSERT_TRUE(AppendRenameLog(second, log));
+    ASSERT_TRUE(AppendRenameLog(first, log, kFirst));
+    ASSERT_TRUE(AppendRenameLog(second, log, kSecond));
     const std::string rule(50, '-');
     EXPECT_EQ(test::ReadWholeFile(log), "[2026-01-05 09:03:07]\r\n" + rule +
                                             "\r\n"
@@ -72,6 +64,7 @@ TEST_F(LogTest, TheRunWritesItsRecordOnlyWhenRecordLogIsOn) {
         MakeFiles({"a", "b", "c"});
         test::RecordingHost host;
         host.Settings.RecordLog = recordLog;
+        host.Now = kFirst;
         RenameRunResult run = Run({"a", "b", "c"}, {{"b", "b2"}});
         FinishRename(run, host, P("log.txt"));
         if (!recordLog) {
@@ -108,18 +101,18 @@ TEST_F(LogTest, AnUnwritableLogIsSkipped) {
 
 TEST_F(LogTest, ErrorLogKeepsOrReplacesItsLines) {
     const std::string bom = "\xEF\xBB\xBF";
-    ASSERT_TRUE(WriteErrorLog("Target path error", "Norvanta.log", 2));
-    ASSERT_TRUE(WriteErrorLog("Second", "Norvanta.log", 2));
+    ASSERT_TRUE(WriteErrorLog("Target path error", "Norvanta.log", 2, kFirst));
+    ASSERT_TRUE(WriteErrorLog("Second", "Norvanta.log", 2, kSecond));
     EXPECT_EQ(test::ReadWholeFile(P("Norvanta.log")),
               bom +
                   "2026-01-05 09:03:07---Error:Target path error\r\n2026-01-05 10:04:08---Error:Second\r\n");
 
-    ASSERT_TRUE(WriteErrorLog("Only", "Norvanta.log", 1));
+    ASSERT_TRUE(WriteErrorLog("Only", "Norvanta.log", 1, kSecond));
     EXPECT_EQ(test::ReadWholeFile(P("Norvanta.log")), bom + "2026-01-05 10:04:08---Error:Only\r\n");
 
     // Lines written elsewhere with other line ends come back with CR LF and one mark.
     WriteFile("Other.log", "one\ntwo\rthree\r\n");
-    ASSERT_TRUE(WriteErrorLog("x", "Other.log", 2));
+    ASSERT_TRUE(WriteErrorLog("x", "Other.log", 2, kSecond));
     EXPECT_EQ(test::ReadWholeFile(P("Other.log")),
               bom + "one\r\ntwo\r\nthree\r\n2026-01-05 10:04:08---Error:x\r\n");
 }

@@ -25,7 +25,7 @@ TEST_P(NewNamePipeline, GivesTheExpectedName) {
     const PipelineCase& c = GetParam();
     RenameOptions options;
     c.Set(options);
-    EXPECT_EQ(GetNewFileName(options, c.Path, c.Index, true), c.Expected) << c.Label;
+    EXPECT_EQ(GetNewFileName(options, c.Path, c.Index, true, NameContext{}), c.Expected) << c.Label;
 }
 
 const PipelineCase kPipelineCases[] = {
@@ -347,14 +347,14 @@ TEST(NewName, UncheckedRowKeepsItsName) {
     RenameOptions options;
     options.ExtCase = ExtCaseMode::Uppercase;
     options.Prefix = "x";
-    EXPECT_EQ(GetNewFileName(options, "/d/a.txt", 0, false), "a.txt");
+    EXPECT_EQ(GetNewFileName(options, "/d/a.txt", 0, false, NameContext{}), "a.txt");
 }
 
 TEST(NewName, RandomNameIs32HexDigitsAndFreshEachCall) {
     RenameOptions options;
     options.NameCase = NameCaseMode::RandomName;
-    const std::string a = GetNewFileName(options, "/d/a.txt", 0, true);
-    const std::string b = GetNewFileName(options, "/d/a.txt", 0, true);
+    const std::string a = GetNewFileName(options, "/d/a.txt", 0, true, NameContext{});
+    const std::string b = GetNewFileName(options, "/d/a.txt", 0, true, NameContext{});
     EXPECT_TRUE(std::regex_match(a, std::regex("[0-9a-f]{32}\\.txt"))) << a;
     EXPECT_NE(a, b);
 }

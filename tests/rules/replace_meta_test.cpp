@@ -8,7 +8,9 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <regex>
+#include <vector>
 
 namespace norvanta {
 namespace {
@@ -17,10 +19,10 @@ class ReplaceMetaTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // 2026-01-05 07:08:09 local time.
-        SetNowForTesting([] { return EncodeDateTime(2026, 1, 5, 7, 8, 9); });
+        m_context.Clock = [] { return EncodeDateTime(2026, 1, 5, 7, 8, 9); };
     }
-    void TearDown() override { SetNowForTesting({}); }
     RenameOptions m_options;
+    NameContext m_context;
 };
 
 TEST_F(ReplaceMetaTest, CountersFollowTheSerialPageAndTheTag) {
@@ -41,7 +43,7 @@ TEST_F(ReplaceMetaTest, CountersFollowTheSerialPageAndTheTag) {
     };
     for (const Case& c : cases) {
         m_options.SerialStart = c.SerialStart;
-        EXPECT_EQ(ReplaceMeta(m_options, c.Text, "/d/a.txt", c.Index), c.Expected)
+        EXPECT_EQ(ReplaceMeta(m_options, c.Text, "/d/a.txt", c.Index, m_context), c.Expected)
             << c.Text << " row " << c.Index;
     }
 }
@@ -65,19 +67,19 @@ TEST_F(ReplaceMetaTest, ClockAndFolderTags) {
         {"<dir><dir>", "20242024"}, {"<D>x<d>", "05x5"},
     };
     for (auto [text, expected] : cases)
-        EXPECT_EQ(ReplaceMeta(m_options, text, "/photos/2024/a.jpg", 0), expected) << text;
-    EXPECT_EQ(ReplaceMeta(m_options, "<dir>", "/a.jpg", 0), "");
+        EXPECT_EQ(ReplaceMeta(m_options, text, "/photos/2024/a.jpg", 0, m_context), expected) << text;
+    EXPECT_EQ(ReplaceMeta(m_options, "<dir>", "/a.jpg", 0, m_context), "");
 }
 
 TEST_F(ReplaceMetaTest, RandomTagIsOneValuePerText) {
-    const std::string text = ReplaceMeta(m_options, "<r>_<r>", "/d/a", 0);
+    const std::string text = ReplaceMeta(m_options, "<r>_<r>", "/d/a", 0, m_context);
     std::smatch m;
     ASSERT_TRUE(std::regex_match(text, m, std::regex("([0-9a-f]{32})_([0-9a-f]{32})")));
     EXPECT_EQ(m[1], m[2]);
 
     m_options.Prefix = "<r>";
     m_options.Suffix = "<r>";
-    const std::string name = GetNewFileName(m_options, "/d/x", 0, true);
+    const std::string name = GetNewFileName(m_options, "/d/x", 0, true, m_context);
     ASSERT_EQ(name.size(), 65u);
     EXPECT_NE(name.substr(0, 32), name.substr(33));
 }
@@ -88,12 +90,12 @@ TEST_F(ReplaceMetaTest, FileTimeTags) {
     FileTimes times;
     times.Accessed = times.Modified = EncodeDateTime(2023, 7, 8, 9, 10, 11);
     ASSERT_FALSE(WriteFileTimes(file, times).has_value());
-    EXPECT_EQ(ReplaceMeta(m_options, "<mdate>|<mtime>", file, 0), "2023-07-08|2023-07-08 091011");
+    EXPECT_EQ(ReplaceMeta(m_options, "<mdate>|<mtime>", file, 0, m_context), "2023-07-08|2023-07-08 091011");
     // The creation time is a real date, whatever the file system keeps.
-    EXPECT_TRUE(
-        std::regex_match(ReplaceMeta(m_options, "<cdate>", file, 0), std::regex(R"(\d{4}-\d{2}-\d{2})")));
+    EXPECT_TRUE(std::regex_match(ReplaceMeta(m_options, "<cdate>", file, 0, m_context),
+                                 std::regex(R"(\d{4}-\d{2}-\d{2})")));
     // Times that can't be read give empty values, not tags.
-    EXPECT_EQ(ReplaceMeta(m_options, "[<mtime>]", dir / "missing", 0), "[]");
+    EXPECT_EQ(ReplaceMeta(m_options, "[<mtime>]", dir / "missing", 0, m_context), "[]");
 }
 
 class PictureTags : public ::testing::Test {
@@ -112,27 +114,28 @@ protected:
     }
     test::TempDir m_dir;
     RenameOptions m_options;
+    NameContext m_context;
 };
 
 TEST_F(PictureTags, DateTakenAndSizeFromTheTool) {
     const std::string jpg = Fixture("taken.jpg", "a b'$(x).JPG"); // upper-case extension, shell characters
-    EXPECT_EQ(ReplaceMeta(m_options, "<w>x<h> <pdate> <ptime>", jpg, 0),
+    EXPECT_EQ(ReplaceMeta(m_options, "<w>x<h> <pdate> <ptime>", jpg, 0, m_context),
               "40x30 2021-03-04 2021-03-04 05-06-07");
     m_options.Template = "<ptime>_<w>";
     m_options.IgnoreExt = true;
-    EXPECT_EQ(GetNewFileName(m_options, jpg, 0, true), "2021-03-04 05-06-07_40.JPG");
+    EXPECT_EQ(GetNewFileName(m_options, jpg, 0, true, m_context), "2021-03-04 05-06-07_40.JPG");
 }
 
 TEST_F(PictureTags, FileDateStandsInForAMissingDateTaken) {
     const std::string jpg = Fixture("nodate.jpg", "n.jpg");
-    EXPECT_EQ(ReplaceMeta(m_options, "<pdate>/<ptime>", jpg, 0), "2019-12-31/2019-12-31 23-58-59");
+    EXPECT_EQ(ReplaceMeta(m_options, "<pdate>/<ptime>", jpg, 0, m_context), "2019-12-31/2019-12-31 23-58-59");
 }
 
 TEST_F(PictureTags, OnlyDotJpgCounts) {
     const std::string jpeg = Fixture("taken.jpg", "p.jpeg");
-    EXPECT_EQ(ReplaceMeta(m_options, "<w>", jpeg, 0), "<w>");
+    EXPECT_EQ(ReplaceMeta(m_options, "<w>", jpeg, 0, m_context), "<w>");
     m_options.Template = "<w>";
-    EXPECT_EQ(GetNewFileName(m_options, jpeg, 0, true), "p.jpeg");
+    EXPECT_EQ(GetNewFileName(m_options, jpeg, 0, true, m_context), "p.jpeg");
 }
 
 TEST_F(PictureTags, AFailingToolLeavesTheTags) {
@@ -140,10 +143,46 @@ TEST_F(PictureTags, AFailingToolLeavesTheTags) {
     const std::string bad = m_dir.WriteFile("bad.jpg", "not a jpeg");
     std::string diagnostics;
     SetDiagnosticSink([&](const std::string& line) { diagnostics += line; });
-    EXPECT_EQ(ReplaceMeta(m_options, "<dir>:<w>", bad, 0),
+    EXPECT_EQ(ReplaceMeta(m_options, "<dir>:<w>", bad, 0, m_context),
               std::string(std::filesystem::path(m_dir.Path()).filename()) + ":<w>");
     SetDiagnosticSink({});
     EXPECT_TRUE(diagnostics.rfind("Error: Exit code ", 0) == 0) << diagnostics;
+}
+
+// Readers given in the context stand in for the tool and the file system.
+TEST(NameContextReaders, PictureAndFileTimeTagsComeFromTheContext) {
+    NameContext context;
+    bool toolPresent = true;
+    std::optional<PictureInfo> picture = PictureInfo{"2020-01-02", "2020-01-02 12-34-56", "640", "480"};
+    std::vector<std::string> asked;
+    context.PictureToolPresent = [&] { return toolPresent; };
+    context.ReadPictureInfo = [&](const std::string& path) {
+        asked.push_back(path);
+        return picture;
+    };
+    context.ReadFileTimes = [](const std::string&) {
+        FileTimes times;
+        times.Created = EncodeDateTime(2001, 2, 3, 4, 5, 6);
+        times.Modified = EncodeDateTime(2011, 12, 13, 14, 15, 16);
+        return std::optional<FileTimes>(times);
+    };
+    RenameOptions options;
+    const std::string text = "<w>x<h> <pdate> <ptime> <cdate> <mtime>";
+    EXPECT_EQ(ReplaceMeta(options, text, "/none/a.JPG", 0, context),
+              "640x480 2020-01-02 2020-01-02 12-34-56 2001-02-03 2011-12-13 141516");
+    EXPECT_EQ(asked, std::vector<std::string>{"/none/a.JPG"});
+    // Only ".jpg" is asked about.
+    EXPECT_EQ(ReplaceMeta(options, "<w>", "/none/a.png", 0, context), "<w>");
+    EXPECT_EQ(asked.size(), 1u);
+    // A picture the tool tells nothing about keeps its tags.
+    picture.reset();
+    EXPECT_EQ(ReplaceMeta(options, "<w>_<dir>", "/none/a.jpg", 0, context), "<w>_none");
+    // Without the tool the text boxes keep the tags and the template gives the old name instead.
+    toolPresent = false;
+    EXPECT_EQ(ReplaceMeta(options, "<w>", "/none/a.jpg", 0, context), "<w>");
+    options.Template = "<w>-<pdate>";
+    EXPECT_EQ(GetNewFileName(options, "/none/a.jpg", 0, true, context), "a-a.jpg");
+    EXPECT_EQ(asked.size(), 2u);
 }
 
 TEST(PictureToolOutput, ParsesTheThreeLinesWithoutRegardToCase) {
