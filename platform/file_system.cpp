@@ -1,10 +1,8 @@
 #include "platform/file_system.h"
 
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,33 +14,7 @@ namespace {
 BeforeRenameHook g_beforeRename;
 bool g_noReplaceUnsupported = false;
 std::atomic<uint64_t> g_tempCounter{0};
-std::string g_caseInsensitiveFolder;
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-// In the simulated case-insensitive folder: the path of the entry a name finds, if any.
-std::optional<std::string> CaseInsensitiveMatch(const std::string& path) {
-    if (g_caseInsensitiveFolder.empty() || !path.starts_with(g_caseInsensitiveFolder)) return std::nullopt;
-    std::string_view name = std::string_view(path).substr(g_caseInsensitiveFolder.size());
-    if (name.find('/') != std::string_view::npos) return std::nullopt;
-    DIR* dir = opendir(g_caseInsensitiveFolder.c_str());
-    if (!dir) return std::nullopt;
-    std::optional<std::string> found;
-    while (dirent* entry = readdir(dir)) {
-        if (EqualIgnoringCase(entry->d_name, name)) {
-            found = g_caseInsensitiveFolder + entry->d_name;
-            break;
-        }
-    }
-    closedir(dir);
-    return found;
-}
+EntryLookupHook g_entryLookup;
 
 bool FlagRefused(int error) {
     // EINVAL: the file system does not know the flag; ENOSYS: the kernel has no renameat2.
@@ -85,8 +57,9 @@ PathStat StatAt(const std::string& path, FolderHandles::At at) {
     struct stat st;
     PathStat result;
     if (fstatat(at.Fd, at.Name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        std::optional<std::string> match = CaseInsensitiveMatch(path);
-        if (!match || lstat(match->c_str(), &st) != 0) return result;
+        if (!g_entryLookup) return result;
+        const std::optional<std::string> found = g_entryLookup(path);
+        if (!found || lstat(found->c_str(), &st) != 0) return result;
     }
     result.Exists = true;
     result.IsDir = S_ISDIR(st.st_mode);
@@ -100,7 +73,6 @@ RenameResult RenameAt(const std::string& fromPath, const std::string& toPath, Fo
                       FolderHandles::At to) {
     int error = g_beforeRename ? g_beforeRename(fromPath, toPath) : 0;
     if (error != 0) return Failure(error, RenameMethod::NoReplace);
-    if (CaseInsensitiveMatch(toPath)) return Failure(EEXIST, RenameMethod::NoReplace);
     if (!g_noReplaceUnsupported) {
         if (renameat2(from.Fd, from.Name, to.Fd, to.Name, RENAME_NOREPLACE) == 0)
             return RenameResult{true, 0, RenameMethod::NoReplace};
@@ -211,8 +183,8 @@ void SetNoReplaceUnsupportedForTesting(bool unsupported) {
     g_noReplaceUnsupported = unsupported;
 }
 
-void SetCaseInsensitiveFolderForTesting(const std::string& folder) {
-    g_caseInsensitiveFolder = folder;
+void SetEntryLookupForTesting(EntryLookupHook hook) {
+    g_entryLookup = std::move(hook);
 }
 
 } // namespace norvanta

@@ -80,8 +80,9 @@ std::optional<std::string> RenameToTemporary(const std::string& from, const std:
 using BeforeRenameHook = std::function<int(const std::string& from, const std::string& to)>;
 void SetBeforeRenameHookForTesting(BeforeRenameHook hook);
 void SetNoReplaceUnsupportedForTesting(bool unsupported);
-// Makes the names inside `folder` (ending with "/") behave as on vfat: a name finds an entry
-// whatever the letter case of either, and a rename never replaces such an entry. {}: normal.
-void SetCaseInsensitiveFolderForTesting(const std::string& folder);
+// And a lookup asked for a path that does not exist, which may name the entry found instead (as
+// a case-insensitive file system would); {}: none.
+using EntryLookupHook = std::function<std::optional<std::string>(const std::string& path)>;
+void SetEntryLookupForTesting(EntryLookupHook hook);
 
 } // namespace norvanta

@@ -1,5 +1,6 @@
 #include "platform/file_system.h"
 
+#include "platform/case_insensitive_folder.h"
 #include "support/temp_dir.h"
 
 #include <cerrno>
@@ -19,7 +20,6 @@ protected:
     void TearDown() override {
         SetNoReplaceUnsupportedForTesting(false);
         SetBeforeRenameHookForTesting({});
-        SetCaseInsensitiveFolderForTesting({});
     }
     TempDir m_dir;
 };
@@ -133,10 +133,10 @@ TEST(FolderHandles, ResolveAgainstOpenFoldersUntilAFolderAboveMoves) {
 TEST(FileSystemStat, SimulatedCaseInsensitiveFolderFindsAndProtectsOtherSpellings) {
     TempDir dir;
     std::string file = dir.WriteFile("a.txt", "x");
-    SetCaseInsensitiveFolderForTesting(dir.Path() + "/");
+    test::CaseInsensitiveFolder simulated(dir.Path());
     EXPECT_TRUE(StatPath(dir / "A.TXT").SameEntryAs(StatPath(file)));
     EXPECT_EQ(RenameNoReplace(file, dir / "A.txt").Error, EEXIST);
-    SetCaseInsensitiveFolderForTesting({});
+    simulated.End();
     EXPECT_FALSE(StatPath(dir / "A.TXT").Exists);
 }
 

@@ -1,5 +1,6 @@
 #include "rename/rename_executor.h"
 
+#include "platform/case_insensitive_folder.h"
 #include "rename/rename_fixture.h"
 #include "rename/undo.h"
 
@@ -316,13 +317,13 @@ TEST_F(RenameRunTest, ATargetAppearingJustBeforeTheRenameIsNeverReplaced) {
 
 TEST_F(RenameRunTest, LetterCaseChangesOnACaseInsensitiveFolderRenameTheFileItself) {
     MakeFiles({"a.txt", "b.txt", "x.txt", "p.txt", "q.txt"});
-    SetCaseInsensitiveFolderForTesting(Folder() + "/");
+    test::CaseInsensitiveFolder simulated(Folder());
     // a: only its case changes; x: wants the name of b.txt, which is not in the run;
     // p and q: swap names in other letters.
     RenameRunResult run =
         Run({"a.txt", "x.txt", "p.txt", "q.txt"},
             {{"a.txt", "A.TXT"}, {"x.txt", "B.txt"}, {"p.txt", "Q.txt"}, {"q.txt", "P.txt"}});
-    SetCaseInsensitiveFolderForTesting({});
+    simulated.End();
     EXPECT_EQ(run.Results, std::vector<RowResult>(4, RowResult::Succeeded));
     EXPECT_EQ(Listing(), (Files{{"A.TXT", "a.txt"},
                                 {"b.txt", "b.txt"},

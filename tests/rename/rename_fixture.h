@@ -16,10 +16,7 @@ namespace norvanta::test {
 // every file went.
 class RenameFixture : public ::testing::Test {
 protected:
-    void TearDown() override {
-        SetBeforeRenameHookForTesting({});
-        SetCaseInsensitiveFolderForTesting({});
-    }
+    void TearDown() override { SetBeforeRenameHookForTesting({}); }
 
     // Full path of a name in the current folder.
     std::string P(const std::string& name) const { return m_folder + "/" + name; }
