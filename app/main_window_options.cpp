@@ -92,7 +92,7 @@ RenameOptions MainWindow::ReadRenameOptions() {
         o.NameCase = NameCaseMode::IndexNumber;
     else
         o.NameCase = NameCaseMode::NoChange;
-    o.Transform = m_transform->currentIndex();
+    o.Transform = TransformFromItem(m_transform->currentIndex());
     o.NewName = Trimmed(m_fileName->currentText());
     if (m_radioUppercaseExt->isChecked())
         o.ExtCase = ExtCaseMode::Uppercase;
@@ -118,7 +118,7 @@ RenameOptions MainWindow::ReadRenameOptions() {
     o.InsertFromRight = m_insertFromRight->isChecked();
     o.InsertPositionText = ComboText(m_insertPositionText);
     o.InsertFindText = ComboText(m_insertFindText);
-    o.InsertDirection = m_insertDirection->currentIndex();
+    o.InsertDirection = InsertDirectionFromItem(m_insertDirection->currentIndex());
     o.InsertText = ComboText(m_insertText);
 
     o.DeleteText = ComboText(m_deleteText);
@@ -132,7 +132,7 @@ RenameOptions MainWindow::ReadRenameOptions() {
     o.DeletePositionCount = SpinValue(m_deletePositionNum);
     o.DeleteFromRight = m_deleteFromRight->isChecked();
     o.DeleteFindText = ComboText(m_deleteFindText);
-    o.DeleteDirection = m_deleteDirection->currentIndex();
+    o.DeleteDirection = DeleteDirectionFromItem(m_deleteDirection->currentIndex());
     o.DeleteTextCount = SpinValue(m_deleteTextNum);
     o.IncludeSelf = m_includeSelf->isChecked();
 

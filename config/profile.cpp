@@ -134,6 +134,10 @@ std::string ItemText(const std::vector<std::string>& items, int index) {
                                                                 : std::string();
 }
 
+template <typename Mode> Mode ModeFromItem(int item, size_t itemCount) {
+    return item >= 0 && static_cast<size_t>(item) < itemCount ? static_cast<Mode>(item) : Mode::Unselected;
+}
+
 // Sets the field that the control feeds; false for controls that feed none.
 bool ApplyToOptions(const ProfileEntry& entry, RenameOptions& options, const TextLookup& lookup) {
     const std::string_view name = entry.Name;
@@ -176,15 +180,17 @@ bool ApplyToOptions(const ProfileEntry& entry, RenameOptions& options, const Tex
         return true;
     }
     if (name == "ComboBoxTransform") {
-        options.Transform = ItemIndex(TransformItems(lookup), entry.Text);
+        options.Transform = TransformFromItem(ItemIndex(TransformItems(lookup), entry.Text));
         return true;
     }
     if (name == "ComboBoxInsertDirection") {
-        options.InsertDirection = ItemIndex(InsertDirectionItems(lookup), entry.Text);
+        options.InsertDirection =
+            InsertDirectionFromItem(ItemIndex(InsertDirectionItems(lookup), entry.Text));
         return true;
     }
     if (name == "ComboBoxDeleteDirection") {
-        options.DeleteDirection = ItemIndex(DeleteDirectionItems(lookup), entry.Text);
+        options.DeleteDirection =
+            DeleteDirectionFromItem(ItemIndex(DeleteDirectionItems(lookup), entry.Text));
         return true;
     }
     return false;
@@ -283,6 +289,32 @@ const ProfileKey* FindProfileKey(std::string_view name) {
     return nullptr;
 }
 
+TransformMode TransformFromItem(int item) {
+    return ModeFromItem<TransformMode>(item, TransformItemKeys().size());
+}
+
+InsertDirectionMode InsertDirectionFromItem(int item) {
+    static const size_t count = InsertDirectionItems(BuiltInText).size();
+    return ModeFromItem<InsertDirectionMode>(item, count);
+}
+
+DeleteDirectionMode DeleteDirectionFromItem(int item) {
+    static const size_t count = DeleteDirectionItems(BuiltInText).size();
+    return ModeFromItem<DeleteDirectionMode>(item, count);
+}
+
+int ItemOf(TransformMode mode) {
+    return static_cast<int>(mode);
+}
+
+int ItemOf(InsertDirectionMode mode) {
+    return static_cast<int>(mode);
+}
+
+int ItemOf(DeleteDirectionMode mode) {
+    return static_cast<int>(mode);
+}
+
 const ProfileEntry* Profile::Find(std::string_view name) const {
     for (const ProfileEntry& entry : Entries)
         if (entry.Name == name) return &entry;
@@ -316,11 +348,12 @@ Profile ProfileFromOptions(const RenameOptions& options, const TextLookup& looku
             if (field.Name == name) entry.Text = std::to_string(options.*field.Field);
         for (const MemoField& field : kMemoFields)
             if (field.Name == name) entry.Text = JoinLines(options.*field.Field);
-        if (name == "ComboBoxTransform") entry.Text = ItemText(TransformItems(lookup), options.Transform);
+        if (name == "ComboBoxTransform")
+            entry.Text = ItemText(TransformItems(lookup), ItemOf(options.Transform));
         if (name == "ComboBoxInsertDirection")
-            entry.Text = ItemText(InsertDirectionItems(lookup), options.InsertDirection);
+            entry.Text = ItemText(InsertDirectionItems(lookup), ItemOf(options.InsertDirection));
         if (name == "ComboBoxDeleteDirection")
-            entry.Text = ItemText(DeleteDirectionItems(lookup), options.DeleteDirection);
+            entry.Text = ItemText(DeleteDirectionItems(lookup), ItemOf(options.DeleteDirection));
         profile.Entries.push_back(std::move(entry));
     }
     return profile;

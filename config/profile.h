@@ -29,6 +29,15 @@ struct ProfileKey {
 const std::vector<ProfileKey>& ProfileKeys();
 const ProfileKey* FindProfileKey(std::string_view name);
 
+// A drop-down's chosen item (-1: none) as its option, and back. An index past the items reads
+// as none chosen.
+TransformMode TransformFromItem(int item);
+InsertDirectionMode InsertDirectionFromItem(int item);
+DeleteDirectionMode DeleteDirectionFromItem(int item);
+int ItemOf(TransformMode mode);
+int ItemOf(InsertDirectionMode mode);
+int ItemOf(DeleteDirectionMode mode);
+
 // One control's state. Memo texts use "\n" line breaks; Check uses Checked, the others Text.
 struct ProfileEntry {
     std::string Name;

@@ -115,31 +115,33 @@ void ReplacePair(const RenameOptions& options, std::string& working, const std::
         working = std::move(*replaced);
 }
 
-std::string ApplyTransform(int transform, const std::string& base) {
+std::string ApplyTransform(TransformMode transform, const std::string& base) {
     switch (transform) {
-    case 1:
+    case TransformMode::SimplifiedToTraditional:
         return CHS2CHT(base);
-    case 2:
+    case TransformMode::TraditionalToSimplified:
         return CHT2CHS(base);
-    case 3:
+    case TransformMode::ChineseNumberToNumber:
         try {
             return ChineseNumberToNumber(base);
         } catch (...) {
             return ChineseNumberToNumberPlain(base);
         }
-    case 4:
+    case TransformMode::NumberToChineseNumber:
         try {
             return NumberToChineseNumber(base);
         } catch (...) {
             return NumberToChineseNumberPlain(base);
         }
-    case 5:
+    case TransformMode::Pinyin:
         return ChineseToPinyin(base, true, "");
-    case 6:
+    case TransformMode::PinyinInitials:
         return ChineseToPinyinFirst(base, true, "");
-    default:
-        return base;
+    case TransformMode::Unselected:
+    case TransformMode::None:
+        break;
     }
+    return base;
 }
 
 } // namespace
@@ -220,7 +222,7 @@ std::string GetNewFileName(const RenameOptions& options, const std::string& path
         break;
     }
 
-    if (options.Transform >= 1 && options.Transform <= 6)
+    if (options.Transform != TransformMode::None && options.Transform != TransformMode::Unselected)
         working = ApplyTransform(options.Transform, baseName);
 
     if (const std::string newName = TrimControl(options.NewName); !newName.empty()) working = newName;
@@ -259,9 +261,9 @@ std::string GetNewFileName(const RenameOptions& options, const std::string& path
     if (!options.InsertFindText.empty()) {
         const size_t found = working.find(options.InsertFindText);
         if (found != std::string::npos) {
-            if (options.InsertDirection == 0)
+            if (options.InsertDirection == InsertDirectionMode::Before)
                 working.insert(found, insertText);
-            else if (options.InsertDirection == 1)
+            else if (options.InsertDirection == InsertDirectionMode::After)
                 working.insert(found + options.InsertFindText.size(), insertText);
         }
     }
@@ -295,27 +297,27 @@ std::string GetNewFileName(const RenameOptions& options, const std::string& path
             const int64_t length = static_cast<int64_t>(utf8::Length(working));
             const bool self = options.IncludeSelf;
             switch (options.DeleteDirection) {
-            case 0: {
+            case DeleteDirectionMode::Left: {
                 const int64_t s = std::max<int64_t>(1, f - k);
                 DeleteChars(working, s, f - s + (self ? fLength : 0));
                 break;
             }
-            case 1:
+            case DeleteDirectionMode::Right:
                 if (self)
                     DeleteChars(working, f, fLength + k);
                 else
                     DeleteChars(working, f + fLength, k);
                 break;
-            case 2:
+            case DeleteDirectionMode::LeftToStart:
                 DeleteChars(working, 1, f - 1 + (self ? fLength : 0));
                 break;
-            case 3:
+            case DeleteDirectionMode::RightToEnd:
                 if (self)
                     DeleteChars(working, f, length - f + 1);
                 else
                     DeleteChars(working, f + fLength, length - (f + fLength) + 1);
                 break;
-            default:
+            case DeleteDirectionMode::Unselected:
                 break;
             }
         }

@@ -10,7 +10,7 @@ RenameOptions DefaultRenameOptions() {
 
 void ResetRenameOption(RenameOptions& options) {
     RenameOptions reset;
-    reset.Transform = -1;
+    reset.Transform = TransformMode::Unselected;
     reset.ReplaceAll = options.ReplaceAll;
     reset.IgnoreExt = options.IgnoreExt;
     reset.IncludeSubDir = options.IncludeSubDir;

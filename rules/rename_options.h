@@ -15,11 +15,31 @@ enum class NameCaseMode { Uppercase, Lowercase, FirstUppercase, RandomName, Inde
 // Change of the extension, in the order of the radio buttons of group "扩展名".
 enum class ExtCaseMode { Uppercase, Lowercase, NoChange, DeleteExt };
 
+// Script and number conversions of the base name, in the order of the items of ComboBoxTransform.
+// Unselected (an empty box, as after a reset) changes nothing, as None does.
+enum class TransformMode {
+    Unselected = -1,
+    None,
+    SimplifiedToTraditional,
+    TraditionalToSimplified,
+    ChineseNumberToNumber,
+    NumberToChineseNumber,
+    Pinyin,
+    PinyinInitials,
+};
+
+// Where the insertion goes around the found text, in the order of ComboBoxInsertDirection.
+enum class InsertDirectionMode { Unselected = -1, Before, After };
+
+// Which characters around the found text are deleted, in the order of ComboBoxDeleteDirection:
+// a count of them to the left or right, or all of them to the start or end.
+enum class DeleteDirectionMode { Unselected = -1, Left, Right, LeftToStart, RightToEnd };
+
 // A snapshot of every option page: all the new-name computation reads.
 struct RenameOptions {
     // Page "整体"
     NameCaseMode NameCase = NameCaseMode::NoChange;
-    int Transform = 0; // item of ComboBoxTransform; -1 (nothing selected) acts as 0
+    TransformMode Transform = TransformMode::None;
     std::string NewName;
     ExtCaseMode ExtCase = ExtCaseMode::NoChange;
     std::string NewExt;
@@ -38,7 +58,7 @@ struct RenameOptions {
     bool InsertFromRight = false;
     std::string InsertPositionText;
     std::string InsertFindText;
-    int InsertDirection = 1; // 0 before, 1 after the found text
+    InsertDirectionMode InsertDirection = InsertDirectionMode::After;
     std::string InsertText;
 
     // Page "删除"
@@ -53,7 +73,7 @@ struct RenameOptions {
     int DeletePositionCount = 0;
     bool DeleteFromRight = false;
     std::string DeleteFindText;
-    int DeleteDirection = 1;
+    DeleteDirectionMode DeleteDirection = DeleteDirectionMode::Right;
     int DeleteTextCount = 0;
     bool IncludeSelf = false;
 
@@ -96,7 +116,7 @@ inline constexpr int kReplaceMemoMaxLength = 255;
 // The options as a new window shows them, before the settings file is read.
 RenameOptions DefaultRenameOptions();
 
-// Puts the options back as the reset command does: Transform becomes -1 (empty box),
+// Puts the options back as the reset command does: Transform becomes Unselected (empty box),
 // ReplaceAll, IgnoreExt, IncludeSubDir, DirRename and SameName keep their values.
 void ResetRenameOption(RenameOptions& options);
 

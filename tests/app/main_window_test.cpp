@@ -320,7 +320,7 @@ private slots:
         Find<QComboBox>("ComboBoxInsertDirection")->setCurrentIndex(0);
         Action("MenuReset")->trigger();
         RenameOptions expected = DefaultRenameOptions();
-        expected.Transform = -1;
+        expected.Transform = TransformMode::Unselected;
         expected.ReplaceAll = false;
         expected.SameName = true;
         QCOMPARE(w.ReadRenameOptions(), expected);

@@ -21,7 +21,7 @@ std::string EnglishLookup(std::string_view key, std::string_view) {
 RenameOptions SampleOptions() {
     RenameOptions o;
     o.NameCase = NameCaseMode::FirstUppercase;
-    o.Transform = 5;
+    o.Transform = TransformMode::Pinyin;
     o.NewName = "new name";
     o.ExtCase = ExtCaseMode::DeleteExt;
     o.NewExt = "txt";
@@ -36,13 +36,13 @@ RenameOptions SampleOptions() {
     o.InsertFromRight = true;
     o.InsertPositionText = "<r>";
     o.InsertFindText = "find";
-    o.InsertDirection = 0;
+    o.InsertDirection = InsertDirectionMode::Before;
     o.InsertText = "ins";
     o.DeleteText = "del";
     o.DeleteBlank = o.DeleteNumber = o.DeleteLowercase = o.DeleteUppercase = true;
     o.DeleteChinese = o.DeleteSymbol = o.IncludeSelf = o.DeleteFromRight = true;
     o.DeleteFindText = "here";
-    o.DeleteDirection = 3;
+    o.DeleteDirection = DeleteDirectionMode::RightToEnd;
     o.SerialNumber = true;
     o.SerialStart = 10;
     o.SerialStep = 2;
@@ -197,14 +197,52 @@ TEST(Profile, ABadBooleanStopsTheImportWithAMessageNamingTheValue) {
               "配置项 RadioUppercase 的值 \"\" 不是有效的布尔值");
 }
 
+TEST(ProfileKeys, DropDownItemsConvertToOptionsAndBack) {
+    const struct {
+        int Item;
+        TransformMode Transform;
+        InsertDirectionMode Insert;
+        DeleteDirectionMode Delete;
+    } cases[] = {
+        {-1, TransformMode::Unselected, InsertDirectionMode::Unselected, DeleteDirectionMode::Unselected},
+        {0, TransformMode::None, InsertDirectionMode::Before, DeleteDirectionMode::Left},
+        {1, TransformMode::SimplifiedToTraditional, InsertDirectionMode::After, DeleteDirectionMode::Right},
+        {2, TransformMode::TraditionalToSimplified, InsertDirectionMode::Unselected,
+         DeleteDirectionMode::LeftToStart},
+        {3, TransformMode::ChineseNumberToNumber, InsertDirectionMode::Unselected,
+         DeleteDirectionMode::RightToEnd},
+        {4, TransformMode::NumberToChineseNumber, InsertDirectionMode::Unselected,
+         DeleteDirectionMode::Unselected},
+        {5, TransformMode::Pinyin, InsertDirectionMode::Unselected, DeleteDirectionMode::Unselected},
+        {6, TransformMode::PinyinInitials, InsertDirectionMode::Unselected, DeleteDirectionMode::Unselected},
+        {7, TransformMode::Unselected, InsertDirectionMode::Unselected, DeleteDirectionMode::Unselected},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TransformFromItem(c.Item), c.Transform) << c.Item;
+        EXPECT_EQ(InsertDirectionFromItem(c.Item), c.Insert) << c.Item;
+        EXPECT_EQ(DeleteDirectionFromItem(c.Item), c.Delete) << c.Item;
+        // Every item index that names an option comes back from it.
+        if (c.Transform != TransformMode::Unselected) {
+            EXPECT_EQ(ItemOf(c.Transform), c.Item);
+        }
+        if (c.Insert != InsertDirectionMode::Unselected) {
+            EXPECT_EQ(ItemOf(c.Insert), c.Item);
+        }
+        if (c.Delete != DeleteDirectionMode::Unselected) {
+            EXPECT_EQ(ItemOf(c.Delete), c.Item);
+        }
+    }
+    EXPECT_EQ(ItemOf(TransformMode::Unselected), -1);
+}
+
 TEST(Profile, DropDownTextsAreMatchedInTheLanguageShown) {
     Profile english = ProfileFromOptions(SampleOptions(), EnglishLookup);
     EXPECT_EQ(english.Find("ComboBoxTransform")->Text, "EN:ChineseToPinyin");
     RenameOptions options;
     ApplyProfile(english, options, BuiltInText);
-    EXPECT_EQ(options.Transform, -1);
-    EXPECT_EQ(options.InsertDirection, -1);
-    EXPECT_EQ(options.DeleteDirection, -1);
+    EXPECT_EQ(options.Transform, TransformMode::Unselected);
+    EXPECT_EQ(options.InsertDirection, InsertDirectionMode::Unselected);
+    EXPECT_EQ(options.DeleteDirection, DeleteDirectionMode::Unselected);
 }
 
 TEST(Profile, ControlsAreSetAsTheWidgetsWouldTakeThem) {
@@ -262,7 +300,7 @@ TEST(OptionEntry, AppliesProfileKeysAndTheThreeDeleteSpins) {
     EXPECT_EQ(options.DeletePositionCount, 2);
     EXPECT_EQ(options.DeleteTextCount, 7);
     EXPECT_EQ(options.FindList, (std::vector<std::string>{"x", "y"}));
-    EXPECT_EQ(options.DeleteDirection, 2);
+    EXPECT_EQ(options.DeleteDirection, DeleteDirectionMode::LeftToStart);
 }
 
 TEST(OptionEntry, RejectsUnknownNamesAndBadBooleansWithoutChange) {

@@ -43,17 +43,19 @@ const PipelineCase kPipelineCases[] = {
     {"transform result wins over the case change",
      [](RenameOptions& o) {
          o.NameCase = NameCaseMode::Uppercase;
-         o.Transform = 1;
+         o.Transform = TransformMode::SimplifiedToTraditional;
      },
      "/d/abc.txt", 0, "abc.txt"},
-    {"pinyin transform capitalised", [](RenameOptions& o) { o.Transform = 5; }, "/d/中国2024.jpg", 0,
-     "ZhongGuo2024.jpg"},
-    {"pinyin of an unknown character shows full width", [](RenameOptions& o) { o.Transform = 6; },
-     "/d/發中.txt", 0, "？Z.txt"},
-    {"numerals to digits", [](RenameOptions& o) { o.Transform = 3; }, "/d/第十章.txt", 0, "第10章.txt"},
-    {"digits to numerals", [](RenameOptions& o) { o.Transform = 4; }, "/d/2024年.txt", 0,
-     "二千零二十四年.txt"},
-    {"reset transform acts as none", [](RenameOptions& o) { o.Transform = -1; }, "/d/发.txt", 0, "发.txt"},
+    {"pinyin transform capitalised", [](RenameOptions& o) { o.Transform = TransformMode::Pinyin; },
+     "/d/中国2024.jpg", 0, "ZhongGuo2024.jpg"},
+    {"pinyin of an unknown character shows full width",
+     [](RenameOptions& o) { o.Transform = TransformMode::PinyinInitials; }, "/d/發中.txt", 0, "？Z.txt"},
+    {"numerals to digits", [](RenameOptions& o) { o.Transform = TransformMode::ChineseNumberToNumber; },
+     "/d/第十章.txt", 0, "第10章.txt"},
+    {"digits to numerals", [](RenameOptions& o) { o.Transform = TransformMode::NumberToChineseNumber; },
+     "/d/2024年.txt", 0, "二千零二十四年.txt"},
+    {"reset transform acts as none", [](RenameOptions& o) { o.Transform = TransformMode::Unselected; },
+     "/d/发.txt", 0, "发.txt"},
     {"index number", [](RenameOptions& o) { o.NameCase = NameCaseMode::IndexNumber; }, "/d/x.txt", 2,
      "3.txt"},
     {"last dot starts the extension", [](RenameOptions& o) { o.ExtCase = ExtCaseMode::Uppercase; },
@@ -167,7 +169,7 @@ const PipelineCase kPipelineCases[] = {
     {"insert before found text",
      [](RenameOptions& o) {
          o.InsertFindText = "b";
-         o.InsertDirection = 0;
+         o.InsertDirection = InsertDirectionMode::Before;
          o.InsertText = "_";
      },
      "/d/abcb", 0, "a_bcb"},
@@ -237,14 +239,14 @@ const PipelineCase kPipelineCases[] = {
     {"delete before found text",
      [](RenameOptions& o) {
          o.DeleteFindText = "-";
-         o.DeleteDirection = 0;
+         o.DeleteDirection = DeleteDirectionMode::Left;
          o.DeleteTextCount = 2;
      },
      "/d/abcd-ef", 0, "ab-ef"},
     {"delete before found text with itself",
      [](RenameOptions& o) {
          o.DeleteFindText = "-";
-         o.DeleteDirection = 0;
+         o.DeleteDirection = DeleteDirectionMode::Left;
          o.DeleteTextCount = 9;
          o.IncludeSelf = true;
      },
@@ -252,14 +254,14 @@ const PipelineCase kPipelineCases[] = {
     {"delete after found text",
      [](RenameOptions& o) {
          o.DeleteFindText = "-";
-         o.DeleteDirection = 1;
+         o.DeleteDirection = DeleteDirectionMode::Right;
          o.DeleteTextCount = 1;
      },
      "/d/ab-cde", 0, "ab-de"},
     {"delete after found text with itself",
      [](RenameOptions& o) {
          o.DeleteFindText = "-";
-         o.DeleteDirection = 1;
+         o.DeleteDirection = DeleteDirectionMode::Right;
          o.DeleteTextCount = 1;
          o.IncludeSelf = true;
      },
@@ -267,20 +269,20 @@ const PipelineCase kPipelineCases[] = {
     {"delete all before with itself",
      [](RenameOptions& o) {
          o.DeleteFindText = "-";
-         o.DeleteDirection = 2;
+         o.DeleteDirection = DeleteDirectionMode::LeftToStart;
          o.IncludeSelf = true;
      },
      "/d/2024-photo", 0, "photo"},
     {"delete all after",
      [](RenameOptions& o) {
          o.DeleteFindText = "-";
-         o.DeleteDirection = 3;
+         o.DeleteDirection = DeleteDirectionMode::RightToEnd;
      },
      "/d/2024-photo", 0, "2024-"},
     {"delete all after with itself",
      [](RenameOptions& o) {
          o.DeleteFindText = "-";
-         o.DeleteDirection = 3;
+         o.DeleteDirection = DeleteDirectionMode::RightToEnd;
          o.IncludeSelf = true;
      },
      "/d/2024-photo", 0, "2024"},

@@ -16,11 +16,11 @@ TEST(RenameOptions, ResetKeepsTheFiveSwitchesAndEmptiesTheTransform) {
     options.MatchCase = false;
     options.DeleteBlank = true;
     options.SerialStart = 7;
-    options.InsertDirection = 0;
+    options.InsertDirection = InsertDirectionMode::Before;
     options.FindList = {"a"};
     ResetRenameOption(options);
 
-    EXPECT_EQ(options.Transform, -1);
+    EXPECT_EQ(options.Transform, TransformMode::Unselected);
     EXPECT_EQ(options.NameCase, NameCaseMode::NoChange);
     EXPECT_FALSE(options.ReplaceAll);
     EXPECT_FALSE(options.IgnoreExt);
@@ -30,7 +30,7 @@ TEST(RenameOptions, ResetKeepsTheFiveSwitchesAndEmptiesTheTransform) {
     EXPECT_TRUE(options.MatchCase);
     EXPECT_FALSE(options.DeleteBlank);
     EXPECT_EQ(options.SerialStart, 1);
-    EXPECT_EQ(options.InsertDirection, 1);
+    EXPECT_EQ(options.InsertDirection, InsertDirectionMode::After);
     EXPECT_TRUE(options.FindList.empty());
 }
 
