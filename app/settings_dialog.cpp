@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -32,8 +33,18 @@ std::string& DataHomeOverride() {
     return dataHome;
 }
 
-std::string DataHome() {
-    return DataHomeOverride().empty() ? UserDataHome() : DataHomeOverride();
+// Tests keep the data and configuration files in one folder of their own.
+UserFolders Folders() {
+    if (DataHomeOverride().empty()) return CurrentUserFolders();
+    return UserFolders{DataHomeOverride(), DataHomeOverride()};
+}
+
+// The program icon for the user's icon theme, from the window's resources (empty without them).
+std::string IconSvg() {
+    QFile file(QStringLiteral(":/icons/norvanta.svg"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = file.readAll();
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
 QString U(const char* text) {
@@ -118,7 +129,12 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     tab->addWidget(m_label2);
     tab->addWidget(m_tabIndex, 1);
     grid->addLayout(tab, 5, 1);
-    grid->setRowStretch(6, 1);
+    // Which folder holds the settings and logs: beside the program, or the user's own folders.
+    m_folders = label("LabelFolders", "");
+    m_folders->setWordWrap(true);
+    m_folders->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    grid->addWidget(m_folders, 6, 0, 1, 2);
+    grid->setRowStretch(7, 1);
 
     m_button1 = new QPushButton(U("保存"), this);
     m_button1->setObjectName(QStringLiteral("Button1"));
@@ -197,18 +213,24 @@ void SettingsDialog::FormShow() {
         m_lang->addItem(ToQ(item));
     m_lang->setCurrentIndex(languages.Selected);
 
-    const std::string dataHome = DataHome();
-    m_contextMenu->setChecked(ContextMenuInstalled(dataHome, ProgramBaseName()));
-    m_sendTo->setChecked(SendToInstalled(dataHome));
+    const UserFolders folders = Folders();
+    m_contextMenu->setChecked(ContextMenuInstalled(folders.DataHome, ProgramBaseName()));
+    m_sendTo->setChecked(SendToInstalled(folders.DataHome));
+    // Names the folders without creating them.
+    const std::string logFolder = PortableMode() ? ProgramFolder() : XdgStateFolder();
+    m_folders->setText(ToQ(ReadLanguageText(texts::kSettingsFolder, languageFile)) + QLatin1Char(' ') +
+                       ToQ(ConfigFolder()) + QLatin1Char('\n') +
+                       ToQ(ReadLanguageText(texts::kLogFolder, languageFile)) + QLatin1Char(' ') +
+                       ToQ(logFolder));
 }
 
 void SettingsDialog::Button1Click() {
     // The file-manager entries stand in for the Explorer keys and the Send To shortcut; a step
     // that fails is skipped without a message, as a registry key without rights would be.
-    const std::string dataHome = DataHome();
+    const UserFolders folders = Folders();
     const std::string program = ProgramPath();
-    SetContextMenu(dataHome, program, ProgramBaseName(), m_contextMenu->isChecked());
-    const IntegrationResult sendTo = SetSendTo(dataHome, program, m_sendTo->isChecked());
+    SetContextMenu(folders, program, ProgramBaseName(), m_contextMenu->isChecked(), IconSvg());
+    const IntegrationResult sendTo = SetSendTo(folders.DataHome, program, m_sendTo->isChecked());
     if (sendTo.ProgramMissing) WriteErrorLog(sendTo.Message, "Norvanta.log", 2);
 
     SettingsFile settings(SettingsFilePath());

@@ -20,7 +20,8 @@ class SettingsDialog : public QDialog {
 public:
     explicit SettingsDialog(QWidget* parent = nullptr);
 
-    // Where the file-manager entries live; empty goes back to the user's data folder.
+    // Where the file-manager entries live (data and configuration files alike); empty goes back to
+    // the user's own folders.
     static void SetDataHomeForTesting(const std::string& dataHome);
 
 public slots:
@@ -53,6 +54,7 @@ private:
     QLabel* m_label1 = nullptr;
     QLabel* m_label2 = nullptr;
     QLabel* m_label3 = nullptr;
+    QLabel* m_folders = nullptr;
     QPushButton* m_button1 = nullptr;
     QPushButton* m_button2 = nullptr;
 };

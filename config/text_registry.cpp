@@ -98,6 +98,8 @@ const std::vector<TextKey>& TextRegistry() {
                                     texts::kLoadLastOption,
                                     texts::kRecordsCount,
                                     texts::kRecordLog,
+                                    texts::kSettingsFolder,
+                                    texts::kLogFolder,
                                     texts::kSetting,
                                     texts::kGeneral,
                                     texts::kSystem,

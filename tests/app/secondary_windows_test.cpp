@@ -141,6 +141,9 @@ private slots:
                 QVERIFY2(!Child<QCheckBox>(dialog, name)->isChecked(), name);
             QVERIFY(Child<QCheckBox>(dialog, "CheckboxRefreshFileList")->isChecked());
             QCOMPARE(Child<QSpinBox>(dialog, "SpinEditRecordsCount")->value(), 5);
+            // A program placed by the test keeps its settings and logs beside it.
+            const QString folders = Child<QLabel>(dialog, "LabelFolders")->text();
+            QVERIFY2(folders.contains(QString::fromStdString(ProgramFolder())), qPrintable(folders));
             QComboBox* tabs = Child<QComboBox>(dialog, "ComboBoxTabIndex");
             QCOMPARE(Items(*tabs), QStringList({U("整体"), U("替换"), U("添加"), U("删除"), U("序号"),
                                                 U("模板"), U("文本模式")}));
@@ -215,6 +218,12 @@ private slots:
         QCOMPARE(Setting("TabIndex"), std::string("4"));
         QVERIFY(ContextMenuInstalled(m_data->Path(), "norvanta"));
         QVERIFY(SendToInstalled(m_data->Path()));
+        // Tests keep the data and configuration files in the one folder.
+        const UserFolders folders{m_data->Path(), m_data->Path()};
+        for (const std::string& file : ContextMenuFiles(folders, "norvanta")) {
+            if (file.ends_with(".svg")) continue; // the icon comes from the program's own resources
+            QVERIFY2(std::filesystem::exists(file), file.c_str());
+        }
 
         // The next opening finds both entries and keeps the built-in language by its name.
         OpenFromMenu("MenuSet", [](QDialog& dialog) {
@@ -228,6 +237,8 @@ private slots:
         });
         QVERIFY(!ContextMenuInstalled(m_data->Path(), "norvanta"));
         QVERIFY(!SendToInstalled(m_data->Path()));
+        for (const std::string& file : ContextMenuFiles(folders, "norvanta"))
+            QVERIFY2(!std::filesystem::exists(file), file.c_str());
         QCOMPARE(Setting("Language"), std::string("简体中文"));
     }
 
