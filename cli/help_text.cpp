@@ -5,6 +5,7 @@
 #include "cli/option_table.h"
 #include "cli/option_values.h"
 #include "config/profile.h"
+#include "platform/program_location.h"
 
 #include <algorithm>
 
@@ -162,6 +163,9 @@ std::string HelpText() {
         out += example;
         out += '\n';
     }
+    out += "\nFiles (--window-settings, logs and journals):\n";
+    out += "  ";
+    AppendWrapped(out, FileLocationsDescription(), 2, 2);
     return out;
 }
 

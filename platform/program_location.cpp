@@ -215,8 +215,8 @@ bool PictureToolPresent() {
 }
 
 std::string FileLocationsDescription() {
-    if (PortableMode()) return "Settings and logs: " + ProgramFolder() + " (portable)";
-    return "Settings: " + XdgConfigFolder() + "  Logs: " + XdgStateFolder();
+    if (PortableMode()) return "settings and logs beside the program (portable): " + ProgramFolder();
+    return "settings: " + XdgConfigFolder() + "norvanta.ini; logs and journals: " + XdgStateFolder();
 }
 
 } // namespace norvanta
