@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# norvanta-cli rename against Debian's rename (file-rename) doing the same change — a prefix
-# "x_" on every file of one folder — on a fresh tree each run. Prints the median of each.
+# norvanta-cli rename against Debian's rename (file-rename) and mmv doing the same change — a
+# prefix "x_" on every file of one folder — on a fresh tree each run. Prints the median of each.
 #   bench/compare_cli_rename.sh [BUILD_DIR] [N] [RUNS]
 set -euo pipefail
 build=${1:-build-rel}
@@ -9,6 +9,7 @@ runs=${3:-5}
 cli="$build/bin/norvanta-cli"
 [ -x "$cli" ] || { echo "build $cli first (cmake -DCMAKE_BUILD_TYPE=Release)"; exit 2; }
 command -v file-rename >/dev/null || { echo "file-rename is missing (apt-get install rename)"; exit 2; }
+command -v mmv >/dev/null || { echo "mmv is missing (apt-get install mmv)"; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -32,6 +33,7 @@ time_of() { # prints seconds of the command
 
 cli_times=()
 rename_times=()
+mmv_times=()
 run_cli() {
     make_tree
     cli_times+=("$(time_of "$cli" rename --journal "$work/journal" --set 'ComboBoxInsertPrefix=x_' "$work/d")")
@@ -42,13 +44,25 @@ run_rename() {
     rename_times+=("$(time_of sh -c "cd '$work/d' && find . -maxdepth 1 -type f -printf '%P\0' | file-rename -0 's/^/x_/'")")
     [ "$(ls "$work/d" | grep -c '^x_')" -eq "$n" ] || { echo "file-rename did not rename every file"; exit 1; }
 }
-# Alternate which side goes first, so that neither always follows the other's clean-up.
+run_mmv() {
+    make_tree
+    mmv_times+=("$(time_of sh -c "cd '$work/d' && mmv '*' 'x_#1'")")
+    [ "$(ls "$work/d" | grep -c '^x_')" -eq "$n" ] || { echo "mmv did not rename every file"; exit 1; }
+}
+# Rotate which tool goes first, so that none always follows another's clean-up.
 for ((i = 0; i < runs; i++)); do
-    if ((i % 2 == 0)); then run_cli; run_rename; else run_rename; run_cli; fi
+    case $((i % 3)) in
+    0) run_cli; run_rename; run_mmv ;;
+    1) run_rename; run_mmv; run_cli ;;
+    2) run_mmv; run_cli; run_rename ;;
+    esac
 done
 cli_median=$(printf '%s\n' "${cli_times[@]}" | median)
 rename_median=$(printf '%s\n' "${rename_times[@]}" | median)
 printf 'N=%d runs=%d\n' "$n" "$runs"
 printf 'norvanta-cli rename : median %.3f s\n' "$cli_median"
 printf 'file-rename         : median %.3f s\n' "$rename_median"
+mmv_median=$(printf '%s\n' "${mmv_times[@]}" | median)
+printf 'mmv                 : median %.3f s\n' "$mmv_median"
 printf 'ratio cli/file-rename: %.2f\n' "$(echo "$cli_median / $rename_median" | bc -l)"
+printf 'ratio cli/mmv        : %.2f\n' "$(echo "$cli_median / $mmv_median" | bc -l)"

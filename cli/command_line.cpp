@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include "cli/generated_docs.h"
 #include "cli/help_text.h"
 #include "cli/option_table.h"
 #include "cli/suggest.h"
@@ -32,7 +33,7 @@ struct ParsedApp {
     bool Help = false;
     bool Version = false;
     bool ListOptions = false;
-    std::string Generate;
+    std::string DocsFolder;
     std::map<const CLI::App*, const CliCommand*> Commands;
 };
 
@@ -44,7 +45,7 @@ void BuildApp(ParsedApp& parsed, CliState& state) {
     app.add_flag("--version", parsed.Version);
     app.add_flag("--list-options", parsed.ListOptions);
     // Used by the build to write the man page and the shell completions.
-    app.add_option("--generate", parsed.Generate)->group("");
+    app.add_option("--generate-docs", parsed.DocsFolder)->group("");
     for (const CliCommand& command : CliCommands()) {
         CLI::App* sub = app.add_subcommand(std::string(command.Name));
         sub->set_help_flag();
@@ -135,8 +136,8 @@ const CliCommand* ParseCommandLine(int argc, char** argv, CliState& state) {
         std::fputs(ProfileOptionList(state.Text).c_str(), stdout);
         return nullptr;
     }
-    if (!parsed.Generate.empty()) {
-        std::fputs(GeneratedText(parsed.Generate).c_str(), stdout);
+    if (!parsed.DocsFolder.empty()) {
+        WriteGeneratedDocs(parsed.DocsFolder);
         return nullptr;
     }
     const CliCommand* command = nullptr;

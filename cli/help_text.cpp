@@ -1,5 +1,6 @@
 #include "cli/help_text.h"
 
+#include "base/version.h"
 #include "cli/cli_state.h"
 #include "cli/commands.h"
 #include "cli/option_table.h"
@@ -8,10 +9,6 @@
 #include "platform/program_location.h"
 
 #include <algorithm>
-
-#ifndef NORVANTA_VERSION
-#error "NORVANTA_VERSION comes from the project version in CMake"
-#endif
 
 namespace norvanta {
 namespace {
@@ -54,20 +51,6 @@ std::string OptionSynopsis(const CliOption& option) {
     return text;
 }
 
-constexpr std::string_view GroupTitle(OptionGroup group) {
-    switch (group) {
-    case OptionGroup::Rules:
-        return "Rename rules (each sets the window's control named in brackets):";
-    case OptionGroup::Selection:
-        return "Rows and their order:";
-    case OptionGroup::Input:
-        return "Profiles and name lists:";
-    case OptionGroup::Output:
-        return "Output and records:";
-    }
-    return "";
-}
-
 // "A|B" as "A, B".
 std::string ControlList(std::string_view controls) {
     std::string text;
@@ -76,24 +59,46 @@ std::string ControlList(std::string_view controls) {
     return text;
 }
 
-constexpr OptionGroup kGroups[] = {OptionGroup::Rules, OptionGroup::Selection, OptionGroup::Input,
-                                   OptionGroup::Output};
-
-constexpr std::string_view kDescription =
-    "Lists files (folders are expanded as -r/--recursive and --folders say), computes every row's "
-    "new name with the rename rules, and shows or carries out the renames. Options apply in the "
-    "order given, starting from the defaults of a new window; later ones override earlier ones. Switches "
-    "also take =on|off, true|false, yes|no, 1|0 or -1.";
-
-constexpr std::string_view kExamples[] = {
-    "norvanta-cli preview --case upper --keep-ext ~/Photos",
-    "norvanta-cli rename --regex --find 'IMG_(\\d+)' --replace 'Photo_$1' ~/Pictures",
-    "norvanta-cli rename -r --sort mtime --prefix '<###>_' ~/Music",
-    "norvanta-cli rename --profile my-profile.ini --names new-names.txt ~/scans",
-    "norvanta-cli undo",
-};
-
 } // namespace
+
+std::string_view OptionGroupTitle(OptionGroup group) {
+    switch (group) {
+    case OptionGroup::Rules:
+        return "Rename rules";
+    case OptionGroup::Selection:
+        return "Rows and their order";
+    case OptionGroup::Input:
+        return "Profiles and name lists";
+    case OptionGroup::Output:
+        return "Output and records";
+    }
+    return "";
+}
+
+const std::vector<OptionGroup>& OptionGroups() {
+    static const std::vector<OptionGroup> groups = {OptionGroup::Rules, OptionGroup::Selection,
+                                                    OptionGroup::Input, OptionGroup::Output};
+    return groups;
+}
+
+std::string_view CliDescription() {
+    return "Lists files (folders are expanded as -r/--recursive and --folders say), computes every row's "
+           "new name with the rename rules, and shows or carries out the renames. Options apply in the "
+           "order given, starting from the defaults of a new window; later ones override earlier ones. "
+           "Switches "
+           "also take =on|off, true|false, yes|no, 1|0 or -1.";
+}
+
+const std::vector<std::string_view>& CliExamples() {
+    static const std::vector<std::string_view> examples = {
+        "norvanta-cli preview --case upper --keep-ext ~/Photos",
+        "norvanta-cli rename --regex --find 'IMG_(\\d+)' --replace 'Photo_$1' ~/Pictures",
+        "norvanta-cli rename -r --sort mtime --prefix '<###>_' ~/Music",
+        "norvanta-cli rename --profile my-profile.ini --names new-names.txt ~/scans",
+        "norvanta-cli undo",
+    };
+    return examples;
+}
 
 std::string JoinedCommandNames() {
     std::string text;
@@ -106,7 +111,7 @@ std::string JoinedCommandNames() {
 }
 
 std::string VersionText() {
-    return "norvanta-cli " NORVANTA_VERSION "\n";
+    return "norvanta-cli " + std::string(ProgramVersion()) + "\n";
 }
 
 std::string HelpText() {
@@ -122,7 +127,7 @@ std::string HelpText() {
         out += '\n';
     }
     out += "  norvanta-cli --help | --version | --list-options\n\n";
-    AppendWrapped(out, kDescription, 0, 0);
+    AppendWrapped(out, CliDescription(), 0, 0);
     out += "\nCommands:\n";
     for (const CliCommand& command : CliCommands()) {
         out += "  ";
@@ -131,13 +136,13 @@ std::string HelpText() {
         AppendWrapped(out, command.Summary, 12, 12);
     }
     constexpr size_t kColumn = 30;
-    for (const OptionGroup group : kGroups) {
+    for (const OptionGroup group : OptionGroups()) {
         if (std::none_of(CliOptions().begin(), CliOptions().end(),
                          [group](const CliOption& option) { return option.Group == group; }))
             continue;
         out += '\n';
-        out += GroupTitle(group);
-        out += '\n';
+        out += OptionGroupTitle(group);
+        out += group == OptionGroup::Rules ? " (each sets the window's controls in brackets):\n" : ":\n";
         for (const CliOption& option : CliOptions()) {
             if (option.Group != group) continue;
             std::string synopsis = "  " + OptionSynopsis(option);
@@ -158,7 +163,7 @@ std::string HelpText() {
     out += "  --version                   show the version\n";
     out += "  --list-options              list the profile entries that --set takes\n";
     out += "\nExamples:\n";
-    for (std::string_view example : kExamples) {
+    for (std::string_view example : CliExamples()) {
         out += "  ";
         out += example;
         out += '\n';
@@ -218,10 +223,6 @@ std::string ProfileOptionList(const TextLookup& text) {
         out += line + "\n";
     }
     return out;
-}
-
-std::string GeneratedText(std::string_view kind) {
-    throw UsageError{"nothing to generate for \"" + std::string(kind) + "\""};
 }
 
 } // namespace norvanta

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "base/text_lookup.h"
+#include "cli/option_table.h"
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace norvanta {
 
@@ -14,8 +16,10 @@ std::string VersionText(); // --version
 std::string ProfileOptionList(const TextLookup& text);
 std::string JoinedCommandNames(); // "preview, rename or undo"
 
-// "man": the manual page norvanta-cli(1) in roff; "bash", "zsh", "fish": a completion script.
-// Throws UsageError for any other kind.
-std::string GeneratedText(std::string_view kind);
+// Pieces the help shares with the manual page.
+std::string_view CliDescription();
+const std::vector<std::string_view>& CliExamples();
+const std::vector<OptionGroup>& OptionGroups(); // in the order they are shown
+std::string_view OptionGroupTitle(OptionGroup group);
 
 } // namespace norvanta

@@ -1,7 +1,6 @@
 #include "filelist/folder_scan.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -32,19 +31,37 @@ bool EntryIsFolder(int dirFd, const dirent* entry) {
 }
 
 // Linux returns folder entries in no meaningful order (hash order on ext4), which would number
-// the files of a folder at random. Entries are therefore put in name order, letter case aside
-// as the usual desktop file systems list them, and byte order between names that differ only in
-// case, so the order is the same on every run.
-bool EntryNameLess(const std::string& a, const std::string& b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char x = static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(a[i])));
-        const unsigned char y = static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(b[i])));
-        if (x != y) return x < y;
+// the files of a folder at random. Entries are therefore put in name order, ASCII letter case
+// aside as the usual desktop file systems list them, and byte order between names that differ
+// only in case, so the order is the same on every run.
+//
+// A folder may hold a million entries, so each name's folded form is made once, not once per
+// comparison; a name without capitals is its own folded form and keeps no copy.
+std::string FoldedName(std::string_view name) {
+    std::string folded;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (static_cast<unsigned>(c - 'A') < 26u) {
+            if (folded.empty()) folded.assign(name);
+            folded[i] = static_cast<char>(c + ('a' - 'A'));
+        }
     }
-    if (a.size() != b.size()) return a.size() < b.size();
-    return a < b;
+    return folded;
 }
+
+struct SortedName {
+    std::string Name;
+    std::string Folded; // empty when equal to Name
+    bool Folder = false;
+
+    std::string_view Key() const {
+        return Folded.empty() ? std::string_view(Name) : std::string_view(Folded);
+    }
+    bool operator<(const SortedName& other) const {
+        const int order = Key().compare(other.Key());
+        return order != 0 ? order < 0 : Name < other.Name;
+    }
+};
 
 // `base` ends with "/". Opening with O_NOFOLLOW keeps a folder swapped for a link during the scan
 // from being entered. A folder's entries are read and the folder closed before its subfolders are
@@ -57,21 +74,16 @@ void ScanFiles(std::string& base, int openFlags, bool recurse, std::vector<std::
         close(fd);
         return;
     }
-    struct Item {
-        std::string Name;
-        bool Folder;
-    };
-    std::vector<Item> items;
+    std::vector<SortedName> items;
     while (const dirent* entry = readdir(dir)) {
         if (IsDotOrDotDot(entry->d_name)) continue;
         bool folder = EntryIsFolder(dirfd(dir), entry);
         if (folder && !recurse) continue;
-        items.push_back({entry->d_name, folder});
+        items.push_back({entry->d_name, FoldedName(entry->d_name), folder});
     }
     closedir(dir);
-    std::sort(items.begin(), items.end(),
-              [](const Item& a, const Item& b) { return EntryNameLess(a.Name, b.Name); });
-    for (const Item& item : items) {
+    std::sort(items.begin(), items.end());
+    for (const SortedName& item : items) {
         size_t keep = base.size();
         base += item.Name;
         if (item.Folder) {
@@ -154,15 +166,16 @@ std::vector<std::string> GetDirList(std::string_view folder) {
     std::string base = WithSlash(folder);
     DIR* dir = opendir(base.c_str());
     if (dir == nullptr) return out;
-    std::vector<std::string> names;
+    std::vector<SortedName> names;
     while (const dirent* entry = readdir(dir)) {
         if (IsDotOrDotDot(entry->d_name)) continue;
-        if (EntryIsFolder(dirfd(dir), entry)) names.push_back(entry->d_name);
+        if (EntryIsFolder(dirfd(dir), entry))
+            names.push_back({entry->d_name, FoldedName(entry->d_name), true});
     }
     closedir(dir);
-    std::sort(names.begin(), names.end(), EntryNameLess);
-    for (const std::string& name : names)
-        out.push_back(base + name);
+    std::sort(names.begin(), names.end());
+    for (const SortedName& name : names)
+        out.push_back(base + name.Name);
     return out;
 }
 

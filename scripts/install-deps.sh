@@ -8,7 +8,7 @@ packages=(
     jhead libimage-exiftool-perl
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     golang-github-mozillazg-go-pinyin-dev
-    rename hyperfine bc xvfb xauth adwaita-icon-theme
+    rename mmv time hyperfine bc xvfb xauth adwaita-icon-theme
     libqt6svg6 libopencc-data shared-mime-info desktop-file-utils appstream dpkg-dev file libglib2.0-bin
 )
 missing=()

@@ -4,6 +4,8 @@
 #include "support/temp_dir.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -483,6 +485,55 @@ TEST_F(CliOptionsTest, HelpFitsEightyColumnsWithNamedExamples) {
     for (const char* entry : {"SpinEditNumberLength        number  0..255  default \"1\"",
                               "CheckBoxLgnoreExt ", "SpinEditDeleteTextNum "})
         EXPECT_NE(list.Out.find(entry), std::string::npos) << entry;
+}
+
+} // namespace
+} // namespace norvanta
+
+namespace norvanta {
+namespace {
+
+// The long options the help lists.
+std::vector<std::string> HelpOptions(const std::string& help) {
+    std::vector<std::string> options;
+    size_t pos = 0;
+    while ((pos = help.find("\n  ", pos)) != std::string::npos) {
+        pos += 3;
+        size_t start = help.find("--", pos);
+        if (start == std::string::npos || start > help.find('\n', pos)) continue;
+        size_t end = start + 2;
+        while (end < help.size() && (std::isalnum(static_cast<unsigned char>(help[end])) || help[end] == '-'))
+            ++end;
+        options.push_back(help.substr(start, end - start));
+    }
+    return options;
+}
+
+TEST(CliDocsTest, ManPageAndCompletionsCarryEveryOption) {
+    test::TempDir dir;
+    const CliRun help = RunCli({"--help"}, dir.Path());
+    const std::vector<std::string> options = HelpOptions(help.Out);
+    ASSERT_GT(options.size(), 40u) << help.Out;
+    const CliRun run = RunCli({"--generate-docs", dir.Path()}, dir.Path());
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const std::string man = test::ReadWholeFile(dir / "man/norvanta-cli.1");
+    for (const char* file :
+         {"completions/norvanta-cli.bash", "completions/_norvanta-cli", "completions/norvanta-cli.fish"}) {
+        const std::string text = test::ReadWholeFile(dir / file);
+        for (const std::string& option : options) {
+            // The completions name options without their dashes in places (fish: "-l find").
+            const std::string bare = option.substr(2);
+            EXPECT_NE(text.find(bare), std::string::npos) << file << ": " << option;
+        }
+    }
+    for (const std::string& option : options) {
+        std::string roff;
+        for (const char c : option)
+            roff += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_NE(man.find(roff), std::string::npos) << option;
+    }
+    EXPECT_EQ(man.rfind(".TH NORVANTA\\-CLI 1", 0), 0u);
+    EXPECT_EQ(std::system(("bash -n '" + (dir / "completions/norvanta-cli.bash") + "'").c_str()), 0);
 }
 
 } // namespace
