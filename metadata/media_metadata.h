@@ -1,0 +1,70 @@
+#pragma once
+
+#include "base/result.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace norvanta {
+
+// A date and time as a file states it: local wall-clock fields, no time zone.
+struct CivilDateTime {
+    int Year = 0;
+    int Month = 0;
+    int Day = 0;
+    int Hour = 0;
+    int Minute = 0;
+    int Second = 0;
+
+    bool operator==(const CivilDateTime&) const = default;
+};
+
+enum class MediaKind { Other, Picture, Audio };
+
+// What a picture's Exif/XMP or an audio file's tags tell. A value the file does not give is
+// empty (texts), 0 (numbers) or nothing (dates); texts are as the file holds them, not yet made
+// fit for a file name.
+struct MediaMetadata {
+    MediaKind Kind = MediaKind::Other;
+
+    // Pictures
+    std::optional<CivilDateTime> Taken;
+    int64_t Width = 0;
+    int64_t Height = 0;
+    std::string Camera; // make and model, the make left out when the model repeats it
+    std::string Lens;
+    std::string Iso;         // "200"
+    std::string Exposure;    // "1-250" below a second, else seconds: "2", "2.5"
+    std::string FNumber;     // "2.8"
+    std::string Focal;       // millimetres: "50", "4.2"
+    std::string Orientation; // the Exif value 1 to 8
+    std::string Gps;         // "48.8584,2.2945": latitude and longitude in signed degrees
+
+    // Audio
+    std::string Artist;
+    std::string Album;
+    std::string Title;
+    std::string Genre;
+    int Track = 0;
+    int Disc = 0;
+    int Year = 0;
+    int64_t DurationSeconds = -1; // -1 unknown
+
+    bool operator==(const MediaMetadata&) const = default;
+};
+
+// Reads a picture's metadata through Exiv2 (JPEG under any name, TIFF, PNG, WebP, HEIF/AVIF,
+// the TIFF-based raw formats, CR3, RAF ...) or an audio file's tags through TagLib (MP3, FLAC,
+// Ogg Vorbis and Opus, M4A). The format is told from the content, not the name. Only regular
+// files are opened: a folder, a FIFO or a device is an error, as is a file neither library
+// reads. Never throws.
+Result<MediaMetadata> ReadMediaMetadata(const std::string& path);
+
+// The same, remembered per path, size and modification time, so a file is read once until it
+// changes. Anything unreadable gives an empty record (Kind Other). Safe from several threads.
+std::shared_ptr<const MediaMetadata> CachedMediaMetadata(const std::string& path);
+void ClearMediaMetadataCache();
+
+} // namespace norvanta
