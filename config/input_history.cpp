@@ -56,21 +56,22 @@ std::vector<std::string> BuiltInHistoryItems(std::string_view boxName, const Tex
     std::vector<std::string> items;
     if (boxName == "ComboBoxExtName") return ExtNameItems();
     if (!IsInsertBox(boxName) && boxName != "ComboBoxTemplate") return items;
-    const int count = BuiltInHistoryItemCount(boxName, pictureToolPresent);
+    const bool pictureToolTags = boxName == "ComboBoxTemplate" && pictureToolPresent;
+    int index = 0;
     for (const auto& [tag, description] : TagDescriptions(lookup)) {
-        if (static_cast<int>(items.size()) == count) break;
-        items.push_back(description);
+        const bool forPictureTool = index >= kTagDescriptionsForTextBoxes &&
+                                    index < kTagDescriptionsForTextBoxes + kPictureToolTagCount;
+        if (!forPictureTool || pictureToolTags) items.push_back(description);
+        ++index;
     }
     return items;
 }
 
 int BuiltInHistoryItemCount(std::string_view boxName, bool pictureToolPresent) {
     if (boxName == "ComboBoxExtName") return static_cast<int>(ExtNameItems().size());
-    if (IsInsertBox(boxName)) return kTagDescriptionsForTextBoxes;
-    if (boxName == "ComboBoxTemplate")
-        return pictureToolPresent ? static_cast<int>(BuiltInTagDescriptions().size())
-                                  : kTagDescriptionsForTextBoxes;
-    return 0;
+    if (!IsInsertBox(boxName) && boxName != "ComboBoxTemplate") return 0;
+    const int all = static_cast<int>(BuiltInTagDescriptions().size());
+    return boxName == "ComboBoxTemplate" && pictureToolPresent ? all : all - kPictureToolTagCount;
 }
 
 std::vector<HistoryBox> LoadInputHistory(const SettingsFile& settings) {
@@ -126,10 +127,46 @@ int DeleteComboboxItem(std::vector<std::string>& items, int chosen) {
 std::string TagNoteText(const TextLookup& lookup) {
     // Tags whose note text differs from their drop-down description.
     const TextKey noteDefaults[] = {texts::kTagNoteSerial, texts::kTagNoteLongDate, texts::kTagNoteShortDate};
-    const char* const noteOrder[] = {"<#>",     "<##>",    "<###>",   "<n3s10i2#>", "<r>",         "<name>",
-                                     "<self>",  "<dir>",   "<now>",   "<date>",     "<time>",      "<cdate>",
-                                     "<ctime>", "<mdate>", "<mtime>", "<Y><M><D>",  "<y>-<m>-<d>", "<pdate>",
-                                     "<ptime>", "<w>",     "<h>"};
+    const char* const noteOrder[] = {"<#>",
+                                     "<##>",
+                                     "<###>",
+                                     "<n3s10i2#>",
+                                     "<r>",
+                                     "<name>",
+                                     "<self>",
+                                     "<dir>",
+                                     "<now>",
+                                     "<date>",
+                                     "<time>",
+                                     "<cdate>",
+                                     "<ctime>",
+                                     "<mdate>",
+                                     "<mtime>",
+                                     "<Y><M><D>",
+                                     "<y>-<m>-<d>",
+                                     "<pdate>",
+                                     "<ptime>",
+                                     "<w>",
+                                     "<h>",
+                                     "<camera>",
+                                     "<lens>",
+                                     "<iso>",
+                                     "<exposure>",
+                                     "<fnumber>",
+                                     "<focal>",
+                                     "<orientation>",
+                                     "<gps>",
+                                     "<artist>",
+                                     "<album>",
+                                     "<title>",
+                                     "<track>",
+                                     "<disc>",
+                                     "<year>",
+                                     "<genre>",
+                                     "<duration>",
+                                     "<date:%Y-%m-%d_%H%M>",
+                                     "<pdate:%Y-%m-%d>",
+                                     "<mdate:%Y%m%d>"};
     std::string note = lookup(texts::kTemplateNote.Key, texts::kTemplateNote.Default) + "\n\n";
     for (std::string_view tag : noteOrder) {
         std::string_view defaultText;

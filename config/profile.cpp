@@ -50,6 +50,7 @@ constexpr BoolField kBoolFields[] = {
     {"CheckBoxIncludeSelf", &RenameOptions::IncludeSelf},
     {"CheckBoxDeleteChinese", &RenameOptions::DeleteChinese},
     {"CheckBoxSerialNumber", &RenameOptions::SerialNumber},
+    {"CheckBoxRestartCounter", &RenameOptions::RestartCounterPerName},
     {"CheckBoxLgnoreExt", &RenameOptions::IgnoreExt},
     {"CheckBoxIncludeSubDir", &RenameOptions::IncludeSubDir},
     {"CheckBoxDirRename", &RenameOptions::DirRename},
@@ -279,6 +280,8 @@ const std::vector<ProfileKey>& ProfileKeys() {
         {"CheckBoxIncludeSubDir", K::Check},
         {"CheckBoxDirRename", K::Check},
         {"CheckBoxSameName", K::Check},
+        // Added later; a profile without them keeps the earlier behaviour
+        {"CheckBoxRestartCounter", K::Check, "0"},
     };
     return keys;
 }
@@ -456,8 +459,10 @@ ProfileImport ImportOption(const std::string& file, const TextLookup& lookup) {
         ProfileEntry entry;
         entry.Name = std::string(key.Name);
         entry.Kind = key.Kind;
-        const std::string value =
-            settings.ReadText(kOptionSection, key.Name, key.Kind == ProfileKind::Spin ? "1" : "");
+        const std::string_view missing = !key.MissingValue.empty()       ? key.MissingValue
+                                         : key.Kind == ProfileKind::Spin ? "1"
+                                                                         : "";
+        const std::string value = settings.ReadText(kOptionSection, key.Name, missing);
         if (!ReadEntryValue(entry, value, lookup, result.Message)) {
             result.Ok = false;
             return result;

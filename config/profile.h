@@ -23,9 +23,13 @@ enum class ProfileKind {
 struct ProfileKey {
     std::string_view Name; // the component name, also the key in section "Option"
     ProfileKind Kind;
+    // What a file without the entry means, for controls newer than the first profiles (empty:
+    // the kind's usual reading).
+    std::string_view MissingValue = {};
 };
 
-// The 52 controls a profile holds, in the order a new file lists them.
+// The 53 controls a profile holds, in the order a new file lists them; controls added later
+// come last, so older files keep their order.
 const std::vector<ProfileKey>& ProfileKeys();
 const ProfileKey* FindProfileKey(std::string_view name);
 

@@ -88,6 +88,26 @@ const TagDescriptionList& BuiltInTagDescriptions() {
         {"<ptime>", "<ptime>   图片拍摄时间"},
         {"<w>", "<w>   图片宽度"},
         {"<h>", "<h>   图片高度"},
+        // Read from the file itself, for any picture or audio file
+        {"<camera>", "<camera>   相机型号"},
+        {"<lens>", "<lens>   镜头"},
+        {"<iso>", "<iso>   感光度"},
+        {"<exposure>", "<exposure>   曝光时间，如 1-250"},
+        {"<fnumber>", "<fnumber>   光圈值，如 2.8"},
+        {"<focal>", "<focal>   焦距(毫米)"},
+        {"<orientation>", "<orientation>   图片方向(1-8)"},
+        {"<gps>", "<gps>   拍摄位置(纬度,经度)"},
+        {"<artist>", "<artist>   艺术家"},
+        {"<album>", "<album>   专辑"},
+        {"<title>", "<title>   标题"},
+        {"<track>", "<track>   音轨号，如 03"},
+        {"<disc>", "<disc>   碟号"},
+        {"<year>", "<year>   年份"},
+        {"<genre>", "<genre>   流派"},
+        {"<duration>", "<duration>   时长(分-秒)，如 3-07"},
+        {"<date:%Y-%m-%d_%H%M>", "<date:%Y-%m-%d_%H%M>   当前日期时间，格式可改"},
+        {"<pdate:%Y-%m-%d>", "<pdate:%Y-%m-%d>   拍摄日期，格式可改"},
+        {"<mdate:%Y%m%d>", "<mdate:%Y%m%d>   修改日期，格式可改"},
     };
     return list;
 }

@@ -82,6 +82,9 @@ struct RenameOptions {
     int SerialStart = 1;
     int SerialStep = 1;
     int SerialWidth = 1;
+    // Counters count the rows whose new name, counters left out, is the same (a group) instead
+    // of all rows: "<pdate>_<###>" numbers each day from the start value.
+    bool RestartCounterPerName = false;
 
     // Page "模板"
     std::string Template;
@@ -138,7 +141,10 @@ const std::vector<std::string>& ExtNameItems();
 using TagDescriptionList = std::vector<std::pair<std::string, std::string>>;
 TagDescriptionList TagDescriptions(const TextLookup& lookup);
 const TagDescriptionList& BuiltInTagDescriptions();
-inline constexpr int kTagDescriptionsForTextBoxes = 17; // the last four are picture tags
+// The first 17 descriptions serve every tag box; the picture tool's four follow (offered in the
+// template box while the tool is present); the file-data and formatted-date tags come last.
+inline constexpr int kTagDescriptionsForTextBoxes = 17;
+inline constexpr int kPictureToolTagCount = 4;
 
 // When a tag box's text is exactly one of the descriptions, the bare tag; otherwise the text.
 std::string TagFromDescription(const TagDescriptionList& descriptions, const std::string& text);

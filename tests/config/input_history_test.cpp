@@ -22,16 +22,24 @@ TEST(InputHistory, FourteenBoxesWithoutTheTwoReplaceNames) {
 
 TEST(InputHistory, BuiltInItemsPerBox) {
     const std::tuple<const char*, bool, int> cases[] = {
-        {"ComboBoxExtName", false, 10},    {"ComboBoxInsertPrefix", true, 17},
-        {"ComboBoxInsertText", false, 17}, {"ComboBoxTemplate", false, 17},
-        {"ComboBoxTemplate", true, 21},    {"ComboBoxFileName", true, 0},
+        {"ComboBoxExtName", false, 10},    {"ComboBoxInsertPrefix", true, 36},
+        {"ComboBoxInsertText", false, 36}, {"ComboBoxTemplate", false, 36},
+        {"ComboBoxTemplate", true, 40},    {"ComboBoxFileName", true, 0},
         {"ComboBoxTextReplace", false, 0},
     };
     for (auto [name, picture, count] : cases) {
         EXPECT_EQ(BuiltInHistoryItemCount(name, picture), count) << name;
         EXPECT_EQ(BuiltInHistoryItems(name, BuiltInText, picture).size(), static_cast<size_t>(count)) << name;
     }
-    EXPECT_EQ(BuiltInHistoryItems("ComboBoxTemplate", BuiltInText, true).back(), "<h>   图片高度");
+    // The picture tool's tags only in the template box and only with the tool; the tags that read
+    // the file itself in every tag box.
+    const auto withTool = BuiltInHistoryItems("ComboBoxTemplate", BuiltInText, true);
+    EXPECT_EQ(withTool[20], "<h>   图片高度");
+    EXPECT_EQ(withTool[21], "<camera>   相机型号");
+    EXPECT_EQ(withTool.back(), "<mdate:%Y%m%d>   修改日期，格式可改");
+    const auto prefix = BuiltInHistoryItems("ComboBoxInsertPrefix", BuiltInText, true);
+    EXPECT_EQ(prefix[16], "<mtime>  文件修改时间");
+    EXPECT_EQ(prefix[17], "<camera>   相机型号");
     EXPECT_EQ(BuiltInHistoryItems("ComboBoxExtName", BuiltInText, false).front(), "mkv");
 }
 
@@ -116,7 +124,8 @@ TEST(InputHistory, TagNoteListsEveryTagWithItsNoteText) {
               std::string::npos);
     EXPECT_NE(note.find("\n<Y><M><D> 长日期格式\n"), std::string::npos);
     EXPECT_EQ(note.find('\r'), std::string::npos);
-    const std::string last = "\n<h>   图片高度\n";
+    EXPECT_LT(note.find("\n<h>   图片高度\n"), note.find("\n<camera>   相机型号\n"));
+    const std::string last = "\n<mdate:%Y%m%d>   修改日期，格式可改\n";
     EXPECT_EQ(note.substr(note.size() - last.size()), last);
     EXPECT_LT(note.find("<###>"), note.find("<name>"));
 }

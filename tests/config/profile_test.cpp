@@ -47,24 +47,26 @@ RenameOptions SampleOptions() {
     o.SerialStart = 10;
     o.SerialStep = 2;
     o.SerialWidth = 4;
+    o.RestartCounterPerName = true;
     o.Template = "<name>-<#>";
     o.IgnoreExt = false;
     o.IncludeSubDir = o.DirRename = o.SameName = true;
     return o;
 }
 
-TEST(ProfileKeys, FiftyTwoDistinctKeysInPageOrder) {
+TEST(ProfileKeys, FiftyThreeDistinctKeysInPageOrder) {
     const auto& keys = ProfileKeys();
-    ASSERT_EQ(keys.size(), 52u);
+    ASSERT_EQ(keys.size(), 53u);
     std::set<std::string_view> names;
     for (const ProfileKey& key : keys)
         names.insert(key.Name);
-    EXPECT_EQ(names.size(), 52u);
+    EXPECT_EQ(names.size(), 53u);
     EXPECT_EQ(keys.front().Name, "ComboBoxFilter");
     EXPECT_EQ(keys[14].Name, "SpinEditStartNumber");
     EXPECT_EQ(keys[17].Name, "SpinEditInsertPosition");
     EXPECT_EQ(keys[47].Name, "Memo2");
-    EXPECT_EQ(keys.back().Name, "CheckBoxSameName");
+    EXPECT_EQ(keys[51].Name, "CheckBoxSameName");
+    EXPECT_EQ(keys.back().Name, "CheckBoxRestartCounter"); // added after the first profiles
     EXPECT_EQ(names.count("SpinEditDeletePosition"), 0u);
     EXPECT_EQ(FindProfileKey("memoreplace")->Kind, ProfileKind::Memo);
     EXPECT_EQ(FindProfileKey("ComboBoxTransform")->Kind, ProfileKind::DropDown);
@@ -168,10 +170,25 @@ TEST(Profile, MissingEntriesReadAsEmptyTextAndSpinsAsOne) {
     const std::string path = dir.WriteFile("old.txt", text);
     ProfileImport read = ImportOption(path);
     ASSERT_TRUE(read.Ok) << read.Message;
-    EXPECT_EQ(read.Read.Entries.size(), 52u);
+    EXPECT_EQ(read.Read.Entries.size(), 53u);
     EXPECT_EQ(read.Read.Find("ComboBoxFileName")->Text, "");
     EXPECT_EQ(read.Read.Find("SpinEditInsertPosition")->Text, "1");
     EXPECT_EQ(read.Read.Find("SpinEditNumberLength")->Text, "1");
+}
+
+TEST(Profile, AProfileFromBeforeTheGroupCounterSwitchCountsOverTheWholeList) {
+    TempDir dir;
+    std::string text = "[Option]\n";
+    for (const ProfileKey& key : ProfileKeys())
+        if (key.Kind == ProfileKind::Check && key.Name != "CheckBoxRestartCounter")
+            text += std::string(key.Name) + (key.Name == "CheckBoxSerialNumber" ? "=-1\n" : "=0\n");
+    ProfileImport read = ImportOption(dir.WriteFile("old.txt", text));
+    ASSERT_TRUE(read.Ok) << read.Message;
+    RenameOptions options;
+    options.RestartCounterPerName = true;
+    ApplyProfile(read.Read, options, BuiltInText);
+    EXPECT_TRUE(options.SerialNumber);
+    EXPECT_FALSE(options.RestartCounterPerName);
 }
 
 TEST(Profile, ABadBooleanStopsTheImportWithAMessageNamingTheValue) {
