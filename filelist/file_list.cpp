@@ -573,8 +573,34 @@ std::string FileListModel::CellText(size_t row, ColumnKind column) const {
         return FileTimeText(std::string(path), false);
     case ColumnKind::Directory:
         return std::string(FolderOf(path));
+    case ColumnKind::DateTaken:
+    case ColumnKind::Camera:
+    case ColumnKind::Artist:
+    case ColumnKind::Album:
+    case ColumnKind::Track:
+    case ColumnKind::Duration:
+        return MetadataFieldText(*MetadataFieldOfColumn(column), *CachedMediaMetadata(std::string(path)));
     }
     return {};
+}
+
+std::optional<MetadataField> MetadataFieldOfColumn(ColumnKind kind) {
+    switch (kind) {
+    case ColumnKind::DateTaken:
+        return MetadataField::DateTaken;
+    case ColumnKind::Camera:
+        return MetadataField::Camera;
+    case ColumnKind::Artist:
+        return MetadataField::Artist;
+    case ColumnKind::Album:
+        return MetadataField::Album;
+    case ColumnKind::Track:
+        return MetadataField::Track;
+    case ColumnKind::Duration:
+        return MetadataField::Duration;
+    default:
+        return std::nullopt;
+    }
 }
 
 std::string FileListModel::RowNumberText(size_t row) const {

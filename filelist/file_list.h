@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filelist/large_allocator.h"
+#include "metadata/media_metadata.h"
 #include <cstddef>
 
 #include <cstdint>
@@ -27,8 +28,18 @@ enum class ColumnKind {
     FilePath,
     CreateTime,
     ModifyTime,
-    Directory
+    Directory,
+    // Read from the file's own metadata
+    DateTaken,
+    Camera,
+    Artist,
+    Album,
+    Track,
+    Duration
 };
+
+// The metadata field a column shows; nothing for the other columns.
+std::optional<MetadataField> MetadataFieldOfColumn(ColumnKind kind);
 
 // Fixed indexes of the columns that are always present.
 inline constexpr int kColumnFileName = 2;

@@ -368,6 +368,32 @@ const std::shared_ptr<const MediaMetadata>& EmptyMetadata() {
 
 } // namespace
 
+std::string MetadataFieldText(MetadataField field, const MediaMetadata& data) {
+    char buffer[64];
+    switch (field) {
+    case MetadataField::DateTaken:
+        if (!data.Taken) return {};
+        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", data.Taken->Year,
+                      data.Taken->Month, data.Taken->Day, data.Taken->Hour, data.Taken->Minute,
+                      data.Taken->Second);
+        return buffer;
+    case MetadataField::Camera:
+        return data.Camera;
+    case MetadataField::Artist:
+        return data.Artist;
+    case MetadataField::Album:
+        return data.Album;
+    case MetadataField::Track:
+        return data.Track > 0 ? std::to_string(data.Track) : std::string();
+    case MetadataField::Duration:
+        if (data.DurationSeconds < 0) return {};
+        std::snprintf(buffer, sizeof buffer, "%lld:%02lld", static_cast<long long>(data.DurationSeconds / 60),
+                      static_cast<long long>(data.DurationSeconds % 60));
+        return buffer;
+    }
+    return {};
+}
+
 Result<MediaMetadata> ReadMediaMetadata(const std::string& path) {
     struct stat st {};
     // Checked before opening, so that opening a FIFO or a device can't block or trigger anything.

@@ -55,6 +55,11 @@ struct MediaMetadata {
     bool operator==(const MediaMetadata&) const = default;
 };
 
+// The values the list can show and sort by, as column texts: "2024-07-01 09:15:30", the camera,
+// artist and album, the track number, "3:07". Empty where the file has no value.
+enum class MetadataField { DateTaken, Camera, Artist, Album, Track, Duration };
+std::string MetadataFieldText(MetadataField field, const MediaMetadata& data);
+
 // Reads a picture's metadata through Exiv2 (JPEG under any name, TIFF, PNG, WebP, HEIF/AVIF,
 // the TIFF-based raw formats, CR3, RAF ...) or an audio file's tags through TagLib (MP3, FLAC,
 // Ogg Vorbis and Opus, M4A). The format is told from the content, not the name. Only regular
