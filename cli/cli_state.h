@@ -16,7 +16,7 @@ struct UsageError {
 };
 
 // The column the rows are sorted by before the new names are computed.
-enum class SortKey { Name, Size, ModifyTime, Extension };
+enum class SortKey { Name, Size, ModifyTime, Extension, DateTaken, Artist, Album, Track };
 
 // Which listed files become rows, and in which order.
 struct ListSelection {

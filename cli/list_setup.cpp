@@ -2,6 +2,7 @@
 
 #include "filelist/list_text.h"
 #include "filelist/path_text.h"
+#include "rules/counter_groups.h"
 #include "rules/new_name.h"
 
 #include <sys/stat.h>
@@ -27,6 +28,14 @@ ColumnKind SortColumn(SortKey key) {
         return ColumnKind::Size;
     case SortKey::ModifyTime:
         return ColumnKind::ModifyTime;
+    case SortKey::DateTaken:
+        return ColumnKind::DateTaken;
+    case SortKey::Artist:
+        return ColumnKind::Artist;
+    case SortKey::Album:
+        return ColumnKind::Album;
+    case SortKey::Track:
+        return ColumnKind::Track;
     case SortKey::Extension:
         return ColumnKind::Extension;
     }
@@ -59,10 +68,13 @@ void FillFileList(FileListModel& list, const CliState& state) {
 }
 
 NewNameFunction NewNamesFor(const FileListModel& list, const RenameOptions& options) {
-    return [&list, &options, context = NameContext{}](size_t row, const std::string& path, bool checked) {
-        if (const std::string* custom = list.CustomName(path)) return *custom;
-        return GetNewFileName(options, path, static_cast<int64_t>(row), checked, context);
-    };
+    NameContext context = WithCounterGroups(NameContext{}, options,
+                                            [&list](size_t row) { return std::string(list.Path(row)); });
+    return
+        [&list, &options, context = std::move(context)](size_t row, const std::string& path, bool checked) {
+            if (const std::string* custom = list.CustomName(path)) return *custom;
+            return GetNewFileName(options, path, static_cast<int64_t>(row), checked, context);
+        };
 }
 
 } // namespace norvanta

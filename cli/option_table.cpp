@@ -147,7 +147,8 @@ void ApplyExclude(CliState& state, const CliOption& option, std::string_view val
 }
 
 void ApplySort(CliState& state, const CliOption& option, std::string_view value) {
-    constexpr SortKey kKeys[] = {SortKey::Name, SortKey::Size, SortKey::ModifyTime, SortKey::Extension};
+    constexpr SortKey kKeys[] = {SortKey::Name,      SortKey::Size,   SortKey::ModifyTime, SortKey::Extension,
+                                 SortKey::DateTaken, SortKey::Artist, SortKey::Album,      SortKey::Track};
     state.Selection.Sort = kKeys[ParseChoice(Flag(option), value, option.Choices)];
 }
 
@@ -244,6 +245,10 @@ const std::vector<CliOption>& CliOptions() {
          ApplyControlSwitch, "CheckBoxIncludeSelf"},
         {"serial", 0, K::Switch, "", "Replace the name by a serial number.", G::Rules, L, O,
          ApplyControlSwitch, "CheckBoxSerialNumber"},
+        {"counter-per-name", 0, K::Switch, "",
+         "Restart the counters for each new name: rows whose names differ only in the counter are numbered "
+         "together.",
+         G::Rules, L, O, ApplyControlSwitch, "CheckBoxRestartCounter"},
         {"counter-start", 0, K::Value, "N", "First number of the counters.", G::Rules, L, O,
          ApplyControlNumber, "SpinEditStartNumber"},
         {"counter-step", 0, K::Value, "N", "Increase per row.", G::Rules, L, O, ApplyControlNumber,
@@ -267,8 +272,10 @@ const std::vector<CliOption>& CliOptions() {
          O, ApplyFilter, "ComboBoxFilter"},
         {"exclude", 0, K::Value, "REGEX", "Leave out the rows whose file name REGEX finds.", G::Selection, L,
          O, ApplyExclude},
-        {"sort", 0, K::Value, "name|size|mtime|ext", "Order the rows (and so the counters) by this column.",
-         G::Selection, L, O, ApplySort, "", "name|size|mtime|ext"},
+        {"sort", 0, K::Value, "name|size|mtime|ext|exif-date|artist|album|track",
+         "Order the rows (and so the counters) by this column; exif-date is the date a picture was taken, "
+         "artist, album and track come from audio tags.",
+         G::Selection, L, O, ApplySort, "", "name|size|mtime|ext|exif-date|artist|album|track"},
         {"reverse", 0, K::Switch, "", "Sort in descending order.", G::Selection, L, O,
          ApplySelectionSwitch<&ListSelection::Reverse>},
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "rules/name_context.h"
+#include "rules/rename_options.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -36,5 +39,13 @@ private:
     // sharing a 64-bit hash is far less likely than any other failure.
     std::unordered_map<size_t, uint32_t> m_counts;
 };
+
+// The context for the new names of a list's rows: when the options restart counters for each
+// new name (the extension left out while the rules leave it alone), its CounterIndex places each
+// row among the rows before it through a fresh
+// CounterGroups (check marks aside: an unchecked row keeps its place in its group); otherwise
+// the context as it is. Make a new one whenever the rows, their order or the options change.
+NameContext WithCounterGroups(NameContext context, const RenameOptions& options,
+                              std::function<std::string(size_t row)> pathOf);
 
 } // namespace norvanta

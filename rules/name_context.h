@@ -1,10 +1,13 @@
 #pragma once
 
 #include "filetime/file_times.h"
+#include "metadata/media_metadata.h"
 #include "platform/program_location.h"
 #include "rules/picture_tool.h"
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -25,8 +28,15 @@ struct NameContext {
     std::function<std::optional<PictureInfo>(const std::string& path)> ReadPictureInfo =
         norvanta::ReadPictureInfo;
 
-    // Readers of further file data (such as the tags stored inside a file) belong here, each with
-    // its real service as the default.
+    // A picture's Exif or an audio file's tags, for <camera>, <artist> ... and for the picture
+    // tags of pictures the tool does not read.
+    std::function<std::shared_ptr<const MediaMetadata>(const std::string& path)> ReadMetadata =
+        norvanta::CachedMediaMetadata;
+    // The counter index of a row when counters restart for each new name (its place among the
+    // rows of the same name, see CounterGroups); empty: counters follow the row index.
+    std::function<int64_t(int64_t row)> CounterIndex;
+
+    // Readers of further file data belong here, each with its real service as the default.
 };
 
 } // namespace norvanta

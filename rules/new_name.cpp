@@ -144,6 +144,14 @@ std::string ApplyTransform(TransformMode transform, const std::string& base) {
     return base;
 }
 
+constexpr std::string_view kPictureTags[] = {"<ptime>", "<pdate>", "<w>", "<h>"};
+
+bool IsPicture(const std::string& path, const NameContext& context) {
+    const std::shared_ptr<const MediaMetadata> data =
+        context.ReadMetadata ? context.ReadMetadata(path) : nullptr;
+    return data && data->Kind == MediaKind::Picture;
+}
+
 } // namespace
 
 NameParts SplitFileName(std::string_view path) {
@@ -245,10 +253,13 @@ std::string GetNewFileName(const RenameOptions& options, const std::string& path
         ReplacePair(options, working, options.FindList[i], replacement);
     }
 
-    const std::string prefix = ReplaceMeta(options, options.Prefix, path, index, context);
-    const std::string suffix = ReplaceMeta(options, options.Suffix, path, index, context);
-    const std::string positionText = ReplaceMeta(options, options.InsertPositionText, path, index, context);
-    const std::string insertText = ReplaceMeta(options, options.InsertText, path, index, context);
+    // Counters restart for each new name only where the caller knows the rows before this one.
+    const int64_t counter =
+        options.RestartCounterPerName && context.CounterIndex ? context.CounterIndex(index) : index;
+    const std::string prefix = ReplaceMeta(options, options.Prefix, path, counter, context);
+    const std::string suffix = ReplaceMeta(options, options.Suffix, path, counter, context);
+    const std::string positionText = ReplaceMeta(options, options.InsertPositionText, path, counter, context);
+    const std::string insertText = ReplaceMeta(options, options.InsertText, path, counter, context);
 
     if (!positionText.empty()) {
         const int64_t length = static_cast<int64_t>(utf8::Length(working));
@@ -323,7 +334,7 @@ std::string GetNewFileName(const RenameOptions& options, const std::string& path
         }
     }
 
-    if (options.SerialNumber) working = GetSerialNumberByIndex(options, index, 0, 0, 0);
+    if (options.SerialNumber) working = GetSerialNumberByIndex(options, counter, 0, 0, 0);
 
     if (!options.Template.empty()) {
         std::string text = options.Template;
@@ -333,13 +344,19 @@ std::string GetNewFileName(const RenameOptions& options, const std::string& path
         };
         std::string pathExt(parts.Ext);
         AsciiLower(pathExt);
-        if (pathExt != ".jpg" || !context.PictureToolPresent()) {
-            for (std::string_view tag : {"<ptime>", "<pdate>", "<w>", "<h>"})
+        // Files the picture tool does not read take the picture tags from their own metadata when
+        // they are pictures, and the unchanged name otherwise.
+        const bool pictureTool = pathExt == ".jpg" && context.PictureToolPresent();
+        const bool hasPictureTag =
+            std::any_of(std::begin(kPictureTags), std::end(kPictureTags),
+                        [&](std::string_view tag) { return text.find(tag) != std::string::npos; });
+        if (hasPictureTag && !pictureTool && !IsPicture(path, context)) {
+            for (std::string_view tag : kPictureTags)
                 replaceAll(tag, "<name>");
         }
         replaceAll("<name>", baseName);
         replaceAll("<self>", working);
-        working = ReplaceMeta(options, text, path, index, context);
+        working = ReplaceMeta(options, text, path, counter, context);
     }
 
     if (options.IgnoreExt) working += ext;

@@ -1,5 +1,6 @@
 #include "rules/replace_meta.h"
 
+#include "rules/metadata_tags.h"
 #include "rules/new_name.h"
 #include "rules/regex.h"
 
@@ -132,13 +133,17 @@ std::string ReplaceMeta(const RenameOptions& options, const std::string& input, 
         std::any_of(std::begin(kPictureTags), std::end(kPictureTags),
                     [&](std::string_view tag) { return text.find(tag) != std::string::npos; });
     if (hasPictureTag && HasJpgExtension(path) && context.PictureToolPresent()) {
-        const std::optional<PictureInfo> info = context.ReadPictureInfo(path);
-        if (!info) return text;
-        ReplaceAllOf(text, "<ptime>", info->TimeTaken);
-        ReplaceAllOf(text, "<pdate>", info->DayTaken);
-        ReplaceAllOf(text, "<w>", info->Width);
-        ReplaceAllOf(text, "<h>", info->Height);
+        // A tool that tells nothing leaves its tags as they are.
+        if (const std::optional<PictureInfo> info = context.ReadPictureInfo(path)) {
+            ReplaceAllOf(text, "<ptime>", info->TimeTaken);
+            ReplaceAllOf(text, "<pdate>", info->DayTaken);
+            ReplaceAllOf(text, "<w>", info->Width);
+            ReplaceAllOf(text, "<h>", info->Height);
+        }
+    } else if (hasPictureTag) {
+        ExpandPictureTagsFromMetadata(text, path, context);
     }
+    ExpandMetadataTags(text, path, context);
     return text;
 }
 

@@ -46,8 +46,10 @@ TEST(RenameOptions, TagDescriptionsGoThroughTheLookupAndMapBackToTags) {
         return key == "<r>" ? std::string("<r>  random") : std::string(def);
     };
     TagDescriptionList list = TagDescriptions(english);
-    ASSERT_EQ(list.size(), 21u);
+    ASSERT_EQ(list.size(), 40u); // 21 tags, then 19 that read the file itself or format dates
     EXPECT_EQ(list[6].second, "<r>  random");
+    EXPECT_EQ(list[21].first, "<camera>");
+    EXPECT_EQ(TagFromDescription(list, "<pdate:%Y-%m-%d>   拍摄日期，格式可改"), "<pdate:%Y-%m-%d>");
     EXPECT_EQ(TagFromDescription(list, "<r>  random"), "<r>");
     EXPECT_EQ(TagFromDescription(list, "<##>\t    表示数字占2位：如01"), "<##>");
     // Text that merely starts with a tag is not a description.

@@ -131,11 +131,23 @@ TEST_F(PictureTags, FileDateStandsInForAMissingDateTaken) {
     EXPECT_EQ(ReplaceMeta(m_options, "<pdate>/<ptime>", jpg, 0, m_context), "2019-12-31/2019-12-31 23-58-59");
 }
 
-TEST_F(PictureTags, OnlyDotJpgCounts) {
+TEST_F(PictureTags, OnlyDotJpgGoesToTheToolOtherPicturesToTheirOwnMetadata) {
+    // The tool is not asked for ".jpeg": the picture's own Exif answers instead.
+    int toolRuns = 0;
+    m_context.ReadPictureInfo = [&](const std::string& path) {
+        ++toolRuns;
+        return ReadPictureInfo(path);
+    };
     const std::string jpeg = Fixture("taken.jpg", "p.jpeg");
-    EXPECT_EQ(ReplaceMeta(m_options, "<w>", jpeg, 0, m_context), "<w>");
+    EXPECT_EQ(ReplaceMeta(m_options, "<w>x<h> <pdate> <ptime>", jpeg, 0, m_context),
+              "40x30 2021-03-04 2021-03-04 05-06-07");
     m_options.Template = "<w>";
-    EXPECT_EQ(GetNewFileName(m_options, jpeg, 0, true, m_context), "p.jpeg");
+    EXPECT_EQ(GetNewFileName(m_options, jpeg, 0, true, m_context), "40.jpeg");
+    EXPECT_EQ(toolRuns, 0);
+    // A file that is no picture keeps the tags, and the template falls back on the name.
+    const std::string text = m_dir.WriteFile("t.jpeg", "not a picture");
+    EXPECT_EQ(ReplaceMeta(m_options, "<w>", text, 0, m_context), "<w>");
+    EXPECT_EQ(GetNewFileName(m_options, text, 0, true, m_context), "t.jpeg");
 }
 
 TEST_F(PictureTags, AFailingToolLeavesTheTags) {
