@@ -141,7 +141,7 @@ void FileTimeDialog::SetCaptions() {
 }
 
 void FileTimeDialog::FormShow() {
-    m_languageFile = LanguageFilePath(LanguageNameForDialogs(SettingsFilePath()));
+    m_languageFile = LanguageFilePath(LanguageNameForMainWindow(SettingsFilePath()));
     if (FileExists(m_languageFile)) SetCaptions();
     m_label1->clear();
     SetTextColor(*m_label1, Qt::black);

@@ -184,7 +184,7 @@ void SettingsDialog::SetCaptions(const std::string& languageFile) {
 
 void SettingsDialog::FormShow() {
     const SettingsFile settings(SettingsFilePath());
-    const std::string languageName = LanguageNameForDialogs(settings);
+    const std::string languageName = LanguageNameForMainWindow(settings);
     const std::string languageFile = LanguageFilePath(languageName);
     if (FileExists(languageFile)) {
         SetCaptions(languageFile);
@@ -212,6 +212,7 @@ void SettingsDialog::FormShow() {
     for (const std::string& item : languages.Items)
         m_lang->addItem(ToQ(item));
     m_lang->setCurrentIndex(languages.Selected);
+    m_langShown = languages.Selected;
 
     const UserFolders folders = Folders();
     m_contextMenu->setChecked(ContextMenuInstalled(folders.DataHome, ProgramBaseName()));
@@ -234,7 +235,8 @@ void SettingsDialog::Button1Click() {
     if (sendTo.ProgramMissing) WriteErrorLog(sendTo.Message, "Norvanta.log", 2);
 
     SettingsFile settings(SettingsFilePath());
-    settings.Write(settings::kLanguageInDialogs, ToStd(m_lang->currentText()));
+    if (m_lang->currentIndex() != m_langShown)
+        settings.Write(settings::kLanguage, ToStd(m_lang->currentText()));
     settings.Write(settings::kSavePosition, m_savePosition->isChecked() ? 1 : 0);
     settings.Write(settings::kSaveSize, m_saveSize->isChecked() ? 1 : 0);
     settings.Write(settings::kTabIndex, m_tabIndex->currentIndex());

@@ -51,6 +51,7 @@ private:
     QSpinBox* m_recordsCount = nullptr;
     QComboBox* m_tabIndex = nullptr;
     QComboBox* m_lang = nullptr;
+    int m_langShown = -1; // the language in force when shown: kept unless the user picks another
     QLabel* m_label1 = nullptr;
     QLabel* m_label2 = nullptr;
     QLabel* m_label3 = nullptr;

@@ -31,11 +31,6 @@ void ListInto(const std::string& folder, std::vector<std::string>& files) {
     closedir(dir);
 }
 
-std::string ResolveLanguageName(std::string stored, bool chinese) {
-    if (stored.empty() && !chinese) return "ENG";
-    return stored;
-}
-
 } // namespace
 
 LanguageTable::LanguageTable() : m_lines(std::make_shared<const std::vector<std::string>>()) {}
@@ -99,8 +94,13 @@ std::string ReadLanguageText(std::string_view key, const std::string& path, std:
 }
 
 TextLookup LanguageFileLookup(const std::string& path) {
-    return [path](std::string_view key, std::string_view defaultText) {
-        return ReadLanguageText(key, path, defaultText);
+    std::string text;
+    if (!FileExists(path) || !ReadWholeFile(path, text)) return BuiltInText;
+    // Parsed once: a run asks for a status text per row.
+    auto document = std::make_shared<const IniDocument>(IniDocument::Parse(text));
+    return [document](std::string_view key, std::string_view defaultText) {
+        std::optional<std::string> value = document->Value(kLanguageSection, key);
+        return value ? *value : std::string(defaultText);
     };
 }
 
@@ -134,20 +134,17 @@ bool IsChineseSystem() {
     return false;
 }
 
+std::string ResolveLanguageName(std::string_view stored) {
+    if (stored.empty() && !IsChineseSystem()) return "ENG";
+    return std::string(stored);
+}
+
 std::string LanguageNameForMainWindow(const SettingsFile& settings) {
-    return ResolveLanguageName(settings.Read(settings::kLanguage), IsChineseSystem());
+    return ResolveLanguageName(settings.Read(settings::kLanguage));
 }
 
 std::string LanguageNameForMainWindow(const std::string& settingsFile) {
     return LanguageNameForMainWindow(SettingsFile(settingsFile));
-}
-
-std::string LanguageNameForDialogs(const SettingsFile& settings) {
-    return ResolveLanguageName(settings.Read(settings::kLanguageInDialogs), IsChineseSystem());
-}
-
-std::string LanguageNameForDialogs(const std::string& settingsFile) {
-    return LanguageNameForDialogs(SettingsFile(settingsFile));
 }
 
 std::string LanguageFilePath(std::string_view languageName) {
@@ -160,6 +157,7 @@ LanguageList BuildLanguageList(const std::string& languageFolder, std::string_vi
     list.Items.emplace_back(kBuiltInLanguageName);
     list.Selected = 0;
     for (const std::string& file : ListFilesRecursive(languageFolder)) {
+        if (file.substr(file.rfind('/') + 1).starts_with('.')) continue;
         list.Items.push_back(FileBaseName(file));
         if (list.Items.back() == currentName) list.Selected = static_cast<int>(list.Items.size()) - 1;
     }

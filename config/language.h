@@ -53,7 +53,7 @@ std::string ReadLanguageText(std::string_view key, const std::string& path, std:
 inline std::string ReadLanguageText(const TextKey& text, const std::string& path) {
     return ReadLanguageText(text.Key, path, text.Default);
 }
-// A lookup that reads the file on every call, as ReadLanguageText does.
+// A lookup with ReadLanguageText's rules over the file as read now (read once, not per text).
 TextLookup LanguageFileLookup(const std::string& path);
 
 // The full paths of the files below the folder, depth first, in the file system's order.
@@ -66,14 +66,12 @@ std::string FileBaseName(const std::string& path);
 bool IsChineseSystem();
 bool IsChineseLocale(std::string_view localeName);
 
-// The language name the main window uses: the stored "Language" (default empty), or "ENG" when
-// that is empty and the system is not Chinese.
+// The language name in force for every window: the stored "Language" (default empty), or "ENG"
+// when that is empty and the system is not Chinese.
 std::string LanguageNameForMainWindow(const std::string& settingsFile);
 std::string LanguageNameForMainWindow(const SettingsFile& settings);
-// The name the settings and file-time dialogs use: stored "Language" with the default "CNS";
-// "ENG" only when the stored value is empty and the system is not Chinese.
-std::string LanguageNameForDialogs(const std::string& settingsFile);
-std::string LanguageNameForDialogs(const SettingsFile& settings);
+// The name in force for an explicitly stored value (empty follows the locale).
+std::string ResolveLanguageName(std::string_view stored);
 // Language folder + name + ".ini".
 std::string LanguageFilePath(std::string_view languageName);
 
@@ -83,6 +81,7 @@ struct LanguageList {
     int Selected = -1;
 };
 inline constexpr std::string_view kBuiltInLanguageName = "简体中文";
+// Hidden files (a ".keep" placeholder) are not languages.
 LanguageList BuildLanguageList(const std::string& languageFolder, std::string_view currentName);
 
 // Fills "%s" and "%d" place holders in order with the arguments ("%%" is a "%"); extra place

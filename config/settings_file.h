@@ -39,9 +39,8 @@ inline constexpr std::string_view kOptionSection = "Option";
 
 namespace settings {
 inline constexpr TextSetting kTheme{kSettingSection, "Theme", "1"};
-// The main window reads "Language" with an empty default, the two dialogs with "CNS".
+// Empty: follow the locale. Every window and the command line read it the same way.
 inline constexpr TextSetting kLanguage{kSettingSection, "Language", ""};
-inline constexpr TextSetting kLanguageInDialogs{kSettingSection, "Language", "CNS"};
 inline constexpr IntSetting kRecordsCount{kSettingSection, "RecordsCount", 5};
 inline constexpr IntSetting kIconSize{kSettingSection, "IconSize", 2};
 inline constexpr BoolSetting kShowText{kSettingSection, "ShowText", true};

@@ -46,6 +46,25 @@ template <typename T> T* Child(QWidget& window, const char* name) {
     return window.findChild<T*>(QString::fromLatin1(name));
 }
 
+// Sets LC_ALL, which the language choice reads first, for one scope.
+class LocaleScope {
+public:
+    explicit LocaleScope(const QByteArray& locale)
+        : m_saved(qgetenv("LC_ALL")), m_had(qEnvironmentVariableIsSet("LC_ALL")) {
+        qputenv("LC_ALL", locale);
+    }
+    ~LocaleScope() {
+        if (m_had)
+            qputenv("LC_ALL", m_saved);
+        else
+            qunsetenv("LC_ALL");
+    }
+
+private:
+    QByteArray m_saved;
+    bool m_had;
+};
+
 void Click(QWidget& window, const char* name) {
     QPushButton* button = Child<QPushButton>(window, name);
     QVERIFY2(button, name);
@@ -123,9 +142,22 @@ private slots:
         m_program.reset();
     }
 
+    void settingsDialogOpensWithDefaults_data() {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("confirm");
+        QTest::newRow("Chinese desktop") << QByteArray("zh_CN.UTF-8") << U("简体中文") << U("保存");
+        // The language file is in force but lacks the key: the built-in text.
+        QTest::newRow("English desktop") << QByteArray("en_US.UTF-8") << QStringLiteral("ENG") << U("确定");
+    }
     void settingsDialogOpensWithDefaults() {
+        QFETCH(QByteArray, locale);
+        QFETCH(QString, language);
+        QFETCH(QString, confirm);
+        const LocaleScope scope(locale);
         m_program->WriteFile("Language/ENG.ini", "[Language]\n");
-        OpenFromMenu("MenuSet", [](QDialog& dialog) {
+        m_program->WriteFile("Language/.keep", "");
+        OpenFromMenu("MenuSet", [&language, &confirm](QDialog& dialog) {
             QCOMPARE(dialog.objectName(), QStringLiteral("FormSetting"));
             QCOMPARE(dialog.size(), QSize(498, 350));
             for (const char* name :
@@ -150,9 +182,9 @@ private slots:
             QCOMPARE(tabs->currentIndex(), 0);
             QComboBox* lang = Child<QComboBox>(dialog, "ComboBoxLang");
             QCOMPARE(Items(*lang), QStringList({U("简体中文"), QStringLiteral("ENG")}));
-            QCOMPARE(lang->currentText(), U("简体中文"));
-            // No language file for "CNS": the design captions stay, and the second page is hidden.
-            QCOMPARE(Child<QPushButton>(dialog, "Button1")->text(), U("保存"));
+            // The language in force: the locale's while none is stored.
+            QCOMPARE(lang->currentText(), language);
+            QCOMPARE(Child<QPushButton>(dialog, "Button1")->text(), confirm);
             QVERIFY(!Child<QTabWidget>(dialog, "PageControl1")->isTabVisible(1));
         });
     }
@@ -193,6 +225,7 @@ private slots:
     }
 
     void settingsWrittenOnOk() {
+        const LocaleScope scope("zh_CN.UTF-8"); // so that choosing ENG is a change
         m_program->WriteFile("Language/ENG.ini", "[Language]\n");
         OpenFromMenu("MenuSet", [](QDialog& dialog) {
             Child<QCheckBox>(dialog, "CheckBoxSaveSize")->setChecked(true);
@@ -240,6 +273,30 @@ private slots:
         for (const std::string& file : ContextMenuFiles(folders, "norvanta"))
             QVERIFY2(!std::filesystem::exists(file), file.c_str());
         QCOMPARE(Setting("Language"), std::string("简体中文"));
+    }
+
+    void settingsAcceptedUnchangedKeepTheLanguage_data() {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("English desktop, none stored") << QByteArray("en_US.UTF-8") << QString();
+        QTest::newRow("Chinese desktop, none stored") << QByteArray("zh_CN.UTF-8") << QString();
+        QTest::newRow("English desktop, ENG stored") << QByteArray("en_US.UTF-8") << QStringLiteral("ENG");
+        QTest::newRow("English desktop, built-in stored") << QByteArray("en_US.UTF-8") << U("简体中文");
+    }
+    void settingsAcceptedUnchangedKeepTheLanguage() {
+        QFETCH(QByteArray, locale);
+        QFETCH(QString, stored);
+        const LocaleScope scope(locale);
+        m_program->WriteFile("Language/ENG.ini", "[Language]\n");
+        if (!stored.isEmpty())
+            m_program->WriteFile("norvanta.ini", "[Setting]\nLanguage=" + stored.toStdString() + "\n");
+        OpenFromMenu("MenuSet", [](QDialog& dialog) {
+            Click(dialog, "Button1");
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        });
+        QCOMPARE(Setting("SaveSize"), std::string("0")); // the dialog did save
+        QCOMPARE(QString::fromStdString(Setting("Language")),
+                 stored.isEmpty() ? QStringLiteral("?") : stored);
     }
 
     void settingsCancelWritesNothing() {
@@ -357,6 +414,7 @@ private slots:
     }
 
     void fileTimeCaptionsFromLanguageFile() {
+        m_program->WriteFile("norvanta.ini", "[Setting]\nLanguage=CNS\n");
         m_program->WriteFile("Language/CNS.ini",
                              "[Language]\nSync=Same\nModifySucceed=Done\nModify file time=Times\n"
                              "CreateTime=Created:\n");

@@ -114,12 +114,21 @@ TEST(LanguageText, DirectLookupReadsOnlySectionLanguageAndKeepsEmptyValues) {
     EXPECT_EQ(ReadLanguageText(texts::kAddFile, path), "Add files");
     EXPECT_EQ(ReadLanguageText("Missing", path, "缺省"), "缺省");
     EXPECT_EQ(ReadLanguageText("AddFile", dir / "none.ini", "添加文件"), "添加文件");
-    EXPECT_EQ(LanguageFileLookup(path)("Same", "d"), "second");
+    const TextLookup direct = LanguageFileLookup(path);
+    EXPECT_EQ(direct("Same", "d"), "second");
+    EXPECT_EQ(direct("Refresh", "刷新"), "");
+    EXPECT_EQ(direct("Missing", "缺省"), "缺省");
+    EXPECT_EQ(LanguageFileLookup(dir / "none.ini")("AddFile", "添加文件"), "添加文件");
 
     LanguageTable table;
     ASSERT_EQ(LoadLanguageTable(path, table), std::nullopt);
     EXPECT_EQ(table.Lookup("Same", "d"), "first");
     EXPECT_EQ(table.Lookup("Refresh", "刷新"), "刷新");
+
+    // One run reads the file once: a later change shows in the next lookup made.
+    dir.WriteFile("ENG.ini", "[Language]\nSame=third\n");
+    EXPECT_EQ(direct("Same", "d"), "second");
+    EXPECT_EQ(LanguageFileLookup(path)("Same", "d"), "third");
 }
 
 TEST(LanguageText, DirectLookupSeesAChangedFileAtOnce) {
@@ -157,6 +166,9 @@ TEST(LanguageFiles, SettingsDialogList) {
     EXPECT_EQ(BuildLanguageList(dir / "Language/", "ENG").Selected, 1);
     EXPECT_EQ(BuildLanguageList(dir / "Language/", "eng").Selected, 0) << "exact letter case";
     EXPECT_EQ(BuildLanguageList(dir / "Language/", "简体中文").Selected, 0);
+
+    dir.WriteFile("Language/.keep");
+    EXPECT_EQ(BuildLanguageList(dir / "Language/", "").Items, (std::vector<std::string>{"简体中文", "ENG"}));
 }
 
 TEST(ChineseSystem, OnlyTheFourChineseLocalesCount) {
@@ -193,25 +205,26 @@ TEST(ChineseSystem, LocaleVariablesInTheirOrder) {
     }
 }
 
-TEST(LanguageName, MainWindowAndDialogsResolveTheStoredName) {
+TEST(LanguageName, EveryWindowResolvesTheStoredNameAlike) {
     TempDir dir;
     SetProgramPathForTesting(dir / "Norvanta");
     const std::string settings = SettingsFilePath();
     {
         LocaleScope english(nullptr, nullptr, "en_US.UTF-8");
         EXPECT_EQ(LanguageNameForMainWindow(settings), "ENG");
-        EXPECT_EQ(LanguageNameForDialogs(settings), "CNS");
         dir.WriteFile("Norvanta.ini", "[Setting]\nLanguage=\n");
-        EXPECT_EQ(LanguageNameForDialogs(settings), "ENG");
+        EXPECT_EQ(LanguageNameForMainWindow(settings), "ENG");
         dir.WriteFile("Norvanta.ini", "[Setting]\nLanguage=简体中文\n");
         EXPECT_EQ(LanguageNameForMainWindow(settings), "简体中文");
-        EXPECT_EQ(LanguageNameForDialogs(SettingsFile(settings)), "简体中文");
+        EXPECT_EQ(LanguageNameForMainWindow(SettingsFile(settings)), "简体中文");
+        EXPECT_EQ(ResolveLanguageName(""), "ENG");
+        EXPECT_EQ(ResolveLanguageName("CNS"), "CNS");
     }
     {
         LocaleScope chinese(nullptr, nullptr, "zh_CN.UTF-8");
         dir.WriteFile("Norvanta.ini", "");
         EXPECT_EQ(LanguageNameForMainWindow(settings), "");
-        EXPECT_EQ(LanguageNameForDialogs(settings), "CNS");
+        EXPECT_EQ(ResolveLanguageName(""), "");
     }
     EXPECT_EQ(LanguageFilePath("ENG"), dir / "Language/ENG.ini");
     SetProgramPathForTesting("");

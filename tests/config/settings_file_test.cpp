@@ -73,7 +73,6 @@ TEST_F(SettingsFileTest, MissingFileAndKeysGiveEachReadersDefault) {
 
     SettingsFile file(path);
     EXPECT_EQ(file.Read(settings::kLanguage), "");
-    EXPECT_EQ(file.Read(settings::kLanguageInDialogs), "CNS");
     EXPECT_EQ(file.Read(settings::kRecordsCount), 5);
     EXPECT_EQ(file.Read(settings::kIconSize), 2);
     EXPECT_TRUE(file.Read(settings::kShowText));
