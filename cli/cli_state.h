@@ -46,6 +46,7 @@ struct CliState {
     std::string LanguageName;
     std::string Log;
     std::string Journal;
+    std::string RecoverChoice; // recover: "", "finish" or "rollback"
     bool WindowSettings = false;
 
     LanguageTable Language;

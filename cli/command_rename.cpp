@@ -1,8 +1,9 @@
 #include "cli/commands.h"
-#include "cli/journal.h"
+#include "cli/journal_commands.h"
 #include "cli/list_setup.h"
 #include "cli/row_output.h"
 #include "rename/rename_file_list.h"
+#include "rename/run_history.h"
 
 #include <cstdio>
 #include <iostream>
@@ -26,10 +27,16 @@ public:
     void ShowProgress(size_t done, size_t total) override {
         if (m_verbose) std::fprintf(stderr, "norvanta-cli: %zu of %zu rows done\n", done, total);
     }
+    void ShowError(const std::string& message) override {
+        std::cerr << "norvanta-cli: " << message << '\n';
+        m_recordFailed = true;
+    }
+    bool RecordFailed() const { return m_recordFailed; }
 
 private:
     bool m_recordLog;
     bool m_verbose;
+    bool m_recordFailed = false;
 };
 
 std::string_view OutcomeWord(RowResult result) {
@@ -53,10 +60,20 @@ std::string_view OutcomeWord(RowResult result) {
 int RunRename(CliState& state) {
     FileListModel list;
     FillFileList(list, state);
-    const std::string journal = state.Journal.empty() ? DefaultJournalPath() : state.Journal;
+    // The journal first: without a place to record the run, nothing is renamed.
+    Result<std::string> folder = HistoryFolder(state.Journal, true);
+    if (!folder) throw UsageError{folder.error().Message + "; nothing is renamed"};
+    if (std::string warning = InterruptedRunWarning(*folder); !warning.empty()) throw UsageError{warning};
+    Result<RunJournal> journal =
+        StartRunJournal(*folder, RunKind::Rename, 0, list.RowCount(),
+                        list.RowCount() > 0 ? std::string(MoveBatch::Folder(list.Path(0))) : std::string());
+    if (!journal) throw UsageError{journal.error().Message + "; nothing is renamed"};
     CliHost host(!state.Log.empty(), state.Output.Verbose);
-    const RenameRunResult result =
-        ReName(list, NewNamesFor(list, state.Options), state.Options.SameName, host, state.Text, state.Log);
+    const RenameRunResult result = ReName(list, NewNamesFor(list, state.Options), state.Options.SameName,
+                                          host, state.Text, state.Log, &*journal);
+    journal->Close();
+    if (result.RenamedNothing) throw UsageError{result.Summary + "; nothing is renamed"};
+    PruneRunJournals(*folder, HistorySize());
     bool anyFailed = false;
     RowWriter writer(state.Output, true);
     for (size_t row = 0; row < result.Results.size(); ++row) {
@@ -72,8 +89,7 @@ int RunRename(CliState& state) {
     }
     writer.WriteSummary(result.Summary);
     writer.Flush();
-    if (auto error = WriteJournal(journal, result.RenamedList))
-        std::cerr << "norvanta-cli: " << *error << '\n';
+    if (host.RecordFailed()) return 2;
     return anyFailed ? 1 : 0;
 }
 

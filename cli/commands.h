@@ -23,5 +23,8 @@ const CliCommand* FindCliCommand(std::string_view name);
 int RunPreview(CliState& state);
 int RunRename(CliState& state);
 int RunUndo(CliState& state);
+int RunRedo(CliState& state);
+int RunHistory(CliState& state);
+int RunRecover(CliState& state);
 
 } // namespace norvanta

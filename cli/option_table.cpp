@@ -34,6 +34,15 @@ void ApplyWindowSettings(CliState& state, const CliOption& option, std::string_v
     state.WindowSettings = true;
 }
 
+// --finish or --rollback, once.
+void ApplyRecoverChoice(CliState& state, const CliOption& option, std::string_view value) {
+    if (!ParseSwitch(Flag(option), value)) return;
+    const std::string choice(option.Long);
+    if (!state.RecoverChoice.empty() && state.RecoverChoice != choice)
+        throw UsageError{"recover takes either --finish or --rollback"};
+    state.RecoverChoice = choice;
+}
+
 // ---- Profiles ----
 
 void ApplyProfileFile(CliState& state, const CliOption&, std::string_view value) {
@@ -300,21 +309,25 @@ const std::vector<CliOption>& CliOptions() {
         {"only-changed", 0, K::Switch, "", "Show only the rows whose name changes.", G::Output, kPreviewBit,
          O, ApplyOutputSwitch<&OutputFormat::OnlyChanged>},
         {"json", 0, K::Switch, "", "One JSON object per row: old, new, outcome, reason.", G::Output,
-         L | kUndoBit, O, ApplyOutputSwitch<&OutputFormat::Json>},
+         L | kUndoBit | kRedoBit, O, ApplyOutputSwitch<&OutputFormat::Json>},
         {"null", '0', K::Switch, "", "End every field with NUL instead of tab and line break.", G::Output,
-         L | kUndoBit, O, ApplyOutputSwitch<&OutputFormat::Null>},
-        {"quiet", 'q', K::Switch, "", "Print no rows and no summary.", G::Output, L | kUndoBit, O,
+         L | kUndoBit | kRedoBit, O, ApplyOutputSwitch<&OutputFormat::Null>},
+        {"quiet", 'q', K::Switch, "", "Print no rows and no summary.", G::Output, L | kUndoBit | kRedoBit, O,
          ApplyOutputSwitch<&OutputFormat::Quiet>},
         {"verbose", 'v', K::Switch, "", "Report the progress of a rename on standard error.", G::Output,
          kRenameBit, O, ApplyOutputSwitch<&OutputFormat::Verbose>},
         {"lang", 0, K::Value, "NAME", "Texts (statuses, summary) from Language/NAME.ini beside the program.",
-         G::Output, L | kUndoBit, ApplyPhase::Setup, ApplyLanguage},
+         G::Output, L | kUndoBit | kRedoBit, ApplyPhase::Setup, ApplyLanguage},
         {"log", 0, K::Value, "FILE", "Append the rename log entry to FILE.", G::Output, kRenameBit, O,
          ApplyStateText<&CliState::Log>},
-        {"journal", 0, K::Value, "FILE",
-         "Where rename writes and undo reads the last run (default: "
-         "$XDG_STATE_HOME/norvanta/last-rename.journal).",
-         G::Output, kRenameBit | kUndoBit, O, ApplyStateText<&CliState::Journal>},
+        {"journal", 0, K::Value, "DIR",
+         "The private folder of the run journals (default: $XDG_STATE_HOME/norvanta/, or "
+         "~/.local/state/norvanta/).",
+         G::Output, kRenameBit | kJournalCommands, O, ApplyStateText<&CliState::Journal>},
+        {"finish", 0, K::Switch, "", "recover: carry every interrupted run to its end.", G::Output, kRecoverBit, O,
+         ApplyRecoverChoice},
+        {"rollback", 0, K::Switch, "", "recover: bring every file of an interrupted run back to its old name.",
+         G::Output, kRecoverBit, O, ApplyRecoverChoice},
     };
     return options;
 }

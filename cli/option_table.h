@@ -12,7 +12,11 @@ enum CommandBits : unsigned {
     kPreviewBit = 1,
     kRenameBit = 2,
     kUndoBit = 4,
+    kRedoBit = 8,
+    kHistoryBit = 16,
+    kRecoverBit = 32,
 };
+inline constexpr unsigned kJournalCommands = kUndoBit | kRedoBit | kHistoryBit | kRecoverBit;
 inline constexpr unsigned kListCommands = kPreviewBit | kRenameBit;
 
 enum class OptionGroup { Rules, Selection, Input, Output };

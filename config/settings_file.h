@@ -72,6 +72,8 @@ inline constexpr IntSetting kResetOptionsAfterRename{kSettingSection, "ResetOpti
 inline constexpr IntSetting kResetOptionsInDialog{kSettingSection, "ResetOptionsAfterRename", 0};
 inline constexpr IntSetting kClearFileList{kSettingSection, "ClearFileList", 0};
 inline constexpr IntSetting kRecordLog{kSettingSection, "RecordLog", 0};
+// How many runs the rename history keeps for undo.
+inline constexpr IntSetting kHistorySize{kSettingSection, "HistorySize", 20};
 } // namespace settings
 
 // ---- Value kinds ----

@@ -41,16 +41,23 @@ RenameResult LinkThenUnlink(FolderHandles::At from, FolderHandles::At to) {
     return RenameResult{true, 0, RenameMethod::LinkUnlink};
 }
 
-RenameResult CheckThenRename(FolderHandles::At from, FolderHandles::At to) {
-    // The file system refuses both the flag and hard links (folders, or vfat through FUSE):
-    // test first, then rename. Something created at `to` in between could be replaced.
-    struct stat st;
-    if (fstatat(to.Fd, to.Name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-        return Failure(EEXIST, RenameMethod::CheckThenRename);
-    if (errno != ENOENT) return Failure(errno, RenameMethod::CheckThenRename);
-    if (renameat(from.Fd, from.Name, to.Fd, to.Name) != 0)
-        return Failure(errno, RenameMethod::CheckThenRename);
-    return RenameResult{true, 0, RenameMethod::CheckThenRename};
+RenameResult ClaimThenReplace(FolderHandles::At from, FolderHandles::At to, bool isDir) {
+    // The file system refuses both the flag and hard links (folders, or vfat through FUSE). The
+    // target is claimed first by creating an empty entry of the same kind there, which fails when
+    // anything exists; the rename then replaces only that empty entry of our own.
+    if (isDir) {
+        if (mkdirat(to.Fd, to.Name, 0700) != 0) return Failure(errno, RenameMethod::ClaimThenReplace);
+    } else {
+        int fd = openat(to.Fd, to.Name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) return Failure(errno, RenameMethod::ClaimThenReplace);
+        close(fd);
+    }
+    if (renameat(from.Fd, from.Name, to.Fd, to.Name) != 0) {
+        int error = errno;
+        unlinkat(to.Fd, to.Name, isDir ? AT_REMOVEDIR : 0);
+        return Failure(error, RenameMethod::ClaimThenReplace);
+    }
+    return RenameResult{true, 0, RenameMethod::ClaimThenReplace};
 }
 
 PathStat StatAt(const std::string& path, FolderHandles::At at) {
@@ -86,7 +93,7 @@ RenameResult RenameAt(const std::string& fromPath, const std::string& toPath, Fo
         RenameResult linked = LinkThenUnlink(from, to);
         if (linked.Ok || linked.Error == EEXIST || linked.Error == ENOENT) return linked;
     }
-    return CheckThenRename(from, to);
+    return ClaimThenReplace(from, to, S_ISDIR(st.st_mode));
 }
 
 } // namespace
@@ -164,10 +171,13 @@ RenameResult RenameNoReplace(const std::string& from, const std::string& to, Fol
     return RenameAt(from, to, fromAt, toAt);
 }
 
+std::string TemporaryName(const std::string& folder) {
+    return folder + ".norvanta-" + std::to_string(getpid()) + "-" + std::to_string(++g_tempCounter) + ".tmp";
+}
+
 std::optional<std::string> RenameToTemporary(const std::string& from, const std::string& folder) {
-    const std::string prefix = folder + ".norvanta-" + std::to_string(getpid()) + "-";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string temp = prefix + std::to_string(++g_tempCounter) + ".tmp";
+        std::string temp = TemporaryName(folder);
         RenameResult result = RenameNoReplace(from, temp);
         if (result.Ok) return temp;
         if (result.Error != EEXIST) return std::nullopt;

@@ -56,9 +56,10 @@ PathStat StatPath(const std::string& path, FolderHandles& folders);
 
 // How a no-replace rename was carried out.
 enum class RenameMethod {
-    NoReplace,       // renameat2 with RENAME_NOREPLACE: atomic, the normal case
-    LinkUnlink,      // link then unlink: atomic no-replace for files where the flag is refused
-    CheckThenRename, // last resort for folders where the flag is refused: a short race window
+    NoReplace,        // renameat2 with RENAME_NOREPLACE: atomic, the normal case
+    LinkUnlink,       // link then unlink: atomic no-replace for files where the flag is refused
+    ClaimThenReplace, // folders where the flag is refused: an empty folder of our own is made at
+                      // the target (which fails when it is taken) and replaced by the rename
 };
 
 struct RenameResult {
@@ -71,6 +72,8 @@ struct RenameResult {
 RenameResult RenameNoReplace(const std::string& from, const std::string& to);
 RenameResult RenameNoReplace(const std::string& from, const std::string& to, FolderHandles& folders);
 
+// A fresh name for a file parked in `folder` (which ends with "/") during a run of this process.
+std::string TemporaryName(const std::string& folder);
 // Moves `from` to a fresh unused name in `folder` (which ends with "/"); returns that path.
 std::optional<std::string> RenameToTemporary(const std::string& from, const std::string& folder);
 

@@ -99,12 +99,10 @@ PathStat MoveBatch::StatSource(size_t row) {
 
 MoveBatch::Attempt MoveBatch::TryMove(size_t row, std::string& to) {
     const std::string& from = *m_paths[row];
-    RenameResult result = RenameNoReplace(from, to, m_folders);
-    if (!result.Ok) {
-        if (result.Error == ENOENT) return Attempt::SourceMissing;
-        return result.Error == EEXIST ? Attempt::TargetTaken : Attempt::Failed;
+    if (int error = RenameRow(row, from, to); error != 0) {
+        if (error == ENOENT) return Attempt::SourceMissing;
+        return error == EEXIST ? Attempt::TargetTaken : Attempt::Failed;
     }
-    m_folders.ForgetUnder(from);
     const size_t m = m_moves.size();
     m_rowToMove[row] = m;
     m_decided[row] = true;
@@ -184,14 +182,27 @@ void MoveBatch::Report(bool last) {
     if (m_progress && (last || m_done % 256 == 0)) m_progress(m_done, m_total);
 }
 
-// A folder that moves takes the open handles of folders inside it along: drop them.
-bool MoveBatch::Rename(const std::string& from, const std::string& to) {
-    if (!RenameNoReplace(from, to, m_folders).Ok) return false;
+// A folder that moves takes the open handles of folders inside it along: drop them. Returns the
+// errno of a failure, 0 on success.
+int MoveBatch::RenameRow(size_t row, const std::string& from, const std::string& to) {
+    if (m_plan) return PlanRename(row, from, to);
+    RenameResult result = RenameNoReplace(from, to, m_folders);
+    if (!result.Ok) return result.Error;
     m_folders.ForgetUnder(from);
-    return true;
+    return 0;
 }
 
-std::optional<std::string> MoveBatch::Park(const std::string& from) {
+std::optional<std::string> MoveBatch::Park(size_t row, const std::string& from) {
+    if (m_plan) {
+        const std::string folder(Folder(from));
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string temp = TemporaryName(folder);
+            int error = PlanRename(row, from, temp);
+            if (error == 0) return temp;
+            if (error != EEXIST) return std::nullopt;
+        }
+        return std::nullopt;
+    }
     std::optional<std::string> temp = RenameToTemporary(from, std::string(Folder(from)));
     if (temp) m_folders.ForgetUnder(from);
     return temp;
@@ -199,22 +210,67 @@ std::optional<std::string> MoveBatch::Park(const std::string& from) {
 
 // Brings a file parked at `temp` back to `home`, or else to `second`; if both are taken by now
 // (only a racing process can do that) it has to stay where it is.
-std::string MoveBatch::Restore(const std::string& temp, const std::string& home, const std::string& second) {
-    if (Rename(temp, home)) return home;
-    if (!second.empty() && Rename(temp, second)) return second;
+std::string MoveBatch::Restore(size_t row, const std::string& temp, const std::string& home,
+                               const std::string& second) {
+    if (Rename(row, temp, home)) return home;
+    if (!second.empty() && Rename(row, temp, second)) return second;
     return temp;
+}
+
+namespace {
+bool Under(std::string_view path, std::string_view folder) {
+    return path.size() > folder.size() && path[folder.size()] == '/' && path.starts_with(folder);
+}
+} // namespace
+
+// Where the entry that the plan puts at `path` is before the planned folder moves; nothing when
+// a planned move emptied the place.
+std::optional<std::string> MoveBatch::PlannedPlace(const std::string& path) const {
+    std::string place = path;
+    for (auto it = m_plannedFolderMoves.rbegin(); it != m_plannedFolderMoves.rend(); ++it) {
+        const auto& [from, to] = *it;
+        if (Under(place, to))
+            place = from + place.substr(to.size());
+        else if (Under(place, from))
+            return std::nullopt;
+    }
+    return place;
+}
+
+PathStat MoveBatch::PlannedStat(const std::string& path) {
+    if (m_planned.empty()) return StatPath(path, m_folders);
+    std::optional<std::string> place = PlannedPlace(path);
+    if (!place) return PathStat{};
+    if (auto it = m_planned.find(*place); it != m_planned.end()) return it->second;
+    return StatPath(*place, m_folders);
+}
+
+// A rename as the disk would take it: refused when the target is taken or the source missing.
+int MoveBatch::PlanRename(size_t row, const std::string& from, const std::string& to) {
+    if (Stat(to).Exists) return EEXIST;
+    PathStat source = Stat(from);
+    if (!source.Exists) return ENOENT;
+    m_plan->push_back(
+        MoveStep{from, to, source.Dev, source.Ino, static_cast<uint32_t>(row), m_group, source.IsDir});
+    std::optional<std::string> fromPlace = PlannedPlace(from);
+    std::optional<std::string> toPlace = PlannedPlace(to);
+    if (fromPlace) m_planned.insert_or_assign(std::move(*fromPlace), PathStat{});
+    if (toPlace) m_planned.insert_or_assign(std::move(*toPlace), source);
+    if (source.IsDir) m_plannedFolderMoves.emplace_back(from, to);
+    return 0;
 }
 
 bool MoveBatch::MoveOne(Move& move) {
     if (!move.Self) {
-        bool moved = Rename(*move.From, move.To);
+        bool moved = Rename(move.Row, *move.From, move.To);
         Settle(move, moved);
         return moved;
     }
     // A change the file system sees as no change (letter case on vfat): the entry has to leave
     // its name before it can take the new spelling.
-    std::optional<std::string> temp = Park(*move.From);
-    if (temp && Rename(*temp, move.To)) {
+    GroupSteps group(*this);
+    std::optional<std::string> temp = Park(move.Row, *move.From);
+    if (temp && Rename(move.Row, *temp, move.To)) {
         Settle(move, true);
         return true;
     }
@@ -222,7 +278,7 @@ bool MoveBatch::MoveOne(Move& move) {
         Settle(move, false);
         return false;
     }
-    std::string where = Restore(*temp, *move.From, {});
+    std::string where = Restore(move.Row, *temp, *move.From, {});
     Settle(move, false, &where);
     return false;
 }
@@ -268,7 +324,8 @@ void MoveBatch::ReleaseWaiters(size_t row) {
 // last. If a move fails, the ones done are turned back so the cycle keeps its names.
 void MoveBatch::RunCycle(const std::vector<size_t>& cycle) {
     Move& first = m_moves[cycle[0]];
-    std::optional<std::string> temp = Park(*first.From);
+    GroupSteps group(*this);
+    std::optional<std::string> temp = Park(first.Row, *first.From);
     if (!temp) {
         for (size_t c : cycle)
             Settle(m_moves[c], false);
@@ -277,9 +334,9 @@ void MoveBatch::RunCycle(const std::vector<size_t>& cycle) {
     size_t k = cycle.size() - 1;
     for (; k >= 1; --k) {
         const Move& move = m_moves[cycle[k]];
-        if (!Rename(*move.From, move.To)) break;
+        if (!Rename(move.Row, *move.From, move.To)) break;
     }
-    if (k == 0 && Rename(*temp, first.To)) {
+    if (k == 0 && Rename(first.Row, *temp, first.To)) {
         for (size_t c : cycle)
             Settle(m_moves[c], true);
         return;
@@ -287,12 +344,12 @@ void MoveBatch::RunCycle(const std::vector<size_t>& cycle) {
     // Moves cycle[k + 1 .. end] were done; undo them nearest first.
     for (size_t j = k + 1; j < cycle.size(); ++j) {
         Move& move = m_moves[cycle[j]];
-        bool back = Rename(move.To, *move.From);
+        bool back = Rename(move.Row, move.To, *move.From);
         Settle(move, !back);
     }
     for (size_t j = 1; j <= k && j < cycle.size(); ++j)
         Settle(m_moves[cycle[j]], false);
-    std::string where = Restore(*temp, *first.From, first.To);
+    std::string where = Restore(first.Row, *temp, *first.From, first.To);
     Settle(first, where == first.To, &where);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/file_system.h"
+#include "rename/run_journal.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -74,8 +75,13 @@ public:
     MoveBatch(const MoveBatch&) = delete;
     MoveBatch& operator=(const MoveBatch&) = delete;
 
-    // lstat through the batch's open folders.
-    PathStat Stat(const std::string& path) { return StatPath(path, m_folders); }
+    // Makes the batch only plan: nothing moves on disk, every rename it would carry out is
+    // appended to `plan` in order (temporary names included), and what it looks at afterwards is
+    // the disk as it would be by then. Call before anything else.
+    void PlanOnly(std::vector<MoveStep>* plan) { m_plan = plan; }
+
+    // lstat through the batch's open folders (in a plan, of the disk as planned so far).
+    PathStat Stat(const std::string& path) { return m_plan ? PlannedStat(path) : StatPath(path, m_folders); }
 
     // First, before any planning: every row's path, and whether it wants a new name (if its
     // file exists). `path` must outlive the batch.
@@ -117,15 +123,33 @@ private:
         State Status;
     };
 
+    // While alive, the planned steps form one group (a cycle, or a name change through a
+    // temporary name): turned back together if one of them fails.
+    struct GroupSteps {
+        explicit GroupSteps(MoveBatch& batch) : Batch(batch) {
+            if (batch.m_plan) batch.m_group = ++batch.m_groups;
+        }
+        ~GroupSteps() { Batch.m_group = 0; }
+        MoveBatch& Batch;
+    };
+
     bool MovesAway(size_t row, size_t other) const;
     uint32_t FindClaim(const std::string& path) const;
     void EnsureSourceIndex();
     void EnsureInodeIndex();
     void Settle(Move& move, bool moved, const std::string* finalPath = nullptr);
     void Report(bool last);
-    bool Rename(const std::string& from, const std::string& to);
-    std::optional<std::string> Park(const std::string& from);
-    std::string Restore(const std::string& temp, const std::string& home, const std::string& second);
+    int RenameRow(size_t row, const std::string& from, const std::string& to);
+    bool Rename(size_t row, const std::string& from, const std::string& to) {
+        return RenameRow(row, from, to) == 0;
+    }
+    std::optional<std::string> Park(size_t row, const std::string& from);
+    std::string Restore(size_t row, const std::string& temp, const std::string& home,
+                        const std::string& second);
+    // The plan's view of the disk.
+    std::optional<std::string> PlannedPlace(const std::string& path) const;
+    PathStat PlannedStat(const std::string& path);
+    int PlanRename(size_t row, const std::string& from, const std::string& to);
     bool MoveOne(Move& move);
     void RunChain(size_t move);
     void FailWaiters(size_t row);
@@ -134,6 +158,13 @@ private:
     size_t MoveOf(size_t row) const { return m_rowToMove[row]; }
 
     FolderHandles m_folders;
+    std::vector<MoveStep>* m_plan = nullptr;
+    uint32_t m_group = 0; // the group the steps being planned belong to
+    uint32_t m_groups = 0;
+    // What the planned steps changed, keyed by where the entry was before any folder moved; and
+    // the planned folder moves (from, to), oldest first.
+    std::unordered_map<std::string, PathStat> m_planned;
+    std::vector<std::pair<std::string, std::string>> m_plannedFolderMoves;
     ProgressFunction m_progress;
     size_t m_done = 0;
     size_t m_total = 0;

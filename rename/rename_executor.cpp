@@ -3,8 +3,10 @@
 #include "config/settings_file.h"
 #include "config/text_registry.h"
 #include "rename/name_limit.h"
+#include "rename/planned_moves.h"
 #include "rename/rename_log.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace norvanta {
@@ -19,6 +21,39 @@ std::string Text(const TextLookup& text, const TextKey& key) {
 bool UsableName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
            name.find('\0') == std::string_view::npos;
+}
+
+// Carries out a plan that is on disk, and settles the planned outcomes by what really happened.
+void CarryOutPlan(const std::vector<MoveStep>& plan, std::vector<MoveBatch::Outcome>& outcomes,
+                  RunJournal& journal, size_t rows, const ProgressFunction& progress, RenameRunResult& run) {
+    const size_t steps = std::max<size_t>(plan.size(), 1);
+    PlannedMovesOutcome done = CarryOutPlannedMoves(plan, false, [&](size_t k) {
+        journal.Mark(k);
+        if (progress) progress(k * rows / steps, rows);
+    });
+    if (progress && plan.empty()) progress(rows, rows);
+    std::vector<uint64_t> notDone;
+    std::vector<bool> rowDone(rows, true);
+    std::vector<const std::string*> rowFinal(rows, nullptr);
+    for (size_t i = 0; i < plan.size(); ++i) {
+        if (!StepDone(done.Steps[i])) {
+            notDone.push_back(i);
+            rowDone[plan[i].Row] = false;
+        }
+        rowFinal[plan[i].Row] = &plan[i].To;
+    }
+    for (MoveBatch::Outcome& outcome : outcomes) {
+        auto stray = done.Strays.find(static_cast<uint32_t>(outcome.Row));
+        if (stray != done.Strays.end()) {
+            outcome.Moved = rowFinal[outcome.Row] && stray->second == *rowFinal[outcome.Row];
+            outcome.FinalPath = stray->second;
+        } else if (outcome.Moved && !rowDone[outcome.Row]) {
+            outcome.Moved = false;
+            outcome.FinalPath.clear();
+        }
+    }
+    if (auto ended = journal.End(RunEnd::Done, notDone, done.Strays); !ended)
+        run.JournalError = ended.error();
 }
 
 } // namespace
@@ -39,16 +74,20 @@ std::string RowStatusText(RowResult result, const TextLookup& text) {
     return {};
 }
 
-std::string RenameSummary(int succeeded, int failed, int unchanged, const TextLookup& text) {
+std::string RenameSummary(int succeeded, int failed, int unchanged, const TextLookup& text, int missing) {
     const std::string item = Text(text, texts::kItem);
-    return Text(text, texts::kCompleted) + ": " + Text(text, texts::kSucceed) + " " +
-           std::to_string(succeeded) + " " + item + ", " + Text(text, texts::kFailed) + " " +
-           std::to_string(failed) + " " + item + ", " + Text(text, texts::kNoChange) + " " +
-           std::to_string(unchanged) + " " + item;
+    std::string summary = Text(text, texts::kCompleted) + ": " + Text(text, texts::kSucceed) + " " +
+                          std::to_string(succeeded) + " " + item + ", " + Text(text, texts::kFailed) + " " +
+                          std::to_string(failed) + " " + item + ", " + Text(text, texts::kNoChange) + " " +
+                          std::to_string(unchanged) + " " + item;
+    if (missing > 0)
+        summary += ", " + Text(text, texts::kNoExist) + " " + std::to_string(missing) + " " + item;
+    return summary;
 }
 
 RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunction& newName,
-                          bool resolveClashes, const TextLookup& text, const ProgressFunction& progress) {
+                          bool resolveClashes, const TextLookup& text, const ProgressFunction& progress,
+                          RunJournal* journal) {
     const size_t n = rows.size();
     RenameRunResult run;
     run.Results.assign(n, RowResult::Unchanged);
@@ -56,7 +95,9 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
     // First every row's wanted name, so that a row can tell whether the file holding its target
     // is one that moves away in this run.
     std::vector<std::string> targets(n);
-    MoveBatch batch(n, progress);
+    std::vector<MoveStep> plan;
+    MoveBatch batch(n, journal ? ProgressFunction() : progress);
+    if (journal) batch.PlanOnly(&plan);
     for (size_t i = 0; i < n; ++i) {
         const RenameRow& row = rows[i];
         std::string cut = CutLongName(row.CustomName ? *row.CustomName : newName(i, row.Path, row.Checked));
@@ -138,7 +179,20 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
     run.RenamedList.reserve(n);
     for (size_t i = 0; i < n; ++i)
         run.RenamedList.push_back(RenamedPair{rows[i].Path, {}});
-    for (MoveBatch::Outcome& outcome : batch.Finish()) {
+    std::vector<MoveBatch::Outcome> outcomes = batch.Finish();
+    if (journal) {
+        run.JournalId = journal->Id();
+        if (auto written = journal->WritePlan(plan); !written) {
+            for (const MoveBatch::Outcome& outcome : outcomes)
+                run.Results[outcome.Row] = RowResult::Failed;
+            run.JournalError = written.error();
+            run.RenamedNothing = true;
+            outcomes.clear();
+        } else {
+            CarryOutPlan(plan, outcomes, *journal, n, progress, run);
+        }
+    }
+    for (MoveBatch::Outcome& outcome : outcomes) {
         run.Results[outcome.Row] = outcome.Moved ? RowResult::Succeeded : RowResult::Failed;
         run.RenamedList[outcome.Row].NewPath = std::move(outcome.FinalPath);
     }
@@ -159,11 +213,14 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
             ++run.Unchanged;
             break;
         case RowResult::NoExist:
+            ++run.Missing;
             break;
         }
         run.Statuses.push_back(RowStatusText(run.Results[i], text));
     }
-    run.Summary = RenameSummary(run.Succeeded, run.Failed, run.Unchanged, text);
+    run.Summary = run.RenamedNothing
+                      ? run.JournalError->Message
+                      : RenameSummary(run.Succeeded, run.Failed, run.Unchanged, text, run.Missing);
     return run;
 }
 
@@ -183,12 +240,17 @@ PostRenameSettings RenameHost::ReadSettings() {
 
 void FinishRename(const RenameRunResult& result, RenameHost& host, const std::string& logPath) {
     host.ShowStatusText(result.Summary);
+    if (result.JournalError) host.ShowError(result.JournalError->Message);
+    // Nothing moved: nothing to record or refresh.
+    if (result.RenamedNothing) return;
     host.SaveLastOptions();
     PostRenameSettings settings = host.ReadSettings();
     if (!result.RenamedList.empty()) {
         host.SetUndoEnabled(true);
-        if (settings.RecordLog && LogFileWritable(logPath))
-            AppendRenameLog(result.RenamedList, logPath, host.LogTime());
+        if (settings.RecordLog && LogFileWritable(logPath)) {
+            if (auto logged = AppendRenameLog(result.RenamedList, logPath, host.LogTime()); !logged)
+                host.ShowError(logged.error().Message);
+        }
     }
     if (settings.RefreshFileList) host.StartTimer(DelayedAction::Refresh, 3000);
     if (settings.ResetOptionsAfterRename)
@@ -201,11 +263,12 @@ void FinishRename(const RenameRunResult& result, RenameHost& host, const std::st
 
 RenameRunResult ReName(const std::vector<RenameRow>& rows, const NewNameFunction& newName,
                        bool resolveClashes, RenameHost& host, const TextLookup& text,
-                       const std::string& logPath) {
+                       const std::string& logPath, RunJournal* journal) {
     host.ShowItemCount();
     if (rows.empty()) return {};
-    RenameRunResult result = RunRename(rows, newName, resolveClashes, text,
-                                       [&](size_t done, size_t total) { host.ShowProgress(done, total); });
+    RenameRunResult result = RunRename(
+        rows, newName, resolveClashes, text,
+        [&](size_t done, size_t total) { host.ShowProgress(done, total); }, journal);
     FinishRename(result, host, logPath);
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/result.h"
 #include "base/text_lookup.h"
 #include "filelist/file_list.h"
 #include "rename/move_batch.h"
@@ -33,18 +34,29 @@ struct RenameRunResult {
     int Succeeded = 0;
     int Failed = 0; // Same counts here too
     int Unchanged = 0;
+    int Missing = 0;     // NoExist rows
     std::string Summary; // the status-bar text after the run
+    // The journal could not be written: before the plan was on disk nothing was renamed (the
+    // summary is then this message); at the end, the renames stand but their record is incomplete.
+    std::optional<Error> JournalError;
+    bool RenamedNothing = false; // the journal failure stopped the run before its first move
+    uint64_t JournalId = 0;      // the run's journal, when it has one
 };
 
 // Renames the rows on disk (all checks first, then the moves, in an order where each target is
 // free when its move happens) and reports every row's outcome in row order. Never replaces an
 // existing file or folder.
+//
+// With a journal the whole run is planned first (every move in order, temporary names included,
+// each file's device and inode), the plan is flushed to the journal, and only then do files move;
+// if the plan cannot be written, nothing is renamed.
 RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunction& newName,
                           bool resolveClashes, const TextLookup& text = BuiltInText,
-                          const ProgressFunction& progress = {});
+                          const ProgressFunction& progress = {}, RunJournal* journal = nullptr);
 
 std::string RowStatusText(RowResult result, const TextLookup& text);
-std::string RenameSummary(int succeeded, int failed, int unchanged, const TextLookup& text);
+// The three counts, and the rows whose file was missing when there are any.
+std::string RenameSummary(int succeeded, int failed, int unchanged, const TextLookup& text, int missing = 0);
 
 // The settings read after a run; each counts as on only when its value is exactly 1.
 struct PostRenameSettings {
@@ -77,6 +89,9 @@ public:
     virtual void UpdateListViewCount() {}
     // The moment the run's log entry is stamped with.
     virtual std::time_t LogTime() { return std::time(nullptr); }
+    // The run could not be recorded (journal or log): the message names the cause. The window
+    // shows it in a message box, the command line on standard error.
+    virtual void ShowError(const std::string& /*message*/) {}
 };
 
 // The steps after the moves: summary, options saved, settings read, undo enabled, log written,
@@ -89,6 +104,6 @@ void FinishRename(const RenameRunResult& result, RenameHost& host, const std::st
 // this is for callers without a file list.
 RenameRunResult ReName(const std::vector<RenameRow>& rows, const NewNameFunction& newName,
                        bool resolveClashes, RenameHost& host, const TextLookup& text,
-                       const std::string& logPath);
+                       const std::string& logPath, RunJournal* journal = nullptr);
 
 } // namespace norvanta

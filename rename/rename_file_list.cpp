@@ -23,6 +23,7 @@ public:
     void ResetRenameOption() override { m_host.ResetRenameOption(); }
     void UpdateListViewCount() override { m_list.UpdateListViewCount(); }
     std::time_t LogTime() override { return m_host.LogTime(); }
+    void ShowError(const std::string& message) override { m_host.ShowError(message); }
 
 private:
     FileListModel& m_list;
@@ -32,7 +33,8 @@ private:
 } // namespace
 
 RenameRunResult ReName(FileListModel& list, const NewNameFunction& newName, bool resolveClashes,
-                       RenameHost& host, const TextLookup& text, const std::string& logPath) {
+                       RenameHost& host, const TextLookup& text, const std::string& logPath,
+                       RunJournal* journal) {
     ListHost listHost(list, host);
     listHost.ShowItemCount();
     const size_t n = list.RowCount();
@@ -44,8 +46,14 @@ RenameRunResult ReName(FileListModel& list, const NewNameFunction& newName, bool
         rows[i].Checked = list.IsChecked(i);
         if (const std::string* custom = list.CustomName(rows[i].Path)) rows[i].CustomName = *custom;
     }
-    RenameRunResult result = RunRename(rows, newName, resolveClashes, text,
-                                       [&](size_t done, size_t total) { host.ShowProgress(done, total); });
+    RenameRunResult result = RunRename(
+        rows, newName, resolveClashes, text,
+        [&](size_t done, size_t total) { host.ShowProgress(done, total); }, journal);
+    if (result.RenamedNothing) {
+        // The record and the list stay as they were: the run did not happen.
+        FinishRename(result, listHost, logPath);
+        return result;
+    }
 
     list.ClearStatuses();
     for (size_t i = 0; i < n; ++i)

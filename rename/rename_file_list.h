@@ -16,7 +16,8 @@ namespace norvanta {
 // refresh or clear and the redraw go through the list (its listener's DelayedActionRequested
 // and ListViewCountChanged), the rest through the host. An empty list only shows the row count.
 RenameRunResult ReName(FileListModel& list, const NewNameFunction& newName, bool resolveClashes,
-                       RenameHost& host, const TextLookup& text, const std::string& logPath);
+                       RenameHost& host, const TextLookup& text, const std::string& logPath,
+                       RunJournal* journal = nullptr);
 // The same with the names computed by GetNewFileName from these options and that context,
 // logging to "log.txt" in the program folder.
 RenameRunResult ReName(FileListModel& list, const RenameOptions& options, const NameContext& context,

@@ -5,6 +5,7 @@
 #include "platform/program_location.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -26,7 +27,10 @@ bool WriteAll(int fd, const std::string& data) {
     while (done < data.size()) {
         ssize_t n = write(fd, data.data() + done, data.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
         done += static_cast<size_t>(n);
     }
     return true;
@@ -57,13 +61,19 @@ std::string RenameLogEntry(const std::vector<RenamedPair>& pairs, std::time_t wh
     return entry;
 }
 
-bool AppendRenameLog(const std::vector<RenamedPair>& pairs, const std::string& path, std::time_t when) {
+Result<void> AppendRenameLog(const std::vector<RenamedPair>& pairs, const std::string& path, std::time_t when) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+    if (fd < 0) return Fail(errno, "cannot open the rename log " + path + ": " + std::strerror(errno));
     flock(fd, LOCK_EX);
     bool ok = WriteAll(fd, RenameLogEntry(pairs, when));
+    int code = errno;
+    if (ok && fsync(fd) != 0) {
+        ok = false;
+        code = errno;
+    }
     close(fd);
-    return ok;
+    if (!ok) return Fail(code, "cannot write the rename log " + path + ": " + std::strerror(code));
+    return {};
 }
 
 std::string ErrorLogLine(const std::string& text, std::time_t when) {

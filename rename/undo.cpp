@@ -17,16 +17,18 @@ std::string WithCount(std::string text, int count) {
 
 UndoResult UndoRenamedList(std::vector<RenamedPair>& renamedList, const TextLookup& text,
                            const ProgressFunction& progress) {
+    // Planned last pair first: a child renamed before its folder comes back after the folder has.
     const size_t n = renamedList.size();
     MoveBatch batch(n, progress);
+    auto pairOf = [&](size_t k) -> const RenamedPair& { return renamedList[n - 1 - k]; };
     for (size_t k = 0; k < n; ++k) {
-        const RenamedPair& pair = renamedList[k];
+        const RenamedPair& pair = pairOf(k);
         batch.AddSource(k, pair.NewPath, pair.OldPath != pair.NewPath);
     }
 
     UndoResult result;
     for (size_t k = 0; k < n; ++k) {
-        const RenamedPair& pair = renamedList[k];
+        const RenamedPair& pair = pairOf(k);
         if (pair.OldPath == pair.NewPath) {
             batch.Stay(k);
             continue;

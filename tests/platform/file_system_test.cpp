@@ -40,7 +40,7 @@ TEST_P(FileSystemTest, RenamesFilesAndFoldersIntoFreeNames) {
     EXPECT_FALSE(PathExists(folder));
     if (GetParam()) {
         EXPECT_EQ(fileResult.Method, RenameMethod::LinkUnlink);
-        EXPECT_EQ(folderResult.Method, RenameMethod::CheckThenRename);
+        EXPECT_EQ(folderResult.Method, RenameMethod::ClaimThenReplace);
     } else {
         EXPECT_EQ(fileResult.Method, RenameMethod::NoReplace);
     }

@@ -102,8 +102,8 @@ TEST_F(RenameHostTest, RenameOverTheFileListWritesBackAndUndoes) {
     EXPECT_EQ(list.CustomNameCount(), 0u);
     EXPECT_EQ(list.Path(0), P("a.txt")); // old paths until the refresh
     EXPECT_EQ(spy.Timers, (std::vector<std::pair<DelayedAction, int>>{{DelayedAction::Refresh, 3000}}));
-    EXPECT_EQ(host.Calls, (Calls{"Status:改名完成: 成功 2 个, 失败 0 个, 未改变 1 个", "SaveOptions",
-                                 "ReadSettings", "Undo:on"}));
+    EXPECT_EQ(host.Calls, (Calls{"Status:改名完成: 成功 2 个, 失败 0 个, 未改变 1 个, 不存在 1 个",
+                                 "SaveOptions", "ReadSettings", "Undo:on"}));
 
     host.Calls.clear();
     CancelRenameThread(list, host, BuiltInText);

@@ -1,0 +1,265 @@
+#include "cli/journal_commands.h"
+
+#include "cli/commands.h"
+#include "cli/row_output.h"
+
+#include "config/settings_file.h"
+#include "config/text_registry.h"
+#include "platform/program_location.h"
+#include "rename/run_history.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace norvanta {
+
+namespace {
+
+void Print(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+}
+
+void Complain(const std::string& line) {
+    std::cerr << "norvanta-cli: " << line << '\n';
+}
+
+std::string TimeText(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char buffer[32];
+    size_t n = std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local);
+    return std::string(buffer, n);
+}
+
+// A run number as typed: "12" or "#12".
+uint64_t ParseId(std::string text) {
+    if (!text.empty() && text[0] == '#') text.erase(0, 1);
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return std::stoull(text);
+}
+
+std::string Text(const TextLookup& text, const TextKey& key) {
+    return text ? text(key.Key, key.Default) : std::string(key.Default);
+}
+
+int Report(const ReplayReport& report, const CliState& state) {
+    for (const std::string& reason : report.Reasons)
+        Complain(reason);
+    if (report.JournalError) Complain(report.JournalError->Message);
+    std::string message = Text(state.Text, report.Failed == 0 ? texts::kCancelSucceed : texts::kUndoFailed);
+    if (size_t at = message.find("%d"); report.Failed > 0 && at != std::string::npos)
+        message.replace(at, 2, std::to_string(report.Failed));
+    if (state.Output.Json || state.Output.Null) {
+        RowWriter writer(state.Output, false);
+        for (const RenamedPair& pair : report.Pairs)
+            writer.Write({.Status = {},
+                          .OldPath = pair.OldPath,
+                          .NewText = pair.NewPath,
+                          .NewPath = pair.NewPath,
+                          .Outcome = "renamed",
+                          .Reason = {}});
+        writer.WriteSummary(message);
+    } else if (!state.Output.Quiet) {
+        Print(message);
+    }
+    if (report.JournalError) return 2;
+    return report.Failed == 0 ? 0 : 1;
+}
+
+} // namespace
+
+Result<std::string> HistoryFolder(const std::string& given, bool create) {
+    if (given.empty()) {
+        Result<std::string> folder = StateFolder();
+        if (!folder)
+            return Fail(folder.error().Code,
+                        "no private state folder for the rename journal, so nothing is renamed: " +
+                            folder.error().Message);
+        return folder;
+    }
+    std::string path = given;
+    if (path[0] != '/') {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd)) path = std::string(cwd) + "/" + path;
+    }
+    if (!create) {
+        struct stat st {};
+        if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return Fail(ENOENT, "no rename journal in " + given);
+    }
+    return PrivateFolder(path);
+}
+
+size_t HistorySize() {
+    const SettingsFile settings(SettingsFilePathOf("norvanta"));
+    int size = settings.Read(settings::kHistorySize);
+    return size < 1 ? 1 : static_cast<size_t>(size);
+}
+
+int HistoryCommand(const std::string& folder) {
+    std::vector<HistoryEntry> entries = RunHistory(folder);
+    if (entries.empty()) {
+        Print("no runs kept");
+        return 0;
+    }
+    for (const HistoryEntry& entry : entries) {
+        const RunRecord& record = entry.Record;
+        Print("#" + std::to_string(record.Id) + "\t" + TimeText(record.Header.Time) + "\t" +
+              RunKindText(record) + "\t" + std::to_string(record.Header.Rows) + " rows\t" +
+              record.Header.Folder + "\t" + entry.State);
+    }
+    return 0;
+}
+
+int UndoCommand(const std::string& folder, const std::vector<std::string>& ids, bool redo,
+                const TextLookup& text) {
+    if (ids.size() > 1) {
+        Complain(std::string(redo ? "redo" : "undo") + " takes at most one run number");
+        return 2;
+    }
+    std::vector<HistoryEntry> entries = RunHistory(folder);
+    uint64_t id = 0;
+    if (!ids.empty()) {
+        id = ParseId(ids[0]);
+        if (id == 0) {
+            Complain("not a run number: " + ids[0]);
+            return 2;
+        }
+    } else if (entries.empty()) {
+        Complain("no run to " + std::string(redo ? "redo" : "undo") + " in " + folder);
+        return 2;
+    } else {
+        id = entries.back().Record.Id;
+    }
+    const HistoryEntry* entry = nullptr;
+    for (const HistoryEntry& e : entries)
+        if (e.Record.Id == id) entry = &e;
+    if (!entry) {
+        Complain("no run #" + std::to_string(id) + " in " + folder);
+        return 2;
+    }
+    RunKind kind = RunKind::Undo;
+    if (redo) {
+        // A run is redone by turning back the undo that turned it back.
+        if (entry->Record.Header.Kind == RunKind::Rename && !ids.empty()) {
+            const HistoryEntry* undo = nullptr;
+            for (const HistoryEntry& e : entries)
+                if (e.Record.Header.Kind == RunKind::Undo && e.Record.Header.Of == id) undo = &e;
+            if (undo) entry = undo;
+        }
+        if (entry->Record.Header.Kind != RunKind::Undo) {
+            Complain("run #" + std::to_string(entry->Record.Id) + " is not an undone run; nothing to redo");
+            return 2;
+        }
+        kind = RunKind::Redo;
+        Print("redoing run #" + std::to_string(entry->Record.Header.Of) + " by turning back its undo #" +
+              std::to_string(entry->Record.Id));
+    } else if (entry->Record.Header.Kind == RunKind::Undo) {
+        kind = RunKind::Redo;
+        Print("run #" + std::to_string(entry->Record.Id) + " was an undo of #" +
+              std::to_string(entry->Record.Header.Of) + ": redoing #" +
+              std::to_string(entry->Record.Header.Of));
+    }
+    Result<ReplayReport> report = UndoRun(folder, entry->Record.Id, kind);
+    if (!report) {
+        Complain(report.error().Message);
+        return 2;
+    }
+    PruneRunJournals(folder, HistorySize());
+    return Report(*report, state);
+}
+
+int RecoverCommand(const std::string& folder, RecoverChoice choice) {
+    std::vector<RunRecord> runs = FindInterruptedRuns(folder);
+    if (runs.empty()) {
+        Print("no interrupted run");
+        return 0;
+    }
+    if (choice == RecoverChoice::Report) {
+        for (const RunRecord& run : runs) {
+            RecoveryState state = InspectInterruptedRun(run);
+            Print("#" + std::to_string(run.Id) + "\t" + TimeText(run.Header.Time) + "\t" + RunKindText(run) +
+                  "\t" + run.Header.Folder + "\tinterrupted: " + std::to_string(state.AtStart) +
+                  " files under their old names, " + std::to_string(state.AtEnd) +
+                  " under their new names, " + std::to_string(state.Between) + " in between, " +
+                  std::to_string(state.Missing) + " not found");
+        }
+        Print("run \"norvanta-cli recover --finish\" to complete, or \"norvanta-cli recover --rollback\" to "
+              "turn back");
+        return 0;
+    }
+    const bool finish = choice == RecoverChoice::Finish;
+    // Rolled back newest first, finished oldest first: each in the order the runs happened.
+    if (!finish) std::reverse(runs.begin(), runs.end());
+    int status = 0;
+    for (const RunRecord& run : runs) {
+        Result<ReplayReport> report = RecoverRun(folder, run.Id, finish);
+        if (!report) {
+            Complain(report.error().Message);
+            status = 2;
+            continue;
+        }
+        for (const std::string& reason : report->Reasons)
+            Complain(reason);
+        Print("#" + std::to_string(run.Id) + (finish ? " finished: " : " rolled back: ") +
+              std::to_string(report->Moved) + " files moved, " + std::to_string(report->AlreadyThere) +
+              " already in place, " + std::to_string(report->Failed) + " failed");
+        if (report->JournalError) {
+            Complain(report->JournalError->Message);
+            status = 2;
+        } else if (report->Failed > 0 && status == 0) {
+            status = 1;
+        }
+    }
+    return status;
+}
+
+// The folder of the journals for a command that reads them; an interrupted run must be dealt
+// with before anything else moves.
+std::string FolderForReplay(const CliState& state) {
+    Result<std::string> folder = HistoryFolder(state.Journal, false);
+    if (!folder) throw UsageError{folder.error().Message};
+    if (std::string warning = InterruptedRunWarning(*folder); !warning.empty()) throw UsageError{warning};
+    return *folder;
+}
+
+int RunUndo(CliState& state) {
+    const std::string folder = FolderForReplay(state);
+    return UndoCommand(folder, state.Paths, false, state);
+}
+
+int RunRedo(CliState& state) {
+    const std::string folder = FolderForReplay(state);
+    return UndoCommand(folder, state.Paths, true, state);
+}
+
+int RunHistory(CliState& state) {
+    Result<std::string> folder = HistoryFolder(state.Journal, false);
+    if (!folder) throw UsageError{folder.error().Message};
+    return HistoryCommand(*folder);
+}
+
+int RunRecover(CliState& state) {
+    Result<std::string> folder = HistoryFolder(state.Journal, false);
+    if (!folder) throw UsageError{folder.error().Message};
+    const RecoverChoice choice = state.RecoverChoice == "finish"     ? RecoverChoice::Finish
+                                 : state.RecoverChoice == "rollback" ? RecoverChoice::Rollback
+                                                                     : RecoverChoice::Report;
+    return RecoverCommand(*folder, choice);
+}
+
+std::string InterruptedRunWarning(const std::string& folder) {
+    std::vector<RunRecord> runs = FindInterruptedRuns(folder);
+    if (runs.empty()) return {};
+    return "run #" + std::to_string(runs.back().Id) +
+           " was interrupted; finish it or roll it back first (norvanta-cli recover --finish or --rollback)";
+}
+
+} // namespace norvanta

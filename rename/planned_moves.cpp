@@ -1,0 +1,146 @@
+#include "rename/planned_moves.h"
+
+#include "platform/file_system.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace norvanta {
+
+namespace {
+
+class PlannedMoves {
+public:
+    PlannedMoves(const std::vector<MoveStep>& steps, bool checkIdentity)
+        : m_steps(steps), m_checkIdentity(checkIdentity) {
+        m_out.Steps.assign(steps.size(), StepState::Pending);
+        if (!checkIdentity) return;
+        uint32_t rows = 0;
+        for (const MoveStep& step : steps)
+            rows = std::max(rows, step.Row + 1);
+        m_firstStep.assign(rows, SIZE_MAX);
+        m_lastStep.assign(rows, SIZE_MAX);
+        m_rowAtFinal.assign(rows, false);
+        for (size_t i = 0; i < steps.size(); ++i) {
+            if (m_firstStep[steps[i].Row] == SIZE_MAX) m_firstStep[steps[i].Row] = i;
+            m_lastStep[steps[i].Row] = i;
+        }
+    }
+
+    PlannedMovesOutcome Run(const StepProgress& progress) {
+        size_t i = 0;
+        while (i < m_steps.size()) {
+            size_t end = i + 1;
+            if (m_steps[i].Group != 0)
+                while (end < m_steps.size() && m_steps[end].Group == m_steps[i].Group)
+                    ++end;
+            RunGroup(i, end);
+            for (size_t k = i; k < end; ++k)
+                if (progress && (k + 1) % kStepMarkInterval == 0) progress(k + 1);
+            i = end;
+        }
+        if (progress) progress(m_steps.size());
+        return std::move(m_out);
+    }
+
+private:
+    bool IsTheFile(const std::string& path, const MoveStep& step) {
+        PathStat stat = StatPath(path, m_folders);
+        return stat.Exists && stat.Dev == step.Dev && stat.Ino == step.Ino;
+    }
+
+    bool Rename(const std::string& from, const std::string& to) {
+        RenameResult result = RenameNoReplace(from, to, m_folders);
+        if (result.Ok) m_folders.ForgetUnder(from);
+        m_lastError = result.Error;
+        return result.Ok;
+    }
+
+    StepState Carry(size_t i) {
+        const MoveStep& step = m_steps[i];
+        if (m_checkIdentity) {
+            if (m_firstStep[step.Row] == i)
+                m_rowAtFinal[step.Row] = IsTheFile(m_steps[m_lastStep[step.Row]].To, step);
+            if (m_rowAtFinal[step.Row]) return StepState::AlreadyDone;
+            if (!IsTheFile(step.From, step)) {
+                if (IsTheFile(step.To, step)) return StepState::AlreadyDone;
+                m_out.Reasons[i] = StatPath(step.From, m_folders).Exists
+                                       ? step.From + " is no longer the file that was renamed"
+                                       : step.From + " is missing";
+                return StepState::Failed;
+            }
+        }
+        if (Rename(step.From, step.To)) return StepState::Moved;
+        if (m_checkIdentity && m_lastError == EEXIST && IsTheFile(step.To, step)) {
+            // Both names lead to the file: a move by link and unlink was cut short. Dropping the
+            // old name loses nothing.
+            FolderHandles::At from = m_folders.Resolve(step.From);
+            if (unlinkat(from.Fd, from.Name, step.IsDir ? AT_REMOVEDIR : 0) == 0) return StepState::Moved;
+        }
+        m_out.Reasons[i] = step.To + ": " + std::strerror(m_lastError);
+        return StepState::Failed;
+    }
+
+    void RunGroup(size_t begin, size_t end) {
+        size_t i = begin;
+        for (; i < end; ++i) {
+            m_out.Steps[i] = Carry(i);
+            if (m_out.Steps[i] == StepState::Failed) break;
+        }
+        if (i == end) return;
+        for (size_t k = i + 1; k < end; ++k)
+            m_out.Steps[k] = StepState::Failed;
+        // Turn back what was done, nearest first; the first step parked a file under a
+        // temporary name, which goes home or else to its row's target.
+        for (size_t k = i; k-- > begin + 1;) {
+            const MoveStep& step = m_steps[k];
+            if (m_out.Steps[k] == StepState::Moved && Rename(step.To, step.From))
+                m_out.Steps[k] = StepState::TurnedBack;
+        }
+        if (begin == i || !StepDone(m_out.Steps[begin])) return;
+        const MoveStep& park = m_steps[begin];
+        if (Rename(park.To, park.From)) {
+            m_out.Steps[begin] = StepState::TurnedBack;
+            return;
+        }
+        std::string second;
+        for (size_t k = end; k-- > begin + 1;)
+            if (m_steps[k].Row == park.Row) {
+                second = m_steps[k].To;
+                break;
+            }
+        if (!second.empty() && Rename(park.To, second)) {
+            m_out.Steps[begin] = StepState::TurnedBack;
+            m_out.Strays[park.Row] = second;
+            return;
+        }
+        m_out.Strays[park.Row] = park.To;
+    }
+
+    const std::vector<MoveStep>& m_steps;
+    bool m_checkIdentity;
+    FolderHandles m_folders;
+    PlannedMovesOutcome m_out;
+    int m_lastError = 0;
+    std::vector<size_t> m_firstStep;
+    std::vector<size_t> m_lastStep;
+    std::vector<bool> m_rowAtFinal;
+};
+
+} // namespace
+
+PlannedMovesOutcome CarryOutPlannedMoves(const std::vector<MoveStep>& steps, bool checkIdentity,
+                                         const StepProgress& progress) {
+    return PlannedMoves(steps, checkIdentity).Run(progress);
+}
+
+std::vector<MoveStep> ReversedSteps(const std::vector<MoveStep>& steps) {
+    std::vector<MoveStep> reversed(steps.rbegin(), steps.rend());
+    for (MoveStep& step : reversed)
+        std::swap(step.From, step.To);
+    return reversed;
+}
+
+} // namespace norvanta

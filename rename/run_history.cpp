@@ -1,0 +1,281 @@
+#include "rename/run_history.h"
+
+#include "platform/file_system.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <unistd.h>
+#include <unordered_set>
+
+namespace norvanta {
+
+namespace {
+
+constexpr size_t kShownReasons = 20;
+
+struct Identity {
+    uint64_t Dev;
+    uint64_t Ino;
+    bool operator==(const Identity&) const = default;
+};
+struct IdentityHash {
+    size_t operator()(const Identity& id) const { return std::hash<uint64_t>()(id.Ino ^ (id.Dev << 40)); }
+};
+using IdentitySet = std::unordered_set<Identity, IdentityHash>;
+
+// The files a run moved: every step carried out (an interrupted run may have done any of them).
+IdentitySet MovedFiles(const RunRecord& record) {
+    std::vector<bool> notDone(record.Steps.size(), false);
+    for (uint64_t i : record.NotDone)
+        if (i < notDone.size()) notDone[i] = true;
+    IdentitySet files;
+    for (size_t i = 0; i < record.Steps.size(); ++i)
+        if (!notDone[i] && record.Steps[i].From != record.Steps[i].To)
+            files.insert(Identity{record.Steps[i].Dev, record.Steps[i].Ino});
+    return files;
+}
+
+std::vector<MoveStep> DoneSteps(const RunRecord& record) {
+    std::vector<bool> notDone(record.Steps.size(), false);
+    for (uint64_t i : record.NotDone)
+        if (i < notDone.size()) notDone[i] = true;
+    std::vector<MoveStep> steps;
+    steps.reserve(record.Steps.size());
+    for (size_t i = 0; i < record.Steps.size(); ++i)
+        if (!notDone[i]) steps.push_back(record.Steps[i]);
+    return steps;
+}
+
+std::string TimeText(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char buffer[32];
+    size_t n = std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local);
+    return std::string(buffer, n);
+}
+
+// Counts the rows of a replay and collects the pairs it moved.
+void Tally(const std::vector<MoveStep>& steps, const PlannedMovesOutcome& outcome, ReplayReport& report) {
+    struct Row {
+        const MoveStep* First = nullptr;
+        const MoveStep* Last = nullptr;
+        bool AllDone = true;
+        bool AnyMoved = false;
+        std::string Reason;
+    };
+    std::unordered_map<uint32_t, Row> rows;
+    std::vector<uint32_t> order;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        auto [it, inserted] = rows.try_emplace(steps[i].Row);
+        Row& row = it->second;
+        if (inserted) {
+            row.First = &steps[i];
+            order.push_back(steps[i].Row);
+        }
+        row.Last = &steps[i];
+        if (!StepDone(outcome.Steps[i])) {
+            row.AllDone = false;
+            if (auto reason = outcome.Reasons.find(i); reason != outcome.Reasons.end() && row.Reason.empty())
+                row.Reason = reason->second;
+        }
+        if (outcome.Steps[i] == StepState::Moved) row.AnyMoved = true;
+    }
+    for (uint32_t r : order) {
+        const Row& row = rows[r];
+        auto stray = outcome.Strays.find(r);
+        if (row.AllDone && stray == outcome.Strays.end()) {
+            if (row.AnyMoved) {
+                ++report.Moved;
+                report.Pairs.push_back(RenamedPair{row.First->From, row.Last->To});
+            } else {
+                ++report.AlreadyThere;
+            }
+            continue;
+        }
+        ++report.Failed;
+        if (report.Reasons.size() < kShownReasons) {
+            std::string reason = row.Reason.empty() ? row.First->From + ": not turned back" : row.Reason;
+            if (stray != outcome.Strays.end()) reason += " (the file is now at " + stray->second + ")";
+            report.Reasons.push_back(std::move(reason));
+        }
+    }
+}
+
+} // namespace
+
+Result<RunJournal> StartRunJournal(const std::string& folder, RunKind kind, uint64_t of, uint64_t rows,
+                                   const std::string& shownFolder) {
+    RunHeader header;
+    header.Kind = kind;
+    header.Time = std::time(nullptr);
+    header.Of = of;
+    header.Rows = rows;
+    header.Folder = shownFolder;
+    return RunJournal::Create(folder, header);
+}
+
+std::string LaterRunConflict(const std::string& folder, uint64_t id) {
+    Result<RunRecord> run = ReadRunJournal(RunJournalPath(folder, id));
+    if (!run) return run.error().Message;
+    const IdentitySet files = MovedFiles(*run);
+    for (const RunRecord& later : ListRunJournals(folder, true)) {
+        if (later.Id <= id) continue;
+        for (const MoveStep& step : DoneSteps(later)) {
+            if (step.From == step.To || !files.contains(Identity{step.Dev, step.Ino})) continue;
+            return "run #" + std::to_string(later.Id) + " (" + RunKindText(later) + ", " +
+                   TimeText(later.Header.Time) + ") renamed " + step.From + " afterwards";
+        }
+    }
+    return {};
+}
+
+Result<ReplayReport> UndoRun(const std::string& folder, uint64_t id, RunKind kind,
+                             const StepProgress& progress) {
+    const std::string path = RunJournalPath(folder, id);
+    Result<RunRecord> run = ReadRunJournal(path);
+    if (!run) return std::unexpected(run.error());
+    if (!run->Complete) {
+        if (RunJournalInUse(path))
+            return Fail(EBUSY, "run #" + std::to_string(id) + " is under way in another process");
+        return Fail(EAGAIN, "run #" + std::to_string(id) + " was interrupted; recover it first");
+    }
+    if (std::string conflict = LaterRunConflict(folder, id); !conflict.empty())
+        return Fail(EBUSY, "cannot turn back run #" + std::to_string(id) + ": " + conflict);
+
+    const std::vector<MoveStep> steps = ReversedSteps(DoneSteps(*run));
+    Result<RunJournal> journal = StartRunJournal(folder, kind, id, run->Header.Rows, run->Header.Folder);
+    if (!journal) return std::unexpected(journal.error());
+    if (auto written = journal->WritePlan(steps); !written) {
+        // Nothing moved: the journal is of no use.
+        unlink(journal->Path().c_str());
+        return std::unexpected(written.error());
+    }
+    PlannedMovesOutcome outcome = CarryOutPlannedMoves(steps, true, [&](size_t done) {
+        journal->Mark(done);
+        if (progress) progress(done);
+    });
+    ReplayReport report;
+    report.JournalId = journal->Id();
+    report.Of = id;
+    report.Kind = kind;
+    Tally(steps, outcome, report);
+    std::vector<uint64_t> notDone;
+    for (size_t i = 0; i < steps.size(); ++i)
+        if (!StepDone(outcome.Steps[i])) notDone.push_back(i);
+    if (auto ended = journal->End(RunEnd::Done, notDone, outcome.Strays); !ended)
+        report.JournalError = ended.error();
+    return report;
+}
+
+std::vector<RunRecord> FindInterruptedRuns(const std::string& folder) {
+    std::vector<RunRecord> runs;
+    for (RunRecord& record : ListRunJournals(folder, true))
+        if (!record.Complete && !RunJournalInUse(record.Path)) runs.push_back(std::move(record));
+    return runs;
+}
+
+RecoveryState InspectInterruptedRun(const RunRecord& record) {
+    RecoveryState state;
+    std::unordered_map<uint32_t, std::vector<const MoveStep*>> rows;
+    std::vector<uint32_t> order;
+    for (const MoveStep& step : record.Steps) {
+        auto [it, inserted] = rows.try_emplace(step.Row);
+        if (inserted) order.push_back(step.Row);
+        it->second.push_back(&step);
+    }
+    auto holds = [](const std::string& path, const MoveStep& step) {
+        PathStat stat = StatPath(path);
+        return stat.Exists && stat.Dev == step.Dev && stat.Ino == step.Ino;
+    };
+    for (uint32_t r : order) {
+        const std::vector<const MoveStep*>& steps = rows[r];
+        ++state.Rows;
+        if (holds(steps.back()->To, *steps.back()))
+            ++state.AtEnd;
+        else if (holds(steps.front()->From, *steps.front()))
+            ++state.AtStart;
+        else if (std::any_of(steps.begin(), steps.end(), [&](const MoveStep* s) { return holds(s->To, *s); }))
+            ++state.Between;
+        else
+            ++state.Missing;
+    }
+    return state;
+}
+
+Result<ReplayReport> RecoverRun(const std::string& folder, uint64_t id, bool finish) {
+    const std::string path = RunJournalPath(folder, id);
+    Result<RunJournal> journal = RunJournal::Resume(path);
+    if (!journal) return std::unexpected(journal.error());
+    Result<RunRecord> run = ReadRunJournal(path);
+    if (!run) return std::unexpected(run.error());
+    ReplayReport report;
+    report.JournalId = id;
+    report.Of = id;
+    report.Kind = run->Header.Kind;
+    if (run->Complete) return report;
+    const size_t n = run->Steps.size();
+    // Nothing moves before the whole plan is on disk: without one, nothing moved.
+    const std::vector<MoveStep> steps = finish ? run->Steps : ReversedSteps(run->Steps);
+    PlannedMovesOutcome outcome = CarryOutPlannedMoves(steps, true);
+    Tally(steps, outcome, report);
+    std::vector<uint64_t> notDone;
+    for (size_t i = 0; i < n; ++i) {
+        // In a roll-back, a step of the run stands where its reversed step could not be done.
+        bool stands = finish ? StepDone(outcome.Steps[i]) : !StepDone(outcome.Steps[n - 1 - i]);
+        if (!stands) notDone.push_back(i);
+    }
+    if (auto ended = journal->End(finish ? RunEnd::Finished : RunEnd::RolledBack, notDone, outcome.Strays);
+        !ended)
+        report.JournalError = ended.error();
+    return report;
+}
+
+std::string RunKindText(const RunRecord& record) {
+    switch (record.Header.Kind) {
+    case RunKind::Rename:
+        return "rename";
+    case RunKind::Undo:
+        return "undo of #" + std::to_string(record.Header.Of);
+    case RunKind::Redo:
+        return "redo (undo of #" + std::to_string(record.Header.Of) + ")";
+    }
+    return {};
+}
+
+std::vector<HistoryEntry> RunHistory(const std::string& folder) {
+    std::vector<HistoryEntry> entries;
+    for (RunRecord& record : ListRunJournals(folder)) {
+        HistoryEntry entry;
+        if (!record.Complete) {
+            entry.State = RunJournalInUse(record.Path) ? "under way"
+                          : record.Planned             ? "interrupted"
+                                                       : "interrupted before any file moved";
+        } else {
+            switch (record.End) {
+            case RunEnd::Done:
+                entry.State = record.NotDone.empty()
+                                  ? "done"
+                                  : "done, " + std::to_string(record.NotDone.size()) + " moves failed";
+                break;
+            case RunEnd::Finished:
+                entry.State = "finished after an interruption";
+                break;
+            case RunEnd::RolledBack:
+                entry.State = "rolled back after an interruption";
+                break;
+            }
+        }
+        entry.Record = std::move(record);
+        entries.push_back(std::move(entry));
+    }
+    for (const HistoryEntry& later : entries) {
+        if (later.Record.Header.Kind == RunKind::Rename || !later.Record.Complete) continue;
+        for (HistoryEntry& entry : entries)
+            if (entry.Record.Id == later.Record.Header.Of)
+                entry.State += ", turned back by #" + std::to_string(later.Record.Id);
+    }
+    return entries;
+}
+
+} // namespace norvanta

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "base/result.h"
+#include "filelist/file_list.h"
+#include "rename/planned_moves.h"
+#include "rename/run_journal.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace norvanta {
+
+inline constexpr size_t kDefaultHistorySize = 20;
+
+// The journal of a new run in the history folder (which ends with "/"); `shownFolder` is what the
+// history shows as the run's folder.
+Result<RunJournal> StartRunJournal(const std::string& folder, RunKind kind, uint64_t of, uint64_t rows,
+                                   const std::string& shownFolder);
+
+// What a replay of journalled steps (undo, redo, recovery) did, counted by row.
+struct ReplayReport {
+    uint64_t JournalId = 0; // the journal of the replay (undo and redo), or the one recovered
+    uint64_t Of = 0;        // the run turned back or recovered
+    RunKind Kind = RunKind::Undo;
+    size_t Moved = 0;        // rows whose file was moved now
+    size_t AlreadyThere = 0; // rows whose file was already where the replay puts it
+    size_t Failed = 0;
+    std::vector<std::string> Reasons;  // why rows failed (the first few)
+    std::vector<RenamedPair> Pairs;    // (where the file was, where it is now) of each row moved
+    std::optional<Error> JournalError; // the end record could not be written
+};
+
+// Turns run `id` back as a journalled run of its own, safe to repeat: a file is moved only if it
+// is the very file (device and inode) the run moved, and a file already back is left alone.
+// `kind` is Undo, or Redo when `id` is itself an undo. Refused: an unfinished run, and (unless it
+// is the latest) a run whose files a later run renamed again.
+Result<ReplayReport> UndoRun(const std::string& folder, uint64_t id, RunKind kind,
+                             const StepProgress& progress = {});
+
+// Why run `id` cannot be undone because a later run renamed some of the same files; empty when
+// nothing later touched them.
+std::string LaterRunConflict(const std::string& folder, uint64_t id);
+
+// Interrupted runs (no end record, no process carrying them out), oldest first, with their steps.
+std::vector<RunRecord> FindInterruptedRuns(const std::string& folder);
+
+// Where the files of an interrupted run are now, by row.
+struct RecoveryState {
+    size_t Rows = 0;
+    size_t AtStart = 0; // under the name they had before the run
+    size_t AtEnd = 0;   // under their planned name
+    size_t Between = 0; // under a temporary name, or halfway through a chain
+    size_t Missing = 0;
+};
+RecoveryState InspectInterruptedRun(const RunRecord& record);
+
+// Brings an interrupted run to an end: every file to its planned name (`finish`) or back to the
+// name it had before. Safe to repeat after any interruption of its own.
+Result<ReplayReport> RecoverRun(const std::string& folder, uint64_t id, bool finish);
+
+// One line of the history.
+struct HistoryEntry {
+    RunRecord Record;  // without steps
+    std::string State; // "done", "interrupted", "undone by #12" ...
+};
+std::vector<HistoryEntry> RunHistory(const std::string& folder);
+std::string RunKindText(const RunRecord& record);
+
+} // namespace norvanta

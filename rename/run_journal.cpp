@@ -1,0 +1,496 @@
+#include "rename/run_journal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace norvanta {
+
+namespace {
+
+constexpr std::string_view kMagic = "NORVANTA-RUN 2\n";
+constexpr std::string_view kSuffix = ".run";
+
+std::unexpected<Error> SystemError(int code, const std::string& what, const std::string& path) {
+    return Fail(code, "cannot " + what + " the journal " + path + ": " + std::strerror(code));
+}
+
+uint64_t Checksum(std::string_view data) {
+    uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : data) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+template <typename T> void Put(std::string& out, T value) {
+    char bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+    out.append(bytes, sizeof(T));
+}
+
+void PutText32(std::string& out, std::string_view text) {
+    Put<uint32_t>(out, static_cast<uint32_t>(text.size()));
+    out.append(text);
+}
+
+// Reads fields off a payload; any read past its end makes the reader bad.
+class Reader {
+public:
+    explicit Reader(std::string_view data) : m_data(data) {}
+    template <typename T> T Get() {
+        T value{};
+        if (m_data.size() < sizeof(T)) {
+            m_bad = true;
+            return value;
+        }
+        std::memcpy(&value, m_data.data(), sizeof(T));
+        m_data.remove_prefix(sizeof(T));
+        return value;
+    }
+    std::string_view Bytes(size_t n) {
+        if (m_data.size() < n) {
+            m_bad = true;
+            return {};
+        }
+        std::string_view bytes = m_data.substr(0, n);
+        m_data.remove_prefix(n);
+        return bytes;
+    }
+    std::string_view Text32() { return Bytes(Get<uint32_t>()); }
+    std::string_view Text16() { return Bytes(Get<uint16_t>()); }
+    bool Bad() const { return m_bad; }
+    bool AtEnd() const { return m_data.empty(); }
+
+private:
+    std::string_view m_data;
+    bool m_bad = false;
+};
+
+std::string_view FolderOf(std::string_view path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+}
+
+bool PlainName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.size() <= 4096 &&
+           name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+// An absolute folder without "." or ".." parts, ending with "/".
+bool PlainFolder(std::string_view folder) {
+    if (folder.empty() || folder.front() != '/' || folder.back() != '/') return false;
+    if (folder.find('\0') != std::string_view::npos) return false;
+    return folder.find("/./") == std::string_view::npos && folder.find("/../") == std::string_view::npos;
+}
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t n = write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+std::string EncodeHeader(const RunHeader& header) {
+    std::string out;
+    Put<uint8_t>(out, static_cast<uint8_t>(header.Kind));
+    Put<int64_t>(out, static_cast<int64_t>(header.Time));
+    Put<uint64_t>(out, header.Of);
+    Put<uint64_t>(out, header.Rows);
+    PutText32(out, header.Folder);
+    return out;
+}
+
+std::string EncodePlan(const std::vector<MoveStep>& steps) {
+    // Steps of one run share few folders: each folder is written once.
+    std::vector<std::string_view> folders;
+    std::unordered_map<std::string_view, uint32_t> folderIndex;
+    std::vector<uint32_t> stepFolder(steps.size());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        std::string_view folder = FolderOf(steps[i].From);
+        auto [it, inserted] = folderIndex.try_emplace(folder, static_cast<uint32_t>(folders.size()));
+        if (inserted) folders.push_back(folder);
+        stepFolder[i] = it->second;
+    }
+    std::string out;
+    out.reserve(steps.size() * 64 + 64);
+    Put<uint64_t>(out, folders.size());
+    for (std::string_view folder : folders)
+        PutText32(out, folder);
+    Put<uint64_t>(out, steps.size());
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const MoveStep& step = steps[i];
+        const size_t folderLength = folders[stepFolder[i]].size();
+        std::string_view from = std::string_view(step.From).substr(folderLength);
+        std::string_view to = std::string_view(step.To).substr(std::min(folderLength, step.To.size()));
+        Put<uint32_t>(out, stepFolder[i]);
+        Put<uint32_t>(out, step.Row);
+        Put<uint32_t>(out, step.Group);
+        Put<uint8_t>(out, step.IsDir ? 1 : 0);
+        Put<uint64_t>(out, step.Dev);
+        Put<uint64_t>(out, step.Ino);
+        Put<uint16_t>(out, static_cast<uint16_t>(from.size()));
+        out.append(from);
+        Put<uint16_t>(out, static_cast<uint16_t>(to.size()));
+        out.append(to);
+    }
+    return out;
+}
+
+bool DecodeHeader(std::string_view payload, RunHeader& header) {
+    Reader r(payload);
+    uint8_t kind = r.Get<uint8_t>();
+    header.Time = static_cast<std::time_t>(r.Get<int64_t>());
+    header.Of = r.Get<uint64_t>();
+    header.Rows = r.Get<uint64_t>();
+    header.Folder = std::string(r.Text32());
+    if (r.Bad() || !r.AtEnd()) return false;
+    if (kind != 'R' && kind != 'U' && kind != 'D') return false;
+    header.Kind = static_cast<RunKind>(kind);
+    return true;
+}
+
+Result<void> DecodePlan(std::string_view payload, std::vector<MoveStep>& steps, const std::string& path) {
+    auto refuse = [&](const std::string& why) {
+        return Fail(EINVAL, "refused the journal " + path + ": " + why);
+    };
+    Reader r(payload);
+    uint64_t folderCount = r.Get<uint64_t>();
+    if (folderCount > payload.size()) return refuse("damaged plan");
+    std::vector<std::string_view> folders;
+    for (uint64_t i = 0; i < folderCount && !r.Bad(); ++i) {
+        folders.push_back(r.Text32());
+        if (!PlainFolder(folders.back())) return refuse("a step outside a plain absolute folder");
+    }
+    uint64_t count = r.Get<uint64_t>();
+    if (r.Bad() || count > payload.size()) return refuse("damaged plan");
+    steps.reserve(count);
+    for (uint64_t i = 0; i < count; ++i) {
+        MoveStep step;
+        uint32_t folder = r.Get<uint32_t>();
+        step.Row = r.Get<uint32_t>();
+        step.Group = r.Get<uint32_t>();
+        step.IsDir = r.Get<uint8_t>() != 0;
+        step.Dev = r.Get<uint64_t>();
+        step.Ino = r.Get<uint64_t>();
+        std::string_view from = r.Text16();
+        std::string_view to = r.Text16();
+        if (r.Bad() || folder >= folders.size()) return refuse("damaged plan");
+        // Both names within the one folder: a journal cannot move a file anywhere else.
+        if (!PlainName(from) || !PlainName(to)) return refuse("a step that leaves its folder");
+        step.From.reserve(folders[folder].size() + from.size());
+        step.From.append(folders[folder]).append(from);
+        step.To.reserve(folders[folder].size() + to.size());
+        step.To.append(folders[folder]).append(to);
+        steps.push_back(std::move(step));
+    }
+    if (r.Bad() || !r.AtEnd()) return refuse("damaged plan");
+    return {};
+}
+
+bool DecodeEnd(std::string_view payload, RunRecord& record) {
+    Reader r(payload);
+    uint8_t end = r.Get<uint8_t>();
+    uint64_t count = r.Get<uint64_t>();
+    if (r.Bad() || count > payload.size()) return false;
+    record.NotDone.clear();
+    for (uint64_t i = 0; i < count; ++i)
+        record.NotDone.push_back(r.Get<uint64_t>());
+    uint64_t strays = r.Get<uint64_t>();
+    if (r.Bad() || strays > payload.size()) return false;
+    record.Strays.clear();
+    for (uint64_t i = 0; i < strays; ++i) {
+        uint32_t row = r.Get<uint32_t>();
+        std::string_view where = r.Text32();
+        if (r.Bad() || !PlainFolder(FolderOf(where)) || !PlainName(where.substr(FolderOf(where).size())))
+            return false;
+        record.Strays.emplace(row, std::string(where));
+    }
+    if (r.Bad() || !r.AtEnd()) return false;
+    if (end != 'd' && end != 'f' && end != 'b') return false;
+    record.End = static_cast<RunEnd>(end);
+    return true;
+}
+
+// "000042.run" -> 42; 0 for any other name.
+uint64_t IdOfName(std::string_view name) {
+    if (!name.ends_with(kSuffix) || name.size() == kSuffix.size()) return 0;
+    uint64_t id = 0;
+    for (char c : name.substr(0, name.size() - kSuffix.size())) {
+        if (c < '0' || c > '9' || id > (UINT64_MAX - 9) / 10) return 0;
+        id = id * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return id;
+}
+
+std::vector<uint64_t> JournalIds(const std::string& folder) {
+    std::vector<uint64_t> ids;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir))
+            if (uint64_t id = IdOfName(entry->d_name)) ids.push_back(id);
+        closedir(dir);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+Result<RunRecord> ParseJournal(const std::string& path, std::string_view bytes, bool withSteps) {
+    if (!bytes.starts_with(kMagic)) return Fail(EINVAL, "not a journal of norvanta: " + path);
+    RunRecord record;
+    record.Path = path;
+    std::string_view rest = bytes.substr(kMagic.size());
+    bool first = true;
+    while (rest.size() >= 1 + 8 + 8) {
+        char type = rest[0];
+        uint64_t length = 0;
+        std::memcpy(&length, rest.data() + 1, 8);
+        if (length > rest.size() - 17) break; // torn at the end: never written completely
+        std::string_view payload = rest.substr(9, length);
+        uint64_t sum = 0;
+        std::memcpy(&sum, rest.data() + 9 + length, 8);
+        if (sum != Checksum(payload)) break;
+        rest.remove_prefix(17 + length);
+        if (first != (type == 'H')) return Fail(EINVAL, "refused the journal " + path + ": damaged");
+        first = false;
+        switch (type) {
+        case 'H':
+            if (!DecodeHeader(payload, record.Header))
+                return Fail(EINVAL, "refused the journal " + path + ": damaged");
+            break;
+        case 'P':
+            if (withSteps) {
+                if (auto decoded = DecodePlan(payload, record.Steps, path); !decoded)
+                    return std::unexpected(decoded.error());
+            }
+            record.Planned = true;
+            break;
+        case 'M':
+            if (payload.size() == 8) std::memcpy(&record.Marked, payload.data(), 8);
+            break;
+        case 'E':
+            if (!DecodeEnd(payload, record)) return Fail(EINVAL, "refused the journal " + path + ": damaged");
+            record.Complete = true;
+            break;
+        default:
+            return Fail(EINVAL, "refused the journal " + path + ": damaged");
+        }
+    }
+    if (first) return Fail(EINVAL, "refused the journal " + path + ": damaged");
+    return record;
+}
+
+// Opened without following a link; refused unless a regular file of the user's own that nobody
+// else may write.
+Result<int> OpenOwnJournal(const std::string& path, int flags) {
+    int fd = open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return SystemError(errno, "open", path);
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        int code = errno;
+        close(fd);
+        return SystemError(code, "read", path);
+    }
+    if (!S_ISREG(st.st_mode) || st.st_uid != getuid() || (st.st_mode & 022) != 0) {
+        close(fd);
+        return Fail(EPERM, "refused the journal " + path + ": not a private file of this user");
+    }
+    return fd;
+}
+
+Result<RunRecord> ReadJournal(const std::string& path, bool withSteps) {
+    Result<int> fd = OpenOwnJournal(path, O_RDONLY);
+    if (!fd) return std::unexpected(fd.error());
+    std::string bytes;
+    char buffer[1 << 16];
+    for (;;) {
+        ssize_t n = read(*fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int code = errno;
+            close(*fd);
+            return SystemError(code, "read", path);
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    close(*fd);
+    Result<RunRecord> record = ParseJournal(path, bytes, withSteps);
+    if (record) {
+        size_t slash = path.rfind('/');
+        record->Id = IdOfName(std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1));
+    }
+    return record;
+}
+
+} // namespace
+
+RunJournal::~RunJournal() {
+    Close();
+}
+
+RunJournal::RunJournal(RunJournal&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_id(other.m_id), m_path(std::move(other.m_path)),
+      m_markError(other.m_markError) {}
+
+RunJournal& RunJournal::operator=(RunJournal&& other) noexcept {
+    if (this != &other) {
+        Close();
+        m_fd = std::exchange(other.m_fd, -1);
+        m_id = other.m_id;
+        m_path = std::move(other.m_path);
+        m_markError = other.m_markError;
+    }
+    return *this;
+}
+
+void RunJournal::Close() {
+    if (m_fd >= 0) close(m_fd);
+    m_fd = -1;
+}
+
+std::string RunJournalPath(const std::string& folder, uint64_t id) {
+    std::string number = std::to_string(id);
+    if (number.size() < 6) number.insert(0, 6 - number.size(), '0');
+    return folder + number + std::string(kSuffix);
+}
+
+Result<RunJournal> RunJournal::Create(const std::string& folder, const RunHeader& header) {
+    std::vector<uint64_t> ids = JournalIds(folder);
+    uint64_t id = ids.empty() ? 1 : ids.back() + 1;
+    for (int attempt = 0; attempt < 1000; ++attempt, ++id) {
+        std::string path = RunJournalPath(folder, id);
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return SystemError(errno, "create", path);
+        }
+        RunJournal journal;
+        journal.m_fd = fd;
+        journal.m_id = id;
+        journal.m_path = path;
+        flock(fd, LOCK_EX);
+        if (!WriteAll(fd, kMagic)) {
+            int code = errno;
+            unlink(path.c_str());
+            return SystemError(code, "write", path);
+        }
+        if (auto written = journal.Append('H', EncodeHeader(header), false); !written) {
+            unlink(path.c_str());
+            return std::unexpected(written.error());
+        }
+        return journal;
+    }
+    return Fail(EEXIST, "cannot create a journal in " + folder + ": every name is taken");
+}
+
+Result<RunJournal> RunJournal::Resume(const std::string& path) {
+    Result<int> fd = OpenOwnJournal(path, O_WRONLY | O_APPEND);
+    if (!fd) return std::unexpected(fd.error());
+    if (flock(*fd, LOCK_EX | LOCK_NB) != 0) {
+        close(*fd);
+        return Fail(EBUSY, "the journal " + path + " is in use by a running process");
+    }
+    RunJournal journal;
+    journal.m_fd = *fd;
+    journal.m_path = path;
+    size_t slash = path.rfind('/');
+    journal.m_id = IdOfName(std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1));
+    return journal;
+}
+
+Result<void> RunJournal::Append(char type, const std::string& payload, bool sync) {
+    if (m_fd < 0) return Fail(EBADF, "the journal " + m_path + " is not open");
+    std::string record;
+    record.reserve(payload.size() + 17);
+    record.push_back(type);
+    Put<uint64_t>(record, payload.size());
+    record += payload;
+    Put<uint64_t>(record, Checksum(payload));
+    if (!WriteAll(m_fd, record)) return SystemError(errno, "write", m_path);
+    if (sync && fdatasync(m_fd) != 0) return SystemError(errno, "flush to disk", m_path);
+    return {};
+}
+
+Result<void> RunJournal::WritePlan(const std::vector<MoveStep>& steps) {
+    if (auto written = Append('P', EncodePlan(steps), true); !written) return written;
+    // The journal's own name must be on disk too before a file moves.
+    std::string folder(FolderOf(m_path));
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return SystemError(errno, "open the folder of", m_path);
+    int synced = fsync(dir);
+    int code = errno;
+    close(dir);
+    if (synced != 0) return SystemError(code, "flush the folder of", m_path);
+    return {};
+}
+
+void RunJournal::Mark(uint64_t done) {
+    std::string payload;
+    Put<uint64_t>(payload, done);
+    if (auto written = Append('M', payload, false); !written && m_markError == 0)
+        m_markError = written.error().Code;
+}
+
+Result<void> RunJournal::End(RunEnd end, const std::vector<uint64_t>& notDone,
+                             const std::unordered_map<uint32_t, std::string>& strays) {
+    std::string payload;
+    Put<uint8_t>(payload, static_cast<uint8_t>(end));
+    Put<uint64_t>(payload, notDone.size());
+    for (uint64_t step : notDone)
+        Put<uint64_t>(payload, step);
+    Put<uint64_t>(payload, strays.size());
+    for (const auto& [row, where] : strays) {
+        Put<uint32_t>(payload, row);
+        PutText32(payload, where);
+    }
+    if (auto written = Append('E', payload, true); !written) return written;
+    if (m_markError != 0)
+        return Fail(m_markError,
+                    "cannot write the progress of the journal " + m_path + ": " + std::strerror(m_markError));
+    return {};
+}
+
+Result<RunRecord> ReadRunJournal(const std::string& path) {
+    return ReadJournal(path, true);
+}
+
+std::vector<RunRecord> ListRunJournals(const std::string& folder, bool withSteps) {
+    std::vector<RunRecord> records;
+    for (uint64_t id : JournalIds(folder))
+        if (Result<RunRecord> record = ReadJournal(RunJournalPath(folder, id), withSteps))
+            records.push_back(std::move(*record));
+    return records;
+}
+
+bool RunJournalInUse(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    close(fd);
+    return !free;
+}
+
+void PruneRunJournals(const std::string& folder, size_t keep) {
+    std::vector<RunRecord> records = ListRunJournals(folder);
+    size_t count = records.size();
+    for (const RunRecord& record : records) {
+        if (count <= keep) break;
+        if (!record.Complete) continue;
+        if (unlink(record.Path.c_str()) == 0) --count;
+    }
+}
+
+} // namespace norvanta

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "base/result.h"
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace norvanta {
+
+// One rename on disk, as planned before any file moves. A step never leaves its folder: the
+// target is a name in the folder of the source.
+struct MoveStep {
+    std::string From;
+    std::string To;
+    uint64_t Dev = 0; // the file that moves, as lstat saw it when the plan was made
+    uint64_t Ino = 0;
+    uint32_t Row = 0;   // the row of the run the file belongs to
+    uint32_t Group = 0; // non-zero: steps that are turned back together when one fails (a cycle)
+    bool IsDir = false;
+    bool operator==(const MoveStep&) const = default;
+};
+
+enum class RunKind : uint8_t { Rename = 'R', Undo = 'U', Redo = 'D' };
+// How a run ended: carried out, or brought to an end after an interruption.
+enum class RunEnd : uint8_t { Done = 'd', Finished = 'f', RolledBack = 'b' };
+
+struct RunHeader {
+    RunKind Kind = RunKind::Rename;
+    std::time_t Time = 0;
+    uint64_t Of = 0;    // undo and redo: the run they turn back
+    uint64_t Rows = 0;  // rows of the run
+    std::string Folder; // the folder of the first row, to show
+};
+
+// Everything a journal file holds.
+struct RunRecord {
+    uint64_t Id = 0;
+    std::string Path;
+    RunHeader Header;
+    std::vector<MoveStep> Steps;
+    bool Planned = false;  // the plan was written completely
+    uint64_t Marked = 0;   // steps known to be carried out (progress marks)
+    bool Complete = false; // the run (or its recovery) came to an end
+    RunEnd End = RunEnd::Done;
+    std::vector<uint64_t> NotDone;                    // steps that did not happen (failed or turned back)
+    std::unordered_map<uint32_t, std::string> Strays; // rows whose file is neither home nor at its target
+};
+
+// The journal of one run, written ahead of its moves: the header when created, the whole plan
+// (flushed to disk) before the first move, progress marks while moving, the end record last. The
+// file lives in the user's private state folder, is created 0600 and never through a link, and
+// stays locked while the run is under way so that no other process takes it for an interrupted
+// one.
+class RunJournal {
+public:
+    RunJournal() = default;
+    ~RunJournal();
+    RunJournal(RunJournal&& other) noexcept;
+    RunJournal& operator=(RunJournal&& other) noexcept;
+    RunJournal(const RunJournal&) = delete;
+    RunJournal& operator=(const RunJournal&) = delete;
+
+    // A new journal with the next number in `folder` (which ends with "/").
+    static Result<RunJournal> Create(const std::string& folder, const RunHeader& header);
+    // An interrupted journal taken over by a recovery; fails when another process holds it.
+    static Result<RunJournal> Resume(const std::string& path);
+
+    uint64_t Id() const { return m_id; }
+    const std::string& Path() const { return m_path; }
+    bool IsOpen() const { return m_fd >= 0; }
+
+    // The plan, flushed to disk; nothing may move before this returns success.
+    Result<void> WritePlan(const std::vector<MoveStep>& steps);
+    // Steps carried out so far; not flushed (the plan and the files themselves are what recovery
+    // relies on). A failure is remembered and reported by End.
+    void Mark(uint64_t done);
+    Result<void> End(RunEnd end, const std::vector<uint64_t>& notDone,
+                     const std::unordered_map<uint32_t, std::string>& strays);
+    void Close();
+
+private:
+    Result<void> Append(char type, const std::string& payload, bool sync);
+
+    int m_fd = -1;
+    uint64_t m_id = 0;
+    std::string m_path;
+    int m_markError = 0;
+};
+
+// Reads a journal. Refused: a file that is not a regular file of the user's own, a damaged file,
+// and a plan with a step that leaves its folder or uses a name that is no name.
+Result<RunRecord> ReadRunJournal(const std::string& path);
+
+// The journals of a folder, oldest first (Steps left empty unless `withSteps`); files that cannot
+// be read are skipped.
+std::vector<RunRecord> ListRunJournals(const std::string& folder, bool withSteps = false);
+std::string RunJournalPath(const std::string& folder, uint64_t id);
+// Whether a process is carrying out the run now (it holds the journal's lock).
+bool RunJournalInUse(const std::string& path);
+// Deletes the oldest complete journals beyond `keep`.
+void PruneRunJournals(const std::string& folder, size_t keep);
+
+} // namespace norvanta
