@@ -118,8 +118,7 @@ int HistoryCommand(const std::string& folder) {
     return 0;
 }
 
-int UndoCommand(const std::string& folder, const std::vector<std::string>& ids, bool redo,
-                const TextLookup& text) {
+int UndoCommand(const std::string& folder, const std::vector<std::string>& ids, bool redo, const CliState& state) {
     if (ids.size() > 1) {
         Complain(std::string(redo ? "redo" : "undo") + " takes at most one run number");
         return 2;
