@@ -37,6 +37,12 @@ BENCHMARK(RenameFolder<bench::ExecutorRename>)
     ->Arg(20000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(RenameFolder<bench::JournalledRename>)
+    ->Name("RenameExecutorJournalled")
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 } // namespace norvanta

@@ -2,6 +2,7 @@
 //   norvanta-bench-rename_driver make FOLDER N    creates N empty files
 //   norvanta-bench-rename_driver floor FOLDER     renames every file X to new_X (bare loop)
 //   norvanta-bench-rename_driver executor FOLDER  the same through the rename executor
+//   norvanta-bench-rename_driver journal FOLDER JOURNALS  the executor with its journal in JOURNALS
 // Prints the number of files renamed.
 
 #include "bench/tools/rename_workload.h"
@@ -14,8 +15,11 @@ int main(int argc, char** argv) {
     using namespace norvanta::bench;
     if (argc == 4 && std::strcmp(argv[1], "make") == 0)
         return MakeFiles(argv[2], std::strtoull(argv[3], nullptr, 10)) ? 0 : 1;
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s make FOLDER N | floor FOLDER | executor FOLDER\n", argv[0]);
+    const bool journalled = argc == 4 && std::strcmp(argv[1], "journal") == 0;
+    if (argc != 3 && !journalled) {
+        std::fprintf(stderr,
+                     "usage: %s make FOLDER N | floor FOLDER | executor FOLDER | journal FOLDER JOURNALS\n",
+                     argv[0]);
         return 2;
     }
     const std::string folder = argv[2];
@@ -25,6 +29,8 @@ int main(int argc, char** argv) {
         renamed = FloorRename(folder, names);
     else if (std::strcmp(argv[1], "executor") == 0)
         renamed = ExecutorRename(folder, names);
+    else if (journalled)
+        renamed = ExecutorRenameWith(folder, names, std::string(argv[3]) + "/");
     else
         return 2;
     std::printf("%zu\n", renamed);

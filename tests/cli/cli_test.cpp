@@ -3,6 +3,7 @@
 #include "support/temp_dir.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -58,6 +59,44 @@ TEST_F(CliTest, RenameUndoAndRedoAShiftByOne) {
     ASSERT_EQ(redo.ExitCode, 0) << redo.Err;
     EXPECT_EQ(test::ReadWholeFile(m_dir / "d/04.txt"), "03.txt");
     EXPECT_FALSE(Has("01.txt"));
+}
+
+// What an undo killed after its first swap leaves: a and b already back, c and d not.
+TEST_F(CliTest, AnUndoAfterAnInterruptedOneRestoresEveryFile) {
+    std::string names;
+    for (const auto& [from, to] : {std::pair{"a", "b"}, {"b", "a"}, {"c", "d"}, {"d", "c"}}) {
+        m_dir.WriteFile(std::string("d/") + from, from);
+        names += (m_dir / (std::string("d/") + from)) + "\t" + to + "\n";
+    }
+    m_dir.WriteFile("names.txt", names);
+    const CliRun run = Run({"rename", "--journal", m_journal, "--names", m_dir / "names.txt", m_dir / "d/a",
+                            m_dir / "d/b", m_dir / "d/c", m_dir / "d/d"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err << run.Out;
+    ASSERT_EQ(test::ReadWholeFile(m_dir / "d/a"), "b");
+    ASSERT_EQ(std::rename((m_dir / "d/a").c_str(), (m_dir / "d/t").c_str()), 0);
+    ASSERT_EQ(std::rename((m_dir / "d/b").c_str(), (m_dir / "d/a").c_str()), 0);
+    ASSERT_EQ(std::rename((m_dir / "d/t").c_str(), (m_dir / "d/b").c_str()), 0);
+
+    const CliRun undo = Run({"undo", "--journal", m_journal});
+    EXPECT_EQ(undo.ExitCode, 0) << undo.Err << undo.Out;
+    for (const char* name : {"a", "b", "c", "d"})
+        EXPECT_EQ(test::ReadWholeFile(m_dir / (std::string("d/") + name)), name) << name;
+
+    const CliRun history = Run({"history", "--journal", m_journal});
+    EXPECT_EQ(history.ExitCode, 0) << history.Err;
+    EXPECT_NE(history.Out.find("turned back by #2"), std::string::npos) << history.Out;
+    EXPECT_NE(history.Out.find("undo of #1"), std::string::npos) << history.Out;
+}
+
+TEST_F(CliTest, AJournalFolderThatCannotBeMadeRenamesNothing) {
+    // A file where the folder should be: no user, root included, can make the folder.
+    m_dir.WriteFile("plain-file", "x");
+    const CliRun run = Run({"rename", "--journal", m_dir / "plain-file/journal", "--set", "RadioUppercase=-1",
+                            m_dir / "d/01.txt"});
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_NE(run.Err.find("Not a directory"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("nothing is renamed"), std::string::npos) << run.Err;
+    EXPECT_TRUE(Has("01.txt"));
 }
 
 TEST_F(CliTest, NamesThatAreNotUtf8SurviveTheJournal) {
