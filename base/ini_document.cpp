@@ -1,6 +1,7 @@
 #include "base/ini_document.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace norvanta {
 
@@ -146,15 +147,39 @@ bool IniDocument::HasSection(std::string_view section) const {
     });
 }
 
+namespace {
+
+std::string AsciiLowerCopy(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        c = AsciiLower(c);
+    return out;
+}
+
+} // namespace
+
 std::vector<std::string> IniDocument::SectionNames() const {
     std::vector<std::string> names;
-    for (const Line& line : m_lines) {
-        if (line.Kind != LineKind::Section) continue;
-        bool seen = std::any_of(names.begin(), names.end(),
-                                [&](const std::string& name) { return EqualsIgnoringCase(name, line.Name); });
-        if (!seen) names.push_back(line.Name);
-    }
+    for (Section& section : Sections())
+        names.push_back(std::move(section.Name));
     return names;
+}
+
+std::vector<IniDocument::Section> IniDocument::Sections() const {
+    std::vector<Section> sections;
+    // Section names fold to lower case for the lookup, so repeated sections join the first one.
+    std::unordered_map<std::string, size_t> indexOf;
+    size_t current = std::string::npos;
+    for (const Line& line : m_lines) {
+        if (line.Kind == LineKind::Section) {
+            auto [it, added] = indexOf.try_emplace(AsciiLowerCopy(line.Name), sections.size());
+            if (added) sections.push_back(Section{line.Name, {}});
+            current = it->second;
+        } else if (current != std::string::npos && line.Kind == LineKind::Entry) {
+            sections[current].Entries.emplace_back(line.Name, line.Value);
+        }
+    }
+    return sections;
 }
 
 std::vector<std::pair<std::string, std::string>> IniDocument::Entries(std::string_view section) const {

@@ -31,6 +31,14 @@ public:
     // The entries of all sections of that name, in file order.
     std::vector<std::pair<std::string, std::string>> Entries(std::string_view section) const;
 
+    // Every section once (in its first spelling and first position) with the entries of all
+    // sections of that name; one pass, however many sections the text holds.
+    struct Section {
+        std::string Name;
+        std::vector<std::pair<std::string, std::string>> Entries;
+    };
+    std::vector<Section> Sections() const;
+
 private:
     enum class LineKind { Other, Section, Entry };
     struct Line {

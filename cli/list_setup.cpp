@@ -4,6 +4,7 @@
 #include "filelist/path_text.h"
 #include "rules/counter_groups.h"
 #include "rules/new_name.h"
+#include "rules/option_check.h"
 
 #include <sys/stat.h>
 
@@ -45,6 +46,9 @@ ColumnKind SortColumn(SortKey key) {
 } // namespace
 
 void FillFileList(FileListModel& list, const CliState& state) {
+    // A rule that cannot work stops the run before anything is listed or renamed.
+    if (Result<void> checked = CheckRenameOptions(state.Options); !checked)
+        throw UsageError{checked.error().Message};
     if (state.Paths.empty() && state.Names.empty()) throw UsageError{"no PATH given; see --help"};
     list.SetFolderScanOptions({state.Options.IncludeSubDir, state.Options.DirRename});
     const std::string cwd = WorkingFolder();
@@ -57,8 +61,8 @@ void FillFileList(FileListModel& list, const CliState& state) {
     for (const std::string& path : absolute)
         list.AddFile(path);
     if (!state.Names.empty()) {
-        std::optional<std::vector<std::string>> lines = ReadListFile(state.Names);
-        if (!lines) throw UsageError{"cannot read the name list " + state.Names};
+        Result<std::vector<std::string>> lines = ReadNameList(state.Names);
+        if (!lines) throw UsageError{lines.error().Message};
         list.ImportFileList(*lines);
         list.UpdateCheckedStates(true);
     }

@@ -65,10 +65,10 @@ std::optional<std::string> LoadLanguageTable(const std::string& path, LanguageTa
     }
     IniDocument document = IniDocument::Parse(text);
     std::vector<std::string> lines;
-    std::vector<std::string> sections = document.SectionNames();
+    const std::vector<IniDocument::Section> sections = document.Sections();
     for (size_t i = 0; i < sections.size(); ++i) {
-        lines.push_back("[" + sections[i] + "]");
-        for (const auto& [key, value] : document.Entries(sections[i]))
+        lines.push_back("[" + sections[i].Name + "]");
+        for (const auto& [key, value] : sections[i].Entries)
             lines.push_back(key + "=" + value);
         if (i + 1 < sections.size()) lines.emplace_back();
     }

@@ -5,6 +5,7 @@
 #include "config/settings_file.h"
 
 #include <algorithm>
+#include <charconv>
 #include <utility>
 
 namespace norvanta {
@@ -413,6 +414,14 @@ std::string InvalidBooleanMessage(std::string_view name, std::string_view value,
     return FormatText(lookup(texts::kInvalidBoolean.Key, texts::kInvalidBoolean.Default), {name, value});
 }
 
+std::string InvalidNumberMessage(std::string_view name, std::string_view value, SpinRange range,
+                                 const TextLookup& lookup) {
+    const std::string min = std::to_string(range.Min);
+    const std::string max = std::to_string(range.Max);
+    return FormatText(lookup(texts::kInvalidNumber.Key, texts::kInvalidNumber.Default),
+                      {name, value, min, max});
+}
+
 IoResult ExportOption(const std::string& file, const Profile& profile) {
     SettingsFile settings(file);
     for (const ProfileEntry& entry : profile.Entries)
@@ -425,11 +434,38 @@ IoResult ExportOption(const std::string& file, const Profile& profile) {
 
 namespace {
 
+const SpinField* FindSpinField(std::string_view name) {
+    for (const SpinField& field : kSpinFields)
+        if (field.Name == name) return &field;
+    return nullptr;
+}
+
+// A spin text as a whole number within the range; nothing for any other text.
+std::optional<int> SpinValueInRange(std::string_view text, SpinRange range) {
+    std::string_view digits = text;
+    if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
+    long long value = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    if (value < range.Min || value > range.Max) return std::nullopt;
+    return static_cast<int>(value);
+}
+
 // Reads a value text of the file into the entry as its kind takes it; false with the conversion
-// error for a boolean that is not one.
+// error for a boolean that is not one or a number outside its control's range.
 bool ReadEntryValue(ProfileEntry& entry, std::string_view value, const TextLookup& lookup,
                     std::string& message) {
     switch (entry.Kind) {
+    case ProfileKind::Spin: {
+        // A number the control cannot hold is refused rather than silently cut to its range.
+        if (const SpinField* field = FindSpinField(entry.Name);
+            field && !SpinValueInRange(TrimBlanks(value), field->Range)) {
+            message = InvalidNumberMessage(entry.Name, value, field->Range, lookup);
+            return false;
+        }
+        entry.Text = std::string(value);
+        return true;
+    }
     case ProfileKind::Check: {
         std::optional<bool> checked = ParseProfileBool(value);
         if (!checked) {
@@ -459,6 +495,10 @@ ProfileImport ImportOption(const std::string& file, const TextLookup& lookup) {
         ProfileEntry entry;
         entry.Name = std::string(key.Name);
         entry.Kind = key.Kind;
+        // A check box the file leaves out keeps its current state: a missing key is no error.
+        if (key.MissingValue.empty() && key.Kind == ProfileKind::Check &&
+            !settings.Document().Value(kOptionSection, key.Name))
+            continue;
         const std::string_view missing = !key.MissingValue.empty()       ? key.MissingValue
                                          : key.Kind == ProfileKind::Spin ? "1"
                                                                          : "";

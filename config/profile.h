@@ -83,6 +83,10 @@ std::optional<bool> ParseProfileBool(std::string_view value);
 std::string InvalidBooleanMessage(std::string_view name, std::string_view value,
                                   const TextLookup& lookup = BuiltInText);
 
+// The profile conversion error of a spin edit: names the control, the value and the range.
+std::string InvalidNumberMessage(std::string_view name, std::string_view value, SpinRange range,
+                                 const TextLookup& lookup = BuiltInText);
+
 // ---- Files ----
 
 // Writes the profile into section "Option" of the file, keeping every other section and key,
@@ -96,7 +100,8 @@ struct ProfileImport {
     std::string Message; // the conversion error
 };
 // Reads section "Option" of the file (a missing text entry reads as empty, a missing spin
-// entry as "1"; a missing or bad boolean stops the import with the conversion error).
+// entry as "1", a missing boolean is left out so its control keeps its state; a bad boolean or
+// a spin value outside its range stops the import with the conversion error).
 ProfileImport ImportOption(const std::string& file, const TextLookup& lookup = BuiltInText);
 
 // ---- Single entries, for the command line ----
@@ -117,8 +122,8 @@ struct OptionEntryResult {
     std::string Message;
 };
 // Applies NAME=VALUE with VALUE written as in a profile file. Accepts the profile keys (letter
-// case of the name ignored) and the three delete spin edits; an unknown name or a bad boolean
-// is an error and changes nothing.
+// case of the name ignored) and the three delete spin edits; an unknown name, a bad boolean or a
+// number outside the control's range is an error and changes nothing.
 OptionEntryResult ApplyOptionEntry(std::string_view name, std::string_view value, RenameOptions& options,
                                    const TextLookup& lookup = BuiltInText);
 

@@ -42,6 +42,7 @@ const std::vector<TextKey>& TextRegistry() {
                                     texts::kMenuItemImportOption,
                                     texts::kFile,
                                     texts::kInvalidBoolean,
+                                    texts::kInvalidNumber,
                                     texts::kWriteFileFailed,
                                     texts::kBefore,
                                     texts::kAfter,

@@ -88,23 +88,46 @@ std::vector<std::string> SplitLines(std::string_view text) {
     return lines;
 }
 
-std::optional<std::vector<std::string>> ReadListFile(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+Result<std::vector<std::string>> ReadNameList(const std::string& path, const ListFileLimits& limits) {
+    // Not blocking on a FIFO while opening it; the checks below refuse it anyway.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return Fail(errno, "cannot read the name list " + path + ": " + std::strerror(errno));
+    const auto fail = [&](int code, std::string message) {
+        close(fd);
+        return Fail(code, std::move(message));
+    };
+    struct stat st {};
+    if (fstat(fd, &st) != 0)
+        return fail(errno, "cannot read the name list " + path + ": " + std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) return fail(EINVAL, "the name list " + path + " is not a regular file");
+    const std::string tooLarge =
+        "the name list " + path + " is larger than " + std::to_string(limits.MaxBytes >> 20) + " MiB";
+    if (static_cast<uint64_t>(st.st_size) > limits.MaxBytes) return fail(EFBIG, tooLarge);
     std::string bytes;
+    bytes.reserve(static_cast<size_t>(st.st_size));
     char buffer[1 << 16];
     for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
+        const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            close(fd);
-            return std::nullopt;
-        }
+        if (n < 0) return fail(errno, "cannot read the name list " + path + ": " + std::strerror(errno));
         if (n == 0) break;
+        // The file may grow while it is read.
+        if (bytes.size() + static_cast<size_t>(n) > limits.MaxBytes) return fail(EFBIG, tooLarge);
         bytes.append(buffer, static_cast<size_t>(n));
     }
     close(fd);
-    return SplitLines(DecodeListText(bytes));
+    std::vector<std::string> lines = SplitLines(DecodeListText(bytes));
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].size() > limits.MaxLineBytes)
+            return Fail(EINVAL, "the name list " + path + ": line " + std::to_string(i + 1) +
+                                    " is longer than " + std::to_string(limits.MaxLineBytes) + " bytes");
+    return lines;
+}
+
+std::optional<std::vector<std::string>> ReadListFile(const std::string& path) {
+    Result<std::vector<std::string>> lines = ReadNameList(path);
+    if (!lines) return std::nullopt;
+    return std::move(*lines);
 }
 
 ImportLine SplitImportLine(std::string_view line) {

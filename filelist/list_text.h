@@ -1,5 +1,8 @@
 #pragma once
 
+#include "base/result.h"
+
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +18,18 @@ std::string DecodeListText(std::string_view bytes);
 // Lines ending at CR LF, LF or CR; a final line end adds no empty line; "" has no lines.
 std::vector<std::string> SplitLines(std::string_view text);
 
-// Reads and decodes a list file; empty when it cannot be read.
+// How much of a list file is read: a whole file of names, each at most a path long.
+struct ListFileLimits {
+    uint64_t MaxBytes = uint64_t{64} << 20;
+    size_t MaxLineBytes = 4096;
+};
+
+// Reads and decodes a list file into lines. Only a regular file within the size limit whose
+// lines are all within the line limit is read; otherwise a one-line message naming the file and
+// the limit.
+Result<std::vector<std::string>> ReadNameList(const std::string& path, const ListFileLimits& limits = {});
+
+// The same, empty when it cannot be read.
 std::optional<std::vector<std::string>> ReadListFile(const std::string& path);
 
 // A line of an import: without a tab `First` is the whole line and `Second` is empty; with one,

@@ -42,7 +42,29 @@ pcre2_match_data* MatchDataFor(const pcre2_code* code) {
     return t_matchData.get();
 }
 
+uint32_t CompileOptions(uint32_t flags) {
+    uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+    if (flags & kRegexCaseless) options |= PCRE2_CASELESS;
+    if (flags & kRegexLiteral) options |= PCRE2_LITERAL;
+    return options;
+}
+
 } // namespace
+
+Result<void> CheckRegex(std::string_view pattern, uint32_t flags) {
+    int error = 0;
+    PCRE2_SIZE errorOffset = 0;
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                                     CompileOptions(flags), &error, &errorOffset, nullptr);
+    if (code) {
+        pcre2_code_free(code);
+        return {};
+    }
+    PCRE2_UCHAR message[256];
+    if (pcre2_get_error_message(error, message, sizeof message) < 0) message[0] = 0;
+    return Fail(0, std::string(reinterpret_cast<const char*>(message)) + " at offset " +
+                       std::to_string(errorOffset));
+}
 
 const pcre2_code* CompiledRegex(std::string_view pattern, uint32_t flags) {
     CacheKey key{std::string(pattern), flags};
@@ -50,9 +72,7 @@ const pcre2_code* CompiledRegex(std::string_view pattern, uint32_t flags) {
     if (it != t_cache.end()) return it->second.get();
     if (t_cache.size() >= kCacheLimit) t_cache.clear();
 
-    uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
-    if (flags & kRegexCaseless) options |= PCRE2_CASELESS;
-    if (flags & kRegexLiteral) options |= PCRE2_LITERAL;
+    const uint32_t options = CompileOptions(flags);
     int error = 0;
     PCRE2_SIZE errorOffset = 0;
     pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options,

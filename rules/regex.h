@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
+
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -21,6 +23,10 @@ enum RegexFlags : uint32_t {
 
 // A compiled pattern from a per-thread cache; null when the pattern does not compile.
 const pcre2_code* CompiledRegex(std::string_view pattern, uint32_t flags);
+
+// Whether the pattern compiles with these flags; otherwise PCRE2's own message and the offset it
+// names, such as "missing closing parenthesis at offset 3".
+Result<void> CheckRegex(std::string_view pattern, uint32_t flags);
 
 struct RegexMatch {
     // Byte offsets of the whole match (group 0) and groups 1..n; unset groups are npos.

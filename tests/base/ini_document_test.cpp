@@ -31,6 +31,21 @@ TEST(IniDocument, FirstEntryInFileOrderWinsAcrossRepeatedSections) {
     EXPECT_EQ(entries[3], (std::pair<std::string, std::string>{"only", "5"}));
 }
 
+TEST(IniDocument, SectionsJoinRepeatedNamesAtTheirFirstPlace) {
+    IniDocument doc = IniDocument::Parse("k=0\n[A]\nx=1\n[B]\ny=2\n[a]\nz=3\n[C]\n[b]\nw=4\n");
+    const std::vector<IniDocument::Section> sections = doc.Sections();
+    ASSERT_EQ(sections.size(), 3u);
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(sections[0].Name, "A");
+    EXPECT_EQ(sections[0].Entries, (Entries{{"x", "1"}, {"z", "3"}}));
+    EXPECT_EQ(sections[1].Name, "B");
+    EXPECT_EQ(sections[1].Entries, (Entries{{"y", "2"}, {"w", "4"}}));
+    EXPECT_EQ(sections[2].Name, "C");
+    EXPECT_TRUE(sections[2].Entries.empty());
+    for (const IniDocument::Section& section : sections)
+        EXPECT_EQ(section.Entries, doc.Entries(section.Name)) << section.Name;
+}
+
 TEST(IniDocument, CommentsAndEntriesBeforeAnySectionAreNotInASection) {
     IniDocument doc = IniDocument::Parse("k=0\n; k=9\n[S]\n# k=8\n;x=1\nk=1\n");
     EXPECT_EQ(doc.Value("S", "k"), "1");

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace norvanta {
@@ -136,7 +137,7 @@ TEST_F(CliTest, ClashesFailUnlessResolved) {
 }
 
 TEST_F(CliTest, ProfilesAreReadFromSectionOption) {
-    // A profile lists every switch; a missing one is a conversion error.
+    // A profile that lists every switch.
     std::string profile = "[Other]\nx=1\n[Option]\n";
     for (const ProfileKey& key : ProfileKeys())
         if (key.Kind == ProfileKind::Check)
@@ -152,6 +153,8 @@ TEST_F(CliTest, ProfilesAreReadFromSectionOption) {
 
 TEST_F(CliTest, ErrorsExitWithTwoAndRenameNothing) {
     m_dir.WriteFile("bad.ini", "[Option]\nRadioUppercase=maybe\n");
+    m_dir.WriteFile("long.txt", std::string(5000, 'x') + "\n");
+    ASSERT_EQ(mkfifo((m_dir / "fifo").c_str(), 0600), 0);
     struct Case {
         std::vector<std::string> Args;
         std::string ErrorPart;
@@ -168,6 +171,12 @@ TEST_F(CliTest, ErrorsExitWithTwoAndRenameNothing) {
         {{"rename"}, "PATH"},
         {{"undo", "--journal", m_dir / "no-journal"}, "no-journal"},
         {{"preview", "--lang", "XYZ", "d"}, "XYZ"},
+        {{"rename", "--set", "CheckBoxRegex=-1", "--set", "MemoReplace=((b", "--set", "RadioUppercase=-1",
+          "d"},
+         "\"((b\": missing closing parenthesis at offset 3"},
+        {{"rename", "--set", "SpinEditStartNumber=99999999999999", "d"}, "SpinEditStartNumber"},
+        {{"rename", "--names", m_dir / "fifo", "d"}, "fifo is not a regular file"},
+        {{"rename", "--names", m_dir / "long.txt", "d"}, "line 1 is longer than 4096 bytes"},
     };
     for (const Case& c : cases) {
         const CliRun run = Run(c.Args);

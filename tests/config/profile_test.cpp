@@ -205,11 +205,6 @@ TEST(Profile, ABadBooleanStopsTheImportWithAMessageNamingTheValue) {
     EXPECT_EQ(read.Read.Entries[0].Text, "abc");
     EXPECT_TRUE(read.Read.Entries[1].Checked);
 
-    // A missing boolean entry reads as empty, which is no boolean either.
-    const std::string missing = dir.WriteFile("missing.txt", "[Option]\nComboBoxFilter=abc\n");
-    ProfileImport second = ImportOption(missing, EnglishLookup);
-    EXPECT_FALSE(second.Ok);
-    EXPECT_EQ(second.Message, "EN:InvalidBoolean");
     EXPECT_EQ(InvalidBooleanMessage("RadioUppercase", ""),
               "配置项 RadioUppercase 的值 \"\" 不是有效的布尔值");
 }
@@ -250,6 +245,73 @@ TEST(ProfileKeys, DropDownItemsConvertToOptionsAndBack) {
         }
     }
     EXPECT_EQ(ItemOf(TransformMode::Unselected), -1);
+}
+
+TEST(Profile, AMissingCheckBoxKeepsItsStateAndTheMessageNamesTheWrongKey) {
+    TempDir dir;
+    const std::string missing =
+        dir.WriteFile("missing.txt", "[Option]\nComboBoxFilter=abc\nCheckBoxRegex=-1\nCheckBoxSameName=x\n");
+    ProfileImport read = ImportOption(missing);
+    EXPECT_FALSE(read.Ok);
+    EXPECT_EQ(read.Message, InvalidBooleanMessage("CheckBoxSameName", "x"));
+    EXPECT_EQ(read.Read.Find("RadioUppercase"), nullptr) << "a check box left out is not read";
+    ASSERT_NE(read.Read.Find("CheckBoxRegex"), nullptr);
+    EXPECT_TRUE(read.Read.Find("CheckBoxRegex")->Checked);
+
+    const std::string partial = dir.WriteFile("partial.txt", "[Option]\nCheckBoxRegex=-1\n");
+    ProfileImport good = ImportOption(partial);
+    ASSERT_TRUE(good.Ok) << good.Message;
+    RenameOptions options;
+    options.NameCase = NameCaseMode::Lowercase;
+    options.SameName = true;
+    ApplyProfile(good.Read, options, BuiltInText);
+    EXPECT_TRUE(options.UseRegex);
+    EXPECT_EQ(options.NameCase, NameCaseMode::Lowercase);
+    EXPECT_TRUE(options.SameName);
+}
+
+struct SpinValueCase {
+    const char* Name;
+    const char* Value;
+    bool Accepted;
+    const char* Range; // "min to max" in the message of a refused value
+};
+
+constexpr SpinValueCase kSpinValueCases[] = {
+    {"SpinEditStartNumber", "99999999999999", false, "0 到 1000000"},
+    {"SpinEditStartNumber", "1000001", false, "0 到 1000000"},
+    {"SpinEditStartNumber", "1000000", true, ""},
+    {"SpinEditStartNumber", "+7", true, ""},
+    {"SpinEditNumberLength", "-1", false, "0 到 255"},
+    {"SpinEditNumberLength", "256", false, "0 到 255"},
+    {"SpinEditInsertPosition", "abc", false, "0 到 255"},
+    {"SpinEditInsertPosition", "", false, "0 到 255"},
+    {"SpinEditIncreaNumber", "0", true, ""},
+    {"SpinEditDeletePosition", "300", false, "0 到 255"},
+};
+
+TEST(Profile, SpinValuesOutsideTheirRangeStopTheImportAndTheCommandLine) {
+    TempDir dir;
+    for (const SpinValueCase& c : kSpinValueCases) {
+        const std::string label = std::string(c.Name) + "=" + c.Value;
+        RenameOptions options;
+        const RenameOptions before = options;
+        const OptionEntryResult entry = ApplyOptionEntry(c.Name, c.Value, options);
+        EXPECT_EQ(entry.Ok, c.Accepted) << label << ": " << entry.Message;
+        if (c.Accepted) continue;
+        EXPECT_EQ(options, before) << label;
+        EXPECT_NE(entry.Message.find(c.Name), std::string::npos) << entry.Message;
+        EXPECT_NE(entry.Message.find(c.Range), std::string::npos) << entry.Message;
+        EXPECT_NE(entry.Message.find("\"" + std::string(c.Value) + "\""), std::string::npos) << entry.Message;
+
+        // The delete spin edits are not in a profile file.
+        if (!FindProfileKey(c.Name)) continue;
+        const std::string path = dir.WriteFile("spin.txt", "[Option]\n" + label + "\n");
+        const ProfileImport read = ImportOption(path);
+        EXPECT_FALSE(read.Ok) << label;
+        EXPECT_EQ(read.Message, entry.Message);
+        EXPECT_EQ(read.Read.Find(c.Name), nullptr) << "the import stops at the bad entry";
+    }
 }
 
 TEST(Profile, DropDownTextsAreMatchedInTheLanguageShown) {

@@ -211,3 +211,54 @@ TEST_F(ListStartupFileTest, ALinkInPlaceOfTheFileIsNotRead) {
 
 } // namespace
 } // namespace norvanta
+
+namespace norvanta {
+namespace {
+
+// Files that are no list of names are refused with a message naming the file and the limit.
+TEST(NameListLimits, OnlyRegularFilesWithinTheLimitsAreRead) {
+    test::TempDir dir;
+    const std::string fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string sparse = dir / "sparse";
+    {
+        const int fd = open(sparse.c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, (off_t{64} << 20) + 1), 0);
+        close(fd);
+    }
+    struct Case {
+        const char* What;
+        std::string Path;
+        std::string Message; // empty: read
+        size_t Lines;
+    };
+    const Case cases[] = {
+        {"regular", dir.WriteFile("ok.txt", "/a\n/b\tB\n"), "", 2},
+        {"longest line", dir.WriteFile("4096.txt", "/a\n" + std::string(4096, 'x') + "\n"), "", 2},
+        {"line too long", dir.WriteFile("4097.txt", "/a\n" + std::string(4097, 'x') + "\n"),
+         ": line 2 is longer than 4096 bytes", 0},
+        {"folder", dir.MakeDir("folder"), " is not a regular file", 0},
+        {"fifo", fifo, " is not a regular file", 0},
+        {"device", "/dev/zero", " is not a regular file", 0},
+        {"too large", sparse, " is larger than 64 MiB", 0},
+        {"missing", dir / "none.txt", ": No such file or directory", 0},
+    };
+    for (const Case& c : cases) {
+        const Result<std::vector<std::string>> lines = ReadNameList(c.Path);
+        if (c.Message.empty()) {
+            ASSERT_TRUE(lines.has_value()) << c.What << ": " << lines.error().Message;
+            EXPECT_EQ(lines->size(), c.Lines) << c.What;
+            EXPECT_TRUE(ReadListFile(c.Path).has_value()) << c.What;
+            continue;
+        }
+        ASSERT_FALSE(lines.has_value()) << c.What;
+        EXPECT_NE(lines.error().Message.find(c.Path + c.Message), std::string::npos)
+            << c.What << ": " << lines.error().Message;
+        EXPECT_EQ(lines.error().Message.find('\n'), std::string::npos) << "one line";
+        EXPECT_FALSE(ReadListFile(c.Path).has_value()) << c.What;
+    }
+}
+
+} // namespace
+} // namespace norvanta

@@ -1,0 +1,244 @@
+#include "platform/handoff_channel.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace norvanta {
+namespace {
+
+using namespace std::chrono_literals;
+using Paths = std::vector<std::string>;
+
+// Collects what the listener's thread hands over.
+class Inbox {
+public:
+    HandoffListener::Receiver Receiver() {
+        return [this](Paths paths) {
+            std::lock_guard lock(m_mutex);
+            m_messages.push_back(std::move(paths));
+            m_changed.notify_all();
+        };
+    }
+    std::vector<Paths> Messages() {
+        std::lock_guard lock(m_mutex);
+        return m_messages;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Paths> m_messages;
+};
+
+class HandoffChannel : public testing::Test {
+protected:
+    std::unique_ptr<HandoffListener> Listen(HandoffLimits limits = {}) {
+        auto listener = HandoffListener::Listen(m_socket, m_inbox.Receiver(), std::move(limits), 0ms);
+        EXPECT_TRUE(listener.has_value()) << listener.error().Message;
+        return listener ? std::move(*listener) : nullptr;
+    }
+    // A raw client: connected, nothing sent yet.
+    int ConnectRaw() const {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, m_socket.c_str());
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        return fd;
+    }
+
+    test::TempDir m_dir;
+    std::string m_socket = m_dir / "handoff";
+    Inbox m_inbox;
+};
+
+TEST(HandoffPaths, RelativePathsAreMadeAbsoluteFromTheSendersFolder) {
+    EXPECT_EQ(AbsoluteHandoffPaths({"rel.txt", "/abs/b.txt", "", "./sub//c.txt", "../d"}, "/home/u/gui2"),
+              (Paths{"/home/u/gui2/rel.txt", "/abs/b.txt", "/home/u/gui2/sub/c.txt", "/home/u/gui2/../d"}));
+}
+
+TEST(HandoffPaths, TheWindowRefusesRelativePaths) {
+    struct Case {
+        std::string Message;
+        Paths Expected;
+        size_t Rejected;
+    };
+    const Case cases[] = {
+        {std::string("/a\0/b|c\0", 8), {"/a", "/b|c"}, 0},
+        {std::string("rel.txt\0/abs\0", 13), {"/abs"}, 1},
+        {std::string("/no-end"), {"/no-end"}, 0},
+        {std::string("\0\0x", 3), {}, 3},
+        {"", {}, 0},
+    };
+    for (const Case& c : cases) {
+        const DecodedHandoff decoded = DecodeHandoffMessage(c.Message);
+        EXPECT_EQ(decoded.Paths, c.Expected) << testing::PrintToString(c.Message);
+        EXPECT_EQ(decoded.Rejected, c.Rejected) << testing::PrintToString(c.Message);
+    }
+    const Paths odd = {"/a|b", "/x\xff\xfe y"};
+    EXPECT_EQ(DecodeHandoffMessage(EncodeHandoffMessage(odd)).Paths, odd);
+}
+
+TEST(HandoffPaths, SocketNamedForTheSessionInAPrivateFolder) {
+    test::TempDir dir;
+    const std::string runtime = dir.MakeDir("runtime");
+    ASSERT_EQ(chmod(runtime.c_str(), 0700), 0);
+    const std::string open = dir.MakeDir("open");
+    ASSERT_EQ(chmod(open.c_str(), 0755), 0);
+    const std::string temp = dir.MakeDir("tmp");
+
+    setenv("WAYLAND_DISPLAY", "", 1);
+    setenv("DISPLAY", ":1", 1);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    EXPECT_EQ(HandoffSessionName(), "_1");
+    EXPECT_EQ(HandoffSocketPath().value_or(""), runtime + "/norvanta-handoff-_1");
+    setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+    EXPECT_EQ(HandoffSocketPath().value_or(""), runtime + "/norvanta-handoff-wayland-0");
+
+    // A runtime folder others may enter is not used; the fallback folder is made private.
+    const std::string fallback = temp + "/norvanta-" + std::to_string(getuid());
+    setenv("TMPDIR", temp.c_str(), 1);
+    for (const char* runtimeValue : {open.c_str(), static_cast<const char*>(nullptr)}) {
+        if (runtimeValue)
+            setenv("XDG_RUNTIME_DIR", runtimeValue, 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+        EXPECT_EQ(HandoffRuntimeFolder().value_or(""), fallback);
+        struct stat st {};
+        ASSERT_EQ(lstat(fallback.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
+    // A fallback folder that is open to others, or a link, is refused.
+    ASSERT_EQ(chmod(fallback.c_str(), 0777), 0);
+    EXPECT_FALSE(HandoffRuntimeFolder().has_value());
+    ASSERT_EQ(rmdir(fallback.c_str()), 0);
+    ASSERT_EQ(symlink(runtime.c_str(), fallback.c_str()), 0);
+    const Result<std::string> linked = HandoffRuntimeFolder();
+    ASSERT_FALSE(linked.has_value());
+    EXPECT_NE(linked.error().Message.find("not a private folder"), std::string::npos);
+    unsetenv("TMPDIR");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("DISPLAY");
+}
+
+TEST_F(HandoffChannel, PathsArriveWholeAndTheSenderWaitsForThem) {
+    auto listener = Listen();
+    ASSERT_TRUE(listener);
+    const Paths paths = {"/a b/c.txt", "/x|y", std::string(5000, 'p').insert(0, "/")};
+    const Result<void> sent = SendHandoff(m_socket, paths);
+    ASSERT_TRUE(sent.has_value()) << sent.error().Message;
+    // The window confirms only after it has taken the paths.
+    EXPECT_EQ(m_inbox.Messages(), (std::vector<Paths>{paths}));
+}
+
+TEST_F(HandoffChannel, NoListenerMeansTheStartOpensItsOwnWindow) {
+    EXPECT_FALSE(SendHandoff(m_socket, {"/a"}).has_value());
+    EXPECT_FALSE(SendHandoff(m_dir.WriteFile("plain"), {"/a"}).has_value());
+}
+
+TEST_F(HandoffChannel, PeersOfAnotherUserAreDroppedOnBothEnds) {
+    const uid_t other = getuid() + 1;
+    const auto otherUser = [other](int) -> std::optional<uid_t> { return other; };
+    const auto unknownUser = [](int) -> std::optional<uid_t> { return std::nullopt; };
+    std::vector<std::string> diagnostics;
+    std::mutex mutex;
+    HandoffLimits limits;
+    limits.PeerUidOf = otherUser;
+    limits.Diagnostic = [&](const std::string& line) {
+        std::lock_guard lock(mutex);
+        diagnostics.push_back(line);
+    };
+    {
+        auto listener = Listen(limits);
+        ASSERT_TRUE(listener);
+        EXPECT_FALSE(SendHandoff(m_socket, {"/injected"}, 2000ms).has_value());
+        EXPECT_TRUE(m_inbox.Messages().empty());
+    }
+    {
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(diagnostics.size(), 1u);
+        EXPECT_NE(diagnostics[0].find("user " + std::to_string(other)), std::string::npos) << diagnostics[0];
+    }
+    // The sender does not hand its paths to a window of another user.
+    auto listener = Listen();
+    ASSERT_TRUE(listener);
+    for (const auto& seam : {std::function<std::optional<uid_t>(int)>(otherUser), {unknownUser}}) {
+        const Result<void> sent = SendHandoff(m_socket, {"/secret"}, 2000ms, seam);
+        ASSERT_FALSE(sent.has_value());
+    }
+    EXPECT_TRUE(SendHandoff(m_socket, {"/mine"}, 2000ms, PeerUid).has_value());
+    EXPECT_EQ(m_inbox.Messages(), (std::vector<Paths>{{"/mine"}}));
+}
+
+TEST_F(HandoffChannel, ASlowSenderIsDroppedWithoutHoldingUpOthers) {
+    HandoffLimits limits;
+    limits.MessageTime = 300ms;
+    auto listener = Listen(limits);
+    ASSERT_TRUE(listener);
+    const int slow = ConnectRaw();
+    ASSERT_EQ(::send(slow, "/slo", 4, MSG_NOSIGNAL), 4);
+    // Another start is served while the slow one still holds its connection.
+    ASSERT_TRUE(SendHandoff(m_socket, {"/quick"}).has_value());
+    EXPECT_EQ(m_inbox.Messages(), (std::vector<Paths>{{"/quick"}}));
+    // The slow one is cut off at its time limit, unconfirmed.
+    timeval timeout{10, 0};
+    ASSERT_EQ(setsockopt(slow, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout), 0);
+    char reply = 0;
+    EXPECT_EQ(::recv(slow, &reply, 1, 0), 0);
+    ::close(slow);
+    EXPECT_EQ(m_inbox.Messages().size(), 1u);
+}
+
+TEST_F(HandoffChannel, AMessageOverTheSizeLimitIsDropped) {
+    HandoffLimits limits;
+    limits.MaxMessageBytes = 1000;
+    auto listener = Listen(limits);
+    ASSERT_TRUE(listener);
+    EXPECT_FALSE(SendHandoff(m_socket, {"/" + std::string(2000, 'x')}, 2000ms).has_value());
+    EXPECT_TRUE(SendHandoff(m_socket, {"/" + std::string(900, 'x')}, 2000ms).has_value());
+    ASSERT_EQ(m_inbox.Messages().size(), 1u);
+}
+
+TEST_F(HandoffChannel, AStaleSocketFileIsReplacedAndALiveOneKept) {
+    // A socket file left by a window that ended.
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, m_socket.c_str());
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    }
+    auto listener = Listen();
+    ASSERT_TRUE(listener);
+    ASSERT_TRUE(SendHandoff(m_socket, {"/after-stale"}).has_value());
+
+    // A second window of the session does not take a live channel.
+    const auto second = HandoffListener::Listen(m_socket, m_inbox.Receiver(), {}, 0ms);
+    ASSERT_FALSE(second.has_value());
+    EXPECT_EQ(second.error().Code, EADDRINUSE);
+    ASSERT_TRUE(SendHandoff(m_socket, {"/still-first"}).has_value());
+
+    // A closing window removes its socket file.
+    listener.reset();
+    EXPECT_FALSE(test::Exists(m_socket));
+
+    // A file that is no socket is left alone.
+    const std::string plain = m_dir.WriteFile("plain", "data");
+    const auto refused = HandoffListener::Listen(plain, m_inbox.Receiver(), {}, 0ms);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(test::ReadWholeFile(plain), "data");
+}
+
+} // namespace
+} // namespace norvanta
