@@ -1,41 +1,28 @@
 #include "app/handoff.h"
 
-#include <QSocketNotifier>
+#include "filelist/path_text.h"
+#include "platform/handoff_channel.h"
 
-#include <cerrno>
-#include <cstring>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
+#include <QDebug>
 
 namespace norvanta {
+
 namespace {
 
-// An abstract socket address: a leading zero byte, then the name.
-socklen_t MakeAddress(const QString& name, sockaddr_un& address) {
-    std::memset(&address, 0, sizeof address);
-    address.sun_family = AF_UNIX;
-    const QByteArray bytes = name.toUtf8();
-    const size_t length = std::min(static_cast<size_t>(bytes.size()), sizeof address.sun_path - 1);
-    std::memcpy(address.sun_path + 1, bytes.constData(), length);
-    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
+// The channel's reports go to the debug output only.
+void Debug(const std::string& line) {
+    qDebug().noquote() << QString::fromStdString(line);
 }
 
 } // namespace
 
-QString HandoffServerName() {
-    return QStringLiteral("norvanta-handoff-%1").arg(getuid());
+std::string HandoffServerName() {
+    Result<std::string> path = HandoffSocketPath();
+    if (!path) {
+        Debug(path.error().Message);
+        return {};
+    }
+    return *path;
 }
 
 bool IsRestart(const std::vector<std::string>& args) {
@@ -46,74 +33,37 @@ bool IsRestart(const std::vector<std::string>& args) {
     return first == "/restart";
 }
 
-bool HandOffToRunningInstance(const std::vector<std::string>& args, const QString& serverName) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    sockaddr_un address;
-    const socklen_t length = MakeAddress(serverName, address);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
-        ::close(fd);
-        return false;
-    }
-    std::string text;
-    for (const std::string& arg : args)
-        text += arg + "|";
-    const bool ok = WriteAll(fd, text);
-    ::shutdown(fd, SHUT_WR);
-    // Wait until the window has read everything and closed its end.
-    char byte;
-    while (::recv(fd, &byte, 1, 0) > 0) {
-    }
-    ::close(fd);
-    return ok;
+bool HandOffToRunningInstance(const std::vector<std::string>& args, const std::string& socketPath) {
+    if (socketPath.empty()) return false;
+    const Result<void> sent = SendHandoff(socketPath, AbsoluteHandoffPaths(args, WorkingFolder()));
+    if (!sent) Debug(sent.error().Message);
+    return sent.has_value();
 }
 
 HandoffServer::HandoffServer(QObject* parent) : QObject(parent) {}
 
 HandoffServer::~HandoffServer() {
-    if (m_fd >= 0) ::close(m_fd);
+    // Stops the reading thread before anything it could call goes away.
+    m_listener.reset();
 }
 
-bool HandoffServer::Listen(const QString& serverName) {
-    if (m_fd >= 0) return true;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return false;
-    sockaddr_un address;
-    const socklen_t length = MakeAddress(serverName, address);
-    // A restarted instance may find the name still held by the old one, which is ending.
-    bool bound = false;
-    for (int attempt = 0; attempt < 20 && !bound; ++attempt) {
-        bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0;
-        if (!bound) ::usleep(100000);
-    }
-    if (!bound || ::listen(fd, 8) != 0) {
-        ::close(fd);
+bool HandoffServer::Listen(const std::string& socketPath) {
+    if (m_listener) return true;
+    if (socketPath.empty()) return false;
+    HandoffLimits limits;
+    limits.Diagnostic = Debug;
+    auto received = [this](std::vector<std::string> paths) {
+        QMetaObject::invokeMethod(
+            this, [this, paths = std::move(paths)] { emit PathsReceived(paths); }, Qt::QueuedConnection);
+    };
+    Result<std::unique_ptr<HandoffListener>> listener =
+        HandoffListener::Listen(socketPath, std::move(received), std::move(limits));
+    if (!listener) {
+        Debug(listener.error().Message);
         return false;
     }
-    m_fd = fd;
-    m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &HandoffServer::Accept);
+    m_listener = std::move(*listener);
     return true;
-}
-
-void HandoffServer::Accept() {
-    for (;;) {
-        const int client = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) return;
-        // The sender writes a short text and closes its side; read it whole.
-        std::string text;
-        char buffer[4096];
-        timeval timeout{2, 0};
-        ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        for (;;) {
-            const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            text.append(buffer, static_cast<size_t>(n));
-        }
-        ::close(client);
-        emit TextReceived(text);
-    }
 }
 
 } // namespace norvanta

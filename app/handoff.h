@@ -1,44 +1,43 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-class QSocketNotifier;
-
 namespace norvanta {
 
-// The single-instance hand-off on Linux: the first window listens on a local socket named for the
-// user (an abstract Unix socket, so nothing is left on disk); a later start sends its paths there as one text
-// ("|" after each path) and ends.
-QString HandoffServerName();
+class HandoffListener;
+
+// The single-instance hand-off on the Qt side; the channel itself lives in
+// platform/handoff_channel. The socket of this desktop session, empty when there is no private
+// folder for it (then every start opens its own window).
+std::string HandoffServerName();
 
 // Whether the first argument asks for a restarted instance ("/restart", any letter case).
 bool IsRestart(const std::vector<std::string>& args);
 
-// A later start: sends the paths to the running window. False when no window is listening.
+// A later start: sends the paths, made absolute from this process's working folder, to the
+// window of this session. False when no window of this user took them.
 bool HandOffToRunningInstance(const std::vector<std::string>& args,
-                              const QString& serverName = HandoffServerName());
+                              const std::string& socketPath = HandoffServerName());
 
-// The receiving side, owned by the main window.
+// The receiving side, owned by the main window. The channel reads on its own thread; the paths
+// arrive here on the window's thread.
 class HandoffServer : public QObject {
     Q_OBJECT
 public:
     explicit HandoffServer(QObject* parent = nullptr);
     ~HandoffServer() override;
-    // Listens; a restarted instance takes the name over from the old one, which is ending.
-    bool Listen(const QString& serverName = HandoffServerName());
+    // Listens; a restarted instance takes the channel over from the old one, which is ending.
+    bool Listen(const std::string& socketPath = HandoffServerName());
 
 signals:
-    void TextReceived(const std::string& text);
+    void PathsReceived(const std::vector<std::string>& paths);
 
 private:
-    void Accept();
-
-    int m_fd = -1;
-    QSocketNotifier* m_notifier = nullptr;
+    std::unique_ptr<HandoffListener> m_listener;
 };
 
 } // namespace norvanta

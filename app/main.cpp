@@ -20,14 +20,16 @@ int main(int argc, char* argv[]) {
     // Every window carries the program icon; the desktop names the window after its entry.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/norvanta.svg")));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.norvanta.Norvanta"));
-    // A later start hands its paths to the window that is open and ends.
-    if (!norvanta::IsRestart(args) && norvanta::HandOffToRunningInstance(args)) return 0;
+    // A later start hands its paths to the window of this session and ends; when no window
+    // takes them, it opens its own.
+    const std::string channel = norvanta::HandoffServerName();
+    if (!norvanta::IsRestart(args) && norvanta::HandOffToRunningInstance(args, channel)) return 0;
 
-    norvanta::MainWindow::SetHandoffSetUp([](norvanta::MainWindow& window) {
+    norvanta::MainWindow::SetHandoffSetUp([channel](norvanta::MainWindow& window) {
         auto* server = new norvanta::HandoffServer(&window);
-        QObject::connect(server, &norvanta::HandoffServer::TextReceived, &window,
-                         [&window](const std::string& text) { window.AddHandoffText(text); });
-        server->Listen();
+        QObject::connect(server, &norvanta::HandoffServer::PathsReceived, &window,
+                         [&window](const std::vector<std::string>& paths) { window.AddHandoffPaths(paths); });
+        server->Listen(channel);
     });
     norvanta::MainWindow window({args, {}, true});
     window.show();

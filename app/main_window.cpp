@@ -644,8 +644,8 @@ void MainWindow::FormDropFiles(const std::vector<std::string>& paths) {
 void MainWindow::AddFile(const std::string& path) {
     m_files.AddFile(path);
 }
-void MainWindow::AddHandoffText(const std::string& text) {
-    m_files.AddHandoffText(text);
+void MainWindow::AddHandoffPaths(const std::vector<std::string>& paths) {
+    m_files.AddHandoffPaths(paths);
 }
 
 void MainWindow::SyncFolderScanOptions() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/list_commands.h"
+#include "base/result.h"
 #include "config/language.h"
 #include "config/profile.h"
 #include "filelist/file_list.h"
@@ -85,7 +86,7 @@ public:
     void DeleteColumnByName(const QString& caption);
     void AdjustColumnWidth();
     void AddFile(const std::string& path);
-    void AddHandoffText(const std::string& text);
+    void AddHandoffPaths(const std::vector<std::string>& paths);
     void FormDropFiles(const std::vector<std::string>& paths);
 
     // ---- Window ----
@@ -160,6 +161,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Shows an options snapshot's problem (or clears the last one); false when there is one.
+    bool ShowOptionProblem(const Result<void>& checked);
     // FileListListener
     void ListViewCountChanged(size_t rowCount) override;
     void ListViewRepaint() override;

@@ -427,8 +427,10 @@ void MainWindow::MenuRenameClick() {
     host.ShowItemCount();
     const size_t n = m_files.RowCount();
     if (n == 0) return;
-    m_renaming = true;
     const RenameOptions options = ReadRenameOptions();
+    // Half the rules are not run: nothing is renamed while one cannot work.
+    if (!ShowOptionProblem(CheckRenameOptions(options))) return;
+    m_renaming = true;
     std::vector<RenameRow> rows(n);
     for (size_t i = 0; i < n; ++i) {
         RenameRow& row = rows[i];

@@ -8,6 +8,7 @@
 #include "config/settings_file.h"
 #include "config/text_registry.h"
 #include "rules/new_name.h"
+#include "rules/option_check.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -199,6 +200,17 @@ void MainWindow::UpdateFileName() {
     m_paintOptions.reset();
     ++m_paintGeneration;
     UpdateListViewCount();
+    ShowOptionProblem(CheckRenameOptions(ReadRenameOptions()));
+}
+
+// A rule that cannot work is shown where the user looks: in red on the status bar and on the
+// box it comes from. The new names are computed without it.
+bool MainWindow::ShowOptionProblem(const Result<void>& checked) {
+    const QString message = checked ? QString() : ToQ(checked.error().Message);
+    m_memoReplace->setToolTip(message);
+    m_statusPanel->setStyleSheet(checked ? QString() : QStringLiteral("color: red;"));
+    if (!checked) m_statusPanel->setText(message);
+    return checked.has_value();
 }
 
 std::string MainWindow::NewNameForRow(size_t row) {

@@ -26,19 +26,8 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-// A symbolic link is kept: the file it points at is replaced instead of the link itself.
-std::string ResolveTarget(const std::string& path) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    char resolved[PATH_MAX];
-    if (realpath(path.c_str(), resolved)) return resolved;
-    // A dangling link: write where it points.
-    std::string target(PATH_MAX, '\0');
-    ssize_t n = readlink(path.c_str(), target.data(), target.size());
-    if (n <= 0) return path;
-    target.resize(static_cast<size_t>(n));
-    if (target[0] == '/') return target;
-    return FolderOf(path) + "/" + target;
+bool TrustedLinkOwner(uid_t owner) {
+    return owner == geteuid() || owner == 0;
 }
 
 std::string TempNameBeside(const std::string& path) {
@@ -79,11 +68,42 @@ void SetAtomicWriteFaultForTesting(AtomicWriteFault fault) {
     g_fault.store(fault);
 }
 
+Result<std::string> WriteTarget(const std::string& path) {
+    std::string target = path;
+    // As many links as the system itself follows before it gives up.
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st;
+        if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+        if (!TrustedLinkOwner(st.st_uid))
+            return Fail(EPERM, target + ": a symbolic link of another user; not written through it");
+        std::string next(PATH_MAX, '\0');
+        const ssize_t n = readlink(target.c_str(), next.data(), next.size());
+        if (n <= 0) return Fail(errno, target + ": " + std::strerror(errno));
+        next.resize(static_cast<size_t>(n));
+        target = next[0] == '/' ? next : FolderOf(target) + "/" + next;
+    }
+    return Fail(ELOOP, path + ": " + std::strerror(ELOOP));
+}
+
+Result<int> OpenForAppend(const std::string& path, mode_t mode) {
+    Result<std::string> target = WriteTarget(path);
+    if (!target) return std::unexpected(target.error());
+    const int fd = open(target->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) return Fail(errno, path + ": " + std::strerror(errno));
+    return fd;
+}
+
 IoResult WriteFileAtomically(const std::string& path, const std::string& content) {
-    const std::string target = ResolveTarget(path);
+    Result<std::string> resolved = WriteTarget(path);
+    if (!resolved) {
+        IoResult refused = IoResult::Failure(path, resolved.error().Code);
+        refused.Message = resolved.error().Message;
+        return refused;
+    }
+    const std::string& target = *resolved;
 
     struct stat old;
-    const bool hadFile = stat(target.c_str(), &old) == 0;
+    const bool hadFile = lstat(target.c_str(), &old) == 0;
     if (hadFile && S_ISDIR(old.st_mode)) return IoResult::Failure(path, EISDIR);
 
     std::string temp;
@@ -92,7 +112,7 @@ IoResult WriteFileAtomically(const std::string& path, const std::string& content
         temp = TempNameBeside(target);
         fd = Faulty(AtomicWriteFault::Create)
                  ? (errno = EACCES, -1)
-                 : open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                 : open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) return IoResult::Failure(path, errno);

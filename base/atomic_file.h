@@ -1,6 +1,9 @@
 #pragma once
 
+#include "base/result.h"
+
 #include <string>
+#include <sys/types.h>
 
 namespace norvanta {
 
@@ -18,9 +21,19 @@ struct IoResult {
 // Replaces the file's content as a whole: the text goes to a new file in the same folder, which
 // is flushed to disk and then renamed over the old one. A crash or a full disk therefore leaves
 // either the old or the new content, never a truncated file; on failure the old file is
-// untouched. An existing file keeps its permissions, and a symbolic link keeps pointing at its
-// (updated) target.
+// untouched. An existing file keeps its permissions, and a symbolic link of the user keeps
+// pointing at its (updated) target; a link of another user is refused (see WriteTarget).
 IoResult WriteFileAtomically(const std::string& path, const std::string& content);
+
+// Where a write to `path` lands: the path itself, or, for a symbolic link, the file it points at
+// (through every link on the way). A link that belongs to another user is refused with
+// EPERM and a message naming it: in a folder others may write to, anyone could plant one that
+// points at a file of ours.
+Result<std::string> WriteTarget(const std::string& path);
+
+// Opens `path` for appending (created with `mode` when missing) after WriteTarget's checks; the
+// final open does not follow a link, so one planted in between fails instead of being written.
+Result<int> OpenForAppend(const std::string& path, mode_t mode = 0644);
 
 // Reads a whole file; false (with the errno value) when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& content, int* errorCode = nullptr);

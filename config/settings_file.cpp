@@ -163,7 +163,9 @@ void SettingsFile::Close() {
 }
 
 bool SettingsFileWritable(const std::string& path) {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    const Result<std::string> target = WriteTarget(path);
+    if (!target) return false;
+    int fd = open(target->c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     close(fd);
     return true;

@@ -429,14 +429,9 @@ void FileListModel::AddCommandLinePaths(const std::vector<std::string>& args) {
     }
 }
 
-void FileListModel::AddHandoffText(std::string_view text) {
-    while (!text.empty()) {
-        size_t bar = text.find('|');
-        std::string_view piece = text.substr(0, bar);
-        if (!piece.empty()) AddFile(piece);
-        if (bar == std::string_view::npos) break;
-        text.remove_prefix(bar + 1);
-    }
+void FileListModel::AddHandoffPaths(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths)
+        if (!path.empty() && path.front() == '/') AddFile(path);
 }
 
 // ---- Import and export -------------------------------------------------------------------------

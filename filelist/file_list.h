@@ -219,8 +219,9 @@ public:
     void FormDropFiles(const std::vector<std::string>& paths);
     // Command-line arguments, made absolute against the working folder.
     void AddCommandLinePaths(const std::vector<std::string>& args);
-    // The hand-off text of a second instance: paths separated by "|".
-    void AddHandoffText(std::string_view text);
+    // The paths a later start handed over; only absolute ones, since the sender's working folder
+    // is not ours.
+    void AddHandoffPaths(const std::vector<std::string>& paths);
 
     // ---- Import and export ------------------------------------------------------------------
 

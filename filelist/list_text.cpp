@@ -1,5 +1,7 @@
 #include "filelist/list_text.h"
 
+#include "base/atomic_file.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -157,7 +159,9 @@ std::string ProposeExportFileName() {
 }
 
 std::optional<std::string> WriteTextFile(const std::string& path, std::string_view text) {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const Result<std::string> target = WriteTarget(path);
+    if (!target) return target.error().Message;
+    int fd = open(target->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return std::string(std::strerror(errno));
     while (!text.empty()) {
         ssize_t n = write(fd, text.data(), text.size());

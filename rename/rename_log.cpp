@@ -41,8 +41,9 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 } // namespace
 
 bool LogFileWritable(const std::string& path) {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+    const Result<int> opened = OpenForAppend(path);
+    if (!opened) return false;
+    const int fd = *opened;
     bool locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
     close(fd);
     return locked;
@@ -62,8 +63,9 @@ std::string RenameLogEntry(const std::vector<RenamedPair>& pairs, std::time_t wh
 }
 
 Result<void> AppendRenameLog(const std::vector<RenamedPair>& pairs, const std::string& path, std::time_t when) {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return Fail(errno, "cannot open the rename log " + path + ": " + std::strerror(errno));
+    const Result<int> opened = OpenForAppend(path);
+    if (!opened) return Fail(opened.error().Code, "cannot open the rename log " + opened.error().Message);
+    const int fd = *opened;
     flock(fd, LOCK_EX);
     bool ok = WriteAll(fd, RenameLogEntry(pairs, when));
     int code = errno;

@@ -4,10 +4,12 @@
 #include "rules/regex.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -57,7 +59,8 @@ void WriteDiagnostic(const std::string& line) {
     std::fflush(stdout);
 }
 
-std::optional<ProcessResult> RunProcessCapture(const std::string& program, const std::string& argument) {
+std::optional<ProcessResult> RunProcessCapture(const std::string& program, const std::string& argument,
+                                               std::chrono::milliseconds timeLimit) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return std::nullopt;
     posix_spawn_file_actions_t actions;
@@ -65,20 +68,41 @@ std::optional<ProcessResult> RunProcessCapture(const std::string& program, const
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // A group of its own, so that a run over its time limit is ended with everything it started.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     std::string programCopy = program;
     std::string argumentCopy = argument;
     char* argv[] = {programCopy.data(), argumentCopy.data(), nullptr};
     pid_t pid = 0;
-    const int spawnError = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    const int spawnError = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     close(pipeFds[1]);
     if (spawnError != 0) {
         close(pipeFds[0]);
         return std::nullopt;
     }
     ProcessResult result;
+    const auto deadline = std::chrono::steady_clock::now() + timeLimit;
     char buffer[65536];
     for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            result.TimedOut = true;
+            break;
+        }
+        pollfd ready{pipeFds[0], POLLIN, 0};
+        const int polled = poll(&ready, 1, static_cast<int>(left.count()));
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled == 0) {
+            result.TimedOut = true;
+            break;
+        }
+        if (polled < 0) break;
         const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
         if (n > 0) {
             result.Output.append(buffer, static_cast<size_t>(n));
@@ -87,6 +111,7 @@ std::optional<ProcessResult> RunProcessCapture(const std::string& program, const
         }
     }
     close(pipeFds[0]);
+    if (result.TimedOut) kill(-pid, SIGKILL);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -144,9 +169,14 @@ std::optional<PictureInfo> ReadPictureInfo(const std::string& path) {
             it->second.Modified.tv_nsec == st.st_mtim.tv_nsec)
             return it->second.Info;
     }
+    // Only a regular file goes to the tool: opening a FIFO or a device could block it for ever.
+    if (!known || !S_ISREG(st.st_mode)) return std::nullopt;
     std::optional<PictureInfo> info;
     if (auto run = RunProcessCapture(PictureToolPath(), path)) {
-        if (run->ExitStatus != 0) {
+        if (run->TimedOut) {
+            WriteDiagnostic("Error: the picture tool took longer than " +
+                            std::to_string(kPictureToolTime.count() / 1000) + " s on " + path);
+        } else if (run->ExitStatus != 0) {
             WriteDiagnostic("Error: Exit code " + std::to_string(run->ExitStatus));
         } else if (!run->Output.empty()) {
             info = ParsePictureToolOutput(run->Output);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,21 +15,27 @@ struct PictureInfo {
     std::string Height;
 };
 
-// Runs the picture tool on one file and parses its answer. Empty when the tool is missing,
-// fails to start, ends with a non-zero status or prints nothing. Answers are remembered per
+// Runs the picture tool on one file and parses its answer. Empty when the path is no regular file
+// (a FIFO or device would block the tool), or the tool is missing, fails to start, runs longer
+// than kPictureToolTime, ends with a non-zero status or prints nothing. Answers are remembered per
 // file (path, size and modification time), so each picture is read once until it changes.
 std::optional<PictureInfo> ReadPictureInfo(const std::string& path);
 
 // Parses the tool's output (lines of "File date", "Date/Time" and "Resolution").
 PictureInfo ParsePictureToolOutput(const std::string& output);
 
+inline constexpr std::chrono::milliseconds kPictureToolTime{10000};
+
 // Runs `program` with exactly one argument, no shell, and returns its whole standard output and
-// exit status; empty when it cannot be started.
+// exit status; empty when it cannot be started. A run longer than `timeLimit` is killed (with
+// anything it started) and reported as TimedOut.
 struct ProcessResult {
     std::string Output;
     int ExitStatus = 0;
+    bool TimedOut = false;
 };
-std::optional<ProcessResult> RunProcessCapture(const std::string& program, const std::string& argument);
+std::optional<ProcessResult> RunProcessCapture(const std::string& program, const std::string& argument,
+                                               std::chrono::milliseconds timeLimit = kPictureToolTime);
 
 // Where diagnostics such as "Error: Exit code 1" go; standard output unless replaced.
 void SetDiagnosticSink(std::function<void(const std::string&)> sink);

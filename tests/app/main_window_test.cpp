@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "config/settings_file.h"
 #include "config/text_registry.h"
+#include "filelist/path_text.h"
 #include "platform/file_system.h"
 #include "platform/program_location.h"
 
@@ -32,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <unistd.h>
 
 using namespace norvanta;
 namespace fs = std::filesystem;
@@ -711,29 +713,47 @@ private slots:
 
     void secondStartHandsPathsOver() {
         const std::string a = m_files->WriteFile("a.txt");
-        const std::string b = m_files->WriteFile("b.txt");
-        const QString name = QStringLiteral("norvanta-test-%1").arg(QCoreApplication::applicationPid());
+        const std::string b = m_files->WriteFile("gui2/b.txt");
+        const std::string name = *m_files / "handoff";
         MainWindow::SetHandoffSetUp([name](MainWindow& window) {
             auto* server = new HandoffServer(&window);
-            connect(server, &HandoffServer::TextReceived, &window,
-                    [&window](const std::string& text) { window.AddHandoffText(text); });
+            connect(server, &HandoffServer::PathsReceived, &window,
+                    [&window](const std::vector<std::string>& paths) { window.AddHandoffPaths(paths); });
             QVERIFY(server->Listen(name));
         });
         auto& w = Open();
         MainWindow::SetHandoffSetUp({});
         QVERIFY(!IsRestart({a}));
         QVERIFY(IsRestart({"/RESTART"}));
-        // The sender waits for the window, so it runs beside the event loop.
-        bool sent = false;
-        QThread* sender = QThread::create([&] {
-            sent = HandOffToRunningInstance({a, b, *m_files / "none"}, name);
-        });
-        sender->start();
-        QTRY_COMPARE(w.Model()->rowCount(), 2);
-        sender->wait();
-        delete sender;
+        // A relative path is the sender's: sent from another folder, it names the file there.
+        const std::string cwd = WorkingFolder();
+        QCOMPARE(chdir((*m_files / "gui2").c_str()), 0);
+        const bool sent = HandOffToRunningInstance({a, "b.txt", *m_files / "none"}, name);
+        QCOMPARE(chdir(cwd.c_str()), 0);
         QVERIFY(sent);
-        QVERIFY(!HandOffToRunningInstance({a}, name + QStringLiteral("-nobody")));
+        QTRY_COMPARE(w.Model()->rowCount(), 2);
+        QCOMPARE(w.Files().FileList(), (std::vector<std::string>{a, b}));
+        QVERIFY(!HandOffToRunningInstance({a}, name + "-nobody"));
+    }
+
+    void invalidRegexIsShownAndRenamesNothing() {
+        const std::string file = m_files->WriteFile("abc.txt");
+        auto& w = Open({file});
+        Find<QCheckBox>("CheckBoxRegex")->setChecked(true);
+        Find<QRadioButton>("RadioUppercase")->click();
+        auto* memo = Find<QPlainTextEdit>("MemoReplace");
+        memo->setPlainText(QStringLiteral("((b"));
+        QVERIFY(w.StatusText().contains(QStringLiteral("\"((b\": missing closing parenthesis at offset 3")));
+        QCOMPARE(memo->toolTip(), w.StatusText());
+        // The other rules still show; the broken one changes nothing.
+        QCOMPARE(Cell(0, 3), QStringLiteral("ABC.txt"));
+        Action("MenuRename")->trigger();
+        QVERIFY(fs::exists(file));
+        QVERIFY(Cell(0, 4).isEmpty());
+
+        memo->setPlainText(QStringLiteral("(b)"));
+        QVERIFY(memo->toolTip().isEmpty());
+        QVERIFY(!w.StatusText().contains(QStringLiteral("offset")));
     }
 
     void clearListAndLabels() {

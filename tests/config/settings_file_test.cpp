@@ -199,6 +199,37 @@ TEST_F(SettingsFileTest, AtomicWriteKeepsPermissionsAndSymbolicLinks) {
     EXPECT_EQ(ReadWholeFile(real), "[Setting]\nTheme=2\n");
 }
 
+// Someone else's link in a shared folder must not make us write over a file of ours.
+TEST_F(SettingsFileTest, LinksOfAnotherUserAreNotWrittenThrough) {
+    const uid_t other = 54321;
+    const std::string mine = m_dir.WriteFile("private.txt", "secret");
+    ASSERT_EQ(chmod(mine.c_str(), 0600), 0);
+    const std::string planted = m_dir / "Norvanta.ini";
+    ASSERT_EQ(symlink(mine.c_str(), planted.c_str()), 0);
+    if (lchown(planted.c_str(), other, other) != 0)
+        GTEST_SKIP() << "only root can plant a link of another user";
+    // A link of ours pointing at the planted one is followed up to it and stopped there.
+    const std::string chained = m_dir / "chained.ini";
+    ASSERT_EQ(symlink("Norvanta.ini", chained.c_str()), 0);
+
+    for (const std::string& path : {planted, chained}) {
+        const IoResult written = WriteFileAtomically(path, "[Setting]\nTheme=2\n");
+        EXPECT_FALSE(written);
+        EXPECT_EQ(written.ErrorCode, EPERM);
+        EXPECT_EQ(written.Message, planted + ": a symbolic link of another user; not written through it");
+        EXPECT_FALSE(WriteSettingText(path, "Setting", "Theme", "2"));
+        EXPECT_FALSE(SettingsFileWritable(path));
+        const Result<int> appended = OpenForAppend(path);
+        EXPECT_FALSE(appended.has_value());
+        if (appended) close(*appended);
+    }
+    EXPECT_EQ(ReadWholeFile(mine), "secret");
+    struct stat st;
+    ASSERT_EQ(lstat(planted.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link itself is left as it is";
+    EXPECT_EQ(Strays("private.txt").size(), 2u) << "the two links and no temporary file";
+}
+
 TEST_F(SettingsFileTest, LineBreaksInAValueNeverReachTheFile) {
     const std::string path = m_dir / "Norvanta.ini";
     SettingsFile file(path);

@@ -158,11 +158,12 @@ TEST_F(FolderScanTest, DroppedFoldersComeBeforeDroppedFiles) {
 TEST_F(FolderScanTest, HandoffAndCommandLinePaths) {
     std::string a = dir.WriteFile("a.txt");
     std::string b = dir.WriteFile("b.txt");
+    std::string bar = dir.WriteFile("c|d.txt");
     FileListModel model;
-    model.AddHandoffText(a + "|" + b + "|");
-    EXPECT_EQ(model.FileList(), (std::vector<std::string>{a, b}));
-    model.AddHandoffText(a + "||" + dir / "nothing");
-    EXPECT_EQ(model.RowCount(), 2u);
+    model.AddHandoffPaths({a, bar, b});
+    EXPECT_EQ(model.FileList(), (std::vector<std::string>{a, bar, b}));
+    model.AddHandoffPaths({a, "", dir / "nothing", "b.txt"});
+    EXPECT_EQ(model.RowCount(), 3u);
 
     std::string cwd = WorkingFolder();
     ASSERT_EQ(chdir(dir.Path().c_str()), 0);

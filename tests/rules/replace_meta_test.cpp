@@ -6,10 +6,12 @@
 #include "rules/picture_tool.h"
 #include "support/temp_dir.h"
 
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
 #include <regex>
+#include <sys/stat.h>
 #include <vector>
 
 namespace norvanta {
@@ -219,6 +221,26 @@ TEST(ProcessCapture, PassesOneArgumentUnchangedAndCollectsAllOutput) {
     auto failing = RunProcessCapture("/bin/false", "x");
     ASSERT_TRUE(failing);
     EXPECT_EQ(failing->ExitStatus, 1);
+}
+
+TEST(ProcessCapture, ARunOverItsTimeLimitIsEndedAndReported) {
+    auto result = RunProcessCapture("/bin/sleep", "30", std::chrono::milliseconds{200});
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->TimedOut);
+    EXPECT_EQ(result->ExitStatus, 128 + SIGKILL);
+    auto quick = RunProcessCapture("/bin/echo", "x", std::chrono::milliseconds{10000});
+    ASSERT_TRUE(quick);
+    EXPECT_FALSE(quick->TimedOut);
+}
+
+// The tool would block for ever opening a FIFO; only regular files reach it.
+TEST(PictureTool, OnlyRegularFilesAreRead) {
+    test::TempDir dir;
+    const std::string fifo = dir / "photo.jpg";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path :
+         {fifo, dir.MakeDir("folder.jpg"), std::string("/dev/null"), dir / "none.jpg"})
+        EXPECT_FALSE(ReadPictureInfo(path).has_value()) << path;
 }
 
 } // namespace
