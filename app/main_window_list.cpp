@@ -17,6 +17,7 @@
 #include "rename/rename_executor.h"
 #include "rename/undo.h"
 #include "rules/new_name.h"
+#include "rules/option_check.h"
 
 #include <QAction>
 #include <QApplication>

@@ -207,9 +207,13 @@ void MainWindow::UpdateFileName() {
 // box it comes from. The new names are computed without it.
 bool MainWindow::ShowOptionProblem(const Result<void>& checked) {
     const QString message = checked ? QString() : ToQ(checked.error().Message);
+    const bool wasShown = !m_memoReplace->toolTip().isEmpty();
     m_memoReplace->setToolTip(message);
     m_statusPanel->setStyleSheet(checked ? QString() : QStringLiteral("color: red;"));
-    if (!checked) m_statusPanel->setText(message);
+    if (!checked)
+        m_statusPanel->setText(message);
+    else if (wasShown)
+        UpdateStatusBar(QString()); // the counts again in place of the mended problem
     return checked.has_value();
 }
 

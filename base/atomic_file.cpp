@@ -88,8 +88,16 @@ Result<std::string> WriteTarget(const std::string& path) {
 Result<int> OpenForAppend(const std::string& path, mode_t mode) {
     Result<std::string> target = WriteTarget(path);
     if (!target) return std::unexpected(target.error());
-    const int fd = open(target->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, mode);
+    // Not blocking on a FIFO someone put there; only a regular file is appended to.
+    const int fd =
+        open(target->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
     if (fd < 0) return Fail(errno, path + ": " + std::strerror(errno));
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return Fail(EINVAL, path + ": not a regular file");
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/program_location.h"
 #include "support/temp_dir.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -228,6 +229,28 @@ TEST_F(SettingsFileTest, LinksOfAnotherUserAreNotWrittenThrough) {
     ASSERT_EQ(lstat(planted.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link itself is left as it is";
     EXPECT_EQ(Strays("private.txt").size(), 2u) << "the two links and no temporary file";
+}
+
+TEST_F(SettingsFileTest, AppendsGoOnlyToRegularFiles) {
+    const std::string fifo = m_dir / "log.txt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const Result<int> blocked = OpenForAppend(fifo);
+    ASSERT_FALSE(blocked.has_value());
+    // Without a reader the open itself is refused; with one, the check after it.
+    EXPECT_TRUE(blocked.error().Message.starts_with(fifo + ": ")) << blocked.error().Message;
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const Result<int> withReader = OpenForAppend(fifo);
+    close(reader);
+    ASSERT_FALSE(withReader.has_value());
+    EXPECT_EQ(withReader.error().Message, fifo + ": not a regular file");
+
+    const std::string log = m_dir / "new-log.txt";
+    const Result<int> opened = OpenForAppend(log);
+    ASSERT_TRUE(opened.has_value()) << opened.error().Message;
+    ASSERT_EQ(write(*opened, "x", 1), 1);
+    close(*opened);
+    EXPECT_EQ(ReadWholeFile(log), "x");
 }
 
 TEST_F(SettingsFileTest, LineBreaksInAValueNeverReachTheFile) {
