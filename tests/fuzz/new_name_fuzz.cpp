@@ -1,4 +1,6 @@
 // Random rename options on a random name: the new-name computation never fails or crashes.
+#include "config/profile.h"
+#include "rules/name_context.h"
 #include "rules/new_name.h"
 #include "rules/option_check.h"
 
@@ -25,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
     norvanta::RenameOptions o;
     o.NameCase = static_cast<norvanta::NameCaseMode>(input.ConsumeIntegralInRange<int>(0, 5));
-    o.Transform = input.ConsumeIntegralInRange<int>(-1, 6);
+    o.Transform = norvanta::TransformFromItem(input.ConsumeIntegralInRange<int>(-1, 6));
     o.NewName = Text(input);
     o.ExtCase = static_cast<norvanta::ExtCaseMode>(input.ConsumeIntegralInRange<int>(0, 3));
     o.NewExt = Text(input);
@@ -40,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     o.InsertFromRight = input.ConsumeBool();
     o.InsertPositionText = Text(input);
     o.InsertFindText = Text(input);
-    o.InsertDirection = input.ConsumeIntegralInRange<int>(-1, 1);
+    o.InsertDirection = norvanta::InsertDirectionFromItem(input.ConsumeIntegralInRange<int>(-1, 1));
     o.InsertText = Text(input);
     o.DeleteText = Text(input);
     o.DeleteBlank = input.ConsumeBool();
@@ -53,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     o.DeletePositionCount = input.ConsumeIntegralInRange<int>(0, 255);
     o.DeleteFromRight = input.ConsumeBool();
     o.DeleteFindText = Text(input);
-    o.DeleteDirection = input.ConsumeIntegralInRange<int>(-1, 3);
+    o.DeleteDirection = norvanta::DeleteDirectionFromItem(input.ConsumeIntegralInRange<int>(-1, 3));
     o.DeleteTextCount = input.ConsumeIntegralInRange<int>(0, 255);
     o.IncludeSelf = input.ConsumeBool();
     o.SerialNumber = input.ConsumeBool();
@@ -67,8 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The file need not exist: date and picture tags then read nothing.
     const std::string path = "/nonexistent-fuzz/" + input.ConsumeRemainingBytesAsString();
 
+    // No tool is started for random paths; the clock is fixed so a finding can be replayed.
+    norvanta::NameContext context;
+    context.PictureToolPresent = [] { return false; };
+    context.Clock = [] { return norvanta::DateTime{}; };
     (void)norvanta::CheckRenameOptions(o);
-    const std::string name = norvanta::GetNewFileName(o, path, index, checked);
+    const std::string name = norvanta::GetNewFileName(o, path, index, checked, context);
     (void)name;
     return 0;
 }

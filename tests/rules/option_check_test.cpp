@@ -1,3 +1,4 @@
+#include "rules/name_context.h"
 #include "rules/new_name.h"
 #include "rules/option_check.h"
 
@@ -55,7 +56,7 @@ TEST(RegexCheck, TheNameComputationSkipsOnlyTheBrokenRule) {
     options.UseRegex = true;
     options.FindList = {"((b", "a"};
     options.ReplaceList = {"X", "Y"};
-    EXPECT_EQ(GetNewFileName(options, "/d/abc.txt", 0, true), "Ybc.txt");
+    EXPECT_EQ(GetNewFileName(options, "/d/abc.txt", 0, true, NameContext{}), "Ybc.txt");
 }
 
 } // namespace
