@@ -99,6 +99,18 @@ inline constexpr TextKey kNoChange{"NoChange", "未改变"};
 inline constexpr TextKey kCancelSucceed{"CancelSucceed", "撤销成功"};
 inline constexpr TextKey kCancelRenameQuestion{"CancelRename?", "确定要撤销改名吗？"};
 inline constexpr TextKey kUndoFailed{"UndoFailed", "撤销失败的文件数：%d"};
+// Planned outcomes: why a row cannot be renamed as asked
+inline constexpr TextKey kSameTargetAsRow{"SameTargetAsRow", "与第 %d 行的新名称相同"};
+inline constexpr TextKey kTargetExists{"TargetExists", "已有同名的文件或文件夹"};
+inline constexpr TextKey kTargetKept{"TargetKept", "第 %d 行保留这个名称"};
+inline constexpr TextKey kTargetIsFolder{"TargetIsFolder", "已有同名的文件夹"};
+inline constexpr TextKey kNumberedNameTaken{"NumberedNameTaken", "编号后的名称也已存在"};
+inline constexpr TextKey kUnusableName{"UnusableName", "名称不可用"};
+inline constexpr TextKey kInvalidRegex{"InvalidRegex", "正则表达式无效：%s"};
+inline constexpr TextKey kFolderNotWritable{"FolderNotWritable", "文件夹不可写"};
+inline constexpr TextKey kConflicts{"Conflicts", "%d 个冲突"};
+inline constexpr TextKey kRenameOthersQuestion{"RenameOthers?", "%d 行无法改名。是否改名其余的行？"};
+inline constexpr TextKey kRenameOthers{"RenameOthers", "改名其余的行"};
 // Settings dialog
 inline constexpr TextKey kSaveSize{"SaveSize", "保存窗体尺寸"};
 inline constexpr TextKey kSavePosition{"SavePosition", "保存窗体位置"};

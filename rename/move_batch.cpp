@@ -1,5 +1,7 @@
 #include "rename/move_batch.h"
 
+#include "rename/plan_view.h"
+
 #include <bit>
 #include <cerrno>
 
@@ -33,8 +35,8 @@ std::string_view MoveBatch::Folder(std::string_view path) {
     return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
 }
 
-MoveBatch::MoveBatch(size_t rowCount, ProgressFunction progress)
-    : m_progress(std::move(progress)), m_total(rowCount), m_rowToMove(rowCount, kNoRow),
+MoveBatch::MoveBatch(size_t rowCount, ProgressFunction progress, PlanView* view)
+    : m_view(view), m_progress(std::move(progress)), m_total(rowCount), m_rowToMove(rowCount, kNoRow),
       m_mayMove(rowCount, false), m_decided(rowCount, false), m_firstWaiter(rowCount, kNone),
       m_paths(rowCount, nullptr) {
     m_moves.reserve(rowCount);
@@ -43,6 +45,10 @@ MoveBatch::MoveBatch(size_t rowCount, ProgressFunction progress)
 }
 
 MoveBatch::~MoveBatch() = default;
+
+PathStat MoveBatch::Stat(const std::string& path) {
+    return m_view ? m_view->Stat(path) : StatPath(path, m_folders);
+}
 
 void MoveBatch::AddSource(size_t row, const std::string& path, bool mayMove) {
     m_paths[row] = &path;
@@ -97,16 +103,20 @@ PathStat MoveBatch::StatSource(size_t row) {
     return stat;
 }
 
-MoveBatch::Attempt MoveBatch::TryMove(size_t row, std::string& to) {
+MoveBatch::Attempt MoveBatch::TryMove(size_t row, std::string& to, int& error) {
     const std::string& from = *m_paths[row];
-    if (int error = RenameRow(row, from, to); error != 0) {
-        if (error == ENOENT) return Attempt::SourceMissing;
-        return error == EEXIST ? Attempt::TargetTaken : Attempt::Failed;
+    if (int failure = RenameRow(row, from, to); failure != 0) {
+        error = failure;
+        // The source and the target share their folder: when that is gone (or is no folder any
+        // more), so is the source.
+        if (failure == ENOENT || failure == ENOTDIR) return Attempt::SourceMissing;
+        return failure == EEXIST ? Attempt::TargetTaken : Attempt::Failed;
     }
+    const int8_t isDir = m_view ? m_lastIsDir : int8_t{-1};
     const size_t m = m_moves.size();
     m_rowToMove[row] = m;
     m_decided[row] = true;
-    m_moves.push_back(Move{row, kNoRow, &from, std::move(to), false, -1, State::Pending});
+    m_moves.push_back(Move{row, kNoRow, &from, std::move(to), false, isDir, State::Pending});
     m_nextWaiter.push_back(kNone);
     m_claims.Insert(HashText(m_moves[m].To), static_cast<uint32_t>(m));
     Settle(m_moves[m], true);
@@ -128,8 +138,10 @@ MoveBatch::TargetCheck MoveBatch::CheckTarget(size_t row, const std::string& tar
     if (auto source = m_sources.find(target); source != m_sources.end()) {
         size_t other = source->second;
         if (MovesAway(row, other)) return {TargetKind::WaitFor, stat.IsDir, other};
-        return {TargetKind::Held, stat.IsDir, kNoRow};
+        return {TargetKind::Held, stat.IsDir, other};
     }
+    // A dry run's listing knows no link counts.
+    if (stat.Links == 0) stat = m_view->ExactStat(target);
     // Another name for a listed entry: on a file system that ignores letter case, the same entry.
     // A file with several hard links is not that: its other names are files of their own here.
     if (stat.IsDir || stat.Links == 1) {
@@ -171,8 +183,9 @@ void MoveBatch::AddMove(size_t row, const std::string& from, std::string to, con
     m_firstWaiter[waitsFor] = m;
 }
 
-void MoveBatch::Settle(Move& move, bool moved, const std::string* finalPath) {
+void MoveBatch::Settle(Move& move, bool moved, const std::string* finalPath, int error) {
     move.Status = moved ? State::Moved : State::Failed;
+    move.Error = moved ? 0 : error;
     if (finalPath && *finalPath != (moved ? move.To : *move.From)) m_strayPaths.emplace(move.Row, *finalPath);
     ++m_done;
     Report(false);
@@ -183,28 +196,44 @@ void MoveBatch::Report(bool last) {
 }
 
 // A folder that moves takes the open handles of folders inside it along: drop them. Returns the
-// errno of a failure, 0 on success.
+// errno of a failure, 0 on success. Over a view nothing moves on disk; a plan records the step.
 int MoveBatch::RenameRow(size_t row, const std::string& from, const std::string& to) {
-    if (m_plan) return PlanRename(row, from, to);
+    if (m_view) {
+        PathStat moved;
+        m_lastError = m_view->Rename(from, to, &moved);
+        if (m_lastError != 0) return m_lastError;
+        m_lastIsDir = moved.IsDir ? 1 : 0;
+        if (m_plan)
+            m_plan->push_back(
+                MoveStep{from, to, moved.Dev, moved.Ino, static_cast<uint32_t>(row), m_group, moved.IsDir});
+        return 0;
+    }
     RenameResult result = RenameNoReplace(from, to, m_folders);
-    if (!result.Ok) return result.Error;
+    if (!result.Ok) {
+        m_lastError = result.Error;
+        return m_lastError;
+    }
     m_folders.ForgetUnder(from);
     return 0;
 }
 
 std::optional<std::string> MoveBatch::Park(size_t row, const std::string& from) {
-    if (m_plan) {
+    if (m_view) {
         const std::string folder(Folder(from));
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::string temp = TemporaryName(folder);
-            int error = PlanRename(row, from, temp);
+            const int error = RenameRow(row, from, temp);
             if (error == 0) return temp;
             if (error != EEXIST) return std::nullopt;
         }
         return std::nullopt;
     }
+    errno = 0;
     std::optional<std::string> temp = RenameToTemporary(from, std::string(Folder(from)));
-    if (temp) m_folders.ForgetUnder(from);
+    if (temp)
+        m_folders.ForgetUnder(from);
+    else
+        m_lastError = errno != 0 ? errno : EIO;
     return temp;
 }
 
@@ -217,53 +246,10 @@ std::string MoveBatch::Restore(size_t row, const std::string& temp, const std::s
     return temp;
 }
 
-namespace {
-bool Under(std::string_view path, std::string_view folder) {
-    return path.size() > folder.size() && path[folder.size()] == '/' && path.starts_with(folder);
-}
-} // namespace
-
-// Where the entry that the plan puts at `path` is before the planned folder moves; nothing when
-// a planned move emptied the place.
-std::optional<std::string> MoveBatch::PlannedPlace(const std::string& path) const {
-    std::string place = path;
-    for (auto it = m_plannedFolderMoves.rbegin(); it != m_plannedFolderMoves.rend(); ++it) {
-        const auto& [from, to] = *it;
-        if (Under(place, to))
-            place = from + place.substr(to.size());
-        else if (Under(place, from))
-            return std::nullopt;
-    }
-    return place;
-}
-
-PathStat MoveBatch::PlannedStat(const std::string& path) {
-    if (m_planned.empty()) return StatPath(path, m_folders);
-    std::optional<std::string> place = PlannedPlace(path);
-    if (!place) return PathStat{};
-    if (auto it = m_planned.find(*place); it != m_planned.end()) return it->second;
-    return StatPath(*place, m_folders);
-}
-
-// A rename as the disk would take it: refused when the target is taken or the source missing.
-int MoveBatch::PlanRename(size_t row, const std::string& from, const std::string& to) {
-    if (Stat(to).Exists) return EEXIST;
-    PathStat source = Stat(from);
-    if (!source.Exists) return ENOENT;
-    m_plan->push_back(
-        MoveStep{from, to, source.Dev, source.Ino, static_cast<uint32_t>(row), m_group, source.IsDir});
-    std::optional<std::string> fromPlace = PlannedPlace(from);
-    std::optional<std::string> toPlace = PlannedPlace(to);
-    if (fromPlace) m_planned.insert_or_assign(std::move(*fromPlace), PathStat{});
-    if (toPlace) m_planned.insert_or_assign(std::move(*toPlace), source);
-    if (source.IsDir) m_plannedFolderMoves.emplace_back(from, to);
-    return 0;
-}
-
 bool MoveBatch::MoveOne(Move& move) {
     if (!move.Self) {
         bool moved = Rename(move.Row, *move.From, move.To);
-        Settle(move, moved);
+        Settle(move, moved, nullptr, m_lastError);
         return moved;
     }
     // A change the file system sees as no change (letter case on vfat): the entry has to leave
@@ -274,12 +260,13 @@ bool MoveBatch::MoveOne(Move& move) {
         Settle(move, true);
         return true;
     }
+    const int error = m_lastError;
     if (!temp) {
-        Settle(move, false);
+        Settle(move, false, nullptr, error);
         return false;
     }
     std::string where = Restore(move.Row, *temp, *move.From, {});
-    Settle(move, false, &where);
+    Settle(move, false, &where, error);
     return false;
 }
 
@@ -328,13 +315,16 @@ void MoveBatch::RunCycle(const std::vector<size_t>& cycle) {
     std::optional<std::string> temp = Park(first.Row, *first.From);
     if (!temp) {
         for (size_t c : cycle)
-            Settle(m_moves[c], false);
+            Settle(m_moves[c], false, nullptr, m_lastError);
         return;
     }
     size_t k = cycle.size() - 1;
     for (; k >= 1; --k) {
-        const Move& move = m_moves[cycle[k]];
-        if (!Rename(move.Row, *move.From, move.To)) break;
+        Move& move = m_moves[cycle[k]];
+        if (!Rename(move.Row, *move.From, move.To)) {
+            move.Error = m_lastError;
+            break;
+        }
     }
     if (k == 0 && Rename(first.Row, *temp, first.To)) {
         for (size_t c : cycle)
@@ -348,9 +338,10 @@ void MoveBatch::RunCycle(const std::vector<size_t>& cycle) {
         Settle(move, !back);
     }
     for (size_t j = 1; j <= k && j < cycle.size(); ++j)
-        Settle(m_moves[cycle[j]], false);
+        Settle(m_moves[cycle[j]], false, nullptr, m_moves[cycle[j]].Error);
+    const int lastError = k == 0 ? m_lastError : 0;
     std::string where = Restore(first.Row, *temp, *first.From, first.To);
-    Settle(first, where == first.To, &where);
+    Settle(first, where == first.To, &where, lastError);
 }
 
 std::vector<MoveBatch::Outcome> MoveBatch::Finish() {
@@ -379,7 +370,7 @@ std::vector<MoveBatch::Outcome> MoveBatch::Finish() {
         std::string where = stray != m_strayPaths.end() ? std::move(stray->second)
                             : moved                     ? std::move(move.To)
                                                         : *move.From;
-        outcomes.push_back(Outcome{move.Row, moved, std::move(where)});
+        outcomes.push_back(Outcome{move.Row, moved, std::move(where), move.Error, move.WaitsForRow});
     }
     return outcomes;
 }

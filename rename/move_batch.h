@@ -14,6 +14,8 @@
 
 namespace norvanta {
 
+class PlanView;
+
 // Told how many rows of a run have their outcome settled so far, out of all rows.
 using ProgressFunction = std::function<void(size_t done, size_t total)>;
 
@@ -66,22 +68,28 @@ public:
     struct Outcome {
         size_t Row = kNoRow;
         bool Moved = false;
-        std::string FinalPath; // where the file is after the batch
+        std::string FinalPath;     // where the file is after the batch
+        int Error = 0;             // errno of a failed move; 0 when it failed for its waiting
+        size_t WaitedFor = kNoRow; // the row whose name the move waited for
     };
+    // The Error of a move that a dry run finds in a folder it may not change.
+    static constexpr int kFolderNotWritable = -1;
 
     // progress is told the rows settled so far (Stay, or a move done or failed), out of all.
-    MoveBatch(size_t rowCount, ProgressFunction progress = {});
+    // With a view, the batch is a dry run: it decides exactly as a real one, over the view, and
+    // touches nothing.
+    MoveBatch(size_t rowCount, ProgressFunction progress = {}, PlanView* view = nullptr);
     ~MoveBatch();
     MoveBatch(const MoveBatch&) = delete;
     MoveBatch& operator=(const MoveBatch&) = delete;
 
-    // Makes the batch only plan: nothing moves on disk, every rename it would carry out is
-    // appended to `plan` in order (temporary names included), and what it looks at afterwards is
-    // the disk as it would be by then. Call before anything else.
+    // Makes the batch only plan (a batch over a view, see above): every rename it would carry
+    // out is appended to `plan` in order (temporary names included, each with the device and
+    // inode of the entry that moves). Call before anything else.
     void PlanOnly(std::vector<MoveStep>* plan) { m_plan = plan; }
 
-    // lstat through the batch's open folders (in a plan, of the disk as planned so far).
-    PathStat Stat(const std::string& path) { return m_plan ? PlannedStat(path) : StatPath(path, m_folders); }
+    // lstat through the batch's open folders (or the dry run's view).
+    PathStat Stat(const std::string& path);
 
     // First, before any planning: every row's path, and whether it wants a new name (if its
     // file exists). `path` must outlive the batch.
@@ -98,7 +106,7 @@ public:
     // The quick way for a row whose target nobody claimed: the move is tried at once and
     // succeeds when the target is free. On anything but Moved the row is still undecided.
     enum class Attempt { Moved, SourceMissing, TargetTaken, Failed };
-    Attempt TryMove(size_t row, std::string& to);
+    Attempt TryMove(size_t row, std::string& to, int& error);
     TargetCheck CheckTarget(size_t row, const std::string& target);
     // A row that keeps its name; rows that waited for it fail.
     void Stay(size_t row);
@@ -121,6 +129,7 @@ private:
         bool Self;
         int8_t IsDir; // -1: not known yet (a move tried at once)
         State Status;
+        int Error = 0;
     };
 
     // While alive, the planned steps form one group (a cycle, or a name change through a
@@ -137,7 +146,7 @@ private:
     uint32_t FindClaim(const std::string& path) const;
     void EnsureSourceIndex();
     void EnsureInodeIndex();
-    void Settle(Move& move, bool moved, const std::string* finalPath = nullptr);
+    void Settle(Move& move, bool moved, const std::string* finalPath = nullptr, int error = 0);
     void Report(bool last);
     int RenameRow(size_t row, const std::string& from, const std::string& to);
     bool Rename(size_t row, const std::string& from, const std::string& to) {
@@ -146,10 +155,6 @@ private:
     std::optional<std::string> Park(size_t row, const std::string& from);
     std::string Restore(size_t row, const std::string& temp, const std::string& home,
                         const std::string& second);
-    // The plan's view of the disk.
-    std::optional<std::string> PlannedPlace(const std::string& path) const;
-    PathStat PlannedStat(const std::string& path);
-    int PlanRename(size_t row, const std::string& from, const std::string& to);
     bool MoveOne(Move& move);
     void RunChain(size_t move);
     void FailWaiters(size_t row);
@@ -158,13 +163,12 @@ private:
     size_t MoveOf(size_t row) const { return m_rowToMove[row]; }
 
     FolderHandles m_folders;
+    PlanView* m_view = nullptr;
     std::vector<MoveStep>* m_plan = nullptr;
     uint32_t m_group = 0; // the group the steps being planned belong to
     uint32_t m_groups = 0;
-    // What the planned steps changed, keyed by where the entry was before any folder moved; and
-    // the planned folder moves (from, to), oldest first.
-    std::unordered_map<std::string, PathStat> m_planned;
-    std::vector<std::pair<std::string, std::string>> m_plannedFolderMoves;
+    int m_lastError = 0;     // of the last rename or park that failed
+    int8_t m_lastIsDir = -1; // what the last rename over the view moved
     ProgressFunction m_progress;
     size_t m_done = 0;
     size_t m_total = 0;

@@ -80,6 +80,7 @@ private:
             if (unlinkat(from.Fd, from.Name, step.IsDir ? AT_REMOVEDIR : 0) == 0) return StepState::Moved;
         }
         m_out.Reasons[i] = step.To + ": " + std::strerror(m_lastError);
+        m_out.Errors[i] = m_lastError;
         return StepState::Failed;
     }
 

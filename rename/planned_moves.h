@@ -24,6 +24,8 @@ struct PlannedMovesOutcome {
     std::unordered_map<uint32_t, std::string> Strays;
     // Why a step failed, for steps that failed with a reason worth showing (by step).
     std::unordered_map<size_t, std::string> Reasons;
+    // The errno of each step the file system refused (by step).
+    std::unordered_map<size_t, int> Errors;
 };
 
 // Told how many steps are settled, every so many steps and at the end.

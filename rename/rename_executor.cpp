@@ -2,12 +2,13 @@
 
 #include "config/settings_file.h"
 #include "config/text_registry.h"
-#include "rename/name_limit.h"
+#include "rename/plan_view.h"
 #include "rename/planned_moves.h"
 #include "rename/rename_log.h"
+#include "rename/rename_plan.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <memory>
 
 namespace norvanta {
 
@@ -17,40 +18,58 @@ std::string Text(const TextLookup& text, const TextKey& key) {
     return text ? text(key.Key, key.Default) : std::string(key.Default);
 }
 
-// A name the file system could take as one entry of the row's own folder.
-bool UsableName(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-           name.find('\0') == std::string_view::npos;
-}
-
-// Carries out a plan that is on disk, and settles the planned outcomes by what really happened.
-void CarryOutPlan(const std::vector<MoveStep>& plan, std::vector<MoveBatch::Outcome>& outcomes,
-                  RunJournal& journal, size_t rows, const ProgressFunction& progress, RenameRunResult& run) {
-    const size_t steps = std::max<size_t>(plan.size(), 1);
-    PlannedMovesOutcome done = CarryOutPlannedMoves(plan, false, [&](size_t k) {
+// Carries out a plan that is on disk, and settles the planned outcomes by what really happened:
+// a row whose steps did not all happen failed with the errno of the step that failed (its own,
+// else that of its group).
+void CarryOutPlan(const std::vector<MoveStep>& steps, RenamePlan& plan, RunJournal& journal,
+                  const ProgressFunction& progress, RenameRunResult& run) {
+    const size_t rows = plan.Rows.size();
+    const size_t count = std::max<size_t>(steps.size(), 1);
+    PlannedMovesOutcome done = CarryOutPlannedMoves(steps, false, [&](size_t k) {
         journal.Mark(k);
-        if (progress) progress(k * rows / steps, rows);
+        if (progress) progress(k * rows / count, rows);
     });
-    if (progress && plan.empty()) progress(rows, rows);
+    if (progress && steps.empty()) progress(rows, rows);
     std::vector<uint64_t> notDone;
-    std::vector<bool> rowDone(rows, true);
-    std::vector<const std::string*> rowFinal(rows, nullptr);
-    for (size_t i = 0; i < plan.size(); ++i) {
-        if (!StepDone(done.Steps[i])) {
-            notDone.push_back(i);
-            rowDone[plan[i].Row] = false;
-        }
-        rowFinal[plan[i].Row] = &plan[i].To;
+    std::unordered_map<uint32_t, int> rowErrors;
+    std::unordered_map<uint32_t, int> groupErrors;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (StepDone(done.Steps[i])) continue;
+        notDone.push_back(i);
+        const auto error = done.Errors.find(i);
+        const int errorOfStep = error != done.Errors.end() ? error->second : 0;
+        int& rowError = rowErrors[steps[i].Row];
+        if (rowError == 0) rowError = errorOfStep;
+        if (steps[i].Group != 0 && errorOfStep != 0) groupErrors.try_emplace(steps[i].Group, errorOfStep);
     }
-    for (MoveBatch::Outcome& outcome : outcomes) {
-        auto stray = done.Strays.find(static_cast<uint32_t>(outcome.Row));
-        if (stray != done.Strays.end()) {
-            outcome.Moved = rowFinal[outcome.Row] && stray->second == *rowFinal[outcome.Row];
-            outcome.FinalPath = stray->second;
-        } else if (outcome.Moved && !rowDone[outcome.Row]) {
-            outcome.Moved = false;
-            outcome.FinalPath.clear();
+    std::vector<const std::string*> rowFinal(rows, nullptr);
+    std::vector<const std::string*> rowHome(rows, nullptr);
+    std::vector<uint32_t> rowGroup(rows, 0);
+    for (const MoveStep& step : steps) {
+        rowFinal[step.Row] = &step.To;
+        if (!rowHome[step.Row]) rowHome[step.Row] = &step.From;
+        if (step.Group != 0) rowGroup[step.Row] = step.Group;
+    }
+    const auto fail = [&](size_t row) {
+        RowOutcome& outcome = plan.Rows[row];
+        int error = rowErrors[static_cast<uint32_t>(row)];
+        if (error == 0 && rowGroup[row] != 0) {
+            auto group = groupErrors.find(rowGroup[row]);
+            if (group != groupErrors.end()) error = group->second;
         }
+        outcome.Result = RowResult::Failed;
+        outcome.Reason = RowReason::SystemError;
+        outcome.Error = error != 0 ? error : EIO;
+    };
+    for (const auto& [row, where] : done.Strays) {
+        plan.FinalPaths[row] = where;
+        if (!rowFinal[row] || where != *rowFinal[row]) fail(row);
+    }
+    for (const auto& [row, error] : rowErrors) {
+        if (done.Strays.contains(row) || plan.Rows[row].Result != RowResult::Succeeded) continue;
+        // Not a stray: the file is back under its own name.
+        if (rowHome[row]) plan.FinalPaths[row] = *rowHome[row];
+        fail(row);
     }
     if (auto ended = journal.End(RunEnd::Done, notDone, done.Strays); !ended)
         run.JournalError = ended.error();
@@ -87,121 +106,43 @@ std::string RenameSummary(int succeeded, int failed, int unchanged, const TextLo
 
 RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunction& newName,
                           bool resolveClashes, const TextLookup& text, const ProgressFunction& progress,
-                          RunJournal* journal) {
+                          RunJournal* journal, const std::string& invalidRegex) {
     const size_t n = rows.size();
+    // With a journal the planner works over a view of the folders and records every step; the
+    // files move only once that record is on disk.
+    std::vector<MoveStep> steps;
+    std::unique_ptr<PlanView> view =
+        journal ? std::make_unique<PlanView>(FolderWritableCheck(), true) : nullptr;
+    MoveBatch batch(n, journal ? ProgressFunction() : progress, view.get());
+    if (journal) batch.PlanOnly(&steps);
+    RenamePlan plan = DecideRenames(rows, newName, resolveClashes, batch, invalidRegex);
+    view.reset();
+
     RenameRunResult run;
-    run.Results.assign(n, RowResult::Unchanged);
-
-    // First every row's wanted name, so that a row can tell whether the file holding its target
-    // is one that moves away in this run.
-    std::vector<std::string> targets(n);
-    std::vector<MoveStep> plan;
-    MoveBatch batch(n, journal ? ProgressFunction() : progress);
-    if (journal) batch.PlanOnly(&plan);
-    for (size_t i = 0; i < n; ++i) {
-        const RenameRow& row = rows[i];
-        std::string cut = CutLongName(row.CustomName ? *row.CustomName : newName(i, row.Path, row.Checked));
-        bool mayMove = row.Checked && UsableName(cut);
-        targets[i] = std::string(MoveBatch::Folder(row.Path)) + cut;
-        batch.AddSource(i, row.Path, mayMove && targets[i] != row.Path);
-    }
-
-    // Then each row's final target, in row order: a target claimed by an earlier row or held by
-    // a file that stays is a clash. The batch moves a file as soon as its target is free.
-    std::unordered_map<std::string, int> clashCounter;
-    auto settle = [&](size_t i, RowResult result) {
-        run.Results[i] = result;
-        batch.Stay(i);
-    };
-    for (size_t i = 0; i < n; ++i) {
-        const RenameRow& row = rows[i];
-        std::string& target = targets[i];
-        const size_t folderLength = MoveBatch::Folder(row.Path).size();
-        std::string_view name = std::string_view(target).substr(folderLength);
-        const bool wantsMove = row.Checked && target != row.Path && UsableName(name);
-        if (wantsMove && !batch.IsClaimed(target)) {
-            // Most targets are free: try the move at once, and look closer only if it fails.
-            if (batch.SourceReplaced(i)) {
-                settle(i, RowResult::NoExist);
-                continue;
-            }
-            MoveBatch::Attempt attempt = batch.TryMove(i, target);
-            if (attempt == MoveBatch::Attempt::Moved) continue;
-            if (attempt != MoveBatch::Attempt::TargetTaken) {
-                settle(i,
-                       attempt == MoveBatch::Attempt::SourceMissing ? RowResult::NoExist : RowResult::Failed);
-                continue;
-            }
-        }
-        PathStat source = batch.StatSource(i);
-        if (!source.Exists) {
-            settle(i, RowResult::NoExist);
-            continue;
-        }
-        if (target == row.Path || !row.Checked) {
-            settle(i, RowResult::Unchanged);
-            continue;
-        }
-        if (!UsableName(name)) {
-            settle(i, RowResult::Failed);
-            continue;
-        }
-        MoveBatch::TargetCheck check = batch.CheckTarget(i, target);
-        bool clash =
-            check.Kind == MoveBatch::TargetKind::Claimed || check.Kind == MoveBatch::TargetKind::Held;
-        if (clash) {
-            // Only a file is given a numbered name; a folder in the way fails the row.
-            if (!resolveClashes || check.IsDir) {
-                settle(i, RowResult::Failed);
-                continue;
-            }
-            auto [entry, inserted] = clashCounter.try_emplace(target, 1);
-            int k = ++entry->second;
-            std::string_view ext = NameExtension(name);
-            std::string suffixed =
-                target.substr(0, folderLength) + FitName(name.substr(0, name.size() - ext.size()),
-                                                         "(" + std::to_string(k) + ")" + std::string(ext));
-            if (suffixed == row.Path) {
-                settle(i, RowResult::Same);
-                continue;
-            }
-            // The numbered name is not numbered again: if it is taken too, the row fails.
-            check = batch.CheckTarget(i, suffixed);
-            if (check.Kind == MoveBatch::TargetKind::Claimed || check.Kind == MoveBatch::TargetKind::Held) {
-                settle(i, RowResult::Failed);
-                continue;
-            }
-            target = std::move(suffixed);
-        }
-        batch.AddMove(i, row.Path, std::move(target), check, source.IsDir);
-    }
-
     run.RenamedList.reserve(n);
-    for (size_t i = 0; i < n; ++i)
-        run.RenamedList.push_back(RenamedPair{rows[i].Path, {}});
-    std::vector<MoveBatch::Outcome> outcomes = batch.Finish();
+    run.Results.reserve(n);
     if (journal) {
         run.JournalId = journal->Id();
-        if (auto written = journal->WritePlan(plan); !written) {
-            for (const MoveBatch::Outcome& outcome : outcomes)
-                run.Results[outcome.Row] = RowResult::Failed;
+        if (auto written = journal->WritePlan(steps); !written) {
+            const int error = written.error().Code > 0 ? written.error().Code : EIO;
+            for (size_t i = 0; i < n; ++i) {
+                if (plan.Rows[i].Result != RowResult::Succeeded) continue;
+                plan.Rows[i] =
+                    RowOutcome{RowResult::Failed, RowReason::SystemError, false, kNoOtherRow, error};
+                plan.FinalPaths[i] = rows[i].Path;
+            }
             run.JournalError = written.error();
             run.RenamedNothing = true;
-            outcomes.clear();
         } else {
-            CarryOutPlan(plan, outcomes, *journal, n, progress, run);
+            CarryOutPlan(steps, plan, *journal, progress, run);
         }
     }
-    for (MoveBatch::Outcome& outcome : outcomes) {
-        run.Results[outcome.Row] = outcome.Moved ? RowResult::Succeeded : RowResult::Failed;
-        run.RenamedList[outcome.Row].NewPath = std::move(outcome.FinalPath);
-    }
-    for (RenamedPair& pair : run.RenamedList)
-        if (pair.NewPath.empty()) pair.NewPath = pair.OldPath;
-
     run.Statuses.reserve(n);
     for (size_t i = 0; i < n; ++i) {
-        switch (run.Results[i]) {
+        const RowOutcome& outcome = plan.Rows[i];
+        run.RenamedList.push_back(RenamedPair{rows[i].Path, std::move(plan.FinalPaths[i])});
+        run.Results.push_back(outcome.Result);
+        switch (outcome.Result) {
         case RowResult::Succeeded:
             ++run.Succeeded;
             break;
@@ -216,8 +157,9 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
             ++run.Missing;
             break;
         }
-        run.Statuses.push_back(RowStatusText(run.Results[i], text));
+        run.Statuses.push_back(RowStatusText(outcome, text, plan.InvalidRegex));
     }
+    run.Outcomes = std::move(plan.Rows);
     run.Summary = run.RenamedNothing
                       ? run.JournalError->Message
                       : RenameSummary(run.Succeeded, run.Failed, run.Unchanged, text, run.Missing);

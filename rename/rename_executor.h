@@ -4,6 +4,7 @@
 #include "base/text_lookup.h"
 #include "filelist/file_list.h"
 #include "rename/move_batch.h"
+#include "rename/row_outcome.h"
 
 #include <cstddef>
 #include <ctime>
@@ -25,11 +26,10 @@ struct RenameRow {
 // path, index and check mark.
 using NewNameFunction = std::function<std::string(size_t row, const std::string& path, bool checked)>;
 
-enum class RowResult { Succeeded, Failed, Same, Unchanged, NoExist };
-
 struct RenameRunResult {
     std::vector<RowResult> Results;       // per row
-    std::vector<std::string> Statuses;    // per row, the status column's text
+    std::vector<RowOutcome> Outcomes;     // per row, with the reason of a failure
+    std::vector<std::string> Statuses;    // per row, the status column's text (with the reason)
     std::vector<RenamedPair> RenamedList; // per row: (old, new), or (old, old) when not renamed
     int Succeeded = 0;
     int Failed = 0; // Same counts here too
@@ -50,9 +50,11 @@ struct RenameRunResult {
 // With a journal the whole run is planned first (every move in order, temporary names included,
 // each file's device and inode), the plan is flushed to the journal, and only then do files move;
 // if the plan cannot be written, nothing is renamed.
+// `invalidRegex`: see DecideRenames.
 RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunction& newName,
                           bool resolveClashes, const TextLookup& text = BuiltInText,
-                          const ProgressFunction& progress = {}, RunJournal* journal = nullptr);
+                          const ProgressFunction& progress = {}, RunJournal* journal = nullptr,
+                          const std::string& invalidRegex = {});
 
 std::string RowStatusText(RowResult result, const TextLookup& text);
 // The three counts, and the rows whose file was missing when there are any.

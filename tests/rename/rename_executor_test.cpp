@@ -35,8 +35,8 @@ TEST_F(RenameRunTest, EachRowGetsItsStatusAndTheSummaryCountsThem) {
     EXPECT_EQ(run.Results,
               (std::vector<RowResult>{RowResult::Succeeded, RowResult::Unchanged, RowResult::Unchanged,
                                       RowResult::NoExist, RowResult::Failed}));
-    EXPECT_EQ(run.Statuses,
-              (std::vector<std::string>{"√ 成功", "- 无改变", "- 无改变", "x 不存在", "x 失败"}));
+    EXPECT_EQ(run.Statuses, (std::vector<std::string>{"√ 成功", "- 无改变", "- 无改变", "x 不存在",
+                                                      "x 失败: 已有同名的文件或文件夹"}));
     EXPECT_EQ(run.Summary, "改名完成: 成功 1 个, 失败 1 个, 未改变 2 个, 不存在 1 个");
     EXPECT_EQ(run.Succeeded, 1);
     EXPECT_EQ(run.Failed, 1);

@@ -1,0 +1,256 @@
+#include "rename/plan_view.h"
+
+#include "rename/move_batch.h"
+
+#include <cctype>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace norvanta {
+
+namespace {
+
+uint64_t HashName(std::string_view name) {
+    return std::hash<std::string_view>()(name);
+}
+
+std::string SwapLetterCase(std::string_view name) {
+    std::string swapped(name);
+    for (char& c : swapped) {
+        auto u = static_cast<unsigned char>(c);
+        if (std::islower(u))
+            c = static_cast<char>(std::toupper(u));
+        else if (std::isupper(u))
+            c = static_cast<char>(std::tolower(u));
+    }
+    return swapped;
+}
+
+} // namespace
+
+bool FolderAccessWritable(const std::string& folder) {
+    return access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+struct PlanView::Listing {
+    struct Entry {
+        uint32_t Offset;
+        uint32_t Length;
+        uint64_t Dev;
+        uint64_t Ino;
+        bool IsDir;
+        bool Vacated;
+        bool Exact; // Dev and Ino are lstat's
+    };
+    bool Usable = false;      // read whole, and names are found only as spelled
+    bool IgnoresCase = false; // finds a name in any letter case
+    uint64_t Dev = 0;
+    std::string Names;
+    std::vector<Entry> Entries;
+    HashSlots Index;
+    size_t IndexRoom = 0;
+
+    std::string_view NameOf(const Entry& entry) const {
+        return std::string_view(Names).substr(entry.Offset, entry.Length);
+    }
+    Entry* Find(std::string_view name) {
+        uint32_t id = Index.Find(HashName(name), [&](uint32_t i) { return NameOf(Entries[i]) == name; });
+        return id == HashSlots::kNone ? nullptr : &Entries[id];
+    }
+    void BuildIndex(size_t room) {
+        IndexRoom = room;
+        Index.Reserve(room);
+        for (uint32_t i = 0; i < Entries.size(); ++i)
+            Index.Insert(HashName(NameOf(Entries[i])), i);
+    }
+    // An entry that a rename of the dry run brought here.
+    void Add(std::string_view name, const PathStat& stat, bool exact) {
+        if (Entries.size() >= IndexRoom) BuildIndex(IndexRoom * 2 + 16);
+        const auto id = static_cast<uint32_t>(Entries.size());
+        Entries.push_back(Entry{static_cast<uint32_t>(Names.size()), static_cast<uint32_t>(name.size()),
+                                stat.Dev, stat.Ino, stat.IsDir, false, exact});
+        Names += name;
+        Index.Insert(HashName(name), id);
+    }
+};
+
+PlanView::PlanView(FolderWritableCheck writable, bool exactSources)
+    : m_writable(std::move(writable)), m_exactSources(exactSources) {
+    if (!m_writable) m_writable = FolderAccessWritable;
+}
+
+PlanView::~PlanView() = default;
+
+PlanView::Listing* PlanView::ListingOf(std::string_view folder) {
+    if (m_lastListing && folder == m_lastFolder) return m_lastListing;
+    auto [it, inserted] = m_listings.try_emplace(std::string(folder));
+    if (inserted) {
+        auto listing = std::make_unique<Listing>();
+        const std::string path = folder.empty() ? std::string(".") : it->first;
+        int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat folderStat {};
+        DIR* dir = fd >= 0 && fstat(fd, &folderStat) == 0 ? fdopendir(fd) : nullptr;
+        if (!dir && fd >= 0) close(fd);
+        if (dir) {
+            listing->Usable = true;
+            listing->Dev = static_cast<uint64_t>(folderStat.st_dev);
+            errno = 0;
+            while (dirent* entry = readdir(dir)) {
+                std::string_view name = entry->d_name;
+                if (name == "." || name == "..") continue;
+                bool isDir = entry->d_type == DT_DIR;
+                if (entry->d_type == DT_UNKNOWN) {
+                    struct stat st {};
+                    isDir = fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                            S_ISDIR(st.st_mode);
+                }
+                listing->Entries.push_back(Listing::Entry{
+                    static_cast<uint32_t>(listing->Names.size()), static_cast<uint32_t>(name.size()),
+                    listing->Dev, static_cast<uint64_t>(entry->d_ino), isDir, false, false});
+                listing->Names += name;
+                errno = 0;
+            }
+            if (errno != 0) listing->Usable = false;
+            closedir(dir);
+        }
+        if (listing->Usable) {
+            // Room for the names the dry run brings in, mostly one per entry.
+            listing->BuildIndex(listing->Entries.size() * 2 + 16);
+            // A folder that finds a name in other letter case (vfat, casefold) cannot be
+            // looked up by spelling.
+            for (const Listing::Entry& entry : listing->Entries) {
+                std::string_view name = listing->NameOf(entry);
+                std::string swapped = SwapLetterCase(name);
+                if (swapped == name) continue;
+                if (listing->Find(swapped)) break;
+                PathStat other = ExactStat(it->first + swapped);
+                if (other.Exists && other.Dev == listing->Dev && other.Ino == entry.Ino) {
+                    listing->Usable = false;
+                    listing->IgnoresCase = true;
+                }
+                break;
+            }
+        }
+        it->second = std::move(listing);
+    }
+    m_lastFolder = it->first;
+    m_lastListing = it->second.get();
+    return m_lastListing;
+}
+
+bool PlanView::InVacatedFolder(std::string_view path) const {
+    for (size_t slash = path.rfind('/'); slash != std::string_view::npos && slash > 0;
+         slash = path.rfind('/', slash - 1))
+        if (m_vacatedFolders.contains(std::string(path.substr(0, slash)))) return true;
+    return false;
+}
+
+PathStat PlanView::Stat(const std::string& path) {
+    if (!m_vacatedFolders.empty() && InVacatedFolder(path)) return {};
+    std::string_view folder = MoveBatch::Folder(path);
+    Listing* listing = ListingOf(folder);
+    if (!listing->Usable) {
+        const std::string key = Key(path, *listing);
+        if (auto moved = m_occupied.find(key); moved != m_occupied.end()) return moved->second;
+        if (m_vacated.contains(key)) return {};
+        return ExactStat(path);
+    }
+    const Listing::Entry* entry = listing->Find(std::string_view(path).substr(folder.size()));
+    if (!entry || entry->Vacated) return {};
+    return PathStat{true, entry->IsDir, entry->Dev, entry->Ino, 0};
+}
+
+bool PlanView::FolderWritable(std::string_view folder) {
+    if (m_lastWritableFolder.data() && folder == m_lastWritableFolder) return m_lastWritable;
+    auto [it, inserted] = m_writableFolders.try_emplace(std::string(folder), false);
+    if (inserted) it->second = m_writable(folder.empty() ? std::string(".") : it->first);
+    m_lastWritableFolder = it->first;
+    m_lastWritable = it->second;
+    return it->second;
+}
+
+int PlanView::Rename(const std::string& from, const std::string& to, PathStat* moved) {
+    // A folder moved away takes everything under it along: nothing is found there any more.
+    if (!m_vacatedFolders.empty() && (InVacatedFolder(from) || InVacatedFolder(to))) return ENOENT;
+    const std::string_view folder = MoveBatch::Folder(from);
+    Listing* listing = ListingOf(folder);
+    if (!listing->Usable || MoveBatch::Folder(to) != folder) return RenameByName(from, to, moved);
+    // The common case: one folder, read whole; one look-up of each name.
+    Listing::Entry* source = listing->Find(std::string_view(from).substr(folder.size()));
+    if (!source || source->Vacated) return ENOENT;
+    const std::string_view targetName = std::string_view(to).substr(folder.size());
+    Listing::Entry* target = listing->Find(targetName);
+    if (target && !target->Vacated) return EEXIST;
+    if (!FolderWritable(folder)) return MoveBatch::kFolderNotWritable;
+    PathStat stat{true, source->IsDir, source->Dev, source->Ino, 0};
+    bool exact = source->Exact;
+    if (m_exactSources && !exact) {
+        stat = ExactStat(from);
+        if (!stat.Exists) return ENOENT; // gone since the folder was read
+        exact = true;
+    }
+    source->Vacated = true;
+    if (target)
+        *target =
+            Listing::Entry{target->Offset, target->Length, stat.Dev, stat.Ino, stat.IsDir, false, exact};
+    else
+        listing->Add(targetName, stat, exact);
+    if (stat.IsDir) m_vacatedFolders.insert(from);
+    if (moved) *moved = stat;
+    return 0;
+}
+
+// Where names are looked up one by one.
+int PlanView::RenameByName(const std::string& from, const std::string& to, PathStat* moved) {
+    PathStat source = Stat(from);
+    if (!source.Exists) return ENOENT;
+    // Where names are found in any letter case, the entry itself may answer to the new name.
+    const PathStat there = Stat(to);
+    if (there.Exists && !there.SameEntryAs(source)) return EEXIST;
+    const std::string_view folder = MoveBatch::Folder(from);
+    if (!FolderWritable(folder)) return MoveBatch::kFolderNotWritable;
+    Listing* listing = ListingOf(folder);
+    if (listing->Usable) {
+        Listing::Entry* entry = listing->Find(std::string_view(from).substr(folder.size()));
+        if (m_exactSources && !entry->Exact) {
+            source = ExactStat(from);
+            if (!source.Exists) return ENOENT;
+        }
+        entry->Vacated = true;
+    } else {
+        const std::string key = Key(from, *listing);
+        m_occupied.erase(key);
+        m_vacated.insert(key);
+    }
+    Listing* target = ListingOf(MoveBatch::Folder(to));
+    const std::string_view targetName = std::string_view(to).substr(MoveBatch::Folder(to).size());
+    if (target->Usable) {
+        if (Listing::Entry* entry = target->Find(targetName))
+            *entry = Listing::Entry{entry->Offset, entry->Length, source.Dev, source.Ino,
+                                    source.IsDir,  false,         true};
+        else
+            target->Add(targetName, source, true);
+    } else {
+        const std::string key = Key(to, *target);
+        m_vacated.erase(key);
+        m_occupied[key] = source;
+    }
+    if (source.IsDir) m_vacatedFolders.insert(from);
+    if (moved) *moved = source;
+    return 0;
+}
+
+std::string PlanView::Key(const std::string& path, const Listing& listing) const {
+    if (!listing.IgnoresCase) return path;
+    std::string key = path;
+    const size_t folderLength = MoveBatch::Folder(path).size();
+    for (size_t i = folderLength; i < key.size(); ++i)
+        key[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(key[i])));
+    return key;
+}
+
+} // namespace norvanta

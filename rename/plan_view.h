@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/file_system.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace norvanta {
+
+// Whether the entries of a folder (ending with "/") may be changed by us.
+using FolderWritableCheck = std::function<bool(const std::string& folder)>;
+// access(2) for writing and searching.
+bool FolderAccessWritable(const std::string& folder);
+
+// The disk as a dry run sees it: each folder read once with readdir (a folder of a million
+// entries is one pass, where a million stats take seconds), then changed by the renames of the
+// dry run as the disk would be. Folders that cannot be read, or that find names whatever their
+// letter case, are asked name by name instead. Anything under a folder that moved counts as gone.
+class PlanView {
+public:
+    // With `exactSources` an entry that moves is described by lstat (device and inode as the
+    // file system gives them, which a listing's inode numbers need not be): a journal needs them.
+    explicit PlanView(FolderWritableCheck writable = {}, bool exactSources = false);
+    ~PlanView();
+    PlanView(const PlanView&) = delete;
+    PlanView& operator=(const PlanView&) = delete;
+
+    // Links is 0 (not known) for an entry found in a listing.
+    PathStat Stat(const std::string& path);
+    // lstat of the path itself; the moves of the dry run are not seen here.
+    PathStat ExactStat(const std::string& path) { return StatPath(path, m_folders); }
+    bool FolderWritable(std::string_view folder);
+    // A no-replace rename as the system would do it, in the order it checks (ENOENT when the
+    // source is gone, EEXIST when the target is there, then the permission): 0, or the errno it
+    // would fail with (MoveBatch::kFolderNotWritable where the access check says no). `moved`
+    // is told what moved.
+    int Rename(const std::string& from, const std::string& to, PathStat* moved = nullptr);
+
+private:
+    struct Listing;
+    Listing* ListingOf(std::string_view folder);
+    bool InVacatedFolder(std::string_view path) const;
+    int RenameByName(const std::string& from, const std::string& to, PathStat* moved);
+    // The key of a path in a folder without a listing: folded to lower case where the folder
+    // finds names in any letter case.
+    std::string Key(const std::string& path, const Listing& listing) const;
+
+    FolderWritableCheck m_writable;
+    bool m_exactSources;
+    FolderHandles m_folders;
+    std::unordered_map<std::string, std::unique_ptr<Listing>> m_listings;
+    std::string_view m_lastFolder;
+    Listing* m_lastListing = nullptr;
+    std::unordered_map<std::string, bool> m_writableFolders;
+    std::string_view m_lastWritableFolder;
+    bool m_lastWritable = false;
+    // In folders without a listing: entries moved away, and entries moved in.
+    std::unordered_set<std::string> m_vacated;
+    std::unordered_map<std::string, PathStat> m_occupied;
+    std::unordered_set<std::string> m_vacatedFolders; // folders moved away
+};
+
+} // namespace norvanta

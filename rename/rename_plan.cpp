@@ -1,0 +1,235 @@
+#include "rename/rename_plan.h"
+
+#include "config/text_registry.h"
+#include "rename/name_limit.h"
+
+#include <cstring>
+#include <unordered_map>
+
+namespace norvanta {
+
+namespace {
+
+std::string Text(const TextLookup& text, const TextKey& key) {
+    return text ? text(key.Key, key.Default) : std::string(key.Default);
+}
+
+// The value goes where the translated text has its place holder; the text is never a format.
+std::string Filled(std::string text, std::string_view holder, const std::string& value) {
+    size_t at = text.find(holder);
+    if (at != std::string::npos) text.replace(at, holder.size(), value);
+    return text;
+}
+
+// A name the file system could take as one entry of the row's own folder.
+bool UsableName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+RowReason ReasonOfError(int error) {
+    if (error == MoveBatch::kFolderNotWritable) return RowReason::FolderNotWritable;
+    return RowReason::SystemError;
+}
+
+bool IsClash(const MoveBatch::TargetCheck& check) {
+    return check.Kind == MoveBatch::TargetKind::Claimed || check.Kind == MoveBatch::TargetKind::Held;
+}
+
+// Why a clash stops the row: another row's new name, a name a listed row keeps, or an entry
+// outside the list.
+RowReason ClashReason(const MoveBatch::TargetCheck& check) {
+    if (check.Kind == MoveBatch::TargetKind::Claimed) return RowReason::SameTarget;
+    return check.Row != kNoRow ? RowReason::TargetKept : RowReason::TargetExists;
+}
+
+} // namespace
+
+std::string RowReasonText(const RowOutcome& outcome, const TextLookup& text, const std::string& detail) {
+    const std::string row = std::to_string(outcome.Other + 1);
+    switch (outcome.Reason) {
+    case RowReason::None:
+        return {};
+    case RowReason::SameTarget:
+        return Filled(Text(text, texts::kSameTargetAsRow), "%d", row);
+    case RowReason::TargetExists:
+        return Text(text, texts::kTargetExists);
+    case RowReason::TargetKept:
+        return Filled(Text(text, texts::kTargetKept), "%d", row);
+    case RowReason::TargetIsFolder:
+        return Text(text, texts::kTargetIsFolder);
+    case RowReason::NumberedTaken:
+        return Text(text, texts::kNumberedNameTaken);
+    case RowReason::UnusableName:
+        return Text(text, texts::kUnusableName);
+    case RowReason::InvalidRegex:
+        return Filled(Text(text, texts::kInvalidRegex), "%s", detail);
+    case RowReason::SourceMissing:
+        return Text(text, texts::kNoExist);
+    case RowReason::FolderNotWritable:
+        return Text(text, texts::kFolderNotWritable);
+    case RowReason::SystemError:
+        return std::strerror(outcome.Error);
+    }
+    return {};
+}
+
+std::string RowStatusText(const RowOutcome& outcome, const TextLookup& text, const std::string& detail) {
+    std::string status = RowStatusText(outcome.Result, text);
+    if (outcome.Result == RowResult::Failed && outcome.Reason != RowReason::None)
+        status += ": " + RowReasonText(outcome, text, detail);
+    return status;
+}
+
+RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFunction& newName,
+                         bool resolveClashes, MoveBatch& batch, const std::string& invalidRegex,
+                         const std::atomic<bool>* cancel) {
+    const size_t n = rows.size();
+    RenamePlan plan;
+    plan.InvalidRegex = invalidRegex;
+    plan.Rows.resize(n);
+    plan.Names.resize(n);
+    plan.FinalPaths.resize(n);
+    const auto cancelled = [&](size_t i) {
+        if (!cancel || (i & 4095) != 0 || !cancel->load(std::memory_order_relaxed)) return false;
+        plan.Cancelled = true;
+        return true;
+    };
+
+    // A row whose name the rules compute cannot move while the rules are broken.
+    const auto blocked = [&](const RenameRow& row) { return !invalidRegex.empty() && !row.CustomName; };
+
+    // First every row's wanted name, so that a row can tell whether the file holding its target
+    // is one that moves away in this run.
+    std::vector<std::string> targets(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (cancelled(i)) return plan;
+        const RenameRow& row = rows[i];
+        plan.Names[i] = CutLongName(row.CustomName ? *row.CustomName : newName(i, row.Path, row.Checked));
+        const bool mayMove = row.Checked && !blocked(row) && UsableName(plan.Names[i]);
+        targets[i] = std::string(MoveBatch::Folder(row.Path)) + plan.Names[i];
+        batch.AddSource(i, row.Path, mayMove && targets[i] != row.Path);
+    }
+
+    // Then each row's final target, in row order: a target claimed by an earlier row or held by
+    // a file that stays is a clash. The batch moves a file as soon as its target is free.
+    std::unordered_map<std::string, int> clashCounter;
+    const auto stay = [&](size_t i, RowResult result, RowReason reason = RowReason::None,
+                          size_t other = kNoRow, int error = 0) {
+        plan.Rows[i] =
+            RowOutcome{result, reason, false, other, error == MoveBatch::kFolderNotWritable ? 0 : error};
+        batch.Stay(i);
+    };
+    for (size_t i = 0; i < n; ++i) {
+        if (cancelled(i)) return plan;
+        const RenameRow& row = rows[i];
+        std::string& target = targets[i];
+        const size_t folderLength = MoveBatch::Folder(row.Path).size();
+        std::string_view name = plan.Names[i];
+        const bool wantsMove = row.Checked && !blocked(row) && target != row.Path && UsableName(name);
+        if (wantsMove && !batch.IsClaimed(target)) {
+            // Most targets are free: try the move at once, and look closer only if it fails.
+            if (batch.SourceReplaced(i)) {
+                stay(i, RowResult::NoExist, RowReason::SourceMissing);
+                continue;
+            }
+            int error = 0;
+            MoveBatch::Attempt attempt = batch.TryMove(i, target, error);
+            if (attempt == MoveBatch::Attempt::Moved) continue;
+            if (attempt == MoveBatch::Attempt::SourceMissing) {
+                stay(i, RowResult::NoExist, RowReason::SourceMissing);
+                continue;
+            }
+            if (attempt == MoveBatch::Attempt::Failed) {
+                stay(i, RowResult::Failed, ReasonOfError(error), kNoRow, error);
+                continue;
+            }
+        }
+        PathStat source = batch.StatSource(i);
+        if (!source.Exists) {
+            stay(i, RowResult::NoExist, RowReason::SourceMissing);
+            continue;
+        }
+        if (target == row.Path || !row.Checked) {
+            stay(i, RowResult::Unchanged);
+            continue;
+        }
+        if (blocked(row)) {
+            stay(i, RowResult::Failed, RowReason::InvalidRegex);
+            continue;
+        }
+        if (!UsableName(name)) {
+            stay(i, RowResult::Failed, RowReason::UnusableName);
+            continue;
+        }
+        MoveBatch::TargetCheck check = batch.CheckTarget(i, target);
+        bool numbered = false;
+        if (IsClash(check)) {
+            // Only a file is given a numbered name; a folder in the way fails the row.
+            if (!resolveClashes) {
+                stay(i, RowResult::Failed, ClashReason(check), check.Row);
+                continue;
+            }
+            if (check.IsDir) {
+                stay(i, RowResult::Failed, RowReason::TargetIsFolder, check.Row);
+                continue;
+            }
+            auto [entry, inserted] = clashCounter.try_emplace(target, 1);
+            int k = ++entry->second;
+            std::string_view ext = NameExtension(name);
+            std::string suffixed =
+                target.substr(0, folderLength) + FitName(name.substr(0, name.size() - ext.size()),
+                                                         "(" + std::to_string(k) + ")" + std::string(ext));
+            if (suffixed == row.Path) {
+                plan.Names[i] = suffixed.substr(folderLength);
+                stay(i, RowResult::Same);
+                continue;
+            }
+            // The numbered name is not numbered again: if it is taken too, the row fails.
+            check = batch.CheckTarget(i, suffixed);
+            if (IsClash(check)) {
+                stay(i, RowResult::Failed, RowReason::NumberedTaken, check.Row);
+                continue;
+            }
+            plan.Names[i] = suffixed.substr(folderLength);
+            target = std::move(suffixed);
+            numbered = true;
+        }
+        plan.Rows[i].Numbered = numbered;
+        batch.AddMove(i, row.Path, std::move(target), check, source.IsDir);
+    }
+
+    for (size_t i = 0; i < n; ++i)
+        plan.FinalPaths[i] = rows[i].Path;
+    for (MoveBatch::Outcome& outcome : batch.Finish()) {
+        RowOutcome& row = plan.Rows[outcome.Row];
+        plan.FinalPaths[outcome.Row] = std::move(outcome.FinalPath);
+        if (outcome.Moved) {
+            row.Result = RowResult::Succeeded;
+            continue;
+        }
+        row.Result = RowResult::Failed;
+        if (outcome.Error != 0) {
+            row.Reason = ReasonOfError(outcome.Error);
+            row.Error = outcome.Error == MoveBatch::kFolderNotWritable ? 0 : outcome.Error;
+        } else {
+            // It waited for a row that kept its name.
+            row.Reason = RowReason::TargetKept;
+            row.Other = outcome.WaitedFor;
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (!Fails(plan.Rows[i].Result)) continue;
+        if (plan.Failing++ == 0) plan.FirstFailing = i;
+    }
+    return plan;
+}
+
+RenamePlan PlanRename(const std::vector<RenameRow>& rows, const NewNameFunction& newName, bool resolveClashes,
+                      const PlanSettings& settings) {
+    PlanView view(settings.FolderWritable);
+    MoveBatch batch(rows.size(), {}, &view);
+    return DecideRenames(rows, newName, resolveClashes, batch, settings.InvalidRegex, settings.Cancel);
+}
+
+} // namespace norvanta

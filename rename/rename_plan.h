@@ -1,0 +1,51 @@
+#pragma once
+
+#include "rename/move_batch.h"
+#include "rename/plan_view.h"
+#include "rename/rename_executor.h"
+#include "rename/row_outcome.h"
+
+#include <atomic>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace norvanta {
+
+// Every row's outcome, decided in row order.
+struct RenamePlan {
+    std::vector<RowOutcome> Rows;
+    // The name each row ends with (the numbered one when it is numbered), or for a row that
+    // keeps its name, the name it asked for; no folder.
+    std::vector<std::string> Names;
+    // Where each row's file is after the run: its new path when renamed, else its own path.
+    std::vector<std::string> FinalPaths;
+    size_t Failing = 0; // rows that fail (Failed, Same, NoExist)
+    size_t FirstFailing = kNoOtherRow;
+    std::string InvalidRegex; // the regular expression error all failing rows share
+    bool Cancelled = false;
+};
+
+// The one place where the rows' targets are decided: new names cut to the limits, clashes
+// numbered, moves handed to the batch in row order. With a real batch the files move as they
+// are decided; with a dry batch (one built over a PlanView) nothing is touched and the result is
+// what a run would do. `invalidRegex` (the compile error of the options' regular expression)
+// fails every checked row whose name the rules compute.
+RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFunction& newName,
+                         bool resolveClashes, MoveBatch& batch, const std::string& invalidRegex = {},
+                         const std::atomic<bool>* cancel = nullptr);
+
+struct PlanSettings {
+    std::string InvalidRegex;
+    FolderWritableCheck FolderWritable; // {}: access(2)
+    const std::atomic<bool>* Cancel = nullptr;
+};
+
+// What a run of these rows would do, without touching anything.
+RenamePlan PlanRename(const std::vector<RenameRow>& rows, const NewNameFunction& newName, bool resolveClashes,
+                      const PlanSettings& settings = {});
+
+// "x 失败" with the reason after it; other statuses as RowStatusText.
+std::string RowStatusText(const RowOutcome& outcome, const TextLookup& text, const std::string& detail = {});
+
+} // namespace norvanta

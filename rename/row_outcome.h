@@ -1,0 +1,48 @@
+#pragma once
+
+#include "base/text_lookup.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace norvanta {
+
+enum class RowResult { Succeeded, Failed, Same, Unchanged, NoExist };
+
+// Why a row is not renamed as asked (or why it gets a numbered name).
+enum class RowReason : uint8_t {
+    None,
+    SameTarget,        // an earlier row (Other) takes the same name
+    TargetExists,      // a file or folder that is not in the list has the name
+    TargetKept,        // the name belongs to row Other, which keeps it (or fails to give it up)
+    TargetIsFolder,    // a folder has the name; folders are not numbered around
+    NumberedTaken,     // the numbered name is taken too
+    UnusableName,      // empty, ".", "..", or holding "/"
+    InvalidRegex,      // the options hold a regular expression that does not compile
+    SourceMissing,     // the row's file or folder is not there
+    FolderNotWritable, // the folder does not let us change its entries
+    SystemError,       // the file system refused: Error holds errno
+};
+
+inline constexpr size_t kNoOtherRow = static_cast<size_t>(-1);
+
+// What a run does (or would do) with one row.
+struct RowOutcome {
+    RowResult Result = RowResult::Unchanged;
+    RowReason Reason = RowReason::None;
+    bool Numbered = false;      // the name clashed and got "(n)" added
+    size_t Other = kNoOtherRow; // the row a reason names
+    int Error = 0;              // errno for SystemError
+    bool operator==(const RowOutcome&) const = default;
+};
+
+// A row that would fail: the ones a preview marks as conflicts.
+inline bool Fails(RowResult result) {
+    return result == RowResult::Failed || result == RowResult::Same || result == RowResult::NoExist;
+}
+
+// The reason in words ("" for None); `detail` is the regular expression's error message.
+std::string RowReasonText(const RowOutcome& outcome, const TextLookup& text, const std::string& detail = {});
+
+} // namespace norvanta

@@ -1,0 +1,360 @@
+#include "rename/rename_plan.h"
+
+#include "platform/case_insensitive_folder.h"
+#include "platform/program_location.h"
+#include "rename/rename_fixture.h"
+#include "rename/run_history.h"
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <set>
+#include <strings.h>
+
+namespace norvanta {
+
+[[maybe_unused]] static void PrintTo(const RowOutcome& outcome, std::ostream* out) {
+    *out << "{result " << static_cast<int>(outcome.Result) << ", reason " << static_cast<int>(outcome.Reason)
+         << (outcome.Numbered ? ", numbered" : "") << ", other " << static_cast<long long>(outcome.Other)
+         << ", error " << outcome.Error << "}";
+}
+
+namespace {
+
+using test::RenameFixture;
+using Files = std::map<std::string, std::string>;
+
+class RenamePlanTest : public RenameFixture {
+protected:
+    RenamePlan Plan(const std::vector<std::string>& names, std::map<std::string, std::string> newNames,
+                    bool resolveClashes, const PlanSettings& settings = {}) {
+        return PlanRename(Rows(names), Names(std::move(newNames)), resolveClashes, settings);
+    }
+};
+
+RowOutcome Outcome(RowResult result, RowReason reason = RowReason::None, size_t other = kNoOtherRow) {
+    return RowOutcome{result, reason, false, other, 0};
+}
+RowOutcome NumberedOutcome() {
+    return RowOutcome{RowResult::Succeeded, RowReason::None, true, kNoOtherRow, 0};
+}
+
+std::string Track(int i) {
+    return std::string("track ") + (i < 10 ? "0" : "") + std::to_string(i) + ".txt";
+}
+
+// Ten rows that all want "track .txt": the first gets it; the nine others clash with it, and
+// either fail naming the first row or get numbered names. The preview says so without touching
+// the disk, and the run then does exactly that.
+TEST_F(RenamePlanTest, TenRowsWithOneTargetShowNineConflicts) {
+    for (bool resolve : {false, true}) {
+        SCOPED_TRACE(resolve ? "clashes numbered" : "clashes fail");
+        NewFolder();
+        std::vector<std::string> names;
+        std::map<std::string, std::string> newNames;
+        for (int i = 1; i <= 10; ++i) {
+            names.push_back(Track(i));
+            newNames[names.back()] = "track .txt";
+        }
+        MakeFiles(names);
+        const Files before = Listing();
+        RenamePlan plan = Plan(names, newNames, resolve);
+        EXPECT_EQ(Listing(), before);
+
+        ASSERT_EQ(plan.Rows.size(), 10u);
+        EXPECT_EQ(plan.Rows[0], Outcome(RowResult::Succeeded));
+        EXPECT_EQ(plan.Names[0], "track .txt");
+        for (size_t i = 1; i < 10; ++i) {
+            SCOPED_TRACE(i);
+            if (resolve) {
+                EXPECT_EQ(plan.Rows[i], NumberedOutcome());
+                EXPECT_EQ(plan.Names[i], "track (" + std::to_string(i + 1) + ").txt");
+            } else {
+                EXPECT_EQ(plan.Rows[i], Outcome(RowResult::Failed, RowReason::SameTarget, 0));
+                EXPECT_EQ(plan.Names[i], "track .txt");
+                EXPECT_EQ(RowStatusText(plan.Rows[i], BuiltInText), "x 失败: 与第 1 行的新名称相同");
+            }
+        }
+        EXPECT_EQ(plan.Failing, resolve ? 0u : 9u);
+        EXPECT_EQ(plan.FirstFailing, resolve ? kNoOtherRow : 1u);
+
+        RenameRunResult run = Run(names, newNames, resolve);
+        EXPECT_EQ(run.Outcomes, plan.Rows);
+        for (size_t i = 0; i < 10; ++i)
+            EXPECT_EQ(run.RenamedList[i].NewPath, plan.FinalPaths[i]) << i;
+    }
+}
+
+// Each case: files on disk, rows with their new names, and the outcome every row must get.
+struct PlanCase {
+    std::string Label;
+    std::vector<std::string> Files;
+    std::vector<std::string> Dirs;
+    std::vector<std::string> RowNames;
+    std::map<std::string, std::string> NewNames;
+    bool Resolve;
+    std::vector<RowOutcome> Expected;
+    std::vector<std::string> ExpectedNames;
+};
+
+class RenamePlanCaseTest : public RenamePlanTest, public ::testing::WithParamInterface<PlanCase> {};
+
+TEST_P(RenamePlanCaseTest, PreviewShowsTheOutcomeTheRunThenHas) {
+    const PlanCase& c = GetParam();
+    MakeFiles(c.Files);
+    for (const std::string& dir : c.Dirs)
+        MakeDir(dir);
+    const Files before = Listing();
+    RenamePlan plan = Plan(c.RowNames, c.NewNames, c.Resolve);
+    EXPECT_EQ(Listing(), before);
+    EXPECT_EQ(plan.Rows, c.Expected);
+    EXPECT_EQ(plan.Names, c.ExpectedNames);
+    size_t failing = 0;
+    for (const RowOutcome& outcome : c.Expected)
+        failing += Fails(outcome.Result) ? 1 : 0;
+    EXPECT_EQ(plan.Failing, failing);
+
+    RenameRunResult run = Run(c.RowNames, c.NewNames, c.Resolve);
+    EXPECT_EQ(run.Outcomes, plan.Rows);
+    for (size_t i = 0; i < run.RenamedList.size(); ++i)
+        EXPECT_EQ(run.RenamedList[i].NewPath, plan.FinalPaths[i]) << i;
+}
+
+const RowOutcome kRenamed = Outcome(RowResult::Succeeded);
+const RowOutcome kUnchanged = Outcome(RowResult::Unchanged);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RenamePlanCaseTest,
+    ::testing::Values(PlanCase{"target outside the list",
+                               {"a.txt", "b.txt"},
+                               {},
+                               {"a.txt"},
+                               {{"a.txt", "b.txt"}},
+                               false,
+                               {Outcome(RowResult::Failed, RowReason::TargetExists)},
+                               {"b.txt"}},
+                      PlanCase{"target outside the list, numbered",
+                               {"a.txt", "b.txt"},
+                               {},
+                               {"a.txt"},
+                               {{"a.txt", "b.txt"}},
+                               true,
+                               {NumberedOutcome()},
+                               {"b(2).txt"}},
+                      PlanCase{"swap and chain need no numbering",
+                               {"a", "b", "1", "2", "3"},
+                               {},
+                               {"a", "b", "1", "2", "3"},
+                               {{"a", "b"}, {"b", "a"}, {"1", "2"}, {"2", "3"}, {"3", "4"}},
+                               false,
+                               {kRenamed, kRenamed, kRenamed, kRenamed, kRenamed},
+                               {"b", "a", "2", "3", "4"}},
+                      PlanCase{"the name of a row that keeps it",
+                               {"a", "b"},
+                               {},
+                               {"a", "b"},
+                               {{"a", "b"}},
+                               false,
+                               {Outcome(RowResult::Failed, RowReason::TargetKept, 1), kUnchanged},
+                               {"b", "b"}},
+                      PlanCase{"a chain behind a row that cannot move",
+                               {"a", "b", "c"},
+                               {},
+                               {"a", "b"},
+                               {{"a", "b"}, {"b", "c"}},
+                               false,
+                               {Outcome(RowResult::Failed, RowReason::TargetKept, 1),
+                                Outcome(RowResult::Failed, RowReason::TargetExists)},
+                               {"b", "c"}},
+                      PlanCase{"unusable names and a missing source",
+                               {"a", "b", "c"},
+                               {"sub"},
+                               {"a", "b", "c", "gone"},
+                               {{"a", ""}, {"b", ".."}, {"c", "sub/c"}, {"gone", "here"}},
+                               true,
+                               {Outcome(RowResult::Failed, RowReason::UnusableName),
+                                Outcome(RowResult::Failed, RowReason::UnusableName),
+                                Outcome(RowResult::Failed, RowReason::UnusableName),
+                                Outcome(RowResult::NoExist, RowReason::SourceMissing)},
+                               {"", "..", "sub/c", "here"}},
+                      PlanCase{"a folder in the way is not numbered around",
+                               {"a"},
+                               {"b"},
+                               {"a"},
+                               {{"a", "b"}},
+                               true,
+                               {Outcome(RowResult::Failed, RowReason::TargetIsFolder)},
+                               {"b"}},
+                      PlanCase{"the numbered name is taken too",
+                               {"a.txt", "b.txt", "b(2).txt"},
+                               {},
+                               {"a.txt"},
+                               {{"a.txt", "b.txt"}},
+                               true,
+                               {Outcome(RowResult::Failed, RowReason::NumberedTaken)},
+                               {"b.txt"}},
+                      PlanCase{"numbering back to the own name",
+                               {"a.txt", "a(2).txt"},
+                               {},
+                               {"a(2).txt"},
+                               {{"a(2).txt", "a.txt"}},
+                               true,
+                               {Outcome(RowResult::Same)},
+                               {"a(2).txt"}}),
+    [](const ::testing::TestParamInfo<PlanCase>& param) {
+        std::string name;
+        for (char c : param.param.Label)
+            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
+TEST_F(RenamePlanTest, NamesAreThoseTheRunUsesAfterTheLengthCut) {
+    MakeFiles({"a.txt", "b.txt", "c"});
+    const std::string longName(300, 'x');
+    RenamePlan plan = Plan(
+        {"a.txt", "b.txt", "c"},
+        {{"a.txt", longName + ".txt"}, {"b.txt", longName + ".txt"}, {"c", std::string(10000, 'y')}}, true);
+    ASSERT_EQ(plan.Names.size(), 3u);
+    EXPECT_EQ(plan.Names[0], std::string(251, 'x') + ".txt");
+    EXPECT_EQ(plan.Names[1], std::string(248, 'x') + "(2).txt");
+    EXPECT_EQ(plan.Names[2], std::string(255, 'y'));
+    RenameRunResult run = Run(
+        {"a.txt", "b.txt", "c"},
+        {{"a.txt", longName + ".txt"}, {"b.txt", longName + ".txt"}, {"c", std::string(10000, 'y')}}, true);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(run.RenamedList[i].NewPath, P(plan.Names[i])) << i;
+}
+
+TEST_F(RenamePlanTest, AnInvalidRegexFailsTheComputedNamesOnly) {
+    MakeFiles({"a", "b", "c"});
+    std::vector<RenameRow> rows = Rows({"a", "b", "c"});
+    rows[1].CustomName = "typed";
+    rows[2].Checked = false;
+    PlanSettings settings;
+    settings.InvalidRegex = "missing closing parenthesis at offset 3";
+    RenamePlan plan = PlanRename(rows, Names({{"a", "x"}, {"c", "z"}}), true, settings);
+    EXPECT_EQ(plan.Rows, (std::vector<RowOutcome>{Outcome(RowResult::Failed, RowReason::InvalidRegex),
+                                                  kRenamed, kUnchanged}));
+    EXPECT_EQ(RowStatusText(plan.Rows[0], BuiltInText, plan.InvalidRegex),
+              "x 失败: 正则表达式无效：missing closing parenthesis at offset 3");
+    RenameRunResult run = RunRename(rows, Names({{"a", "x"}, {"c", "z"}}), true, BuiltInText, {}, nullptr,
+                                    settings.InvalidRegex);
+    EXPECT_EQ(run.Outcomes, plan.Rows);
+    EXPECT_EQ(Listing(), (Files{{"a", "a"}, {"typed", "b"}, {"c", "c"}}));
+}
+
+// The access check is a seam: the tests run as root in CI, where every folder is writable.
+TEST_F(RenamePlanTest, AFolderWeMayNotChangeFailsItsMoves) {
+    MakeFiles({"a", "b", "c", "d"});
+    PlanSettings settings;
+    std::vector<std::string> asked;
+    settings.FolderWritable = [&](const std::string& folder) {
+        asked.push_back(folder);
+        return false;
+    };
+    RenamePlan plan = Plan({"a", "b", "c", "d"}, {{"a", "x"}, {"b", "c"}, {"c", "b"}}, false, settings);
+    const RowOutcome refused = Outcome(RowResult::Failed, RowReason::FolderNotWritable);
+    EXPECT_EQ(plan.Rows, (std::vector<RowOutcome>{refused, refused, refused, kUnchanged}));
+    EXPECT_EQ(asked, std::vector<std::string>{Folder() + "/"});
+    EXPECT_EQ(RowStatusText(plan.Rows[0], BuiltInText), "x 失败: 文件夹不可写");
+}
+
+TEST_F(RenamePlanTest, FailedRunsCarryTheSystemsReason) {
+    MakeFiles({"a", "b"});
+    const std::string a = P("a");
+    SetBeforeRenameHookForTesting(
+        [&](const std::string& from, const std::string&) { return from == a ? EACCES : 0; });
+    RenameRunResult run = Run({"a", "b"}, {{"a", "x"}, {"b", "y"}});
+    EXPECT_EQ(run.Outcomes[0],
+              (RowOutcome{RowResult::Failed, RowReason::SystemError, false, kNoOtherRow, EACCES}));
+    EXPECT_EQ(run.Statuses[0], std::string("x 失败: ") + std::strerror(EACCES));
+    EXPECT_EQ(run.Statuses[1], "√ 成功");
+}
+
+TEST_F(RenamePlanTest, ACancelledPlanStopsEarly) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 10000; ++i)
+        names.push_back("f" + std::to_string(i));
+    std::atomic<bool> cancel{true};
+    PlanSettings settings;
+    settings.Cancel = &cancel;
+    RenamePlan plan = PlanRename(Rows(names), Names({}), true, settings);
+    EXPECT_TRUE(plan.Cancelled);
+}
+
+// Random small lists and options: what the preview says of each row is what the run does, with
+// its journal (every other round) and without.
+TEST_F(RenamePlanTest, PreviewEqualsTheRunForRandomLists) {
+    Result<std::string> journals = PrivateFolder(m_dir.Path() + "/journals");
+    ASSERT_TRUE(journals) << journals.error().Message;
+    std::mt19937 random(20261215);
+    const std::vector<std::string> pool = {"a", "b", "c", "a.txt", "b.txt", "a(2).txt", "B", "sub", "", ".."};
+    const auto pick = [&](size_t count) { return pool[random() % count]; };
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        NewFolder();
+        const bool caseInsensitive = round % 5 == 4;
+        std::optional<test::CaseInsensitiveFolder> simulated;
+        if (caseInsensitive) simulated.emplace(Folder());
+        std::set<std::string> onDisk;
+        const size_t fileCount = 1 + random() % 6;
+        // The simulated case-insensitive folder finds names in other letter case only when
+        // they are looked up, not when they are renamed: list files by their own spelling there.
+        const auto otherCase = [&](const std::string& name) {
+            for (const std::string& other : onDisk)
+                if (other != name && strcasecmp(other.c_str(), name.c_str()) == 0) return true;
+            return false;
+        };
+        for (size_t i = 0; i < fileCount; ++i) {
+            std::string name = pick(7);
+            if (!caseInsensitive || !otherCase(name)) onDisk.insert(name);
+        }
+        for (const std::string& name : onDisk)
+            MakeFile(name);
+        if (random() % 3 == 0) {
+            MakeDir("sub");
+            WriteFile("sub/a", "sub/a");
+        }
+        std::vector<RenameRow> rows;
+        std::vector<std::string> targets;
+        const size_t rowCount = 1 + random() % 6;
+        for (size_t i = 0; i < rowCount; ++i) {
+            std::string name = random() % 6 == 0 ? "sub/a" : pick(8);
+            // A dry run does not see entries that moves create under other letter case.
+            if (caseInsensitive && (otherCase(name) || (!onDisk.contains(name) && name != "sub/a"))) continue;
+            rows.push_back(RenameRow{P(name), random() % 5 != 0, std::nullopt});
+            if (random() % 6 == 0) rows.back().CustomName = pick(10);
+            targets.push_back(random() % 4 == 0 ? name.substr(name.rfind('/') + 1) : pick(10));
+        }
+        const bool resolve = random() % 2 == 0;
+        const NewNameFunction newName = [&](size_t i, const std::string&, bool) { return targets[i]; };
+
+        const Files before = Listing();
+        std::string description = resolve ? "resolve;" : "fail;";
+        for (const auto& [name, content] : before)
+            description += " " + name;
+        description += ";";
+        for (size_t i = 0; i < rows.size(); ++i)
+            description += " " + rows[i].Path.substr(Folder().size() + 1) + (rows[i].Checked ? "" : "(off)") +
+                           "->" + (rows[i].CustomName ? "[" + *rows[i].CustomName + "]" : targets[i]);
+        SCOPED_TRACE(description);
+        RenamePlan plan = PlanRename(rows, newName, resolve);
+        ASSERT_EQ(Listing(), before);
+        std::optional<RunJournal> journal;
+        if (round % 2 == 1) {
+            Result<RunJournal> started =
+                StartRunJournal(*journals, RunKind::Rename, 0, rows.size(), Folder() + "/");
+            ASSERT_TRUE(started) << started.error().Message;
+            journal = std::move(*started);
+        }
+        RenameRunResult run =
+            RunRename(rows, newName, resolve, BuiltInText, {}, journal ? &*journal : nullptr);
+        simulated.reset();
+        ASSERT_EQ(run.Outcomes, plan.Rows);
+        for (size_t i = 0; i < rows.size(); ++i)
+            ASSERT_EQ(run.RenamedList[i].NewPath, plan.FinalPaths[i]) << i;
+    }
+}
+
+} // namespace
+} // namespace norvanta
