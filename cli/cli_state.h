@@ -48,6 +48,8 @@ struct CliState {
     std::string Journal;
     std::string RecoverChoice; // recover: "", "finish" or "rollback"
     bool WindowSettings = false;
+    // rename: refuse to start when any row would fail.
+    bool AllOrNothing = false;
 
     LanguageTable Language;
     TextLookup Text = BuiltInText;

@@ -1,34 +1,43 @@
 #include "cli/commands.h"
+#include "cli/conflicts.h"
 #include "cli/list_setup.h"
 #include "cli/row_output.h"
 #include "filelist/path_text.h"
+#include "rename/rename_file_list.h"
 
 namespace norvanta {
 
+// The planned outcome of every row: the name the rename would give it (cut to the limits,
+// numbered on a clash), and the rows that would fail listed on standard error.
 int RunPreview(CliState& state) {
     FileListModel list;
     FillFileList(list, state);
-    const NewNameFunction newName = NewNamesFor(list, state.Options);
+    const std::vector<RenameRow> rows = RenameRowsOf(list);
+    const RenamePlan plan = PlanListedRows(rows, NewNamesFor(list, state.Options), state);
     RowWriter writer(state.Output, false);
-    std::string path;
     std::string newPath;
-    for (size_t row = 0; row < list.RowCount(); ++row) {
-        path.assign(list.Path(row));
-        const std::string name = newName(row, path, true);
-        const bool changed = name != FileNameOf(path);
-        if (state.Output.OnlyChanged && !changed) continue;
+    std::string reason;
+    for (size_t row = 0; row < rows.size(); ++row) {
+        const std::string& path = rows[row].Path;
+        const std::string& name = plan.Names[row];
+        const RowOutcome& outcome = plan.Rows[row];
+        const bool fails = Fails(outcome.Result);
+        if (state.Output.OnlyChanged && !fails && name == FileNameOf(path)) continue;
         if (state.Output.Json) {
             newPath.assign(FolderWithSlash(path));
             newPath += name;
+            reason = fails ? RowReasonText(outcome, state.Text, plan.InvalidRegex) : std::string();
         }
         writer.Write({.Status = {},
                       .OldPath = path,
                       .NewText = name,
                       .NewPath = newPath,
-                      .Outcome = changed ? "rename" : "unchanged",
-                      .Reason = {}});
+                      .Outcome = PlannedOutcomeWord(outcome),
+                      .Reason = reason});
     }
-    return 0;
+    writer.Flush();
+    ReportConflicts(plan, rows, state);
+    return plan.Failing == 0 ? 0 : 1;
 }
 
 } // namespace norvanta

@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/conflicts.h"
 #include "cli/journal_commands.h"
 #include "cli/list_setup.h"
 #include "cli/row_output.h"
@@ -60,6 +61,15 @@ std::string_view OutcomeWord(RowResult result) {
 int RunRename(CliState& state) {
     FileListModel list;
     FillFileList(list, state);
+    if (state.AllOrNothing) {
+        const std::vector<RenameRow> rows = RenameRowsOf(list);
+        const RenamePlan plan = PlanListedRows(rows, NewNamesFor(list, state.Options), state);
+        if (plan.Failing != 0) {
+            ReportConflicts(plan, rows, state);
+            std::fputs("norvanta-cli: nothing renamed\n", stderr);
+            return 1;
+        }
+    }
     // The journal first: without a place to record the run, nothing is renamed.
     Result<std::string> folder = HistoryFolder(state.Journal, true);
     if (!folder) throw UsageError{folder.error().Message + "; nothing is renamed"};

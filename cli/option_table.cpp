@@ -176,6 +176,10 @@ void ApplyStateText(CliState& state, const CliOption&, std::string_view value) {
     state.*Field = std::string(value);
 }
 
+void ApplyAllOrNothing(CliState& state, const CliOption& option, std::string_view value) {
+    state.AllOrNothing = ParseSwitch(Flag(option), value);
+}
+
 } // namespace
 
 const std::vector<CliOption>& CliOptions() {
@@ -324,10 +328,17 @@ const std::vector<CliOption>& CliOptions() {
          "The private folder of the run journals (default: $XDG_STATE_HOME/norvanta/, or "
          "~/.local/state/norvanta/).",
          G::Output, kRenameBit | kJournalCommands, O, ApplyStateText<&CliState::Journal>},
-        {"finish", 0, K::Switch, "", "recover: carry every interrupted run to its end.", G::Output, kRecoverBit, O,
+        {"finish", 0, K::Switch, "", "recover: carry every interrupted run to its end.", G::Output,
+         kRecoverBit, O, ApplyRecoverChoice},
+        {"rollback", 0, K::Switch, "",
+         "recover: bring every file of an interrupted run back to its old name.", G::Output, kRecoverBit, O,
          ApplyRecoverChoice},
-        {"rollback", 0, K::Switch, "", "recover: bring every file of an interrupted run back to its old name.",
-         G::Output, kRecoverBit, O, ApplyRecoverChoice},
+        {"all-or-nothing", 0, K::Switch, "",
+         "Rename nothing when any row would fail; the rows that would fail are listed on standard "
+         "error (exit status 1).",
+         G::Output, kRenameBit, O, ApplyAllOrNothing},
+        {"strict", 0, K::Switch, "", "The same as --all-or-nothing.", G::Output, kRenameBit, O,
+         ApplyAllOrNothing},
     };
     return options;
 }

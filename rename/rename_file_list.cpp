@@ -32,6 +32,17 @@ private:
 
 } // namespace
 
+std::vector<RenameRow> RenameRowsOf(const FileListModel& list) {
+    const size_t n = list.RowCount();
+    std::vector<RenameRow> rows(n);
+    for (size_t i = 0; i < n; ++i) {
+        rows[i].Path = std::string(list.Path(i));
+        rows[i].Checked = list.IsChecked(i);
+        if (const std::string* custom = list.CustomName(rows[i].Path)) rows[i].CustomName = *custom;
+    }
+    return rows;
+}
+
 RenameRunResult ReName(FileListModel& list, const NewNameFunction& newName, bool resolveClashes,
                        RenameHost& host, const TextLookup& text, const std::string& logPath,
                        RunJournal* journal) {
@@ -40,12 +51,7 @@ RenameRunResult ReName(FileListModel& list, const NewNameFunction& newName, bool
     const size_t n = list.RowCount();
     if (n == 0) return {};
 
-    std::vector<RenameRow> rows(n);
-    for (size_t i = 0; i < n; ++i) {
-        rows[i].Path = std::string(list.Path(i));
-        rows[i].Checked = list.IsChecked(i);
-        if (const std::string* custom = list.CustomName(rows[i].Path)) rows[i].CustomName = *custom;
-    }
+    const std::vector<RenameRow> rows = RenameRowsOf(list);
     RenameRunResult result = RunRename(
         rows, newName, resolveClashes, text,
         [&](size_t done, size_t total) { host.ShowProgress(done, total); }, journal);

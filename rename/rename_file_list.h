@@ -23,6 +23,9 @@ RenameRunResult ReName(FileListModel& list, const NewNameFunction& newName, bool
 RenameRunResult ReName(FileListModel& list, const RenameOptions& options, const NameContext& context,
                        bool resolveClashes, RenameHost& host, const TextLookup& text);
 
+// The rows of a run over the list: paths, check marks and hand-given names.
+std::vector<RenameRow> RenameRowsOf(const FileListModel& list);
+
 // The undo command over the file list's RenamedList; the refresh 2000 ms later is requested
 // from the list.
 UndoResult CancelRenameThread(FileListModel& list, RenameHost& host, const TextLookup& text);

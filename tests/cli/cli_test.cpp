@@ -196,5 +196,54 @@ TEST_F(CliTest, HelpExplainsTheCommands) {
         EXPECT_NE(run.Out.find(word), std::string::npos) << word;
 }
 
+// Ten files that all lose their digits: the preview shows the one target ten times, lists the
+// nine rows that would fail on standard error and exits 1; the strict rename refuses to start.
+TEST_F(CliTest, PreviewListsConflictsAndStrictRenameRefuses) {
+    std::vector<std::string> paths;
+    for (int i = 1; i <= 10; ++i) {
+        const std::string name = std::string("track ") + (i < 10 ? "0" : "") + std::to_string(i) + ".txt";
+        paths.push_back(m_dir.WriteFile("t/" + name, name));
+    }
+    std::vector<std::string> args = {"preview", "--set", "CheckBoxDeleteNumber=-1"};
+    args.insert(args.end(), paths.begin(), paths.end());
+    CliRun run = Run(args);
+    EXPECT_EQ(run.ExitCode, 1) << run.Err;
+    EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), '\n'), 10) << run.Out;
+    EXPECT_NE(run.Out.find(paths[9] + "\ttrack .txt\n"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Err.find("row 2: " + paths[1] + ": 与第 1 行的新名称相同\n"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("9 个冲突"), std::string::npos) << run.Err;
+
+    // With clash resolution the preview shows the numbered names and nothing fails.
+    args.insert(args.begin() + 1, {"--set", "CheckBoxSameName=-1"});
+    run = Run(args);
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_NE(run.Out.find(paths[9] + "\ttrack (10).txt\n"), std::string::npos) << run.Out;
+    EXPECT_TRUE(run.Err.empty()) << run.Err;
+
+    for (const char* flag : {"--all-or-nothing", "--strict"}) {
+        std::vector<std::string> strict = {"rename", "--journal", m_journal,
+                                           flag,     "--set",     "CheckBoxDeleteNumber=-1"};
+        strict.insert(strict.end(), paths.begin(), paths.end());
+        run = Run(strict);
+        EXPECT_EQ(run.ExitCode, 1) << flag;
+        EXPECT_NE(run.Err.find("row 10: "), std::string::npos) << run.Err;
+        EXPECT_TRUE(run.Out.empty()) << run.Out;
+        for (const std::string& path : paths)
+            EXPECT_TRUE(test::Exists(path)) << path;
+    }
+    // Without conflicts the strict rename goes ahead.
+    run = Run({"rename", "--journal", m_journal, "--strict", "--set", "RadioUppercase=-1", paths[0]});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_TRUE(test::Exists(m_dir / "t/TRACK 01.txt"));
+}
+
+// The preview shows the name the rename would use: cut to 255 bytes, extension kept.
+TEST_F(CliTest, PreviewShowsNamesCutAsTheRenameCutsThem) {
+    const CliRun run =
+        Run({"preview", "--set", "ComboBoxFileName=" + std::string(300, 'n'), m_dir / "d/01.txt"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, (m_dir / "d/01.txt") + "\t" + std::string(251, 'n') + ".txt\n");
+}
+
 } // namespace
 } // namespace norvanta

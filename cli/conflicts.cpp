@@ -1,0 +1,52 @@
+#include "cli/conflicts.h"
+
+#include "config/text_registry.h"
+
+#include <cstdio>
+
+namespace norvanta {
+
+RenamePlan PlanListedRows(const std::vector<RenameRow>& rows, const NewNameFunction& newName,
+                          const CliState& state) {
+    return PlanRename(rows, newName, state.Options.SameName);
+}
+
+std::string_view PlannedOutcomeWord(const RowOutcome& outcome) {
+    switch (outcome.Result) {
+    case RowResult::Succeeded:
+        return outcome.Numbered ? "numbered" : "rename";
+    case RowResult::Failed:
+        return "failed";
+    case RowResult::Same:
+        return "target-exists";
+    case RowResult::Unchanged:
+        return "unchanged";
+    case RowResult::NoExist:
+        return "missing";
+    }
+    return "failed";
+}
+
+void ReportConflicts(const RenamePlan& plan, const std::vector<RenameRow>& rows, const CliState& state) {
+    if (plan.Failing == 0) return;
+    std::string out;
+    for (size_t row = 0; row < plan.Rows.size(); ++row) {
+        const RowOutcome& outcome = plan.Rows[row];
+        if (!Fails(outcome.Result)) continue;
+        out += "norvanta-cli: row " + std::to_string(row + 1) + ": " + rows[row].Path + ": ";
+        out += outcome.Reason == RowReason::None ? RowStatusText(outcome.Result, state.Text)
+                                                 : RowReasonText(outcome, state.Text, plan.InvalidRegex);
+        out += '\n';
+        if (out.size() > (1u << 20)) {
+            std::fwrite(out.data(), 1, out.size(), stderr);
+            out.clear();
+        }
+    }
+    std::string count = state.Text(texts::kConflicts.Key, texts::kConflicts.Default);
+    if (size_t at = count.find("%d"); at != std::string::npos)
+        count.replace(at, 2, std::to_string(plan.Failing));
+    out += "norvanta-cli: " + count + '\n';
+    std::fwrite(out.data(), 1, out.size(), stderr);
+}
+
+} // namespace norvanta
