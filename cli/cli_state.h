@@ -31,7 +31,7 @@ struct OutputFormat {
     bool Json = false;        // one JSON object per line
     bool Null = false;        // fields ended by NUL instead of tab and line break
     bool Quiet = false;       // no row lines and no summary
-    bool Verbose = false;     // progress on standard error while renaming
+    bool Verbose = false;     // a line per file moved: old path, arrow, new path
     bool OnlyChanged = false; // preview: only the rows whose name changes
 };
 
@@ -51,7 +51,6 @@ struct CliState {
     // rename: refuse to start when any row would fail.
     bool AllOrNothing = false;
 
-    LanguageTable Language;
     TextLookup Text = BuiltInText;
 
     // Whether --find / --replace already began their lists on this command line: the first one

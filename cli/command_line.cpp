@@ -35,53 +35,79 @@ struct ParsedApp {
     bool ListOptions = false;
     std::string DocsFolder;
     std::map<const CLI::App*, const CliCommand*> Commands;
+    // The table options in command-line order, with their values.
+    std::vector<std::pair<const CliOption*, std::string>> Steps;
 };
 
+// Records each use of a table option as it is parsed, so the order holds across the program
+// and its commands.
+CLI::Option* Recorded(CLI::Option* added, ParsedApp& parsed, const CliOption& option) {
+    return added->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->trigger_on_parse()
+        ->each([&parsed, &option](const std::string& value) { parsed.Steps.emplace_back(&option, value); });
+}
+
+// Every table option is defined once, on the program itself; the commands fall through to it,
+// so an option may come before or after the command. Whether it fits the command is checked
+// after parsing.
 void BuildApp(ParsedApp& parsed, CliState& state) {
     CLI::App& app = parsed.App;
     app.set_help_flag();
     app.require_subcommand(0, 1);
+    app.fallthrough();
     app.add_flag("-h,--help", parsed.Help);
     app.add_flag("--version", parsed.Version);
     app.add_flag("--list-options", parsed.ListOptions);
     // Used by the build to write the man page and the shell completions.
     app.add_option("--generate-docs", parsed.DocsFolder)->group("");
+    for (const CliOption& option : CliOptions()) {
+        std::string names = OptionNames(option);
+        std::erase(names, ' ');
+        Recorded(option.Kind == ValueKind::Switch ? app.add_flag(names) : app.add_option(names)->expected(1),
+                 parsed, option);
+    }
     for (const CliCommand& command : CliCommands()) {
         CLI::App* sub = app.add_subcommand(std::string(command.Name));
-        sub->set_help_flag();
-        sub->add_flag("-h,--help", parsed.Help);
-        for (const CliOption& option : CliOptions()) {
-            if ((option.Commands & command.Bit) == 0) continue;
-            std::string names = OptionNames(option);
-            std::erase(names, ' ');
-            CLI::Option* added =
-                option.Kind == ValueKind::Switch ? sub->add_flag(names) : sub->add_option(names)->expected(1);
-            added->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-        }
         if (command.TakesPaths) sub->add_option("PATH", state.Paths);
+        // CLI11 reads "-0" as a negative number unless the command itself knows it, so short
+        // options that are digits are repeated, hidden, on each command.
+        for (const CliOption& option : CliOptions())
+            if (option.Short >= '0' && option.Short <= '9')
+                Recorded(sub->add_flag(std::string("-") + option.Short), parsed, option)->group("");
         parsed.Commands[sub] = &command;
     }
 }
 
+const CliCommand* ParsedCommand(const ParsedApp& parsed) {
+    for (const auto& [sub, command] : parsed.Commands)
+        if (sub->parsed()) return command;
+    return nullptr;
+}
+
 // The first argument CLI11 could not place, as an error with a suggestion.
 UsageError UnexpectedArgument(const ParsedApp& parsed) {
-    const CLI::App* where = &parsed.App;
-    std::vector<std::string> extras = parsed.App.remaining();
-    for (const auto& [sub, command] : parsed.Commands) {
-        if (!sub->parsed()) continue;
-        where = sub;
-        const std::vector<std::string> own = sub->remaining();
-        extras.insert(extras.begin(), own.begin(), own.end());
-    }
+    std::vector<std::string> extras;
+    for (const auto& [sub, command] : parsed.Commands)
+        if (sub->parsed()) extras = sub->remaining();
+    const std::vector<std::string> own = parsed.App.remaining();
+    extras.insert(extras.end(), own.begin(), own.end());
     const std::string word = extras.empty() ? std::string() : extras.front();
-    if (where == &parsed.App && (word.empty() || word[0] != '-'))
+    const CliCommand* command = ParsedCommand(parsed);
+    if (command == nullptr && (word.empty() || word[0] != '-'))
         return {"unknown command \"" + word + "\"" + DidYouMean(word, CommandNames()) + "; see --help"};
-    const auto found = parsed.Commands.find(where);
-    const unsigned bit = found == parsed.Commands.end() ? 0 : found->second->Bit;
     const std::string name = word.substr(0, word.find('='));
     if (word.size() > 1 && word[0] == '-')
-        return {"unknown option " + name + DidYouMean(name, LongNamesFor(bit))};
+        return {"unknown option " + name + DidYouMean(name, LongNamesFor(command ? command->Bit : ~0u))};
     return {"unexpected argument \"" + word + "\"; see --help"};
+}
+
+// The commands an option belongs to, for the message when it was given to another one.
+std::string CommandsOf(const CliOption& option) {
+    std::string names;
+    for (const CliCommand& command : CliCommands())
+        if ((option.Commands & command.Bit) != 0)
+            names += (names.empty() ? "" : ", ") + std::string(command.Name);
+    return names;
 }
 
 UsageError TranslateParseError(const CLI::ParseError& error, const ParsedApp& parsed) {
@@ -95,20 +121,6 @@ UsageError TranslateParseError(const CLI::ParseError& error, const ParsedApp& pa
     return {message};
 }
 
-// The table options of the command, in the order they were given, with their values.
-std::vector<std::pair<const CliOption*, std::string>> OptionsInOrder(const CLI::App& sub) {
-    std::vector<std::pair<const CliOption*, std::string>> steps;
-    std::map<const CLI::Option*, size_t> used;
-    for (const CLI::Option* option : sub.parse_order()) {
-        const size_t index = used[option]++;
-        if (option->get_lnames().empty()) continue;
-        const CliOption* entry = FindCliOption(option->get_lnames().front());
-        if (entry == nullptr || index >= option->results().size()) continue;
-        steps.emplace_back(entry, option->results()[index]);
-    }
-    return steps;
-}
-
 } // namespace
 
 const CliCommand* ParseCommandLine(int argc, char** argv, CliState& state) {
@@ -117,6 +129,7 @@ const CliCommand* ParseCommandLine(int argc, char** argv, CliState& state) {
         std::fputs(HelpText().c_str(), stdout);
         return nullptr;
     }
+    ChooseLanguage(state, "");
     ParsedApp parsed;
     BuildApp(parsed, state);
     try {
@@ -140,16 +153,14 @@ const CliCommand* ParseCommandLine(int argc, char** argv, CliState& state) {
         WriteGeneratedDocs(parsed.DocsFolder);
         return nullptr;
     }
-    const CliCommand* command = nullptr;
-    const CLI::App* sub = nullptr;
-    for (const auto& [app, entry] : parsed.Commands)
-        if (app->parsed()) {
-            sub = app;
-            command = entry;
-        }
+    const CliCommand* command = ParsedCommand(parsed);
+    const auto& steps = parsed.Steps;
     if (command == nullptr) throw UsageError{"no command given (" + JoinedCommandNames() + "); see --help"};
+    for (const auto& [option, value] : steps)
+        if ((option->Commands & command->Bit) == 0)
+            throw UsageError{"unknown option --" + std::string(option->Long) + " for " +
+                             std::string(command->Name) + " (it belongs to " + CommandsOf(*option) + ")"};
     state.Command = std::string(command->Name);
-    const auto steps = OptionsInOrder(*sub);
     for (const ApplyPhase phase : {ApplyPhase::Setup, ApplyPhase::InOrder})
         for (const auto& [option, value] : steps)
             if (option->Phase == phase) option->Apply(state, *option, value);

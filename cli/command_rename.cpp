@@ -13,10 +13,10 @@ namespace norvanta {
 namespace {
 
 // Everything the command line reports goes to standard output; the window's steps have no
-// meaning here, except the log when --log asks for it and progress when -v asks for it.
+// meaning here, except the log when --log asks for it.
 class CliHost : public RenameHost {
 public:
-    CliHost(bool recordLog, bool verbose) : m_recordLog(recordLog), m_verbose(verbose) {}
+    explicit CliHost(bool recordLog) : m_recordLog(recordLog) {}
     PostRenameSettings ReadSettings() override {
         PostRenameSettings settings;
         settings.RefreshFileList = false;
@@ -24,9 +24,6 @@ public:
         settings.ClearFileList = false;
         settings.RecordLog = m_recordLog;
         return settings;
-    }
-    void ShowProgress(size_t done, size_t total) override {
-        if (m_verbose) std::fprintf(stderr, "norvanta-cli: %zu of %zu rows done\n", done, total);
     }
     void ShowError(const std::string& message) override {
         std::cerr << "norvanta-cli: " << message << '\n';
@@ -36,7 +33,6 @@ public:
 
 private:
     bool m_recordLog;
-    bool m_verbose;
     bool m_recordFailed = false;
 };
 
@@ -78,7 +74,7 @@ int RunRename(CliState& state) {
         StartRunJournal(*folder, RunKind::Rename, 0, list.RowCount(),
                         list.RowCount() > 0 ? std::string(MoveBatch::Folder(list.Path(0))) : std::string());
     if (!journal) throw UsageError{journal.error().Message + "; nothing is renamed"};
-    CliHost host(!state.Log.empty(), state.Output.Verbose);
+    CliHost host(!state.Log.empty());
     const RenameRunResult result = ReName(list, NewNamesFor(list, state.Options), state.Options.SameName,
                                           host, state.Text, state.Log, &*journal);
     journal->Close();
@@ -86,6 +82,9 @@ int RunRename(CliState& state) {
     PruneRunJournals(*folder, HistorySize());
     bool anyFailed = false;
     RowWriter writer(state.Output, true);
+    for (size_t row = 0; row < result.Results.size(); ++row)
+        if (result.Results[row] == RowResult::Succeeded)
+            writer.WriteMove(result.RenamedList[row].OldPath, result.RenamedList[row].NewPath);
     for (size_t row = 0; row < result.Results.size(); ++row) {
         const RowResult r = result.Results[row];
         if (r == RowResult::Failed || r == RowResult::Same || r == RowResult::NoExist) anyFailed = true;

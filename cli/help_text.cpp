@@ -85,8 +85,8 @@ std::string_view CliDescription() {
     return "Lists files (folders are expanded as -r/--recursive and --folders say), computes every row's "
            "new name with the rename rules, and shows or carries out the renames. Options apply in the "
            "order given, starting from the defaults of a new window; later ones override earlier ones. "
-           "Switches "
-           "also take =on|off, true|false, yes|no, 1|0 or -1.";
+           "They may come before or after the command. Switches also take =on|off, true|false, yes|no, 1|0 "
+           "or -1.";
 }
 
 const std::vector<std::string_view>& CliExamples() {

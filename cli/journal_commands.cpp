@@ -56,19 +56,20 @@ int Report(const ReplayReport& report, const CliState& state) {
     std::string message = Text(state.Text, report.Failed == 0 ? texts::kCancelSucceed : texts::kUndoFailed);
     if (size_t at = message.find("%d"); report.Failed > 0 && at != std::string::npos)
         message.replace(at, 2, std::to_string(report.Failed));
-    if (state.Output.Json || state.Output.Null) {
-        RowWriter writer(state.Output, false);
-        for (const RenamedPair& pair : report.Pairs)
+    const bool fields = state.Output.Json || state.Output.Null;
+    RowWriter writer(state.Output, false);
+    for (const RenamedPair& pair : report.Pairs) {
+        writer.WriteMove(pair.OldPath, pair.NewPath);
+        if (fields)
             writer.Write({.Status = {},
                           .OldPath = pair.OldPath,
                           .NewText = pair.NewPath,
                           .NewPath = pair.NewPath,
                           .Outcome = "renamed",
                           .Reason = {}});
-        writer.WriteSummary(message);
-    } else if (!state.Output.Quiet) {
-        Print(message);
     }
+    writer.WriteSummary(message);
+    writer.Flush();
     if (report.JournalError) return 2;
     return report.Failed == 0 ? 0 : 1;
 }
@@ -118,7 +119,8 @@ int HistoryCommand(const std::string& folder) {
     return 0;
 }
 
-int UndoCommand(const std::string& folder, const std::vector<std::string>& ids, bool redo, const CliState& state) {
+int UndoCommand(const std::string& folder, const std::vector<std::string>& ids, bool redo,
+                const CliState& state) {
     if (ids.size() > 1) {
         Complain(std::string(redo ? "redo" : "undo") + " takes at most one run number");
         return 2;

@@ -15,11 +15,9 @@ std::string Flag(const CliOption& option) {
 // ---- Setup ----
 
 void ApplyLanguage(CliState& state, const CliOption&, std::string_view value) {
-    state.LanguageName = std::string(value);
-    const std::string file = LanguageFilePath(value);
-    if (!FileExists(file)) throw UsageError{"language file not found: " + file};
-    if (auto error = LoadLanguageTable(file, state.Language)) throw UsageError{*error};
-    state.Text = state.Language.AsTextLookup();
+    if (!FileExists(LanguageFilePath(value)))
+        throw UsageError{"language file not found: " + LanguageFilePath(value)};
+    ChooseLanguage(state, value);
 }
 
 // The four switches the window keeps in its settings file, for those who want the command line
@@ -182,6 +180,13 @@ void ApplyAllOrNothing(CliState& state, const CliOption& option, std::string_vie
 
 } // namespace
 
+void ChooseLanguage(CliState& state, std::string_view stored) {
+    state.LanguageName = ResolveLanguageName(stored);
+    // The window's rules: only section "Language" counts, and the built-in texts where the file
+    // (or the whole file, for the built-in language) is missing.
+    state.Text = LanguageFileLookup(LanguageFilePath(state.LanguageName));
+}
+
 const std::vector<CliOption>& CliOptions() {
     using G = OptionGroup;
     using K = ValueKind;
@@ -318,9 +323,13 @@ const std::vector<CliOption>& CliOptions() {
          L | kUndoBit | kRedoBit, O, ApplyOutputSwitch<&OutputFormat::Null>},
         {"quiet", 'q', K::Switch, "", "Print no rows and no summary.", G::Output, L | kUndoBit | kRedoBit, O,
          ApplyOutputSwitch<&OutputFormat::Quiet>},
-        {"verbose", 'v', K::Switch, "", "Report the progress of a rename on standard error.", G::Output,
-         kRenameBit, O, ApplyOutputSwitch<&OutputFormat::Verbose>},
-        {"lang", 0, K::Value, "NAME", "Texts (statuses, summary) from Language/NAME.ini beside the program.",
+        {"verbose", 'v', K::Switch, "",
+         "Print each file moved as OLD \u2192 NEW, a line each (the --json and -0 rows already carry both "
+         "paths).",
+         G::Output, kRenameBit | kUndoBit | kRedoBit, O, ApplyOutputSwitch<&OutputFormat::Verbose>},
+        {"lang", 0, K::Value, "NAME",
+         "Texts (statuses, summary, messages) from Language/NAME.ini beside the program; without it "
+         "they follow the locale, as the window's do.",
          G::Output, L | kUndoBit | kRedoBit, ApplyPhase::Setup, ApplyLanguage},
         {"log", 0, K::Value, "FILE", "Append the rename log entry to FILE.", G::Output, kRenameBit, O,
          ApplyStateText<&CliState::Log>},

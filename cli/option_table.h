@@ -54,6 +54,10 @@ struct CliOption {
 const std::vector<CliOption>& CliOptions();
 const CliOption* FindCliOption(std::string_view longName);
 
+// The language of the messages: `stored` as --lang gives it, or empty to follow the locale as
+// the window does.
+void ChooseLanguage(CliState& state, std::string_view stored);
+
 // "--long" or "-s, --long".
 std::string OptionNames(const CliOption& option);
 

@@ -84,6 +84,15 @@ void RowWriter::Write(const OutputRow& row) {
     if (m_buffer.size() > (1u << 20)) Flush();
 }
 
+void RowWriter::WriteMove(std::string_view oldPath, std::string_view newPath) {
+    if (m_format.Quiet || !m_format.Verbose || m_format.Json || m_format.Null) return;
+    m_buffer += oldPath;
+    m_buffer += " \u2192 ";
+    m_buffer += newPath;
+    m_buffer += '\n';
+    if (m_buffer.size() > (1u << 20)) Flush();
+}
+
 void RowWriter::WriteSummary(std::string_view text) {
     if (m_format.Quiet) return;
     if (m_format.Json || m_format.Null) {

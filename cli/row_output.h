@@ -33,6 +33,9 @@ public:
     RowWriter& operator=(const RowWriter&) = delete;
 
     void Write(const OutputRow& row);
+    // -v: "OLD → NEW" for a file that moved, in the human form only (the JSON and NUL rows
+    // already carry both paths, and a line of another shape would break them).
+    void WriteMove(std::string_view oldPath, std::string_view newPath);
     // A last line for people (the summary); standard error in the JSON and NUL forms.
     void WriteSummary(std::string_view text);
     void Flush();

@@ -303,6 +303,38 @@ TEST_F(CliOptionsTest, MistakesExitWithTwoAndASuggestion) {
     }
 }
 
+TEST_F(CliOptionsTest, OptionsMayComeBeforeTheCommand) {
+    m_dir.WriteFile("p.ini", "[Option]\nComboBoxInsertPrefix=P_\n");
+    struct Case {
+        Args Before; // the same command line with every option after the command is the reference
+        Args After;
+    };
+    const std::vector<Case> cases = {
+        {{"--profile", "p.ini", "preview", "d"}, {"preview", "--profile", "p.ini", "d"}},
+        {{"--case", "upper", "preview", "--prefix", "Q_", "d"},
+         {"preview", "--case", "upper", "--prefix", "Q_", "d"}},
+        // Order still counts across the command name: the later prefix wins.
+        {{"--prefix", "A_", "preview", "--prefix", "B_", "d"},
+         {"preview", "--prefix", "A_", "--prefix", "B_", "d"}},
+        {{"--profile", "p.ini", "--json", "preview", "d"}, {"preview", "--profile", "p.ini", "--json", "d"}},
+        {{"-0", "--find", "img", "--replace", "pic", "preview", "d"},
+         {"preview", "-0", "--find", "img", "--replace", "pic", "d"}},
+    };
+    for (const Case& c : cases) {
+        const CliRun before = Run(c.Before);
+        const CliRun after = Run(c.After);
+        ASSERT_EQ(after.ExitCode, 0) << after.Err;
+        EXPECT_EQ(before.ExitCode, 0) << before.Err;
+        EXPECT_EQ(before.Out, after.Out) << c.Before[1];
+        EXPECT_NE(after.Out, Preview({}).Out) << "the options changed nothing: " << c.Before[1];
+    }
+    // An option before the command still has to belong to it.
+    const CliRun wrong = Run({"--finish", "preview", "d"});
+    EXPECT_EQ(wrong.ExitCode, 2);
+    EXPECT_NE(wrong.Err.find("unknown option --finish for preview"), std::string::npos) << wrong.Err;
+    EXPECT_TRUE(wrong.Out.empty()) << wrong.Out;
+}
+
 // ---- Rows and their order ----
 
 TEST_F(CliOptionsTest, SelectionAndOrderComeBeforeTheCounters) {
@@ -434,6 +466,119 @@ TEST_F(CliOptionsTest, NulSeparatedFieldsCarryLineBreaksAndTabs) {
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_TRUE(run.Out.empty()) << run.Out;
     EXPECT_TRUE(test::Exists(m_dir / "n/two\nlines\tand tab.txt"));
+}
+
+size_t CountOf(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + 1))
+        ++count;
+    return count;
+}
+
+// -v lists each move of a rename and of its undo in the human form; the JSON and NUL forms keep
+// one shape per row; -q silences it.
+TEST_F(CliOptionsTest, VerboseListsEachMoveInTheHumanFormOnly) {
+    const std::string oldPath = m_dir / "d/Holiday 2024 img_07.jpg";
+    const std::string newPath = m_dir / "d/Holiday 2024 pic_07.jpg";
+    const std::string arrow = " \u2192 ";
+    enum class Form { Human, Quiet, Json, Null };
+    struct Case {
+        Args Options;
+        Form Shape;
+        size_t Moves; // "OLD → NEW" lines expected from the rename and from the undo
+    };
+    const std::vector<Case> cases = {
+        {{}, Form::Human, 0},           {{"-v"}, Form::Human, 1},          {{"--verbose=on"}, Form::Human, 1},
+        {{"-v", "-q"}, Form::Quiet, 0}, {{"-v", "--json"}, Form::Json, 0}, {{"-v", "-0"}, Form::Null, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string label = c.Options.empty() ? "plain" : c.Options.back();
+        Args rename = {"rename", "--journal", m_journal, "--find", "img", "--replace", "pic"};
+        rename.insert(rename.end(), c.Options.begin(), c.Options.end());
+        rename.push_back("d");
+        const CliRun run = Run(rename);
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        ASSERT_TRUE(test::Exists(newPath)) << label;
+        Args undo = {"undo", "--journal", m_journal};
+        undo.insert(undo.end(), c.Options.begin(), c.Options.end());
+        const CliRun back = Run(undo);
+        ASSERT_EQ(back.ExitCode, 0) << back.Err;
+        ASSERT_TRUE(test::Exists(oldPath)) << label;
+
+        EXPECT_EQ(CountOf(run.Out, arrow), c.Moves) << label << "\n" << run.Out;
+        EXPECT_EQ(CountOf(back.Out, arrow), c.Moves) << label << "\n" << back.Out;
+        if (c.Moves > 0) {
+            EXPECT_EQ(run.Out.rfind(oldPath + arrow + newPath + "\n", 0), 0u) << run.Out;
+            EXPECT_EQ(back.Out.rfind(newPath + arrow + oldPath + "\n", 0), 0u) << back.Out;
+        }
+        switch (c.Shape) {
+        case Form::Human:
+            // The table of every row and the summary stay as they are.
+            EXPECT_EQ(CountOf(run.Out, "\t" + oldPath + "\t" + newPath + "\n"), 1u) << run.Out;
+            EXPECT_EQ(CountOf(run.Out, "\n"), 3 + 1 + c.Moves) << run.Out;
+            EXPECT_EQ(CountOf(back.Out, "\n"), 1 + c.Moves) << back.Out;
+            break;
+        case Form::Quiet:
+            EXPECT_TRUE(run.Out.empty() && back.Out.empty()) << run.Out << back.Out;
+            break;
+        case Form::Json:
+            EXPECT_EQ(ParseJsonLines(run.Out).size(), 3u) << run.Out;
+            EXPECT_EQ(ParseJsonLines(back.Out).size(), 1u) << back.Out;
+            break;
+        case Form::Null:
+            EXPECT_EQ(SplitOnNul(run.Out).size(), 3u * 3u) << run.Out;
+            EXPECT_EQ(SplitOnNul(back.Out), (std::vector<std::string>{newPath, oldPath}));
+            break;
+        }
+    }
+}
+
+// ---- Language of the texts ----
+
+TEST_F(CliOptionsTest, TextsFollowTheLocaleUnlessLangIsGiven) {
+    m_dir.WriteFile("bad.ini", "[Option]\nCheckBoxRegex=maybe\n");
+    struct Case {
+        std::vector<std::string> Environment;
+        Args Lang;
+        std::string Status;  // of the renamed row
+        std::string Undone;  // undo's summary
+        std::string Refused; // the profile's conversion error
+    };
+    const std::vector<std::string> english = {"Succeeded", "Undo succeeded", "is not a valid boolean value"};
+    const std::vector<std::string> chinese = {"成功", "撤销成功", "不是有效的布尔值"};
+    const auto row = [](std::vector<std::string> environment, Args lang,
+                        const std::vector<std::string>& texts) {
+        return Case{std::move(environment), std::move(lang), texts[0], texts[1], texts[2]};
+    };
+    const std::vector<Case> cases = {
+        row({"LANG=en_US.UTF-8"}, {}, english),
+        row({"LANG=C.UTF-8"}, {}, english),
+        row({"LANG=zh_CN.UTF-8"}, {}, chinese),
+        row({"LANG=en_US.UTF-8", "LC_MESSAGES=zh_TW.UTF-8"}, {}, chinese),
+        row({"LANG=zh_CN.UTF-8", "LC_ALL=en_GB.UTF-8"}, {}, english),
+        row({"LANG=zh_CN.UTF-8"}, {"--lang", "ENG"}, english),
+        row({"LANG=en_US.UTF-8"}, {"--lang", "CNS"}, chinese),
+    };
+    for (const Case& c : cases) {
+        const std::string label = c.Environment.back() + (c.Lang.empty() ? "" : " --lang " + c.Lang.back());
+        Args rename = {"rename", "--journal", m_journal, "--case", "upper", "d/report-v2 final#.TXT"};
+        rename.insert(rename.end(), c.Lang.begin(), c.Lang.end());
+        const CliRun run = Run(rename, c.Environment);
+        ASSERT_EQ(run.ExitCode, 0) << label << run.Err;
+        EXPECT_EQ(run.Out.rfind("\u221a " + c.Status + "\t", 0), 0u) << label << "\n" << run.Out;
+
+        Args undo = {"undo", "--journal", m_journal};
+        undo.insert(undo.end(), c.Lang.begin(), c.Lang.end());
+        const CliRun back = Run(undo, c.Environment);
+        ASSERT_EQ(back.ExitCode, 0) << label << back.Err;
+        EXPECT_EQ(back.Out, c.Undone + "\n") << label;
+
+        Args refused = {"preview", "--profile", "bad.ini", "d"};
+        refused.insert(refused.end(), c.Lang.begin(), c.Lang.end());
+        const CliRun bad = Run(refused, c.Environment);
+        EXPECT_EQ(bad.ExitCode, 2) << label;
+        EXPECT_NE(bad.Err.find(c.Refused), std::string::npos) << label << "\n" << bad.Err;
+    }
 }
 
 // ---- No hidden state ----

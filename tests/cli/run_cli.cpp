@@ -44,6 +44,10 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& workingFo
         pointers.push_back(a.data());
     pointers.push_back(nullptr);
     std::vector<std::string> env = environment;
+    // The texts follow the locale: the runs see a Chinese one unless the test gives its own
+    // (the first entry of a name wins).
+    for (const char* fixed : {"LC_ALL=", "LC_MESSAGES=", "LANG=zh_CN.UTF-8"})
+        env.emplace_back(fixed);
     for (char** e = environ; *e != nullptr; ++e)
         env.emplace_back(*e);
     std::vector<char*> envPointers;

@@ -12,7 +12,8 @@ struct CliRun {
 };
 
 // Runs the built norvanta-cli with the arguments in the given working folder; `environment`
-// entries ("NAME=VALUE") are added to this process's environment.
+// entries ("NAME=VALUE") are added to this process's environment. The locale is zh_CN.UTF-8
+// unless `environment` sets LANG, LC_MESSAGES or LC_ALL.
 CliRun RunCli(const std::vector<std::string>& args, const std::string& workingFolder,
               const std::vector<std::string>& environment = {});
 
