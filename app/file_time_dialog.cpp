@@ -50,8 +50,9 @@ void ApplyLanguageFileToControls(QWidget& window, const LanguageTable& table) {
 } // namespace
 
 FileTimeDialog::FileTimeDialog(std::function<std::vector<std::string>()> rowPaths, QWidget* parent,
-                               std::function<DateTime()> clock)
-    : QDialog(parent), m_rowPaths(std::move(rowPaths)), m_clock(std::move(clock)) {
+                               std::function<DateTime()> clock, TimesWriter writeTimes)
+    : QDialog(parent), m_rowPaths(std::move(rowPaths)), m_clock(std::move(clock)),
+      m_writeTimes(std::move(writeTimes)) {
     setObjectName(QStringLiteral("FormFileTime"));
     setWindowTitle(U("更改文件时间"));
 
@@ -154,7 +155,7 @@ void FileTimeDialog::Button1Click() {
     for (const std::string& path : paths) {
         // A row whose file is gone is passed over without a word.
         if (!FileExists(path) && !DirectoryExists(path)) continue;
-        if (const auto error = WriteFileTimes(path, PickedTimes())) {
+        if (const auto error = m_writeTimes(path, PickedTimes())) {
             MessageBox::Critical(this, QStringLiteral("Norvanta"), ToQ(*error));
             return;
         }

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,13 @@ namespace norvanta {
 class FileTimeDialog : public QDialog {
     Q_OBJECT
 public:
+    using TimesWriter =
+        std::function<std::optional<std::string>(const std::string& path, const FileTimes& times)>;
+
     // rowPaths gives the full path of every shown row, in row order, when the user confirms;
-    // clock gives the moment the "now" button sets.
+    // clock gives the moment the "now" button sets; writeTimes sets a file's times.
     explicit FileTimeDialog(std::function<std::vector<std::string>()> rowPaths, QWidget* parent = nullptr,
-                            std::function<DateTime()> clock = Now);
+                            std::function<DateTime()> clock = Now, TimesWriter writeTimes = WriteFileTimes);
 
     FileTimes PickedTimes() const;
     static QDateTime ToQDateTime(DateTime value);
@@ -45,6 +49,7 @@ private:
 
     std::function<std::vector<std::string>()> m_rowPaths;
     std::function<DateTime()> m_clock;
+    TimesWriter m_writeTimes;
     std::string m_languageFile;
     bool m_shown = false;
     QDateTimeEdit* m_pickers[3] = {};

@@ -116,11 +116,6 @@ std::vector<size_t> FileListModel::NormalizedSelection(const std::vector<size_t>
     return out;
 }
 
-size_t FileListModel::MemoryUsage() const {
-    return m_entries.capacity() * sizeof(Entry) + m_arena->BytesReserved() + m_index->Bytes() +
-           m_rows.capacity() * sizeof(uint32_t) + m_all.capacity() * sizeof(uint32_t);
-}
-
 // ---- The stores --------------------------------------------------------------------------------
 
 std::string_view FileListModel::Path(size_t row) const {
@@ -354,11 +349,6 @@ void FileListModel::RunDelayedAction() {
 void FileListModel::DelayedRefresh() {
     m_pendingAction = DelayedAction::None;
     BitBtnRefreshClick();
-}
-
-void FileListModel::DelayedClear() {
-    m_pendingAction = DelayedAction::None;
-    ClearList();
 }
 
 // ---- Adding files and folders ------------------------------------------------------------------

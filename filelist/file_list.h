@@ -201,12 +201,10 @@ public:
     // The timer fired: runs the pending action once and stops the timer.
     void RunDelayedAction();
     void DelayedRefresh();
-    void DelayedClear();
 
     // ---- Adding files and folders -----------------------------------------------------------
 
     void SetFolderScanOptions(FolderScanOptions options) { m_scanOptions = options; }
-    FolderScanOptions GetFolderScanOptions() const { return m_scanOptions; }
     // The rows a folder expands to under the folder switches.
     std::vector<std::string> ExpandFolder(std::string_view folder) const;
     // Files chosen in the add-files dialog (an empty list is a cancelled dialog).
@@ -278,9 +276,6 @@ public:
     int DragRow() const { return m_dragRow; }
     // Moves one row so that it ends at `to`.
     void MoveRow(size_t from, size_t to);
-
-    // Bytes held by the model's own structures (not counting hand-given names or RenamedList).
-    size_t MemoryUsage() const;
 
 private:
     struct Entry;

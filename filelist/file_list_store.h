@@ -48,7 +48,6 @@ struct FileListModel::Arena {
     };
     std::vector<Block> Blocks;
     size_t Used = kBlockSize;
-    size_t Reserved = 0;
 
     Arena() = default;
     Arena(const Arena&) = delete;
@@ -63,14 +62,12 @@ struct FileListModel::Arena {
         if (text.size() > kBlockSize / 4) {
             Block block{static_cast<char*>(AllocateLarge(text.size())), text.size()};
             std::memcpy(block.Data, text.data(), text.size());
-            Reserved += text.size();
             // Before the block being filled, which stays last.
             Blocks.insert(Blocks.empty() ? Blocks.end() : Blocks.end() - 1, block);
             return block.Data;
         }
         if (Used + text.size() > kBlockSize) {
             Blocks.push_back({static_cast<char*>(AllocateLarge(kBlockSize)), kBlockSize});
-            Reserved += kBlockSize;
             Used = 0;
         }
         char* out = Blocks.back().Data + Used;
@@ -78,7 +75,6 @@ struct FileListModel::Arena {
         Used += text.size();
         return out;
     }
-    size_t BytesReserved() const { return Reserved; }
 };
 
 // Open addressing from path text to entry id; every entry stays in it until the store is rebuilt.
@@ -107,8 +103,6 @@ struct FileListModel::PathIndex {
         Place(Pack(id, hash));
         ++Count;
     }
-
-    size_t Bytes() const { return Slots.capacity() * sizeof(uint64_t); }
 
 private:
     void Place(uint64_t packed) {

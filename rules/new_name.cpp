@@ -87,17 +87,8 @@ void ReplacePair(const RenameOptions& options, std::string& working, const std::
         if (!code) return;
         const std::optional<RegexMatch> first = RegexFirstMatch(code, working);
         if (!first) return;
-        // One pass, so that group text taken from the name is never read as "$k" again.
-        std::string text;
-        for (size_t i = 0; i < replacement.size(); ++i) {
-            if (replacement[i] == '$' && i + 1 < replacement.size() && replacement[i + 1] >= '1' &&
-                replacement[i + 1] <= '6') {
-                text += first->Group(working, static_cast<size_t>(replacement[i + 1] - '0'));
-                ++i;
-            } else {
-                text += replacement[i];
-            }
-        }
+        const std::string text = ExpandGroupReferences(
+            replacement, [&](int k) { return first->Group(working, static_cast<size_t>(k)); });
         if (auto replaced = RegexReplaceLiteral(code, working, text, true)) working = std::move(*replaced);
         return;
     }
@@ -184,8 +175,7 @@ std::string ReplaceInvalidFileNameChars(std::string_view text) {
         {'\\', "＼"}, {'/', "／"}, {':', "："}, {'*', "＊"}, {'?', "？"},
         {'"', "”"},   {'<', "＜"}, {'>', "＞"}, {'|', "｜"},
     };
-    static constexpr std::string_view kInvalid = "\\/:*?\"<>|";
-    if (text.find_first_of(kInvalid) == std::string_view::npos) return std::string(text);
+    if (text.find_first_of(kInvalidFileNameChars) == std::string_view::npos) return std::string(text);
     std::string out;
     out.reserve(text.size() + 8);
     for (char c : text) {

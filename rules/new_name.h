@@ -14,7 +14,8 @@ namespace norvanta {
 std::string GetNewFileName(const RenameOptions& options, const std::string& path, int64_t index, bool checked,
                            const NameContext& context);
 
-// Maps the nine characters a file name may not hold to full-width look-alikes.
+// The nine characters a file name may not hold, and their mapping to full-width look-alikes.
+inline constexpr std::string_view kInvalidFileNameChars = "\\/:*?\"<>|";
 std::string ReplaceInvalidFileNameChars(std::string_view text);
 
 // 32 lower-case hex digits from a fresh random 128-bit value.

@@ -37,6 +37,24 @@ struct RegexMatch {
 // The first match at or after `start`; empty when there is none or matching fails.
 std::optional<RegexMatch> RegexFirstMatch(const pcre2_code* code, std::string_view subject, size_t start = 0);
 
+// `replacement` with "$1" to "$6" replaced by groupText(k), the text of group k. One pass, so the
+// text a group brings in is never read again for place holders.
+template <typename GroupText>
+std::string ExpandGroupReferences(std::string_view replacement, const GroupText& groupText) {
+    std::string out;
+    out.reserve(replacement.size());
+    for (size_t i = 0; i < replacement.size(); ++i) {
+        if (replacement[i] == '$' && i + 1 < replacement.size() && replacement[i + 1] >= '1' &&
+            replacement[i + 1] <= '6') {
+            out += groupText(replacement[i + 1] - '0');
+            ++i;
+        } else {
+            out += replacement[i];
+        }
+    }
+    return out;
+}
+
 // Replaces the first or every match by `replacement`, taken literally. Empty on any error.
 std::optional<std::string> RegexReplaceLiteral(const pcre2_code* code, std::string_view subject,
                                                std::string_view replacement, bool global);

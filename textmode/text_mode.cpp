@@ -57,9 +57,6 @@ void RestoreLineBreaks(std::string& name) {
     name = std::move(out);
 }
 
-// The characters ReplaceInvalidFileNameChars maps.
-constexpr std::string_view kInvalidFileNameChars = "\\/:*?\"<>|";
-
 // ---- Case-less literal search -------------------------------------------------------------------
 
 // The C library's Unicode tables, independent of the process locale; null when the system
@@ -145,32 +142,16 @@ int Match(const pcre2_code* code, std::string_view subject, size_t start, uint32
                        data, nullptr);
 }
 
-// "$1" to "$6" read in one pass, so a group's text is never read again for place holders.
-std::string ExpandGroups(std::string_view replacement, std::string_view line, const PCRE2_SIZE* ovector,
-                         int pairs) {
-    std::string out;
-    out.reserve(replacement.size());
-    for (size_t i = 0; i < replacement.size(); ++i) {
-        const char c = replacement[i];
-        if (c == '$' && i + 1 < replacement.size() && replacement[i + 1] >= '1' &&
-            replacement[i + 1] <= '6') {
-            const int group = replacement[i + 1] - '0';
-            if (group < pairs && ovector[2 * group] != PCRE2_UNSET)
-                out.append(line, ovector[2 * group], ovector[2 * group + 1] - ovector[2 * group]);
-            ++i;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 // Replaces every match of the line; the first match is already in `data`. Empty matches advance
 // as Perl does: retry non-empty at the same place, else step over one character.
 std::optional<std::string> ReplaceMatches(const pcre2_code* code, std::string_view line, int firstResult,
                                           std::string_view replacement, pcre2_match_data* data) {
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
-    const std::string text = ExpandGroups(replacement, line, ovector, firstResult);
+    const std::string text = ExpandGroupReferences(replacement, [&](int k) {
+        return k < firstResult && ovector[2 * k] != PCRE2_UNSET
+                   ? line.substr(ovector[2 * k], ovector[2 * k + 1] - ovector[2 * k])
+                   : std::string_view();
+    });
     std::string out;
     out.reserve(line.size() + text.size());
     size_t copyFrom = 0;

@@ -447,21 +447,29 @@ private slots:
     }
 
     void fileTimeErrorStopsTheRun() {
-        if (::geteuid() == 0) QSKIP("every file opens for the superuser");
         const std::string first = m_files->WriteFile("1.txt");
         const std::string locked = m_files->WriteFile("2.txt");
         const std::string last = m_files->WriteFile("3.txt");
-        ::chmod(locked.c_str(), 0);
         const auto before = ReadFileTimes(last);
-        FileTimeDialog dialog([&] { return std::vector<std::string>{first, locked, last}; });
+        std::vector<std::string> written;
+        const auto writeTimes = [&](const std::string& path, const FileTimes& times) {
+            written.push_back(path);
+            return path == locked ? std::optional<std::string>("无法打开文件: Permission denied")
+                                  : WriteFileTimes(path, times);
+        };
+        FileTimeDialog dialog(
+            [&] {
+                return std::vector<std::string>{first, locked, last};
+            },
+            nullptr, Now, writeTimes);
         dialog.show();
         const QDateTime when(QDate(2002, 2, 2), QTime(2, 2, 2));
         dialog.SyncTime(when);
         const int shown = MessageBox::ShownCount();
         Click(dialog, "Button1");
-        ::chmod(locked.c_str(), 0644);
+        QCOMPARE(written, (std::vector<std::string>{first, locked}));
         QCOMPARE(MessageBox::ShownCount(), shown + 1);
-        QVERIFY(MessageBox::LastText().startsWith(U("无法打开文件: ")));
+        QCOMPARE(MessageBox::LastText(), U("无法打开文件: Permission denied"));
         QVERIFY(Child<QLabel>(dialog, "Label1")->text().isEmpty());
         QVERIFY(SameSecond(ReadFileTimes(first)->Modified, FileTimeDialog::FromQDateTime(when)));
         QCOMPARE(ReadFileTimes(last)->Modified, before->Modified);

@@ -1,3 +1,4 @@
+#include "base/utf8.h"
 #include "cli/run_cli.h"
 #include "config/profile.h"
 #include "platform/program_location.h"
@@ -22,19 +23,6 @@ using test::RunCli;
 using Args = std::vector<std::string>;
 
 // ---- A small reader for the JSON lines the command line writes ----
-
-void AppendUtf8(std::string& out, unsigned code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 // Reads one JSON string at `pos` (at its opening quote); lone \udcXX escapes give back the byte
 // XX, as Python's "surrogateescape" does. Fails the test on anything malformed.
@@ -71,7 +59,7 @@ std::string ReadJsonString(const std::string& text, size_t& pos) {
             if (code >= 0xDC80 && code <= 0xDCFF)
                 out += static_cast<char>(code & 0xFF);
             else
-                AppendUtf8(out, code);
+                utf8::Append(out, static_cast<char32_t>(code));
             break;
         }
         default:

@@ -1,6 +1,7 @@
 #include "config/profile.h"
 
 #include "config/settings_file.h"
+#include "rules/new_name.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -380,6 +381,14 @@ TEST(OptionEntry, AppliesProfileKeysAndTheThreeDeleteSpins) {
     EXPECT_EQ(options.DeleteTextCount, 7);
     EXPECT_EQ(options.FindList, (std::vector<std::string>{"x", "y"}));
     EXPECT_EQ(options.DeleteDirection, DeleteDirectionMode::LeftToStart);
+}
+
+// The prefix goes in before the deletions, so a delete class reaches the prefix too.
+TEST(OptionEntry, PrefixBlanksGoWithTheDeletedBlanks) {
+    RenameOptions options;
+    ASSERT_TRUE(ApplyOptionEntry("ComboBoxInsertPrefix", "a b ", options).Ok);
+    ASSERT_TRUE(ApplyOptionEntry("CheckBoxDeleteBlank", "-1", options).Ok);
+    EXPECT_EQ(GetNewFileName(options, "/d/x.txt", 0, true, NameContext{}), "abx.txt");
 }
 
 TEST(OptionEntry, RejectsUnknownNamesAndBadBooleansWithoutChange) {

@@ -5,6 +5,7 @@
 #include "rename/undo.h"
 
 #include <cerrno>
+#include <unistd.h>
 
 namespace norvanta {
 namespace {
@@ -50,6 +51,26 @@ TEST_F(RenameRunTest, EachRowGetsItsStatusAndTheSummaryCountsThem) {
                                 {"unchecked.txt", "unchecked.txt"},
                                 {"clash.txt", "clash.txt"},
                                 {"taken.txt", "taken.txt"}}));
+}
+
+// b.txt is a second name of a.txt's file: a.txt moving away leaves b.txt in place, so it stays a
+// clash for the row that wants that name.
+TEST_F(RenameRunTest, AHardLinkOfAMovingFileStillTakesItsName) {
+    for (bool resolve : {true, false}) {
+        SCOPED_TRACE(resolve);
+        NewFolder();
+        MakeFiles({"a.txt", "c.txt"});
+        ASSERT_EQ(link(P("a.txt").c_str(), P("b.txt").c_str()), 0);
+        RenameRunResult run = Run({"c.txt", "a.txt"}, {{"c.txt", "b.txt"}, {"a.txt", "d.txt"}}, resolve);
+        if (resolve) {
+            EXPECT_EQ(run.Results, (std::vector<RowResult>(2, RowResult::Succeeded)));
+            EXPECT_EQ(run.RenamedList[0], (RenamedPair{P("c.txt"), P("b(2).txt")}));
+            EXPECT_EQ(Listing(), (Files{{"b.txt", "a.txt"}, {"b(2).txt", "c.txt"}, {"d.txt", "a.txt"}}));
+        } else {
+            EXPECT_EQ(run.Results, (std::vector<RowResult>{RowResult::Failed, RowResult::Succeeded}));
+            EXPECT_EQ(Listing(), (Files{{"b.txt", "a.txt"}, {"c.txt", "c.txt"}, {"d.txt", "a.txt"}}));
+        }
+    }
 }
 
 TEST_F(RenameRunTest, StatusTextsComeFromTheLanguageTable) {
@@ -345,8 +366,15 @@ TEST_F(RenameRunTest, ProgressEndsAtTheRowCount) {
               [&](size_t done, size_t total) { reports.emplace_back(done, total); });
     ASSERT_GE(reports.size(), 2u);
     EXPECT_EQ(reports.back(), std::make_pair(size_t{600}, size_t{600}));
-    for (size_t i = 1; i < reports.size(); ++i)
-        EXPECT_LE(reports[i - 1].first, reports[i].first);
+    // The bar moves on the way: no stretch of 256 rows or more goes by unreported, and the
+    // count never goes back.
+    size_t previous = 0;
+    for (const auto& [done, total] : reports) {
+        EXPECT_EQ(total, 600u);
+        EXPECT_GE(done, previous);
+        EXPECT_LE(done - previous, 256u) << "from " << previous << " to " << done;
+        previous = done;
+    }
 }
 
 } // namespace

@@ -1,7 +1,7 @@
+#include "base/utf8.h"
 #include "rules/chinese_script_map.h"
 #include "rules/chinese_transform.h"
 #include "rules/pinyin_table.h"
-#include "base/utf8.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -163,15 +163,19 @@ TEST(ChineseNumber, FromNumber) {
     EXPECT_EQ(largest.find_first_of("0123456789"), std::string::npos);
 }
 
+// Each step must really convert: the numerals hold no digit and the way back gives the digits.
+void ExpectRoundTrip(int64_t n) {
+    const std::string digits = std::to_string(n);
+    const std::string numerals = NumberToChineseNumber(digits);
+    ASSERT_EQ(numerals.find_first_of("0123456789"), std::string::npos) << digits << " -> " << numerals;
+    ASSERT_EQ(ChineseNumberToNumber(numerals), digits) << numerals;
+}
+
 TEST(ChineseNumber, RoundTripBelowOneHundredMillion) {
-    for (int64_t n = 1; n < 100000000; n = n * 3 + 7) {
-        const std::string digits = std::to_string(n);
-        EXPECT_EQ(ChineseNumberToNumber(NumberToChineseNumber(digits)), digits);
-    }
-    for (int64_t n = 1; n <= 20000; ++n) {
-        const std::string digits = std::to_string(n);
-        ASSERT_EQ(ChineseNumberToNumber(NumberToChineseNumber(digits)), digits);
-    }
+    for (int64_t n = 1; n < 100000000 && !HasFatalFailure(); n = n * 3 + 7)
+        ExpectRoundTrip(n);
+    for (int64_t n = 1; n <= 20000 && !HasFatalFailure(); ++n)
+        ExpectRoundTrip(n);
 }
 
 TEST(ChineseNumber, PlainFallbacks) {

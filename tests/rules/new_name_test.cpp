@@ -185,6 +185,13 @@ const PipelineCase kPipelineCases[] = {
          o.Suffix = "_s";
      },
      "/d/x.txt", 0, "p_x_s.txt"},
+    // The prefix and suffix go in before the deletions, so a delete class reaches them too.
+    {"prefix blanks go with the deleted blanks",
+     [](RenameOptions& o) {
+         o.Prefix = "a b ";
+         o.DeleteBlank = true;
+     },
+     "/d/x.txt", 0, "abx.txt"},
     {"prefix with colon maps to full width", [](RenameOptions& o) { o.Prefix = "a:b"; }, "/d/x.txt", 0,
      "a：bx.txt"},
     {"prefix counter", [](RenameOptions& o) { o.Prefix = "<##>_"; }, "/d/x.txt", 4, "05_x.txt"},

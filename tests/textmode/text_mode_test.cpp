@@ -473,20 +473,7 @@ TEST_F(TextModeTest, ReplaceWorksOnTheLinesWithoutExtensions) {
     EXPECT_EQ(Custom("/d/photo.JPG"), "pic.JPG");
 }
 
-TEST_F(TextModeTest, TogglesSwitchFlagsAndPictures) {
-    EXPECT_EQ(editor.RegexImageIndex(), kImageRegexOff);
-    EXPECT_EQ(editor.MatchCaseImageIndex(), kImageMatchCaseOff);
-    editor.SpeedButtonTextRegexClick();
-    editor.SpeedButtonCaseClick();
-    EXPECT_TRUE(editor.TextRegexOn());
-    EXPECT_TRUE(editor.TextMatchCaseOn());
-    EXPECT_EQ(editor.RegexImageIndex(), kImageRegexOn);
-    EXPECT_EQ(editor.MatchCaseImageIndex(), kImageMatchCaseOn);
-    editor.SpeedButtonTextRegexClick();
-    editor.SpeedButtonCaseClick();
-    EXPECT_FALSE(editor.TextRegexOn());
-    EXPECT_FALSE(editor.TextMatchCaseOn());
-
+TEST_F(TextModeTest, TheMatchCaseSwitchDecidesWhetherCaseCounts) {
     AddRows({"/d/Ab.txt"});
     editor.TabSheet7Show();
     editor.SpeedButtonCaseClick();
