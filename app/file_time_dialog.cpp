@@ -155,8 +155,8 @@ void FileTimeDialog::Button1Click() {
     for (const std::string& path : paths) {
         // A row whose file is gone is passed over without a word.
         if (!FileExists(path) && !DirectoryExists(path)) continue;
-        if (const auto error = m_writeTimes(path, PickedTimes())) {
-            MessageBox::Critical(this, QStringLiteral("Norvanta"), ToQ(*error));
+        if (const Result<> written = m_writeTimes(path, PickedTimes()); !written) {
+            MessageBox::Critical(this, QStringLiteral("Norvanta"), ToQ(written.error().Message));
             return;
         }
     }

@@ -19,8 +19,7 @@ namespace norvanta {
 class FileTimeDialog : public QDialog {
     Q_OBJECT
 public:
-    using TimesWriter =
-        std::function<std::optional<std::string>(const std::string& path, const FileTimes& times)>;
+    using TimesWriter = std::function<Result<>(const std::string& path, const FileTimes& times)>;
 
     // rowPaths gives the full path of every shown row, in row order, when the user confirms;
     // clock gives the moment the "now" button sets; writeTimes sets a file's times.

@@ -136,8 +136,8 @@ void MainWindow::FormCreate() {
     SettingsFile settings(m_settingsPath);
     m_languagePath = LanguageFilePath(LanguageNameForMainWindow(m_settingsPath));
     if (FileExists(m_languagePath)) {
-        if (auto error = LoadLanguageTable(m_languagePath, m_language))
-            MessageBox::Critical(this, QStringLiteral("Norvanta"), ToQ(*error));
+        if (const Result<> loaded = LoadLanguageTable(m_languagePath, m_language); !loaded)
+            MessageBox::Critical(this, QStringLiteral("Norvanta"), ToQ(loaded.error().Message));
         ApplyLanguageToControls();
     }
     // 7.

@@ -377,8 +377,8 @@ void MainWindow::MenuItemToTxtClick() {
         FileDialog::GetSaveFileName(this, ToQ(DirectText(texts::kExportFileListToTxt)),
                                     ToQ(ProposeExportFileName()), QStringLiteral("Text files (*.txt)"));
     if (path.isEmpty()) return;
-    if (auto error = m_files.ExportFileListToTxt(ToPath(path)))
-        MessageBox::Critical(this, QStringLiteral("Norvanta"), ToQ(*error));
+    if (const Result<> written = m_files.ExportFileListToTxt(ToPath(path)); !written)
+        MessageBox::Critical(this, QStringLiteral("Norvanta"), ToQ(written.error().Message));
 }
 
 void MainWindow::ToolButtonCopyClick() {

@@ -55,13 +55,13 @@ TextLookup LanguageTable::AsTextLookup() const {
         [copy](std::string_view key, std::string_view defaultText) { return copy.Lookup(key, defaultText); };
 }
 
-std::optional<std::string> LoadLanguageTable(const std::string& path, LanguageTable& table) {
-    if (!FileExists(path)) return std::nullopt;
+Result<> LoadLanguageTable(const std::string& path, LanguageTable& table) {
+    if (!FileExists(path)) return {};
     std::string text;
     int error = 0;
     if (!ReadWholeFile(path, text, &error)) {
         table.SetLines({});
-        return std::string("加载 INI 文件时发生错误: ") + std::strerror(error);
+        return Fail(error, std::string("加载 INI 文件时发生错误: ") + std::strerror(error));
     }
     IniDocument document = IniDocument::Parse(text);
     std::vector<std::string> lines;
@@ -73,7 +73,7 @@ std::optional<std::string> LoadLanguageTable(const std::string& path, LanguageTa
         if (i + 1 < sections.size()) lines.emplace_back();
     }
     table.SetLines(std::move(lines));
-    return std::nullopt;
+    return {};
 }
 
 std::string LookupText(const LanguageTable& table, std::string_view key, std::string_view defaultText) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/result.h"
+
 #include "base/text_lookup.h"
 #include "config/text_registry.h"
 
@@ -39,9 +41,9 @@ private:
 };
 
 // Fills the table from the language file. A missing file leaves the table as it was and gives
-// no message; a file that cannot be read empties the table and returns the message to show
+// no message; a file that cannot be read empties the table and fails with the message to show
 // ("加载 INI 文件时发生错误: " and the reason).
-std::optional<std::string> LoadLanguageTable(const std::string& path, LanguageTable& table);
+Result<> LoadLanguageTable(const std::string& path, LanguageTable& table);
 std::string LookupText(const LanguageTable& table, std::string_view key, std::string_view defaultText);
 // Blanks trimmed at both ends; the default when nothing is left.
 std::string TrimOrDefault(std::string_view text, std::string_view defaultText);

@@ -527,7 +527,7 @@ std::string FileListModel::GetListViewFileListText(const RowTextFunction& cellTe
     return out;
 }
 
-std::optional<std::string> FileListModel::ExportFileListToTxt(const std::string& filePath) const {
+Result<> FileListModel::ExportFileListToTxt(const std::string& filePath) const {
     return WriteTextFile(filePath, GetListViewFileListText(ColumnKind::FilePath));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/result.h"
+
 #include "filelist/large_allocator.h"
 #include "metadata/media_metadata.h"
 #include <cstddef>
@@ -229,8 +231,8 @@ public:
     // One cell text per row, each followed by LF.
     std::string GetListViewFileListText(ColumnKind column) const;
     std::string GetListViewFileListText(const RowTextFunction& cellText) const;
-    // Writes the full paths to a file; an error message on failure.
-    std::optional<std::string> ExportFileListToTxt(const std::string& filePath) const;
+    // Writes the full paths to a file.
+    Result<> ExportFileListToTxt(const std::string& filePath) const;
 
     // ---- Cells ------------------------------------------------------------------------------
 

@@ -141,23 +141,30 @@ std::string ProposeExportFileName() {
     return ExportFileNameFor(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, number(generator));
 }
 
-std::optional<std::string> WriteTextFile(const std::string& path, std::string_view text) {
+Result<> WriteTextFile(const std::string& path, std::string_view text) {
     const Result<std::string> target = WriteTarget(path);
-    if (!target) return target.error().Message;
-    int fd = open(target->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return std::string(std::strerror(errno));
+    if (!target) return std::unexpected(target.error());
+    // Not blocking on a FIFO someone put there; only a regular file is written.
+    int fd = open(target->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return Fail(errno, std::strerror(errno));
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return Fail(EINVAL, "not a regular file");
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     while (!text.empty()) {
         ssize_t n = write(fd, text.data(), text.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            std::string message = std::strerror(errno);
+            const int error = errno;
             close(fd);
-            return message;
+            return Fail(error, std::strerror(error));
         }
         text.remove_prefix(static_cast<size_t>(n));
     }
-    if (close(fd) != 0) return std::string(std::strerror(errno));
-    return std::nullopt;
+    if (close(fd) != 0) return Fail(errno, std::strerror(errno));
+    return {};
 }
 
 } // namespace norvanta

@@ -46,7 +46,7 @@ std::string ExportFileNameFor(int year, int month, int day, int number);
 // Today's date and a random number from 10000 to 99999.
 std::string ProposeExportFileName();
 
-// Writes the text to a file, replacing it; an error message on failure.
-std::optional<std::string> WriteTextFile(const std::string& path, std::string_view text);
+// Writes the text to a file, replacing it; a failure's message is the system's reason.
+Result<> WriteTextFile(const std::string& path, std::string_view text);
 
 } // namespace norvanta

@@ -105,21 +105,22 @@ std::optional<FileTimes> ReadFileTimes(const std::string& path) {
     return t;
 }
 
-std::optional<std::string> WriteFileTimes(const std::string& path, const FileTimes& times) {
+Result<> WriteFileTimes(const std::string& path, const FileTimes& times) {
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0 && errno == ENOENT) return "文件不存在: " + path;
+    if (stat(path.c_str(), &st) != 0 && errno == ENOENT) return Fail(ENOENT, "文件不存在: " + path);
     // Read-only and non-blocking so that folders and FIFOs open too; futimens needs no write access.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return std::string("无法打开文件: ") + std::strerror(errno);
+    if (fd < 0) return Fail(errno, std::string("无法打开文件: ") + std::strerror(errno));
     // Linux has no call that sets a birth time, so the created value is left as it is.
     const UnixTime accessed = UnixFromDateTime(times.Accessed);
     const UnixTime modified = UnixFromDateTime(times.Modified);
     const struct timespec spec[2] = {{accessed.Seconds, accessed.Nanoseconds},
                                      {modified.Seconds, modified.Nanoseconds}};
-    std::optional<std::string> error;
-    if (futimens(fd, spec) != 0) error = std::string("设置文件时间失败: ") + std::strerror(errno);
+    Result<> result;
+    if (futimens(fd, spec) != 0)
+        result = Fail(errno, std::string("设置文件时间失败: ") + std::strerror(errno));
     close(fd);
-    return error;
+    return result;
 }
 
 std::string FormatDateTime(const std::string& pattern, DateTime value) {

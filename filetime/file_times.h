@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/result.h"
+
 #include <ctime>
 #include <optional>
 #include <string>
@@ -19,9 +21,9 @@ struct FileTimes {
 // where the file system keeps one, else the modification time. Empty when the path can't be read.
 std::optional<FileTimes> ReadFileTimes(const std::string& path);
 
-// Sets access and modification times. On failure returns one of the three fixed messages
+// Sets access and modification times. A failure's message is one of the three fixed ones
 // ("文件不存在: ", "无法打开文件: ", "设置文件时间失败: ") followed by the path or the reason.
-std::optional<std::string> WriteFileTimes(const std::string& path, const FileTimes& times);
+Result<> WriteFileTimes(const std::string& path, const FileTimes& times);
 
 // Conversions between the day-count value and time points, in local time using the offset in
 // force on that date (the same rule both ways).

@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QUrl>
+#include <cerrno>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -454,7 +455,7 @@ private slots:
         std::vector<std::string> written;
         const auto writeTimes = [&](const std::string& path, const FileTimes& times) {
             written.push_back(path);
-            return path == locked ? std::optional<std::string>("无法打开文件: Permission denied")
+            return path == locked ? Result<>(Fail(EACCES, "无法打开文件: Permission denied"))
                                   : WriteFileTimes(path, times);
         };
         FileTimeDialog dialog(

@@ -56,7 +56,7 @@ TEST_P(ShippedLanguageFile, CoversEveryKeyAndEveryVisibleComponent) {
 
     // Loaded as the main window loads it, every key resolves through the table too.
     LanguageTable table;
-    ASSERT_EQ(LoadLanguageTable(path, table), std::nullopt);
+    ASSERT_TRUE(LoadLanguageTable(path, table).has_value());
     for (std::string_view key : RegisteredKeys())
         EXPECT_NE(table.Lookup(key, "\x01"), "\x01") << key;
 }

@@ -48,7 +48,7 @@ TEST(LanguageTable, LoadsSectionsInFileOrder) {
     const std::string path =
         dir.WriteFile("ENG.ini", "; c\n[Language]\n Refresh = Reload \nAddFile=\n[Other]\nk=v\n");
     LanguageTable table;
-    EXPECT_EQ(LoadLanguageTable(path, table), std::nullopt);
+    EXPECT_TRUE(LoadLanguageTable(path, table).has_value());
     EXPECT_EQ(table.Lines(),
               (std::vector<std::string>{"[Language]", "Refresh=Reload", "AddFile=", "", "[Other]", "k=v"}));
 }
@@ -57,7 +57,7 @@ TEST(LanguageTable, AMissingFileLeavesTheTableAsItWas) {
     TempDir dir;
     LanguageTable table;
     table.SetLines({"[Language]", "A=b"});
-    EXPECT_EQ(LoadLanguageTable(dir / "none.ini", table), std::nullopt);
+    EXPECT_TRUE(LoadLanguageTable(dir / "none.ini", table).has_value());
     EXPECT_EQ(table.Lines().size(), 2u);
 }
 
@@ -66,7 +66,7 @@ TEST(LanguageTable, AFolderIsNoLanguageFile) {
     const std::string folder = dir.MakeDir("ENG.ini");
     LanguageTable table;
     table.SetLines({"x=y"});
-    EXPECT_EQ(LoadLanguageTable(folder, table), std::nullopt);
+    EXPECT_TRUE(LoadLanguageTable(folder, table).has_value());
     EXPECT_EQ(table.Lines().size(), 1u);
 }
 
@@ -121,7 +121,7 @@ TEST(LanguageText, DirectLookupReadsOnlySectionLanguageAndKeepsEmptyValues) {
     EXPECT_EQ(LanguageFileLookup(dir / "none.ini")("AddFile", "添加文件"), "添加文件");
 
     LanguageTable table;
-    ASSERT_EQ(LoadLanguageTable(path, table), std::nullopt);
+    ASSERT_TRUE(LoadLanguageTable(path, table).has_value());
     EXPECT_EQ(table.Lookup("Same", "d"), "first");
     EXPECT_EQ(table.Lookup("Refresh", "刷新"), "刷新");
 

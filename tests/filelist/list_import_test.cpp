@@ -3,6 +3,8 @@
 
 #include "support/temp_dir.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -166,18 +168,21 @@ TEST_F(ListImportTest, NoLinesDoesNothing) {
 
 TEST_F(ListImportTest, ExportWritesPathsEachEndedByLf) {
     std::string out = dir / "out.txt";
-    ASSERT_FALSE(model.ExportFileListToTxt(out));
+    ASSERT_TRUE(model.ExportFileListToTxt(out).has_value());
     EXPECT_EQ(test::ReadWholeFile(out), "");
     std::string a = dir.WriteFile("a.txt");
     std::string b = dir.WriteFile("b.bin", "12345");
     std::string c = dir.WriteFile("\xff.txt");
     model.AddFiles({a, b, c});
-    ASSERT_FALSE(model.ExportFileListToTxt(out));
+    ASSERT_TRUE(model.ExportFileListToTxt(out).has_value());
     EXPECT_EQ(test::ReadWholeFile(out), a + "\n" + b + "\n" + c + "\n");
     EXPECT_EQ(model.GetListViewFileListText(ColumnKind::FileName), "a.txt\nb.bin\n\xff.txt\n");
     EXPECT_EQ(model.GetListViewFileListText(ColumnKind::Size), "0 B\n5 B\n0 B\n");
     EXPECT_EQ(model.GetListViewFileListText([](size_t row) { return std::to_string(row); }), "0\n1\n2\n");
-    EXPECT_TRUE(model.ExportFileListToTxt(dir / "missing/out.txt").has_value());
+    const Result<> unwritten = model.ExportFileListToTxt(dir / "missing/out.txt");
+    ASSERT_FALSE(unwritten.has_value());
+    EXPECT_EQ(unwritten.error().Code, ENOENT);
+    EXPECT_EQ(unwritten.error().Message, std::strerror(ENOENT));
 }
 
 class ListStartupFileTest : public ListImportTest {

@@ -2,7 +2,9 @@
 
 #include "support/temp_dir.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -62,7 +64,7 @@ TEST(FileTimes, WrittenLocalTimeIsStoredAsUtcAndReadBack) {
     const std::string file = dir.WriteFile("f.txt", "x");
     FileTimes times;
     times.Created = times.Accessed = times.Modified = EncodeDateTime(2024, 1, 1, 8, 0, 0);
-    ASSERT_FALSE(WriteFileTimes(file, times).has_value());
+    ASSERT_TRUE(WriteFileTimes(file, times).has_value());
 
     struct stat st {};
     ASSERT_EQ(stat(file.c_str(), &st), 0);
@@ -78,7 +80,7 @@ TEST(FileTimes, FoldersAreReadAndSetLikeFiles) {
     const std::string folder = dir.MakeDir("sub");
     FileTimes times;
     times.Accessed = times.Modified = EncodeDateTime(2001, 2, 3, 4, 5, 6);
-    ASSERT_FALSE(WriteFileTimes(folder, times).has_value());
+    ASSERT_TRUE(WriteFileTimes(folder, times).has_value());
     auto read = ReadFileTimes(folder);
     ASSERT_TRUE(read);
     EXPECT_EQ(FormatDateTime("yyyymmddhhnnss", read->Modified), "20010203040506");
@@ -87,12 +89,16 @@ TEST(FileTimes, FoldersAreReadAndSetLikeFiles) {
 TEST(FileTimes, FailuresGiveTheFixedMessages) {
     test::TempDir dir;
     EXPECT_FALSE(ReadFileTimes(dir / "missing"));
-    EXPECT_EQ(WriteFileTimes(dir / "missing", {}), "文件不存在: " + (dir / "missing"));
+    const Result<> missing = WriteFileTimes(dir / "missing", {});
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().Message, "文件不存在: " + (dir / "missing"));
+    EXPECT_EQ(missing.error().Code, ENOENT);
     // A path under a file is not "missing" but can't be opened.
     const std::string file = dir.WriteFile("f");
-    auto error = WriteFileTimes(file + "/x", {});
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->rfind("无法打开文件: ", 0), 0u) << *error;
+    const Result<> unopened = WriteFileTimes(file + "/x", {});
+    ASSERT_FALSE(unopened);
+    EXPECT_EQ(unopened.error().Message, std::string("无法打开文件: ") + std::strerror(ENOTDIR));
+    EXPECT_EQ(unopened.error().Code, ENOTDIR);
 }
 
 } // namespace

@@ -91,7 +91,7 @@ TEST_F(ReplaceMetaTest, FileTimeTags) {
     const std::string file = dir.WriteFile("a.txt", "x");
     FileTimes times;
     times.Accessed = times.Modified = EncodeDateTime(2023, 7, 8, 9, 10, 11);
-    ASSERT_FALSE(WriteFileTimes(file, times).has_value());
+    ASSERT_TRUE(WriteFileTimes(file, times).has_value());
     EXPECT_EQ(ReplaceMeta(m_options, "<mdate>|<mtime>", file, 0, m_context), "2023-07-08|2023-07-08 091011");
     // The creation time is a real date, whatever the file system keeps.
     EXPECT_TRUE(std::regex_match(ReplaceMeta(m_options, "<cdate>", file, 0, m_context),
@@ -111,7 +111,7 @@ protected:
         std::filesystem::copy_file(std::string(NORVANTA_TEST_DATA_DIR) + "/pictures/" + name, target);
         FileTimes times;
         times.Accessed = times.Modified = EncodeDateTime(2019, 12, 31, 23, 58, 59);
-        EXPECT_FALSE(WriteFileTimes(target, times).has_value());
+        EXPECT_TRUE(WriteFileTimes(target, times).has_value());
         return target;
     }
     test::TempDir m_dir;
