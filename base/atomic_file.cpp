@@ -85,12 +85,12 @@ Result<std::string> WriteTarget(const std::string& path) {
     return Fail(ELOOP, path + ": " + std::strerror(ELOOP));
 }
 
-Result<int> OpenForAppend(const std::string& path, mode_t mode) {
+Result<int> OpenForWriting(const std::string& path, int flags, mode_t mode) {
     Result<std::string> target = WriteTarget(path);
     if (!target) return std::unexpected(target.error());
-    // Not blocking on a FIFO someone put there; only a regular file is appended to.
+    // Not blocking on a FIFO someone put there; only a regular file is written to.
     const int fd =
-        open(target->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+        open(target->c_str(), O_WRONLY | O_CREAT | flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
     if (fd < 0) return Fail(errno, path + ": " + std::strerror(errno));
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -99,6 +99,10 @@ Result<int> OpenForAppend(const std::string& path, mode_t mode) {
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
+}
+
+Result<int> OpenForAppend(const std::string& path, mode_t mode) {
+    return OpenForWriting(path, O_APPEND, mode);
 }
 
 IoResult WriteFileAtomically(const std::string& path, const std::string& content) {

@@ -31,8 +31,13 @@ IoResult WriteFileAtomically(const std::string& path, const std::string& content
 // points at a file of ours.
 Result<std::string> WriteTarget(const std::string& path);
 
-// Opens `path` for appending (created with `mode` when missing) after WriteTarget's checks; the
-// final open does not follow a link, so one planted in between fails instead of being written.
+// Opens `path` for writing (created with `mode` when missing, `flags` such as O_APPEND or
+// O_TRUNC added) after WriteTarget's checks; the final open does not follow a link, so one
+// planted in between fails instead of being written, and only a regular file is opened (a FIFO
+// is refused without blocking).
+Result<int> OpenForWriting(const std::string& path, int flags, mode_t mode = 0644);
+
+// OpenForWriting for appending.
 Result<int> OpenForAppend(const std::string& path, mode_t mode = 0644);
 
 // Reads a whole file; false (with the errno value) when it cannot be read.

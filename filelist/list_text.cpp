@@ -142,28 +142,20 @@ std::string ProposeExportFileName() {
 }
 
 Result<> WriteTextFile(const std::string& path, std::string_view text) {
-    const Result<std::string> target = WriteTarget(path);
-    if (!target) return std::unexpected(target.error());
-    // Not blocking on a FIFO someone put there; only a regular file is written.
-    int fd = open(target->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) return Fail(errno, std::strerror(errno));
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return Fail(EINVAL, "not a regular file");
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const Result<int> opened = OpenForWriting(path, O_TRUNC, 0666);
+    if (!opened) return std::unexpected(opened.error());
+    const int fd = *opened;
     while (!text.empty()) {
         ssize_t n = write(fd, text.data(), text.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             const int error = errno;
             close(fd);
-            return Fail(error, std::strerror(error));
+            return Fail(error, path + ": " + std::strerror(error));
         }
         text.remove_prefix(static_cast<size_t>(n));
     }
-    if (close(fd) != 0) return Fail(errno, std::strerror(errno));
+    if (close(fd) != 0) return Fail(errno, path + ": " + std::strerror(errno));
     return {};
 }
 

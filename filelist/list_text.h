@@ -46,7 +46,7 @@ std::string ExportFileNameFor(int year, int month, int day, int number);
 // Today's date and a random number from 10000 to 99999.
 std::string ProposeExportFileName();
 
-// Writes the text to a file, replacing it; a failure's message is the system's reason.
+// Writes the text to a regular file (see OpenForWriting), replacing it; a failure names the file.
 Result<> WriteTextFile(const std::string& path, std::string_view text);
 
 } // namespace norvanta

@@ -179,10 +179,35 @@ TEST_F(ListImportTest, ExportWritesPathsEachEndedByLf) {
     EXPECT_EQ(model.GetListViewFileListText(ColumnKind::FileName), "a.txt\nb.bin\n\xff.txt\n");
     EXPECT_EQ(model.GetListViewFileListText(ColumnKind::Size), "0 B\n5 B\n0 B\n");
     EXPECT_EQ(model.GetListViewFileListText([](size_t row) { return std::to_string(row); }), "0\n1\n2\n");
-    const Result<> unwritten = model.ExportFileListToTxt(dir / "missing/out.txt");
-    ASSERT_FALSE(unwritten.has_value());
-    EXPECT_EQ(unwritten.error().Code, ENOENT);
-    EXPECT_EQ(unwritten.error().Message, std::strerror(ENOENT));
+}
+
+TEST_F(ListImportTest, ExportRefusesWhatIsNoWritableRegularFile) {
+    model.AddFiles({dir.WriteFile("a.txt")});
+    const std::string fifo = dir / "fifo.txt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // A reader makes the open itself succeed, so only the check after it can refuse.
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    struct Case {
+        std::string Path;
+        int Code;
+        std::string Message;
+    };
+    const std::string missing = dir / "missing/out.txt";
+    const std::string folder = dir.MakeDir("folder");
+    const Case cases[] = {
+        {missing, ENOENT, missing + ": " + std::strerror(ENOENT)},
+        {folder, EISDIR, folder + ": " + std::strerror(EISDIR)},
+        {fifo, EINVAL, fifo + ": not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Path);
+        const Result<> unwritten = model.ExportFileListToTxt(c.Path);
+        ASSERT_FALSE(unwritten.has_value());
+        EXPECT_EQ(unwritten.error().Code, c.Code);
+        EXPECT_EQ(unwritten.error().Message, c.Message);
+    }
+    close(reader);
 }
 
 class ListStartupFileTest : public ListImportTest {

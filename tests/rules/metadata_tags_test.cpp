@@ -31,7 +31,8 @@ protected:
     static std::string Dated(const std::string& target) {
         FileTimes times;
         times.Accessed = times.Modified = EncodeDateTime(2023, 2, 3, 4, 5, 6);
-        EXPECT_FALSE(WriteFileTimes(target, times).has_value());
+        const Result<> written = WriteFileTimes(target, times);
+        EXPECT_TRUE(written.has_value()) << written.error().Message;
         return target;
     }
     std::string Expand(const std::string& text, const std::string& path) {
