@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,43 +22,45 @@ bool FlagRefused(int error) {
     return error == EINVAL || error == ENOSYS;
 }
 
-RenameResult Failure(int error, RenameMethod method) {
-    return RenameResult{false, error, method};
+std::unexpected<Error> Refused(const std::string& from, const std::string& to, int error) {
+    return Fail(error, "cannot rename " + from + " to " + to + ": " + std::strerror(error));
 }
 
 FolderHandles::At Whole(const std::string& path) {
     return FolderHandles::At{AT_FDCWD, path.c_str()};
 }
 
-RenameResult LinkThenUnlink(FolderHandles::At from, FolderHandles::At to) {
+// The errno value of a failure, 0 on success.
+int LinkThenUnlink(FolderHandles::At from, FolderHandles::At to) {
     // link() fails with EEXIST atomically, so this never replaces; it works for files and
     // symbolic links only, on file systems with hard links.
-    if (linkat(from.Fd, from.Name, to.Fd, to.Name, 0) != 0) return Failure(errno, RenameMethod::LinkUnlink);
+    if (linkat(from.Fd, from.Name, to.Fd, to.Name, 0) != 0) return errno;
     if (unlinkat(from.Fd, from.Name, 0) != 0) {
-        int error = errno;
+        const int error = errno;
         unlinkat(to.Fd, to.Name, 0);
-        return Failure(error, RenameMethod::LinkUnlink);
+        return error;
     }
-    return RenameResult{true, 0, RenameMethod::LinkUnlink};
+    return 0;
 }
 
-RenameResult ClaimThenReplace(FolderHandles::At from, FolderHandles::At to, bool isDir) {
+// The errno value of a failure, 0 on success.
+int ClaimThenReplace(FolderHandles::At from, FolderHandles::At to, bool isDir) {
     // The file system refuses both the flag and hard links (folders, or vfat through FUSE). The
     // target is claimed first by creating an empty entry of the same kind there, which fails when
     // anything exists; the rename then replaces only that empty entry of our own.
     if (isDir) {
-        if (mkdirat(to.Fd, to.Name, 0700) != 0) return Failure(errno, RenameMethod::ClaimThenReplace);
+        if (mkdirat(to.Fd, to.Name, 0700) != 0) return errno;
     } else {
         int fd = openat(to.Fd, to.Name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) return Failure(errno, RenameMethod::ClaimThenReplace);
+        if (fd < 0) return errno;
         close(fd);
     }
     if (renameat(from.Fd, from.Name, to.Fd, to.Name) != 0) {
-        int error = errno;
+        const int error = errno;
         unlinkat(to.Fd, to.Name, isDir ? AT_REMOVEDIR : 0);
-        return Failure(error, RenameMethod::ClaimThenReplace);
+        return error;
     }
-    return RenameResult{true, 0, RenameMethod::ClaimThenReplace};
+    return 0;
 }
 
 PathStat StatAt(const std::string& path, FolderHandles::At at) {
@@ -76,24 +79,26 @@ PathStat StatAt(const std::string& path, FolderHandles::At at) {
     return result;
 }
 
-RenameResult RenameAt(const std::string& fromPath, const std::string& toPath, FolderHandles::At from,
-                      FolderHandles::At to) {
+Result<RenameMethod> RenameAt(const std::string& fromPath, const std::string& toPath, FolderHandles::At from,
+                              FolderHandles::At to) {
     int error = g_beforeRename ? g_beforeRename(fromPath, toPath) : 0;
-    if (error != 0) return Failure(error, RenameMethod::NoReplace);
+    if (error != 0) return Refused(fromPath, toPath, error);
     if (!g_noReplaceUnsupported) {
         if (renameat2(from.Fd, from.Name, to.Fd, to.Name, RENAME_NOREPLACE) == 0)
-            return RenameResult{true, 0, RenameMethod::NoReplace};
+            return RenameMethod::NoReplace;
         error = errno;
-        if (!FlagRefused(error)) return Failure(error, RenameMethod::NoReplace);
+        if (!FlagRefused(error)) return Refused(fromPath, toPath, error);
     }
     struct stat st;
-    if (fstatat(from.Fd, from.Name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return Failure(errno, RenameMethod::LinkUnlink);
+    if (fstatat(from.Fd, from.Name, &st, AT_SYMLINK_NOFOLLOW) != 0) return Refused(fromPath, toPath, errno);
     if (!S_ISDIR(st.st_mode)) {
-        RenameResult linked = LinkThenUnlink(from, to);
-        if (linked.Ok || linked.Error == EEXIST || linked.Error == ENOENT) return linked;
+        error = LinkThenUnlink(from, to);
+        if (error == 0) return RenameMethod::LinkUnlink;
+        if (error == EEXIST || error == ENOENT) return Refused(fromPath, toPath, error);
     }
-    return ClaimThenReplace(from, to, S_ISDIR(st.st_mode));
+    error = ClaimThenReplace(from, to, S_ISDIR(st.st_mode));
+    if (error != 0) return Refused(fromPath, toPath, error);
+    return RenameMethod::ClaimThenReplace;
 }
 
 } // namespace
@@ -161,11 +166,11 @@ bool PathExists(const std::string& path) {
     return StatPath(path).Exists;
 }
 
-RenameResult RenameNoReplace(const std::string& from, const std::string& to) {
+Result<RenameMethod> RenameNoReplace(const std::string& from, const std::string& to) {
     return RenameAt(from, to, Whole(from), Whole(to));
 }
 
-RenameResult RenameNoReplace(const std::string& from, const std::string& to, FolderHandles& folders) {
+Result<RenameMethod> RenameNoReplace(const std::string& from, const std::string& to, FolderHandles& folders) {
     FolderHandles::At fromAt = folders.Resolve(from);
     FolderHandles::At toAt = folders.Resolve(to);
     return RenameAt(from, to, fromAt, toAt);
@@ -175,14 +180,16 @@ std::string TemporaryName(const std::string& folder) {
     return folder + ".norvanta-" + std::to_string(getpid()) + "-" + std::to_string(++g_tempCounter) + ".tmp";
 }
 
-std::optional<std::string> RenameToTemporary(const std::string& from, const std::string& folder) {
+Result<std::string> RenameToTemporary(const std::string& from, const std::string& folder) {
+    Result<RenameMethod> moved;
+    // Only a name taken in between is worth another try.
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string temp = TemporaryName(folder);
-        RenameResult result = RenameNoReplace(from, temp);
-        if (result.Ok) return temp;
-        if (result.Error != EEXIST) return std::nullopt;
+        moved = RenameNoReplace(from, temp);
+        if (moved) return temp;
+        if (moved.error().Code != EEXIST) break;
     }
-    return std::nullopt;
+    return std::unexpected(std::move(moved.error()));
 }
 
 void SetBeforeRenameHookForTesting(BeforeRenameHook hook) {

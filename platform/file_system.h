@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/result.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -62,20 +64,16 @@ enum class RenameMethod {
                       // the target (which fails when it is taken) and replaced by the rename
 };
 
-struct RenameResult {
-    bool Ok = false;
-    int Error = 0; // errno of the failure
-    RenameMethod Method = RenameMethod::NoReplace;
-};
-
 // Renames a file or folder; fails when anything already exists at `to`, and never replaces it.
-RenameResult RenameNoReplace(const std::string& from, const std::string& to);
-RenameResult RenameNoReplace(const std::string& from, const std::string& to, FolderHandles& folders);
+// Returns how it was done; a failure carries the errno value and names both paths.
+Result<RenameMethod> RenameNoReplace(const std::string& from, const std::string& to);
+Result<RenameMethod> RenameNoReplace(const std::string& from, const std::string& to, FolderHandles& folders);
 
 // A fresh name for a file parked in `folder` (which ends with "/") during a run of this process.
 std::string TemporaryName(const std::string& folder);
-// Moves `from` to a fresh unused name in `folder` (which ends with "/"); returns that path.
-std::optional<std::string> RenameToTemporary(const std::string& from, const std::string& folder);
+// Moves `from` to a fresh unused name in `folder` (which ends with "/"); returns that path, or
+// the failure of the last attempt.
+Result<std::string> RenameToTemporary(const std::string& from, const std::string& folder);
 
 // Test seams: a hook that runs just before every rename, to let a test create the target as a
 // racing process would, or fail the rename with the errno it returns (0: go on); and a switch

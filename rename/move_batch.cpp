@@ -208,9 +208,9 @@ int MoveBatch::RenameRow(size_t row, const std::string& from, const std::string&
                 MoveStep{from, to, moved.Dev, moved.Ino, static_cast<uint32_t>(row), m_group, moved.IsDir});
         return 0;
     }
-    RenameResult result = RenameNoReplace(from, to, m_folders);
-    if (!result.Ok) {
-        m_lastError = result.Error;
+    const Result<RenameMethod> moved = RenameNoReplace(from, to, m_folders);
+    if (!moved) {
+        m_lastError = moved.error().Code;
         return m_lastError;
     }
     m_folders.ForgetUnder(from);
@@ -228,13 +228,13 @@ std::optional<std::string> MoveBatch::Park(size_t row, const std::string& from) 
         }
         return std::nullopt;
     }
-    errno = 0;
-    std::optional<std::string> temp = RenameToTemporary(from, std::string(Folder(from)));
-    if (temp)
-        m_folders.ForgetUnder(from);
-    else
-        m_lastError = errno != 0 ? errno : EIO;
-    return temp;
+    Result<std::string> temp = RenameToTemporary(from, std::string(Folder(from)));
+    if (!temp) {
+        m_lastError = temp.error().Code;
+        return std::nullopt;
+    }
+    m_folders.ForgetUnder(from);
+    return std::move(*temp);
 }
 
 // Brings a file parked at `temp` back to `home`, or else to `second`; if both are taken by now

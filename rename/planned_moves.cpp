@@ -52,10 +52,10 @@ private:
     }
 
     bool Rename(const std::string& from, const std::string& to) {
-        RenameResult result = RenameNoReplace(from, to, m_folders);
-        if (result.Ok) m_folders.ForgetUnder(from);
-        m_lastError = result.Error;
-        return result.Ok;
+        const Result<RenameMethod> moved = RenameNoReplace(from, to, m_folders);
+        if (moved) m_folders.ForgetUnder(from);
+        m_lastError = moved ? 0 : moved.error().Code;
+        return moved.has_value();
     }
 
     StepState Carry(size_t i) {

@@ -1,13 +1,12 @@
 #include "rules/chinese_transform.h"
 
+#include "base/utf8.h"
 #include "rules/chinese_script_map.h"
 #include "rules/pinyin_table.h"
-#include "base/utf8.h"
 
 #include <array>
 #include <cstdint>
 #include <limits>
-#include <new>
 #include <optional>
 #include <string_view>
 
@@ -255,18 +254,7 @@ std::string NumberToChineseNumber(const std::string& text) {
             ++end;
         const std::string_view run = std::string_view(text).substr(pos, end - pos);
         const auto value = ReadDecimal(run);
-        std::string form;
-        if (value) {
-            try {
-                form = NumeralForm(*value);
-            } catch (const std::bad_alloc&) {
-                form.clear();
-            }
-        }
-        if (form.empty())
-            out += run;
-        else
-            out += form;
+        out += value ? NumeralForm(*value) : std::string(run);
         pos = end;
     }
     return out;
@@ -278,34 +266,6 @@ std::string ChineseToPinyin(const std::string& text, bool capitalise, const std:
 
 std::string ChineseToPinyinFirst(const std::string& text, bool capitalise, const std::string& separator) {
     return JoinPinyin(text, capitalise, separator, true);
-}
-
-std::string ChineseNumberToNumberPlain(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t pos = 0; pos < text.size();) {
-        size_t len;
-        const char32_t cp = utf8::Decode(text, pos, &len);
-        const auto digit = cp == utf8::kInvalid || cp == U'两' ? std::nullopt : NumeralDigitValue(cp);
-        if (digit)
-            out += static_cast<char>('0' + *digit);
-        else
-            out.append(text, pos, len);
-        pos += len;
-    }
-    return out;
-}
-
-std::string NumberToChineseNumberPlain(const std::string& text) {
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (const char c : text) {
-        if (IsAsciiDigit(c))
-            out += kNumeralDigits[static_cast<size_t>(c - '0')];
-        else
-            out += c;
-    }
-    return out;
 }
 
 } // namespace norvanta

@@ -7,14 +7,9 @@ namespace norvanta {
 // The six conversions of the "转换：" drop-down. UTF-8 in, UTF-8 out; no state.
 std::string CHS2CHT(const std::string& text);
 std::string CHT2CHS(const std::string& text);
-// May throw (std::bad_alloc); the new-name computation then uses the plain fallbacks below.
 std::string ChineseNumberToNumber(const std::string& text);
 std::string NumberToChineseNumber(const std::string& text);
 std::string ChineseToPinyin(const std::string& text, bool capitalise, const std::string& separator);
 std::string ChineseToPinyinFirst(const std::string& text, bool capitalise, const std::string& separator);
-
-// Plain digit-for-digit replacements used when the number conversions fail.
-std::string ChineseNumberToNumberPlain(const std::string& text);
-std::string NumberToChineseNumberPlain(const std::string& text);
 
 } // namespace norvanta

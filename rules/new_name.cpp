@@ -113,17 +113,9 @@ std::string ApplyTransform(TransformMode transform, const std::string& base) {
     case TransformMode::TraditionalToSimplified:
         return CHT2CHS(base);
     case TransformMode::ChineseNumberToNumber:
-        try {
-            return ChineseNumberToNumber(base);
-        } catch (...) {
-            return ChineseNumberToNumberPlain(base);
-        }
+        return ChineseNumberToNumber(base);
     case TransformMode::NumberToChineseNumber:
-        try {
-            return NumberToChineseNumber(base);
-        } catch (...) {
-            return NumberToChineseNumberPlain(base);
-        }
+        return NumberToChineseNumber(base);
     case TransformMode::Pinyin:
         return ChineseToPinyin(base, true, "");
     case TransformMode::PinyinInitials:

@@ -4,6 +4,7 @@
 #include "support/temp_dir.h"
 
 #include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -29,20 +30,20 @@ TEST_P(FileSystemTest, RenamesFilesAndFoldersIntoFreeNames) {
     std::string folder = m_dir.MakeDir("sub");
     m_dir.WriteFile("sub/inner.txt", "I");
 
-    RenameResult fileResult = RenameNoReplace(file, m_dir / "b.txt");
-    RenameResult folderResult = RenameNoReplace(folder, m_dir / "renamed");
+    const Result<RenameMethod> fileResult = RenameNoReplace(file, m_dir / "b.txt");
+    const Result<RenameMethod> folderResult = RenameNoReplace(folder, m_dir / "renamed");
 
-    ASSERT_TRUE(fileResult.Ok);
-    ASSERT_TRUE(folderResult.Ok);
+    ASSERT_TRUE(fileResult.has_value()) << fileResult.error().Message;
+    ASSERT_TRUE(folderResult.has_value()) << folderResult.error().Message;
     EXPECT_EQ(ReadWholeFile(m_dir / "b.txt"), "A");
     EXPECT_EQ(ReadWholeFile(m_dir / "renamed/inner.txt"), "I");
     EXPECT_FALSE(PathExists(file));
     EXPECT_FALSE(PathExists(folder));
     if (GetParam()) {
-        EXPECT_EQ(fileResult.Method, RenameMethod::LinkUnlink);
-        EXPECT_EQ(folderResult.Method, RenameMethod::ClaimThenReplace);
+        EXPECT_EQ(*fileResult, RenameMethod::LinkUnlink);
+        EXPECT_EQ(*folderResult, RenameMethod::ClaimThenReplace);
     } else {
-        EXPECT_EQ(fileResult.Method, RenameMethod::NoReplace);
+        EXPECT_EQ(*fileResult, RenameMethod::NoReplace);
     }
 }
 
@@ -59,9 +60,11 @@ TEST_P(FileSystemTest, NeverReplacesAnExistingFileFolderOrLink) {
         dir.MakeDir("folder");
         ASSERT_EQ(symlink("nowhere", (dir / "dangling").c_str()), 0);
         for (const char* target : {"file", "folder", "dangling"}) {
-            RenameResult result = RenameNoReplace(source, dir / target);
-            EXPECT_FALSE(result.Ok) << target;
-            EXPECT_EQ(result.Error, EEXIST) << target;
+            const Result<RenameMethod> result = RenameNoReplace(source, dir / target);
+            ASSERT_FALSE(result.has_value()) << target;
+            EXPECT_EQ(result.error().Code, EEXIST) << target;
+            EXPECT_EQ(result.error().Message,
+                      "cannot rename " + source + " to " + dir / target + ": " + std::strerror(EEXIST));
         }
         EXPECT_EQ(ReadWholeFile(dir / "file"), "F");
         EXPECT_TRUE(StatPath(dir / "folder").IsDir);
@@ -76,7 +79,7 @@ TEST_P(FileSystemTest, TargetAppearingJustBeforeTheRenameIsKept) {
         if (to == target) m_dir.WriteFile("b.txt", "theirs");
         return 0;
     });
-    EXPECT_FALSE(RenameNoReplace(source, target).Ok);
+    EXPECT_FALSE(RenameNoReplace(source, target).has_value());
     EXPECT_EQ(ReadWholeFile(target), "theirs");
     EXPECT_EQ(ReadWholeFile(source), "mine");
 }
@@ -84,14 +87,50 @@ TEST_P(FileSystemTest, TargetAppearingJustBeforeTheRenameIsKept) {
 TEST_P(FileSystemTest, TemporaryNamesAreFreshAndInTheFolder) {
     std::string a = m_dir.WriteFile("a", "1");
     std::string b = m_dir.WriteFile("b", "2");
-    std::optional<std::string> tempA = RenameToTemporary(a, m_dir.Path() + "/");
-    std::optional<std::string> tempB = RenameToTemporary(b, m_dir.Path() + "/");
-    ASSERT_TRUE(tempA && tempB);
+    const Result<std::string> tempA = RenameToTemporary(a, m_dir.Path() + "/");
+    const Result<std::string> tempB = RenameToTemporary(b, m_dir.Path() + "/");
+    ASSERT_TRUE(tempA.has_value() && tempB.has_value());
     EXPECT_NE(*tempA, *tempB);
     EXPECT_EQ(tempA->rfind('/'), m_dir.Path().size());
     EXPECT_EQ(ReadWholeFile(*tempA), "1");
     EXPECT_EQ(ReadWholeFile(*tempB), "2");
-    EXPECT_FALSE(RenameToTemporary(m_dir / "missing", m_dir.Path() + "/"));
+}
+
+// The reason of a failed park is the system's (or the injected) errno, not a stale or made-up
+// one: a refusal by the hook sets no errno at all.
+TEST_P(FileSystemTest, AFailedParkCarriesItsReason) {
+    struct Case {
+        std::string label;
+        std::string source;
+        int refuse; // what the hook answers for a rename to a temporary name; 0: nothing
+        int code;
+    };
+    const Case cases[] = {
+        {"missing source", "missing", 0, ENOENT},
+        {"refused", "a", EACCES, EACCES},
+        {"every name taken", "a", EEXIST, EEXIST},
+    };
+    m_dir.WriteFile("a", "1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        int attempts = 0;
+        SetBeforeRenameHookForTesting([&](const std::string&, const std::string&) {
+            ++attempts;
+            return c.refuse;
+        });
+        errno = 0;
+        const Result<std::string> temp = RenameToTemporary(m_dir / c.source, m_dir.Path() + "/");
+        ASSERT_FALSE(temp.has_value());
+        EXPECT_EQ(temp.error().Code, c.code);
+        EXPECT_TRUE(temp.error().Message.starts_with("cannot rename " + m_dir / c.source + " to " +
+                                                     m_dir.Path() + "/.norvanta-"))
+            << temp.error().Message;
+        EXPECT_TRUE(temp.error().Message.ends_with(std::string(": ") + std::strerror(c.code)))
+            << temp.error().Message;
+        // A taken name is tried again under another; nothing else is.
+        EXPECT_EQ(attempts, c.code == EEXIST ? 100 : 1);
+    }
+    EXPECT_EQ(ReadWholeFile(m_dir / "a"), "1");
 }
 
 INSTANTIATE_TEST_SUITE_P(NoReplaceFlag, FileSystemTest, ::testing::Values(false, true),
@@ -119,8 +158,8 @@ TEST(FolderHandles, ResolveAgainstOpenFoldersUntilAFolderAboveMoves) {
     dir.WriteFile("sub/a", "A");
     FolderHandles folders;
     EXPECT_TRUE(StatPath(dir / "sub/a", folders).Exists);
-    ASSERT_TRUE(RenameNoReplace(dir / "sub/a", dir / "sub/b", folders).Ok);
-    ASSERT_TRUE(RenameNoReplace(dir / "sub", dir / "moved", folders).Ok);
+    ASSERT_TRUE(RenameNoReplace(dir / "sub/a", dir / "sub/b", folders).has_value());
+    ASSERT_TRUE(RenameNoReplace(dir / "sub", dir / "moved", folders).has_value());
     // The open handle of "sub" went along with the move.
     EXPECT_TRUE(StatPath(dir / "sub/b", folders).Exists);
     folders.ForgetUnder(dir / "other");
@@ -135,7 +174,9 @@ TEST(FileSystemStat, SimulatedCaseInsensitiveFolderFindsAndProtectsOtherSpelling
     std::string file = dir.WriteFile("a.txt", "x");
     test::CaseInsensitiveFolder simulated(dir.Path());
     EXPECT_TRUE(StatPath(dir / "A.TXT").SameEntryAs(StatPath(file)));
-    EXPECT_EQ(RenameNoReplace(file, dir / "A.txt").Error, EEXIST);
+    const Result<RenameMethod> other = RenameNoReplace(file, dir / "A.txt");
+    ASSERT_FALSE(other.has_value());
+    EXPECT_EQ(other.error().Code, EEXIST);
     simulated.End();
     EXPECT_FALSE(StatPath(dir / "A.TXT").Exists);
 }

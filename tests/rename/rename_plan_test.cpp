@@ -271,6 +271,21 @@ TEST_F(RenamePlanTest, FailedRunsCarryTheSystemsReason) {
     EXPECT_EQ(run.Statuses[1], "√ 成功");
 }
 
+// Two files that swap names are parked first; a park the system refuses fails both rows with its
+// errno, which the refusal itself (not errno left behind) carries.
+TEST_F(RenamePlanTest, ARefusedParkCarriesTheSystemsReason) {
+    MakeFiles({"a", "b"});
+    SetBeforeRenameHookForTesting([](const std::string&, const std::string& to) {
+        return to.find("/.norvanta-") != std::string::npos ? EACCES : 0;
+    });
+    errno = 0;
+    RenameRunResult run = Run({"a", "b"}, {{"a", "b"}, {"b", "a"}});
+    SetBeforeRenameHookForTesting({});
+    const RowOutcome refused{RowResult::Failed, RowReason::SystemError, false, kNoOtherRow, EACCES};
+    EXPECT_EQ(run.Outcomes, (std::vector<RowOutcome>{refused, refused}));
+    EXPECT_EQ(Listing(), (Files{{"a", "a"}, {"b", "b"}}));
+}
+
 TEST_F(RenamePlanTest, ACancelledPlanStopsEarly) {
     std::vector<std::string> names;
     for (int i = 0; i < 10000; ++i)

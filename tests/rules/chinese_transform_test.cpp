@@ -178,22 +178,6 @@ TEST(ChineseNumber, RoundTripBelowOneHundredMillion) {
         ExpectRoundTrip(n);
 }
 
-TEST(ChineseNumber, PlainFallbacks) {
-    ExpectAll(ChineseNumberToNumberPlain, {
-                                              {"", ""},
-                                              {"一二三", "123"},
-                                              {"二十五", "2十5"},
-                                              {"两百零九", "两百09"},
-                                              {"第〇章", "第〇章"},
-                                          });
-    ExpectAll(NumberToChineseNumberPlain, {
-                                              {"", ""},
-                                              {"2024年3月", "二零二四年三月"},
-                                              {"007", "零零七"},
-                                              {"abc", "abc"},
-                                          });
-}
-
 TEST(ChinesePinyin, FullReadings) {
     ExpectAll(Pinyin, {
                           {"", ""},
@@ -246,8 +230,6 @@ TEST(ChineseTransforms, InvalidBytesAreKeptByEveryFunction) {
         {"NumberToChineseNumber", NumberToChineseNumber, "1" + bad + "2" + cut, "一" + bad + "二" + cut},
         {"ChineseToPinyin", Pinyin, "中" + bad + surrogate, "Zhong" + bad + surrogate},
         {"ChineseToPinyinFirst", PinyinFirst, cut + "国", cut + "G"},
-        {"ChineseNumberToNumberPlain", ChineseNumberToNumberPlain, bad + "三" + cut, bad + "3" + cut},
-        {"NumberToChineseNumberPlain", NumberToChineseNumberPlain, bad + "3" + cut, bad + "三" + cut},
     };
     for (const Row& row : rows)
         EXPECT_EQ(row.convert(row.input), row.expected) << row.name;
