@@ -18,7 +18,8 @@ uint64_t HashText(std::string_view text) {
 } // namespace
 
 void HashSlots::Reserve(size_t count) {
-    size_t capacity = std::bit_ceil(count * 2 + 2);
+    // Filled to between a third and two thirds: short probes, and big tables stay small.
+    size_t capacity = std::bit_ceil(count + count / 2 + 2);
     m_slots.assign(capacity, Slot{0, kNone});
     m_mask = capacity - 1;
 }
@@ -346,9 +347,10 @@ void MoveBatch::RunCycle(const std::vector<size_t>& cycle) {
 
 std::vector<MoveBatch::Outcome> MoveBatch::Finish() {
     // What is still pending waits, directly or not, on a cycle of moves.
-    std::vector<size_t> walkMark(m_moves.size(), kNone);
+    std::vector<size_t> walkMark;
     for (size_t m = 0; m < m_moves.size(); ++m) {
         if (m_moves[m].Status != State::Pending) continue;
+        if (walkMark.empty()) walkMark.assign(m_moves.size(), kNone);
         size_t x = m;
         while (walkMark[x] != m) {
             walkMark[x] = m;
@@ -366,7 +368,7 @@ std::vector<MoveBatch::Outcome> MoveBatch::Finish() {
     outcomes.reserve(m_moves.size());
     for (Move& move : m_moves) {
         bool moved = move.Status == State::Moved;
-        auto stray = m_strayPaths.find(move.Row);
+        auto stray = m_strayPaths.empty() ? m_strayPaths.end() : m_strayPaths.find(move.Row);
         std::string where = stray != m_strayPaths.end() ? std::move(stray->second)
                             : moved                     ? std::move(move.To)
                                                         : *move.From;

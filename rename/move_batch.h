@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/file_system.h"
+#include "rename/large_table.h"
 #include "rename/run_journal.h"
 
 #include <cstddef>
@@ -42,7 +43,7 @@ private:
         uint32_t Hash;
         uint32_t Id;
     };
-    std::vector<Slot> m_slots;
+    std::vector<Slot, LargeTableAllocator<Slot>> m_slots;
     size_t m_mask = 0;
 };
 

@@ -36,4 +36,9 @@ std::string CutLongName(std::string_view name) {
     return FitName(name.substr(0, name.size() - ext.size()), ext);
 }
 
+std::string CutLongName(std::string&& name) {
+    if (name.size() <= kMaxNameBytes) return std::move(name);
+    return CutLongName(std::string_view(name));
+}
+
 } // namespace norvanta

@@ -21,5 +21,7 @@ std::string FitName(std::string_view base, std::string_view tail);
 
 // A name cut to fit both limits while keeping its extension; short names come back unchanged.
 std::string CutLongName(std::string_view name);
+// The same, keeping the string when it is short enough (most names are).
+std::string CutLongName(std::string&& name);
 
 } // namespace norvanta

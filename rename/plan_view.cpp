@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -30,6 +32,23 @@ std::string SwapLetterCase(std::string_view name) {
     return swapped;
 }
 
+// File systems whose listings give each entry the inode number lstat gives it, on the folder's
+// device (an overlay, for one, need not).
+bool ListsTrueInodes(int folder) {
+    struct statfs fs {};
+    if (fstatfs(folder, &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC: // also ext2 and ext3
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 bool FolderAccessWritable(const std::string& folder) {
@@ -50,7 +69,7 @@ struct PlanView::Listing {
     bool IgnoresCase = false; // finds a name in any letter case
     uint64_t Dev = 0;
     std::string Names;
-    std::vector<Entry> Entries;
+    std::vector<Entry, LargeTableAllocator<Entry>> Entries;
     HashSlots Index;
     size_t IndexRoom = 0;
 
@@ -98,19 +117,38 @@ PlanView::Listing* PlanView::ListingOf(std::string_view folder) {
         if (dir) {
             listing->Usable = true;
             listing->Dev = static_cast<uint64_t>(folderStat.st_dev);
+            // Where the listing's inode numbers are lstat's, a file that moves needs no lstat of
+            // its own: one file of the folder is compared to make sure.
+            bool trueInodes = m_exactSources && ListsTrueInodes(fd);
+            bool compared = false;
             errno = 0;
             while (dirent* entry = readdir(dir)) {
                 std::string_view name = entry->d_name;
                 if (name == "." || name == "..") continue;
                 bool isDir = entry->d_type == DT_DIR;
-                if (entry->d_type == DT_UNKNOWN) {
+                uint64_t dev = listing->Dev;
+                uint64_t ino = entry->d_ino;
+                bool exact = false;
+                if (entry->d_type == DT_UNKNOWN || (trueInodes && !compared && entry->d_type != DT_DIR)) {
                     struct stat st {};
-                    isDir = fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                            S_ISDIR(st.st_mode);
+                    if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                        isDir = S_ISDIR(st.st_mode);
+                        const bool same = dev == static_cast<uint64_t>(st.st_dev) &&
+                                          ino == static_cast<uint64_t>(st.st_ino);
+                        if (!compared && !isDir) {
+                            compared = true;
+                            trueInodes = trueInodes && same;
+                        }
+                        dev = static_cast<uint64_t>(st.st_dev);
+                        ino = static_cast<uint64_t>(st.st_ino);
+                        exact = true;
+                    }
                 }
-                listing->Entries.push_back(Listing::Entry{
-                    static_cast<uint32_t>(listing->Names.size()), static_cast<uint32_t>(name.size()),
-                    listing->Dev, static_cast<uint64_t>(entry->d_ino), isDir, false, false});
+                // A folder may be a mount point or a sub-volume, on a device of its own.
+                exact = exact || (trueInodes && entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN);
+                listing->Entries.push_back(Listing::Entry{static_cast<uint32_t>(listing->Names.size()),
+                                                          static_cast<uint32_t>(name.size()), dev, ino, isDir,
+                                                          false, exact});
                 listing->Names += name;
                 errno = 0;
             }
@@ -119,6 +157,8 @@ PlanView::Listing* PlanView::ListingOf(std::string_view folder) {
         }
         if (listing->Usable) {
             // Room for the names the dry run brings in, mostly one per entry.
+            listing->Entries.reserve(listing->Entries.size() * 2 + 16);
+            listing->Names.reserve(listing->Names.size() * 2 + 256);
             listing->BuildIndex(listing->Entries.size() * 2 + 16);
             // A folder that finds a name in other letter case (vfat, casefold) cannot be
             // looked up by spelling.

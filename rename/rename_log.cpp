@@ -62,7 +62,8 @@ std::string RenameLogEntry(const std::vector<RenamedPair>& pairs, std::time_t wh
     return entry;
 }
 
-Result<void> AppendRenameLog(const std::vector<RenamedPair>& pairs, const std::string& path, std::time_t when) {
+Result<void> AppendRenameLog(const std::vector<RenamedPair>& pairs, const std::string& path,
+                             std::time_t when) {
     const Result<int> opened = OpenForAppend(path);
     if (!opened) return Fail(opened.error().Code, "cannot open the rename log " + opened.error().Message);
     const int fd = *opened;

@@ -199,9 +199,11 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
         batch.AddMove(i, row.Path, std::move(target), check, source.IsDir);
     }
 
-    for (size_t i = 0; i < n; ++i)
-        plan.FinalPaths[i] = rows[i].Path;
-    for (MoveBatch::Outcome& outcome : batch.Finish()) {
+    std::vector<std::string>().swap(targets); // moved into the batch
+    std::vector<MoveBatch::Outcome> outcomes = batch.Finish();
+    std::vector<bool> settled(n, false);
+    for (MoveBatch::Outcome& outcome : outcomes) {
+        settled[outcome.Row] = true;
         RowOutcome& row = plan.Rows[outcome.Row];
         plan.FinalPaths[outcome.Row] = std::move(outcome.FinalPath);
         if (outcome.Moved) {
@@ -219,6 +221,7 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
         }
     }
     for (size_t i = 0; i < n; ++i) {
+        if (!settled[i]) plan.FinalPaths[i] = rows[i].Path;
         if (!Fails(plan.Rows[i].Result)) continue;
         if (plan.Failing++ == 0) plan.FirstFailing = i;
     }
