@@ -49,7 +49,8 @@ void ApplyProfileFile(CliState& state, const CliOption&, std::string_view value)
     const ProfileImport imported = ImportOption(file, state.Text);
     if (!imported.Ok) throw UsageError{imported.Message};
     if (!imported.Found) throw UsageError{"the profile " + file + " has no section [Option]"};
-    ApplyProfile(imported.Read, state.Options, state.Text);
+    if (const Result<> applied = ApplyProfile(imported.Read, state.Options, state.Text); !applied)
+        throw UsageError{applied.error().Message};
     if (const ProfileEntry* filter = imported.Read.Find("ComboBoxFilter"))
         state.Selection.Filter = filter->Text;
 }

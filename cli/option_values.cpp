@@ -24,7 +24,8 @@ ProfileKind KindOf(std::string_view name) {
 void ApplyEntry(CliState& state, ProfileEntry entry) {
     Profile profile;
     profile.Entries.push_back(std::move(entry));
-    ApplyProfile(profile, state.Options, state.Text);
+    if (const Result<> applied = ApplyProfile(profile, state.Options, state.Text); !applied)
+        throw UsageError{applied.error().Message};
 }
 
 } // namespace
@@ -130,10 +131,8 @@ void ApplySetEntry(CliState& state, std::string_view entry) {
         break;
     case ProfileKind::DropDown: {
         const std::vector<std::string> items = ProfileDropDownItems(name, state.Text);
-        bool known = value.empty();
-        for (const std::string& item : items)
-            known = known || item == value;
-        if (!known) {
+        // Any shipped language's text or the bare index, as a profile file takes it.
+        if (!ProfileDropDownItem(name, value, state.Text)) {
             std::string list;
             for (const std::string& item : items)
                 list += (list.empty() ? "" : ", ") + Quoted(item);

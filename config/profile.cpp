@@ -2,6 +2,7 @@
 
 #include "base/ini_document.h"
 #include "config/language.h"
+#include "config/language_items.h"
 #include "config/settings_file.h"
 
 #include <algorithm>
@@ -126,11 +127,6 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return text;
 }
 
-int ItemIndex(const std::vector<std::string>& items, const std::string& text) {
-    auto it = std::find(items.begin(), items.end(), text);
-    return it == items.end() ? -1 : static_cast<int>(it - items.begin());
-}
-
 std::string ItemText(const std::vector<std::string>& items, int index) {
     return index >= 0 && index < static_cast<int>(items.size()) ? items[static_cast<size_t>(index)]
                                                                 : std::string();
@@ -140,8 +136,23 @@ template <typename Mode> Mode ModeFromItem(int item, size_t itemCount) {
     return item >= 0 && static_cast<size_t>(item) < itemCount ? static_cast<Mode>(item) : Mode::Unselected;
 }
 
-// Sets the field that the control feeds; false for controls that feed none.
-bool ApplyToOptions(const ProfileEntry& entry, RenameOptions& options, const TextLookup& lookup) {
+// A tag box's text: a description in the language shown or in any shipped one becomes its tag.
+std::string TagOfText(const std::string& text, const TextLookup& lookup) {
+    std::string tag = TagFromDescription(TagDescriptions(lookup), text);
+    if (tag != text) return tag;
+    std::optional<std::string> shipped = ShippedItems().Tag(text);
+    return shipped ? *shipped : text;
+}
+
+// The drop-down's item the entry chooses, or the conversion error naming the control.
+Result<int> DropDownItemOf(const ProfileEntry& entry, const TextLookup& lookup) {
+    if (std::optional<int> item = ProfileDropDownItem(entry.Name, entry.Text, lookup)) return *item;
+    return Fail(0, InvalidItemMessage(entry.Name, entry.Text, lookup));
+}
+
+// Sets the field that the control feeds; false for controls that feed none; the conversion
+// error, with nothing changed, for a drop-down text that names no item.
+Result<bool> ApplyToOptions(const ProfileEntry& entry, RenameOptions& options, const TextLookup& lookup) {
     const std::string_view name = entry.Name;
     for (const NameCaseRadio& radio : kNameCaseRadios) {
         if (radio.Name != name) continue;
@@ -167,7 +178,7 @@ bool ApplyToOptions(const ProfileEntry& entry, RenameOptions& options, const Tex
     for (const TextField& field : kTextFields) {
         if (field.Name != name) continue;
         std::string text = field.Trimmed ? TrimBlanks(entry.Text) : entry.Text;
-        if (field.TagBox) text = TagFromDescription(TagDescriptions(lookup), text);
+        if (field.TagBox) text = TagOfText(text, lookup);
         options.*field.Field = std::move(text);
         return true;
     }
@@ -181,18 +192,13 @@ bool ApplyToOptions(const ProfileEntry& entry, RenameOptions& options, const Tex
         options.*field.Field = MemoLines(entry.Text);
         return true;
     }
-    if (name == "ComboBoxTransform") {
-        options.Transform = TransformFromItem(ItemIndex(TransformItems(lookup), entry.Text));
-        return true;
-    }
-    if (name == "ComboBoxInsertDirection") {
-        options.InsertDirection =
-            InsertDirectionFromItem(ItemIndex(InsertDirectionItems(lookup), entry.Text));
-        return true;
-    }
-    if (name == "ComboBoxDeleteDirection") {
-        options.DeleteDirection =
-            DeleteDirectionFromItem(ItemIndex(DeleteDirectionItems(lookup), entry.Text));
+    if (name == "ComboBoxTransform" || name == "ComboBoxInsertDirection" ||
+        name == "ComboBoxDeleteDirection") {
+        const Result<int> item = DropDownItemOf(entry, lookup);
+        if (!item) return std::unexpected(item.error());
+        if (name == "ComboBoxTransform") options.Transform = TransformFromItem(*item);
+        if (name == "ComboBoxInsertDirection") options.InsertDirection = InsertDirectionFromItem(*item);
+        if (name == "ComboBoxDeleteDirection") options.DeleteDirection = DeleteDirectionFromItem(*item);
         return true;
     }
     return false;
@@ -363,9 +369,11 @@ Profile ProfileFromOptions(const RenameOptions& options, const TextLookup& looku
     return profile;
 }
 
-void ApplyProfile(const Profile& profile, RenameOptions& options, const TextLookup& lookup) {
+Result<> ApplyProfile(const Profile& profile, RenameOptions& options, const TextLookup& lookup) {
     for (const ProfileEntry& entry : profile.Entries)
-        ApplyToOptions(entry, options, lookup);
+        if (const Result<bool> applied = ApplyToOptions(entry, options, lookup); !applied)
+            return std::unexpected(applied.error());
+    return {};
 }
 
 std::string EncodeMemo(std::string_view text) {
@@ -412,6 +420,27 @@ std::optional<bool> ParseProfileBool(std::string_view value) {
 
 std::string InvalidBooleanMessage(std::string_view name, std::string_view value, const TextLookup& lookup) {
     return FormatText(lookup(texts::kInvalidBoolean.Key, texts::kInvalidBoolean.Default), {name, value});
+}
+
+std::string InvalidItemMessage(std::string_view name, std::string_view value, const TextLookup& lookup) {
+    return FormatText(lookup(texts::kInvalidItem.Key, texts::kInvalidItem.Default), {name, value});
+}
+
+std::optional<int> ProfileDropDownItem(std::string_view name, std::string_view text,
+                                       const TextLookup& lookup) {
+    const std::vector<std::string> items = DropDownItems(name, lookup);
+    if (items.empty()) return std::nullopt;
+    if (text.empty()) return -1;
+    if (auto it = std::find(items.begin(), items.end(), text); it != items.end())
+        return static_cast<int>(it - items.begin());
+    if (std::optional<int> shipped = ShippedItems().Item(name, text)) return shipped;
+    // The bare index, as other programs may write it; -1 is none chosen.
+    int index = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), index);
+    if (ec == std::errc() && end == text.data() + text.size() && index >= -1 &&
+        index < static_cast<int>(items.size()))
+        return index;
+    return std::nullopt;
 }
 
 std::string InvalidNumberMessage(std::string_view name, std::string_view value, SpinRange range,
@@ -478,6 +507,17 @@ bool ReadEntryValue(ProfileEntry& entry, std::string_view value, const TextLooku
     case ProfileKind::Memo:
         entry.Text = DecodeMemo(value);
         return true;
+    case ProfileKind::DropDown: {
+        // Read as the item text of the language shown, whichever language wrote it, so the
+        // window's list finds it.
+        const std::optional<int> item = ProfileDropDownItem(entry.Name, value, lookup);
+        if (!item) {
+            message = InvalidItemMessage(entry.Name, value, lookup);
+            return false;
+        }
+        entry.Text = ItemText(DropDownItems(entry.Name, lookup), *item);
+        return true;
+    }
     default:
         entry.Text = std::string(value);
         return true;
@@ -519,10 +559,7 @@ std::optional<SpinRange> ProfileSpinRange(std::string_view name) {
 }
 
 std::vector<std::string> ProfileDropDownItems(std::string_view name, const TextLookup& lookup) {
-    if (name == "ComboBoxTransform") return TransformItems(lookup);
-    if (name == "ComboBoxInsertDirection") return InsertDirectionItems(lookup);
-    if (name == "ComboBoxDeleteDirection") return DeleteDirectionItems(lookup);
-    return {};
+    return DropDownItems(name, lookup);
 }
 
 OptionEntryResult ApplyOptionEntry(std::string_view name, std::string_view value, RenameOptions& options,
@@ -550,7 +587,15 @@ OptionEntryResult ApplyOptionEntry(std::string_view name, std::string_view value
         result.Ok = false;
         return result;
     }
-    result.Used = ApplyToOptions(entry, options, lookup);
+    RenameOptions changed = options;
+    const Result<bool> used = ApplyToOptions(entry, changed, lookup);
+    if (!used) {
+        result.Ok = false;
+        result.Message = used.error().Message;
+        return result;
+    }
+    options = std::move(changed);
+    result.Used = *used;
     return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/atomic_file.h"
+#include "base/result.h"
 #include "base/text_lookup.h"
 #include "rules/rename_options.h"
 
@@ -67,10 +68,12 @@ struct Profile {
 Profile ProfileFromOptions(const RenameOptions& options, const TextLookup& lookup);
 // Sets the options from the entries, in order, as the controls would take them: the last
 // ticked radio button of a group wins, an unticked one clears its group only when it was the
-// chosen one; a drop-down text that matches no item selects none (-1); tag descriptions become
-// bare tags; spin texts are read as whole numbers within their ranges; NewName and NewExt are
-// trimmed. Entries that are no rename option are ignored.
-void ApplyProfile(const Profile& profile, RenameOptions& options, const TextLookup& lookup);
+// chosen one; a drop-down takes its item's text in the language shown or in any shipped
+// language, or the bare index (empty: none chosen); tag descriptions in any shipped language
+// become bare tags; spin texts are read as whole numbers within their ranges; NewName and NewExt
+// are trimmed. Entries that are no rename option are ignored. A drop-down text that names no item
+// stops there with the conversion error naming the control (the entries before it applied).
+Result<> ApplyProfile(const Profile& profile, RenameOptions& options, const TextLookup& lookup);
 
 // ---- The value texts of the file ----
 
@@ -82,6 +85,15 @@ std::optional<bool> ParseProfileBool(std::string_view value);
 // The profile conversion error: names the control and the value.
 std::string InvalidBooleanMessage(std::string_view name, std::string_view value,
                                   const TextLookup& lookup = BuiltInText);
+
+// The profile conversion error of a drop-down: names the control and the value.
+std::string InvalidItemMessage(std::string_view name, std::string_view value,
+                               const TextLookup& lookup = BuiltInText);
+
+// The item a drop-down text chooses (-1 for the empty text: none), as ApplyProfile reads it;
+// nothing for a text that names no item and for a control that is no drop-down.
+std::optional<int> ProfileDropDownItem(std::string_view name, std::string_view text,
+                                       const TextLookup& lookup = BuiltInText);
 
 // The profile conversion error of a spin edit: names the control, the value and the range.
 std::string InvalidNumberMessage(std::string_view name, std::string_view value, SpinRange range,
@@ -100,8 +112,10 @@ struct ProfileImport {
     std::string Message; // the conversion error
 };
 // Reads section "Option" of the file (a missing text entry reads as empty, a missing spin
-// entry as "1", a missing boolean is left out so its control keeps its state; a bad boolean or
-// a spin value outside its range stops the import with the conversion error).
+// entry as "1", a missing boolean is left out so its control keeps its state; a drop-down text of
+// any shipped language, or its bare index, is read as the item's text in the language shown; a
+// bad boolean, a spin value outside its range or a drop-down text that names no item stops the
+// import with the conversion error).
 ProfileImport ImportOption(const std::string& file, const TextLookup& lookup = BuiltInText);
 
 // ---- Single entries, for the command line ----
@@ -122,8 +136,9 @@ struct OptionEntryResult {
     std::string Message;
 };
 // Applies NAME=VALUE with VALUE written as in a profile file. Accepts the profile keys (letter
-// case of the name ignored) and the three delete spin edits; an unknown name, a bad boolean or a
-// number outside the control's range is an error and changes nothing.
+// case of the name ignored) and the three delete spin edits; an unknown name, a bad boolean, a
+// number outside the control's range or a drop-down text that names no item is an error and
+// changes nothing.
 OptionEntryResult ApplyOptionEntry(std::string_view name, std::string_view value, RenameOptions& options,
                                    const TextLookup& lookup = BuiltInText);
 

@@ -43,6 +43,7 @@ const std::vector<TextKey>& TextRegistry() {
                                     texts::kFile,
                                     texts::kInvalidBoolean,
                                     texts::kInvalidNumber,
+                                    texts::kInvalidItem,
                                     texts::kWriteFileFailed,
                                     texts::kBefore,
                                     texts::kAfter,

@@ -51,6 +51,7 @@ inline constexpr TextKey kMenuItemImportOption{"MenuItemImportOption", "导入�
 inline constexpr TextKey kFile{"File", "文件"};
 inline constexpr TextKey kInvalidBoolean{"InvalidBoolean", "配置项 %s 的值 \"%s\" 不是有效的布尔值"};
 inline constexpr TextKey kInvalidNumber{"InvalidNumber", "配置项 %s 的值 \"%s\" 不是 %s 到 %s 之间的整数"};
+inline constexpr TextKey kInvalidItem{"InvalidItem", "配置项 %s 的值 \"%s\" 不是它的任何一项"};
 inline constexpr TextKey kWriteFileFailed{"WriteFileFailed", "无法写入文件 %s：%s"};
 // Option pages
 inline constexpr TextKey kBefore{"Before", "前面"};

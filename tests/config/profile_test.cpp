@@ -106,7 +106,7 @@ TEST(Profile, OptionsSurviveAFileRoundTrip) {
     EXPECT_EQ(read.Read, ProfileFromOptions(expected, EnglishLookup));
 
     RenameOptions back;
-    ApplyProfile(read.Read, back, EnglishLookup);
+    ASSERT_TRUE(ApplyProfile(read.Read, back, EnglishLookup));
     EXPECT_EQ(back, expected);
 }
 
@@ -315,14 +315,15 @@ TEST(Profile, SpinValuesOutsideTheirRangeStopTheImportAndTheCommandLine) {
     }
 }
 
-TEST(Profile, DropDownTextsAreMatchedInTheLanguageShown) {
+TEST(Profile, ADropDownTextOfNoShippedLanguageIsAConversionError) {
     Profile english = ProfileFromOptions(SampleOptions(), EnglishLookup);
     EXPECT_EQ(english.Find("ComboBoxTransform")->Text, "EN:ChineseToPinyin");
     RenameOptions options;
-    ApplyProfile(english, options, BuiltInText);
-    EXPECT_EQ(options.Transform, TransformMode::Unselected);
-    EXPECT_EQ(options.InsertDirection, InsertDirectionMode::Unselected);
-    EXPECT_EQ(options.DeleteDirection, DeleteDirectionMode::Unselected);
+    const TransformMode before = options.Transform;
+    const Result<> applied = ApplyProfile(english, options, BuiltInText);
+    ASSERT_FALSE(applied);
+    EXPECT_EQ(applied.error().Message, InvalidItemMessage("ComboBoxTransform", "EN:ChineseToPinyin"));
+    EXPECT_EQ(options.Transform, before) << "never silently set to another item";
 }
 
 TEST(Profile, ControlsAreSetAsTheWidgetsWouldTakeThem) {
