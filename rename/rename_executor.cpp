@@ -111,6 +111,7 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
     // With a journal the planner works over a view of the folders and records every step; the
     // files move only once that record is on disk.
     std::vector<MoveStep> steps;
+    if (journal) steps.reserve(n);
     std::unique_ptr<PlanView> view =
         journal ? std::make_unique<PlanView>(FolderWritableCheck(), true) : nullptr;
     MoveBatch batch(n, journal ? ProgressFunction() : progress, view.get());
