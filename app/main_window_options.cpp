@@ -403,11 +403,11 @@ void MainWindow::ApplyProfileEntries(const Profile& profile) {
 }
 
 bool MainWindow::ExportOption(const std::string& file) {
-    const IoResult result = norvanta::ExportOption(file, CurrentProfile());
+    const Result<> result = norvanta::ExportOption(file, CurrentProfile());
     if (!result) {
         MessageBox::Critical(
             this, QStringLiteral("Norvanta"),
-            ToQ(FormatText(DirectText(texts::kWriteFileFailed), {result.Path, result.Message})));
+            ToQ(FormatText(DirectText(texts::kWriteFileFailed), {file, result.error().Message})));
         return false;
     }
     return true;

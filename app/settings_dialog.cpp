@@ -246,11 +246,11 @@ void SettingsDialog::Button1Click() {
     settings.Write(settings::kLoadLastOption, m_loadLastOption->isChecked() ? 1 : 0);
     settings.Write(settings::kRecordsCount, m_recordsCount->value());
     settings.Write(settings::kRecordLog, m_recordLog->isChecked() ? 1 : 0);
-    const IoResult flushed = settings.Flush();
+    const Result<> flushed = settings.Flush();
     if (!flushed) {
         // Not saved: say so rather than close as if it were.
         settings.Discard();
-        MessageBox::Critical(this, QStringLiteral("Norvanta"), ToQ(flushed.Message));
+        MessageBox::Critical(this, QStringLiteral("Norvanta"), ToQ(flushed.error().Message));
     }
     accept();
 }

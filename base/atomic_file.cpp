@@ -55,15 +55,6 @@ bool WriteAll(int fd, const std::string& content) {
 
 } // namespace
 
-IoResult IoResult::Failure(const std::string& path, int errorCode) {
-    IoResult result;
-    result.Ok = false;
-    result.ErrorCode = errorCode;
-    result.Path = path;
-    result.Message = path + ": " + std::strerror(errorCode);
-    return result;
-}
-
 void SetAtomicWriteFaultForTesting(AtomicWriteFault fault) {
     g_fault.store(fault);
 }
@@ -105,18 +96,14 @@ Result<int> OpenForAppend(const std::string& path, mode_t mode) {
     return OpenForWriting(path, O_APPEND, mode);
 }
 
-IoResult WriteFileAtomically(const std::string& path, const std::string& content) {
+Result<> WriteFileAtomically(const std::string& path, const std::string& content) {
     Result<std::string> resolved = WriteTarget(path);
-    if (!resolved) {
-        IoResult refused = IoResult::Failure(path, resolved.error().Code);
-        refused.Message = resolved.error().Message;
-        return refused;
-    }
+    if (!resolved) return std::unexpected(std::move(resolved.error()));
     const std::string& target = *resolved;
 
     struct stat old;
     const bool hadFile = lstat(target.c_str(), &old) == 0;
-    if (hadFile && S_ISDIR(old.st_mode)) return IoResult::Failure(path, EISDIR);
+    if (hadFile && S_ISDIR(old.st_mode)) return FailOn(path, EISDIR);
 
     std::string temp;
     int fd = -1;
@@ -127,12 +114,12 @@ IoResult WriteFileAtomically(const std::string& path, const std::string& content
                  : open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) return IoResult::Failure(path, errno);
+    if (fd < 0) return FailOn(path, errno);
 
     auto fail = [&](int error) {
         if (fd >= 0) close(fd);
         unlink(temp.c_str());
-        return IoResult::Failure(path, error);
+        return FailOn(path, error);
     };
 
     if (hadFile) {
@@ -156,31 +143,27 @@ IoResult WriteFileAtomically(const std::string& path, const std::string& content
         fsync(dir);
         close(dir);
     }
-    return IoResult{};
+    return {};
 }
 
-bool ReadWholeFile(const std::string& path, std::string& content, int* errorCode) {
-    content.clear();
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errorCode) *errorCode = errno;
-        return false;
-    }
+Result<std::string> ReadFileContent(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return FailOn(path, errno);
+    std::string content;
     char buffer[65536];
     for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
+        const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
-            if (errorCode) *errorCode = errno;
+            const int error = errno;
             close(fd);
-            content.clear();
-            return false;
+            return FailOn(path, error);
         }
         if (n == 0) break;
         content.append(buffer, static_cast<size_t>(n));
     }
     close(fd);
-    return true;
+    return content;
 }
 
 bool FileExists(const std::string& path) {

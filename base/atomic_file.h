@@ -7,23 +7,13 @@
 
 namespace norvanta {
 
-// Outcome of writing a file: on failure the errno value and a message naming the file.
-struct IoResult {
-    bool Ok = true;
-    int ErrorCode = 0;
-    std::string Path;
-    std::string Message;
-
-    explicit operator bool() const { return Ok; }
-    static IoResult Failure(const std::string& path, int errorCode);
-};
-
 // Replaces the file's content as a whole: the text goes to a new file in the same folder, which
 // is flushed to disk and then renamed over the old one. A crash or a full disk therefore leaves
 // either the old or the new content, never a truncated file; on failure the old file is
 // untouched. An existing file keeps its permissions, and a symbolic link of the user keeps
 // pointing at its (updated) target; a link of another user is refused (see WriteTarget).
-IoResult WriteFileAtomically(const std::string& path, const std::string& content);
+// A failure carries the errno value and a message naming the file.
+Result<> WriteFileAtomically(const std::string& path, const std::string& content);
 
 // Where a write to `path` lands: the path itself, or, for a symbolic link, the file it points at
 // (through every link on the way). A link that belongs to another user is refused with
@@ -40,8 +30,8 @@ Result<int> OpenForWriting(const std::string& path, int flags, mode_t mode = 064
 // OpenForWriting for appending.
 Result<int> OpenForAppend(const std::string& path, mode_t mode = 0644);
 
-// Reads a whole file; false (with the errno value) when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& content, int* errorCode = nullptr);
+// The bytes of a whole file; a failure carries the errno value and names the file.
+Result<std::string> ReadFileContent(const std::string& path);
 
 bool FileExists(const std::string& path);      // a regular file (links followed)
 bool DirectoryExists(const std::string& path); // a folder (links followed)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <expected>
 #include <string>
 #include <utility>
@@ -18,6 +19,11 @@ template <typename T = void> using Result = std::expected<T, Error>;
 
 inline std::unexpected<Error> Fail(int code, std::string message) {
     return std::unexpected<Error>(Error{code, std::move(message)});
+}
+
+// A failure on a file: the errno value and "path: reason".
+inline std::unexpected<Error> FailOn(const std::string& path, int code) {
+    return Fail(code, path + ": " + std::strerror(code));
 }
 
 } // namespace norvanta

@@ -302,8 +302,8 @@ void WriteGeneratedDocs(const std::string& folder) {
         const std::filesystem::path path = std::filesystem::path(folder) / name;
         std::error_code error;
         std::filesystem::create_directories(path.parent_path(), error);
-        const IoResult written = WriteFileAtomically(path.string(), text);
-        if (!written) throw UsageError{"cannot write " + path.string() + ": " + written.Message};
+        const Result<> written = WriteFileAtomically(path.string(), text);
+        if (!written) throw UsageError{"cannot write " + path.string() + ": " + written.error().Message};
     }
 }
 

@@ -57,13 +57,13 @@ TextLookup LanguageTable::AsTextLookup() const {
 
 Result<> LoadLanguageTable(const std::string& path, LanguageTable& table) {
     if (!FileExists(path)) return {};
-    std::string text;
-    int error = 0;
-    if (!ReadWholeFile(path, text, &error)) {
+    const Result<std::string> text = ReadFileContent(path);
+    if (!text) {
         table.SetLines({});
-        return Fail(error, std::string("加载 INI 文件时发生错误: ") + std::strerror(error));
+        return Fail(text.error().Code,
+                    std::string("加载 INI 文件时发生错误: ") + std::strerror(text.error().Code));
     }
-    IniDocument document = IniDocument::Parse(text);
+    IniDocument document = IniDocument::Parse(*text);
     std::vector<std::string> lines;
     const std::vector<IniDocument::Section> sections = document.Sections();
     for (size_t i = 0; i < sections.size(); ++i) {
@@ -87,17 +87,18 @@ std::string TrimOrDefault(std::string_view text, std::string_view defaultText) {
 
 std::string ReadLanguageText(std::string_view key, const std::string& path, std::string_view defaultText) {
     if (!FileExists(path)) return std::string(defaultText);
-    std::string text;
-    if (!ReadWholeFile(path, text)) return std::string(defaultText);
-    std::optional<std::string> value = IniDocument::Parse(text).Value(kLanguageSection, key);
+    const Result<std::string> text = ReadFileContent(path);
+    if (!text) return std::string(defaultText);
+    std::optional<std::string> value = IniDocument::Parse(*text).Value(kLanguageSection, key);
     return value ? *value : std::string(defaultText);
 }
 
 TextLookup LanguageFileLookup(const std::string& path) {
-    std::string text;
-    if (!FileExists(path) || !ReadWholeFile(path, text)) return BuiltInText;
+    if (!FileExists(path)) return BuiltInText;
+    const Result<std::string> text = ReadFileContent(path);
+    if (!text) return BuiltInText;
     // Parsed once: a run asks for a status text per row.
-    auto document = std::make_shared<const IniDocument>(IniDocument::Parse(text));
+    auto document = std::make_shared<const IniDocument>(IniDocument::Parse(*text));
     return [document](std::string_view key, std::string_view defaultText) {
         std::optional<std::string> value = document->Value(kLanguageSection, key);
         return value ? *value : std::string(defaultText);

@@ -451,11 +451,11 @@ std::string InvalidNumberMessage(std::string_view name, std::string_view value, 
                       {name, value, min, max});
 }
 
-IoResult ExportOption(const std::string& file, const Profile& profile) {
+Result<> ExportOption(const std::string& file, const Profile& profile) {
     SettingsFile settings(file);
     for (const ProfileEntry& entry : profile.Entries)
         settings.WriteText(kOptionSection, entry.Name, FileValue(entry));
-    IoResult result = settings.Flush();
+    Result<> result = settings.Flush();
     // A failed export is reported, not retried on close.
     if (!result) settings.Discard();
     return result;

@@ -103,7 +103,7 @@ std::string InvalidNumberMessage(std::string_view name, std::string_view value, 
 
 // Writes the profile into section "Option" of the file, keeping every other section and key,
 // and writes the file back atomically.
-IoResult ExportOption(const std::string& file, const Profile& profile);
+Result<> ExportOption(const std::string& file, const Profile& profile);
 
 struct ProfileImport {
     bool Found = false;  // section "Option" had entries; otherwise nothing changes

@@ -13,9 +13,9 @@ namespace norvanta {
 namespace {
 
 IniDocument ReadDocument(const std::string& path) {
-    std::string text;
-    if (!ReadWholeFile(path, text)) return {};
-    return IniDocument::Parse(text);
+    const Result<std::string> text = ReadFileContent(path);
+    if (!text) return {};
+    return IniDocument::Parse(*text);
 }
 
 } // namespace
@@ -34,11 +34,11 @@ std::string SettingsFilePathOf(const std::string& baseName) {
     // A read-only folder from an earlier build still holds the user's settings: they are carried
     // over once, when the per-user file does not exist yet.
     const std::string old = ProgramFolder() + baseName + ".ini";
-    std::string text;
-    if (!FileExists(path) && FileExists(old) && ReadWholeFile(old, text)) {
+    if (!FileExists(path) && FileExists(old)) {
+        const Result<std::string> text = ReadFileContent(old);
         std::error_code error;
-        std::filesystem::create_directories(XdgConfigFolder(), error);
-        if (!error) WriteFileAtomically(path, text);
+        if (text) std::filesystem::create_directories(XdgConfigFolder(), error);
+        if (text && !error) (void)WriteFileAtomically(path, *text);
     }
     return path;
 }
@@ -92,26 +92,22 @@ std::string ReadSetting(const std::string& file, const TextSetting& key) {
     return ReadSettingText(file, key.Section, key.Key, key.Default);
 }
 
-IoResult WriteSettingText(const std::string& file, std::string_view section, std::string_view key,
+Result<> WriteSettingText(const std::string& file, std::string_view section, std::string_view key,
                           std::string_view value) {
-    std::string text;
-    int error = 0;
-    if (!ReadWholeFile(file, text, &error) && error != ENOENT) {
-        // Rewriting a file we could not read would lose its other values.
-        return IoResult::Failure(file, error);
-    }
-    IniDocument document = IniDocument::Parse(text);
+    const Result<std::string> text = ReadFileContent(file);
+    // Rewriting a file we could not read would lose its other values.
+    if (!text && text.error().Code != ENOENT) return std::unexpected(text.error());
+    IniDocument document = IniDocument::Parse(text ? *text : std::string());
     document.SetValue(section, key, value);
     return WriteFileAtomically(file, document.Serialize());
 }
 
 SettingsFile::SettingsFile(std::string path) : m_path(std::move(path)) {
-    std::string text;
-    int error = 0;
-    if (ReadWholeFile(m_path, text, &error))
-        m_document = IniDocument::Parse(text);
-    else if (error != ENOENT)
-        m_readError = error;
+    const Result<std::string> text = ReadFileContent(m_path);
+    if (text)
+        m_document = IniDocument::Parse(*text);
+    else if (text.error().Code != ENOENT)
+        m_readError = text.error().Code;
 }
 
 SettingsFile::~SettingsFile() {
@@ -149,10 +145,10 @@ void SettingsFile::WriteBool(std::string_view section, std::string_view key, boo
     WriteText(section, key, value ? "1" : "0");
 }
 
-IoResult SettingsFile::Flush() {
+Result<> SettingsFile::Flush() {
     // Writing back a copy of a file we could not read would lose its other values.
-    if (m_readError != 0) return IoResult::Failure(m_path, m_readError);
-    IoResult result = WriteFileAtomically(m_path, m_document.Serialize());
+    if (m_readError != 0) return FailOn(m_path, m_readError);
+    Result<> result = WriteFileAtomically(m_path, m_document.Serialize());
     if (result) m_dirty = false;
     return result;
 }

@@ -90,7 +90,7 @@ std::string ReadSettingText(const std::string& file, std::string_view section, s
                             std::string_view defaultValue);
 std::string ReadSetting(const std::string& file, const TextSetting& key);
 // Writes one value; a missing file is created. The file is replaced atomically.
-IoResult WriteSettingText(const std::string& file, std::string_view section, std::string_view key,
+Result<> WriteSettingText(const std::string& file, std::string_view section, std::string_view key,
                           std::string_view value);
 
 // ---- Whole-file access ----
@@ -131,7 +131,7 @@ public:
 
     bool Dirty() const { return m_dirty; }
     // Writes the whole file back; on failure the values stay unsaved (and the copy dirty).
-    IoResult Flush();
+    Result<> Flush();
     // Writes unflushed changes, ignoring a failure, and leaves the copy clean.
     void Close();
     // Forgets unflushed changes, so that closing writes nothing.

@@ -85,8 +85,8 @@ IntegrationResult WriteEntryFile(const std::string& path, const std::string& con
     std::error_code error;
     fs::create_directories(fs::path(path).parent_path(), error);
     if (error) return Failure(path + ": " + error.message());
-    const IoResult written = WriteFileAtomically(path, content);
-    if (!written) return Failure(written.Message);
+    const Result<> written = WriteFileAtomically(path, content);
+    if (!written) return Failure(written.error().Message);
     if (mode != 0 && ::chmod(path.c_str(), mode) != 0) return Failure(path + ": " + std::strerror(errno));
     return {};
 }
@@ -382,8 +382,11 @@ IntegrationResult SetThunarAction(const std::string& configHome, const std::stri
     const std::string path = ThunarActionsPath(configHome);
     std::string text;
     const bool existed = FileExists(path);
-    if (existed && !ReadWholeFile(path, text)) return Failure(path + ": " + std::strerror(errno));
-    if (!existed) {
+    if (existed) {
+        Result<std::string> read = ReadFileContent(path);
+        if (!read) return Failure(read.error().Message);
+        text = std::move(*read);
+    } else {
         if (!install) return {};
         text = kThunarSkeleton;
     }

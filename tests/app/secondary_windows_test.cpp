@@ -319,9 +319,9 @@ private slots:
         Child<QCheckBox>(dialog, "CheckBoxSendTo")->setChecked(true);
         Click(dialog, "Button1");
         QVERIFY(!SendToInstalled(m_data->Path()));
-        std::string log;
-        QVERIFY(ReadWholeFile(*m_program / "gone/Norvanta.log", log));
-        QVERIFY(log.find("Target path error") != std::string::npos);
+        const Result<std::string> log = ReadFileContent(*m_program / "gone/Norvanta.log");
+        QVERIFY(log.has_value());
+        QVERIFY(log->find("Target path error") != std::string::npos);
         // The settings are still saved.
         QCOMPARE(ReadSettingText(*m_program / "gone/norvanta.ini", "Setting", "RecordsCount", "?"),
                  std::string("5"));

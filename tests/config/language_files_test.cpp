@@ -36,9 +36,9 @@ class ShippedLanguageFile : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ShippedLanguageFile, CoversEveryKeyAndEveryVisibleComponent) {
     const std::string path = ShippedFilePath(GetParam());
-    std::string text;
-    ASSERT_TRUE(ReadWholeFile(path, text)) << path;
-    IniDocument document = IniDocument::Parse(text);
+    const Result<std::string> text = ReadFileContent(path);
+    ASSERT_TRUE(text.has_value()) << text.error().Message;
+    IniDocument document = IniDocument::Parse(*text);
     ASSERT_EQ(document.SectionNames(), (std::vector<std::string>{"Language"}));
 
     for (std::string_view key : RegisteredKeys()) {
@@ -74,17 +74,17 @@ TEST_P(ShippedLanguageFile, KeepsTagDescriptionsDistinct) {
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedLanguageFile, ::testing::Values("ENG.ini", "CNS.ini"));
 
 TEST(ShippedLanguageFiles, EnglishHoldsNoChineseText) {
-    std::string text;
-    ASSERT_TRUE(ReadWholeFile(ShippedFilePath("ENG.ini"), text));
-    IniDocument document = IniDocument::Parse(text);
+    const Result<std::string> text = ReadFileContent(ShippedFilePath("ENG.ini"));
+    ASSERT_TRUE(text.has_value()) << text.error().Message;
+    IniDocument document = IniDocument::Parse(*text);
     for (const auto& [key, value] : document.Entries("Language"))
         EXPECT_FALSE(HasChineseCharacter(value)) << key << "=" << value;
 }
 
 TEST(ShippedLanguageFiles, ChineseTextsAreTheBuiltInDefaults) {
-    std::string text;
-    ASSERT_TRUE(ReadWholeFile(ShippedFilePath("CNS.ini"), text));
-    IniDocument document = IniDocument::Parse(text);
+    const Result<std::string> text = ReadFileContent(ShippedFilePath("CNS.ini"));
+    ASSERT_TRUE(text.has_value()) << text.error().Message;
+    IniDocument document = IniDocument::Parse(*text);
     for (std::string_view key : RegisteredKeys()) {
         std::string expected = TrimBlanks(*RegisteredDefault(key));
         expected.erase(

@@ -4,6 +4,8 @@
 #include "rules/new_name.h"
 #include "support/temp_dir.h"
 
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -144,10 +146,14 @@ TEST(Profile, ExportKeepsOtherSectionsOfTheFile) {
 
 TEST(Profile, ExportToAnUnwritablePlaceReportsTheFailure) {
     TempDir dir;
-    IoResult result = ExportOption(dir.MakeDir("folder.txt"), Profile{});
-    EXPECT_FALSE(result);
-    EXPECT_FALSE(result.Message.empty());
-    EXPECT_FALSE(ExportOption(dir / "missing/profile.txt", Profile{}));
+    const std::string folder = dir.MakeDir("folder.txt");
+    const std::string missing = dir / "missing/profile.txt";
+    for (const auto& [path, code] : {std::pair{folder, EISDIR}, std::pair{missing, ENOENT}}) {
+        const Result<> result = ExportOption(path, Profile{});
+        ASSERT_FALSE(result.has_value()) << path;
+        EXPECT_EQ(result.error().Code, code);
+        EXPECT_EQ(result.error().Message, path + ": " + std::strerror(code));
+    }
 }
 
 TEST(Profile, NoOptionSectionChangesNothing) {

@@ -3,6 +3,8 @@
 #include "platform/program_location.h"
 #include "support/temp_dir.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -152,17 +154,21 @@ TEST_F(SettingsFileTest, WritabilityTestCreatesAnEmptyFileWithoutChangingAnExist
 
 TEST_F(SettingsFileTest, AFailedWriteAtAnyStageLeavesTheOldFileWhole) {
     const std::string old = "[Setting]\nTheme=2\nIconSize=3\n";
-    const AtomicWriteFault faults[] = {AtomicWriteFault::Create, AtomicWriteFault::Write,
-                                       AtomicWriteFault::Sync, AtomicWriteFault::Rename};
-    for (AtomicWriteFault fault : faults) {
+    // Each stage's fault fails as the system would, with its own errno.
+    const std::pair<AtomicWriteFault, int> faults[] = {{AtomicWriteFault::Create, EACCES},
+                                                       {AtomicWriteFault::Write, ENOSPC},
+                                                       {AtomicWriteFault::Sync, EIO},
+                                                       {AtomicWriteFault::Rename, EXDEV}};
+    for (const auto& [fault, code] : faults) {
+        SCOPED_TRACE(code);
         const std::string path = m_dir.WriteFile("Norvanta.ini", old);
         SetAtomicWriteFaultForTesting(fault);
         SettingsFile file(path);
         file.Write(settings::kTheme, "3");
-        IoResult result = file.Flush();
-        EXPECT_FALSE(result);
-        EXPECT_NE(result.ErrorCode, 0);
-        EXPECT_NE(result.Message.find(path), std::string::npos) << result.Message;
+        const Result<> result = file.Flush();
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error().Code, code);
+        EXPECT_EQ(result.error().Message, path + ": " + std::strerror(code));
         EXPECT_TRUE(file.Dirty()) << "the values stay unsaved";
         EXPECT_FALSE(WriteSettingText(path, "Setting", "Theme", "3"));
         SetAtomicWriteFaultForTesting(AtomicWriteFault::None);
@@ -183,6 +189,22 @@ TEST_F(SettingsFileTest, ATargetThatIsAFolderFailsWithoutHarm) {
     EXPECT_FALSE(WriteSettingText(path, "Setting", "Theme", "2"));
     EXPECT_EQ(ReadWholeFile(m_dir / "Norvanta.ini/inside.txt"), "keep");
     EXPECT_TRUE(Strays("Norvanta.ini").empty());
+}
+
+TEST_F(SettingsFileTest, WholeFilesAreReadByteForByteOrFailWithTheSystemsReason) {
+    const std::string bytes("[A]\r\nk=\xff\0v", 11);
+    const std::string file = m_dir.WriteFile("bytes.ini", bytes);
+    const Result<std::string> read = ReadFileContent(file);
+    ASSERT_TRUE(read.has_value()) << read.error().Message;
+    EXPECT_EQ(*read, bytes);
+    const std::string missing = m_dir / "missing.ini";
+    const std::string folder = m_dir.MakeDir("folder.ini");
+    for (const auto& [path, code] : {std::pair{missing, ENOENT}, std::pair{folder, EISDIR}}) {
+        const Result<std::string> failed = ReadFileContent(path);
+        ASSERT_FALSE(failed.has_value()) << path;
+        EXPECT_EQ(failed.error().Code, code);
+        EXPECT_EQ(failed.error().Message, path + ": " + std::strerror(code));
+    }
 }
 
 TEST_F(SettingsFileTest, AtomicWriteKeepsPermissionsAndSymbolicLinks) {
@@ -214,10 +236,11 @@ TEST_F(SettingsFileTest, LinksOfAnotherUserAreNotWrittenThrough) {
     ASSERT_EQ(symlink("Norvanta.ini", chained.c_str()), 0);
 
     for (const std::string& path : {planted, chained}) {
-        const IoResult written = WriteFileAtomically(path, "[Setting]\nTheme=2\n");
-        EXPECT_FALSE(written);
-        EXPECT_EQ(written.ErrorCode, EPERM);
-        EXPECT_EQ(written.Message, planted + ": a symbolic link of another user; not written through it");
+        const Result<> written = WriteFileAtomically(path, "[Setting]\nTheme=2\n");
+        ASSERT_FALSE(written.has_value());
+        EXPECT_EQ(written.error().Code, EPERM);
+        EXPECT_EQ(written.error().Message,
+                  planted + ": a symbolic link of another user; not written through it");
         EXPECT_FALSE(WriteSettingText(path, "Setting", "Theme", "2"));
         EXPECT_FALSE(SettingsFileWritable(path));
         const Result<int> appended = OpenForAppend(path);
