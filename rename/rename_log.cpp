@@ -83,12 +83,12 @@ std::string ErrorLogLine(const std::string& text, std::time_t when) {
     return LocalTimeText(when) + "---Error:" + text;
 }
 
-bool WriteErrorLog(const std::string& text, const std::string& fileName, int mode, std::time_t when) {
+Result<> WriteErrorLog(const std::string& text, const std::string& fileName, int mode, std::time_t when) {
     const std::string path = LogFolder() + fileName;
     std::vector<std::string> lines;
     const Result<std::string> old = mode == 2 ? ReadFileContent(path) : Fail(ENOENT, {});
     // Rewriting a log we could not read would lose its earlier entries.
-    if (!old && old.error().Code != ENOENT) return false;
+    if (!old && old.error().Code != ENOENT) return std::unexpected(old.error());
     if (old) {
         std::string_view body = *old;
         if (body.starts_with(kBom)) body.remove_prefix(kBom.size());
@@ -98,7 +98,7 @@ bool WriteErrorLog(const std::string& text, const std::string& fileName, int mod
     std::string content(kBom);
     for (const std::string& line : lines)
         content += line + "\r\n";
-    return WriteFileAtomically(path, content).has_value();
+    return WriteFileAtomically(path, content);
 }
 
 } // namespace norvanta

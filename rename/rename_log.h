@@ -25,7 +25,8 @@ Result<void> AppendRenameLog(const std::vector<RenamedPair>& pairs, const std::s
 std::string ErrorLogLine(const std::string& text, std::time_t when);
 // Writes an error line to the file of that name in the program folder: with mode 2 after the
 // lines the file holds, with any other mode as its only line. UTF-8 with byte-order mark, CR LF.
-bool WriteErrorLog(const std::string& text, const std::string& fileName, int mode,
-                   std::time_t when = std::time(nullptr));
+// A file that exists but cannot be read is left alone.
+Result<> WriteErrorLog(const std::string& text, const std::string& fileName, int mode,
+                       std::time_t when = std::time(nullptr));
 
 } // namespace norvanta

@@ -4,8 +4,11 @@
 #include "rename/recording_host.h"
 #include "rename/rename_fixture.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -115,6 +118,13 @@ TEST_F(LogTest, ErrorLogKeepsOrReplacesItsLines) {
     ASSERT_TRUE(WriteErrorLog("x", "Other.log", 2, kSecond));
     EXPECT_EQ(test::ReadWholeFile(P("Other.log")),
               bom + "one\r\ntwo\r\nthree\r\n2026-01-05 10:04:08---Error:x\r\n");
+
+    // A log that cannot be read is not written over; the failure names it.
+    ASSERT_TRUE(std::filesystem::create_directory(P("Folder.log")));
+    const Result<> refused = WriteErrorLog("x", "Folder.log", 2, kSecond);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().Code, EISDIR);
+    EXPECT_EQ(refused.error().Message, P("Folder.log") + ": " + std::strerror(EISDIR));
 }
 
 } // namespace
