@@ -5,10 +5,11 @@
 #include "app/list_view.h"
 #include "app/main_window.h"
 #include "app/qt_text.h"
+#include "base/utf8.h"
 #include "config/text_registry.h"
+#include "filelist/in_place_edit.h"
 #include "platform/file_system.h"
 #include "rules/new_name.h"
-#include "base/utf8.h"
 
 #include <QAction>
 #include <QApplication>
@@ -333,11 +334,8 @@ void MainWindow::ListView1DblClick() {
     const QModelIndex cell = m_model->index(static_cast<int>(e), column);
     // On a scrolled list the box sits over the row's new-name cell wherever it is shown.
     m_listView->scrollTo(cell);
-    std::string shown = NewNameForRow(e);
-    if (m_ignoreExt->isChecked()) {
-        const size_t dot = shown.rfind('.');
-        if (dot != std::string::npos) shown.erase(dot);
-    }
+    m_editorNewName = NewNameForRow(e);
+    const std::string shown = InPlaceEditText(m_editorNewName, m_ignoreExt->isChecked());
     m_editorShownBytes = shown;
     m_editorShown = ToQ(shown);
     auto* editor = new QLineEdit(m_listView->viewport());
@@ -361,11 +359,13 @@ void MainWindow::EditExitHandler() {
     const size_t row = m_editedRow;
     if (row >= m_files.RowCount()) return;
     // An untouched box keeps the bytes it showed, also those that are not UTF-8.
-    std::string name =
-        ReplaceInvalidFileNameChars(typed == m_editorShown ? m_editorShownBytes : ToStd(typed));
-    if (m_ignoreExt->isChecked()) name += m_files.CellText(row, ColumnKind::Extension);
+    std::optional<std::string> name =
+        InPlaceEditedName(m_files.Path(row), m_editorNewName, m_ignoreExt->isChecked(),
+                          typed == m_editorShown ? m_editorShownBytes : ToStd(typed));
+    if (!name) return;
     m_files.SetCustomNamesInUse(true);
-    m_files.SetCustomName(m_files.Path(row), std::move(name));
+    m_files.SetCustomName(m_files.Path(row), std::move(*name));
+    ForgetShownNames();
     UpdateListViewCount();
 }
 

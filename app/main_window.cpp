@@ -364,7 +364,7 @@ void MainWindow::WireEvents() {
         connect(radio, &QRadioButton::toggled, this, &MainWindow::UpdateFileName);
     for (QCheckBox* box : {m_matchCase, m_regex, m_replaceAll, m_insertFromRight, m_deleteFromRight,
                            m_deleteBlank, m_deleteNumber, m_deleteLowercase, m_deleteUppercase,
-                           m_deleteSymbol, m_deleteChinese, m_includeSelf, m_serialNumber})
+                           m_deleteSymbol, m_deleteChinese, m_includeSelf, m_serialNumber, m_restartCounter})
         connect(box, &QCheckBox::toggled, this, &MainWindow::UpdateFileName);
     for (QPlainTextEdit* memo : {m_memoReplace, m_memoReplaceTo}) {
         connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] {
@@ -391,11 +391,10 @@ void MainWindow::WireEvents() {
             &MainWindow::ComboBoxDeleteDirectionChange);
     // Choosing a description from a tag box's list shows the bare tag.
     for (QComboBox* box : {m_insertPrefix, m_insertSuffix, m_insertPositionText, m_insertText})
-        connect(box, &QComboBox::activated, this, [this, box] {
-            QTimer::singleShot(0, this, [this, box] {
-                ApplyTagBox(box);
-                UpdateFileName();
-            });
+        connect(box, &QComboBox::currentIndexChanged, this, [this, box](int index) {
+            if (index < 0) return;
+            TagBoxPicked(box);
+            UpdateFileName();
         });
     connect(m_ignoreExt, &QCheckBox::toggled, this, &MainWindow::ComboBoxFilterChange);
     connect(m_filter, &QComboBox::currentTextChanged, this, &MainWindow::ComboBoxFilterChange);

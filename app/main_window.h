@@ -5,6 +5,7 @@
 #include "config/language.h"
 #include "config/profile.h"
 #include "filelist/file_list.h"
+#include "filelist/row_names.h"
 #include "rules/name_context.h"
 #include "rules/rename_options.h"
 #include "textmode/text_mode.h"
@@ -65,7 +66,10 @@ public:
     static void SetHandoffSetUp(HandoffSetUp function);
 
     // ---- Options ----
-    RenameOptions ReadRenameOptions();
+    // The options the controls set, read through the profile table as a profile file is.
+    RenameOptions ReadRenameOptions() const;
+    // The controls as a profile, with the delete page's spin edits a profile file leaves out.
+    Profile OptionSnapshot() const;
     void ResetRenameOption();
     Profile CurrentProfile() const;
     // Sets the controls from profile entries; stops at the first that fails (message returned).
@@ -200,9 +204,12 @@ private:
     std::vector<size_t> SelectedRows() const;
     std::string RowCellText(size_t row, ColumnKind kind);
     void RunDelayed();
-    void StartTimer(DelayedAction action, int intervalMs);
     void WriteThemeAndRestart(const char* value);
-    void ApplyTagBox(QComboBox* box);
+    void TagBoxPicked(QComboBox* box);
+    bool ShowsCustomNames() const;
+    // Drops the painted names: the next paint computes them again.
+    void ForgetShownNames();
+    RowNameFunction ShownNewNames(const RenameOptions& options) const;
     QWidget* FindControl(std::string_view name) const;
 
     friend class MainWindowRenameHost;
@@ -220,6 +227,7 @@ private:
     size_t m_editedRow = 0;
     QString m_editorShown;
     std::string m_editorShownBytes;
+    std::string m_editorNewName;
     QPoint m_dragStart;
     bool m_dragArmed = false;
     // A member, not a child: it is gone before the children are destroyed, so their last focus
@@ -238,9 +246,10 @@ private:
     bool m_created = false;
     int m_recordsCount = 5;
 
-    // Snapshot of the options for one pass of painting; dropped when control returns to the
-    // event loop, so every paint sees the controls as they are.
-    std::optional<RenameOptions> m_paintOptions;
+    // The new names under one snapshot of the options, for one pass of painting; dropped when
+    // control returns to the event loop, so every paint sees the controls as they are.
+    RowNameFunction m_paintNames;
+    bool m_paintCustomNames = false;
     // The clock and readers every new name of this window is computed with.
     NameContext m_nameContext;
     uint64_t m_paintGeneration = 0;
@@ -248,8 +257,8 @@ private:
     uint64_t m_memoGeneration = 0;
     std::string m_memoName;
 
+    // Says when the list's pending refresh or clear runs.
     QTimer* m_timer1 = nullptr;
-    DelayedAction m_timerAction = DelayedAction::None;
 
     // Layout
     QWidget* m_toolBar = nullptr;
@@ -329,6 +338,7 @@ private:
     QSpinBox* m_startNumber = nullptr;
     QSpinBox* m_increaNumber = nullptr;
     QSpinBox* m_numberLength = nullptr;
+    QCheckBox* m_restartCounter = nullptr;
     // Page "模板"
     QComboBox* m_templateAdd = nullptr;
     QComboBox* m_template = nullptr;

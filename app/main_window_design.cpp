@@ -453,6 +453,7 @@ void MainWindow::BuildPages() {
         m_increaNumber = NamedSpin(page5, "SpinEditIncreaNumber");
         auto* labelWidth = NamedLabel(page5, "LabelNumberLength", "位数：");
         m_numberLength = NamedSpin(page5, "SpinEditNumberLength");
+        m_restartCounter = NamedCheck(page5, "CheckBoxRestartCounter", "每个新名称重新计数");
         g->addWidget(m_serialNumber, 0, 0, 1, 2);
         g->addWidget(labelStart, 1, 0);
         g->addWidget(m_startNumber, 1, 1);
@@ -460,8 +461,9 @@ void MainWindow::BuildPages() {
         g->addWidget(m_increaNumber, 2, 1);
         g->addWidget(labelWidth, 3, 0);
         g->addWidget(m_numberLength, 3, 1);
+        g->addWidget(m_restartCounter, 4, 0, 1, 3);
         g->setColumnStretch(2, 1);
-        g->setRowStretch(4, 1);
+        g->setRowStretch(5, 1);
     }
 
     // Page "模板"

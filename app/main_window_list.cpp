@@ -11,11 +11,11 @@
 #include "config/settings_file.h"
 #include "config/text_registry.h"
 #include "filelist/list_text.h"
+#include "filelist/row_names.h"
 #include "info/about_window.h"
 #include "info/donate_window.h"
 #include "info/help_window.h"
-#include "rename/rename_executor.h"
-#include "rename/undo.h"
+#include "rename/rename_file_list.h"
 #include "rules/new_name.h"
 #include "rules/option_check.h"
 
@@ -102,12 +102,11 @@ void MainWindow::SortIndicatorChanged(int, int column, bool ascending) {
 }
 
 void MainWindow::DelayedActionRequested(DelayedAction action, int intervalMs) {
-    StartTimer(action, intervalMs);
-}
-
-void MainWindow::StartTimer(DelayedAction action, int intervalMs) {
-    m_timerAction = action;
-    m_timer1->start(intervalMs);
+    // The list keeps which action is pending; the timer only says when.
+    if (action == DelayedAction::None)
+        m_timer1->stop();
+    else
+        m_timer1->start(intervalMs);
 }
 
 void MainWindow::RunDelayed() {
@@ -116,13 +115,8 @@ void MainWindow::RunDelayed() {
         m_timer1->start(100);
         return;
     }
-    const DelayedAction action = m_timerAction;
-    m_timerAction = DelayedAction::None;
     m_timer1->stop();
-    if (action == DelayedAction::Refresh)
-        m_files.DelayedRefresh();
-    else if (action == DelayedAction::Clear)
-        ClearList();
+    m_files.RunDelayedAction();
 }
 
 // ---- View ----
@@ -242,16 +236,11 @@ std::string MainWindow::RowCellText(size_t row, ColumnKind kind) {
 void MainWindow::ListView1ColumnClick(int column) {
     const ColumnKind kind = m_model->KindOfColumn(column);
     // The new names are computed from the order before the sort.
-    const RenameOptions options = ReadRenameOptions();
-    const bool textMode = m_pages->currentIndex() == 6 || m_files.CustomNamesInUse();
-    const RowTextFunction newName = [this, &options, textMode](size_t row) {
-        const std::string path(m_files.Path(row));
-        if (textMode)
-            if (const std::string* custom = m_files.CustomName(path)) return *custom;
-        return GetNewFileName(options, path, static_cast<int64_t>(row), m_files.IsChecked(row),
-                              m_nameContext);
+    const RowNameFunction newName = ShownNewNames(ReadRenameOptions());
+    const RowTextFunction rowName = [this, &newName](size_t row) {
+        return newName(row, std::string(m_files.Path(row)), m_files.IsChecked(row));
     };
-    if (m_files.ListView1ColumnClick(column, kind, newName)) UpdateListViewCount();
+    if (m_files.ListView1ColumnClick(column, kind, rowName)) UpdateListViewCount();
 }
 
 std::vector<size_t> MainWindow::SelectedRows() const {
@@ -264,8 +253,7 @@ std::vector<size_t> MainWindow::SelectedRows() const {
 
 void MainWindow::ComboBoxFilterChange() {
     m_files.ComboBoxFilterChange(ToStd(m_filter->currentText()), m_ignoreExt->isChecked());
-    m_paintOptions.reset();
-    ++m_paintGeneration;
+    ForgetShownNames();
 }
 
 void MainWindow::LabelSelectAllClick() {
@@ -302,6 +290,7 @@ void MainWindow::AddFileNameToMemo() {
 void MainWindow::Memo1Change() {
     if (m_fillingMemo1) return;
     m_textMode->Memo1Change(ToStd(m_memo1->toPlainText()));
+    ForgetShownNames();
 }
 
 void MainWindow::TextModeButtonClick(int which) {
@@ -320,6 +309,7 @@ void MainWindow::TextModeButtonClick(int which) {
         m_textMode->SpeedButtonTextRegexClick();
     }
     if (result.MemoChanged) ShowTextModeLines();
+    ForgetShownNames();
     m_cancelReplace->setEnabled(m_textMode->CancelReplaceEnabled());
     auto* matchCase = findChild<QToolButton*>(QStringLiteral("SpeedButtonCase"));
     auto* regex = findChild<QToolButton*>(QStringLiteral("SpeedButtonTextRegex"));
@@ -409,9 +399,6 @@ public:
     void SaveLastOptions() override { m_window.ExportOption(m_window.m_settingsPath); }
     PostRenameSettings ReadSettings() override { return ReadPostRenameSettings(m_window.m_settingsPath); }
     void SetUndoEnabled(bool enabled) override { m_window.m_buttonCancelRename->setEnabled(enabled); }
-    void StartTimer(DelayedAction action, int intervalMs) override {
-        m_window.StartTimer(action, intervalMs);
-    }
     void ResetRenameOption() override { m_window.ResetRenameOption(); }
     void UpdateListViewCount() override { m_window.UpdateListViewCount(); }
 
@@ -425,35 +412,18 @@ private:
 void MainWindow::MenuRenameClick() {
     if (m_renaming) return;
     MainWindowRenameHost host(*this);
-    host.ShowItemCount();
-    const size_t n = m_files.RowCount();
-    if (n == 0) return;
+    if (m_files.RowCount() == 0) {
+        host.ShowItemCount();
+        return;
+    }
     const RenameOptions options = ReadRenameOptions();
     // Half the rules are not run: nothing is renamed while one cannot work.
     if (!ShowOptionProblem(CheckRenameOptions(options))) return;
     m_renaming = true;
-    std::vector<RenameRow> rows(n);
-    for (size_t i = 0; i < n; ++i) {
-        RenameRow& row = rows[i];
-        row.Path = std::string(m_files.Path(i));
-        row.Checked = m_files.IsChecked(i);
-        if (const std::string* custom = m_files.CustomName(row.Path)) row.CustomName = *custom;
-    }
-    const NewNameFunction newName = [this, &options](size_t row, const std::string& path, bool checked) {
-        return GetNewFileName(options, path, static_cast<int64_t>(row), checked, m_nameContext);
-    };
-    const TextLookup text = LanguageFileLookup(m_languagePath);
-    const RenameRunResult result =
-        RunRename(rows, newName, m_sameName->isChecked(), text,
-                  [&host](size_t done, size_t total) { host.ShowProgress(done, total); });
+    ReName(m_files, ListNewNames(m_files, options, m_nameContext), options.SameName, host,
+           LanguageFileLookup(m_languagePath), RenameLogPath());
     m_progressBar->setVisible(false);
-    m_files.ClearStatuses();
-    for (size_t i = 0; i < result.Statuses.size() && i < n; ++i)
-        m_files.SetStatus(i, result.Statuses[i]);
-    m_files.SetRenamedList(result.RenamedList);
-    m_files.ClearCustomNames();
     m_renaming = false;
-    FinishRename(result, host, RenameLogPath());
 }
 
 void MainWindow::MenuCancelRenameClick() {
@@ -469,7 +439,7 @@ void MainWindow::CancelRenameThread() {
     if (m_renaming) return;
     m_renaming = true;
     MainWindowRenameHost host(*this);
-    norvanta::CancelRenameThread(m_files.MutableRenamedList(), host, LanguageFileLookup(m_languagePath));
+    norvanta::CancelRenameThread(m_files, host, LanguageFileLookup(m_languagePath));
     m_renaming = false;
 }
 

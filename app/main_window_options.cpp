@@ -7,10 +7,12 @@
 #include "config/input_history.h"
 #include "config/settings_file.h"
 #include "config/text_registry.h"
+#include "filelist/row_names.h"
 #include "rules/new_name.h"
 #include "rules/option_check.h"
 
 #include <QAction>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
@@ -29,31 +31,13 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
+#include <cassert>
 
 namespace norvanta {
 namespace {
 
 std::string ComboText(const QComboBox* box) {
     return ToStd(box->currentText());
-}
-
-int SpinValue(const QSpinBox* spin) {
-    return SpinEditValue(ToStd(spin->cleanText()));
-}
-
-std::vector<std::string> MemoLines(const QPlainTextEdit* memo) {
-    std::vector<std::string> lines;
-    const QString text = memo->toPlainText();
-    if (text.isEmpty()) return lines;
-    for (const QString& line : text.split(QLatin1Char('\n')))
-        lines.push_back(ToStd(line));
-    // A final line break adds no line.
-    if (!lines.empty() && lines.back().empty()) lines.pop_back();
-    return lines;
-}
-
-std::string Trimmed(const QString& text) {
-    return ToStd(text.trimmed());
 }
 
 // An exclusive radio button cannot be unchecked directly.
@@ -70,7 +54,8 @@ void SetSpinText(QSpinBox* spin, const std::string& text) {
 
 } // namespace
 
-void MainWindow::ApplyTagBox(QComboBox* box) {
+void MainWindow::TagBoxPicked(QComboBox* box) {
+    // A picked description stands for its tag: the box shows the tag the rules will read.
     const std::string text = ComboText(box);
     const std::string tag = TagFromDescription(m_tagDescriptions, text);
     if (tag == text) return;
@@ -79,117 +64,38 @@ void MainWindow::ApplyTagBox(QComboBox* box) {
     box->setEditText(ToQ(tag));
 }
 
-RenameOptions MainWindow::ReadRenameOptions() {
-    RenameOptions o;
-    if (m_radioUppercase->isChecked())
-        o.NameCase = NameCaseMode::Uppercase;
-    else if (m_radioLowercase->isChecked())
-        o.NameCase = NameCaseMode::Lowercase;
-    else if (m_radioFirstUppercase->isChecked())
-        o.NameCase = NameCaseMode::FirstUppercase;
-    else if (m_radioRandomNumber->isChecked())
-        o.NameCase = NameCaseMode::RandomName;
-    else if (m_radioIncreaseNumber->isChecked())
-        o.NameCase = NameCaseMode::IndexNumber;
-    else
-        o.NameCase = NameCaseMode::NoChange;
-    o.Transform = TransformFromItem(m_transform->currentIndex());
-    o.NewName = Trimmed(m_fileName->currentText());
-    if (m_radioUppercaseExt->isChecked())
-        o.ExtCase = ExtCaseMode::Uppercase;
-    else if (m_radioLowercaseExt->isChecked())
-        o.ExtCase = ExtCaseMode::Lowercase;
-    else if (m_radioDeleteExt->isChecked())
-        o.ExtCase = ExtCaseMode::DeleteExt;
-    else
-        o.ExtCase = ExtCaseMode::NoChange;
-    o.NewExt = Trimmed(m_extName->currentText());
+Profile MainWindow::OptionSnapshot() const {
+    Profile snapshot = CurrentProfile();
+    for (const std::string_view name :
+         {kSpinEditDeletePosition, kSpinEditDeletePositionNum, kSpinEditDeleteTextNum}) {
+        const auto* spin = findChild<QSpinBox*>(ToQ(name));
+        snapshot.Entries.push_back(
+            {std::string(name), ProfileKind::Spin, spin ? ToStd(spin->cleanText()) : "0", false});
+    }
+    return snapshot;
+}
 
-    o.MatchCase = m_matchCase->isChecked();
-    o.ReplaceAll = m_replaceAll->isChecked();
-    o.UseRegex = m_regex->isChecked();
-    o.FindList = MemoLines(m_memoReplace);
-    o.ReplaceList = MemoLines(m_memoReplaceTo);
-
-    for (QComboBox* box : {m_insertPrefix, m_insertSuffix, m_insertPositionText, m_insertText})
-        ApplyTagBox(box);
-    o.Prefix = ComboText(m_insertPrefix);
-    o.Suffix = ComboText(m_insertSuffix);
-    o.InsertPosition = SpinValue(m_insertPosition);
-    o.InsertFromRight = m_insertFromRight->isChecked();
-    o.InsertPositionText = ComboText(m_insertPositionText);
-    o.InsertFindText = ComboText(m_insertFindText);
-    o.InsertDirection = InsertDirectionFromItem(m_insertDirection->currentIndex());
-    o.InsertText = ComboText(m_insertText);
-
-    o.DeleteText = ComboText(m_deleteText);
-    o.DeleteBlank = m_deleteBlank->isChecked();
-    o.DeleteNumber = m_deleteNumber->isChecked();
-    o.DeleteLowercase = m_deleteLowercase->isChecked();
-    o.DeleteUppercase = m_deleteUppercase->isChecked();
-    o.DeleteChinese = m_deleteChinese->isChecked();
-    o.DeleteSymbol = m_deleteSymbol->isChecked();
-    o.DeletePosition = SpinValue(m_deletePosition);
-    o.DeletePositionCount = SpinValue(m_deletePositionNum);
-    o.DeleteFromRight = m_deleteFromRight->isChecked();
-    o.DeleteFindText = ComboText(m_deleteFindText);
-    o.DeleteDirection = DeleteDirectionFromItem(m_deleteDirection->currentIndex());
-    o.DeleteTextCount = SpinValue(m_deleteTextNum);
-    o.IncludeSelf = m_includeSelf->isChecked();
-
-    o.SerialNumber = m_serialNumber->isChecked();
-    o.SerialStart = SpinValue(m_startNumber);
-    o.SerialStep = SpinValue(m_increaNumber);
-    o.SerialWidth = SpinValue(m_numberLength);
-
-    o.Template = ComboText(m_templateAdd);
-
-    o.IgnoreExt = m_ignoreExt->isChecked();
-    o.IncludeSubDir = m_includeSubDir->isChecked();
-    o.DirRename = m_dirRename->isChecked();
-    o.SameName = m_sameName->isChecked();
-    return o;
+RenameOptions MainWindow::ReadRenameOptions() const {
+    RenameOptions options = DefaultRenameOptions();
+    // The window's drop-downs hold only items the table knows, so this cannot fail.
+    [[maybe_unused]] const Result<> applied =
+        ApplyProfile(OptionSnapshot(), options, m_language.AsTextLookup());
+    assert(applied);
+    return options;
 }
 
 void MainWindow::ResetRenameOption() {
-    // 1. Every control placed directly on a page (and inside a group box there).
-    for (int i = 0; i < m_pages->count(); ++i) {
-        QWidget* page = m_pages->widget(i);
-        for (QObject* child : page->children()) {
-            if (auto* combo = qobject_cast<QComboBox*>(child)) {
-                combo->setCurrentIndex(-1);
-                if (combo->isEditable()) combo->setEditText(QString());
-            } else if (auto* radio = qobject_cast<QRadioButton*>(child)) {
-                UncheckRadio(radio);
-            } else if (auto* memo = qobject_cast<QPlainTextEdit*>(child)) {
-                if (memo == m_memoReplace || memo == m_memoReplaceTo) memo->clear();
-            } else if (auto* group = qobject_cast<QGroupBox*>(child)) {
-                for (QObject* inner : group->children()) {
-                    if (auto* innerCombo = qobject_cast<QComboBox*>(inner)) {
-                        innerCombo->setCurrentIndex(-1);
-                        if (innerCombo->isEditable()) innerCombo->setEditText(QString());
-                    } else if (auto* innerRadio = qobject_cast<QRadioButton*>(inner)) {
-                        UncheckRadio(innerRadio);
-                    }
-                }
-            }
-        }
-    }
-    // 2.
-    for (QCheckBox* box :
-         {m_regex, m_insertFromRight, m_deleteFromRight, m_deleteBlank, m_deleteLowercase, m_deleteUppercase,
-          m_deleteNumber, m_deleteSymbol, m_deleteChinese, m_includeSelf, m_serialNumber})
-        box->setChecked(false);
-    m_matchCase->setChecked(true);
-    // 3.
-    m_insertDirection->setCurrentIndex(1);
-    m_deleteDirection->setCurrentIndex(1);
-    // 4.
-    for (QSpinBox* spin : {m_startNumber, m_increaNumber, m_numberLength})
-        spin->setValue(1);
-    for (QSpinBox* spin : {m_insertPosition, m_deletePosition, m_deletePositionNum, m_deleteTextNum})
-        spin->setValue(0);
-    UpdateFileName();
+    RenameOptions options = ReadRenameOptions();
+    norvanta::ResetRenameOption(options);
+    Profile reset = ProfileFromOptions(options, m_language.AsTextLookup());
+    // The text mode's names and the script are no options: a reset leaves them.
+    std::erase_if(reset.Entries,
+                  [](const ProfileEntry& e) { return e.Name == "Memo1" || e.Name == "Memo2"; });
+    for (const auto& [name, value] : {std::pair{kSpinEditDeletePosition, options.DeletePosition},
+                                      std::pair{kSpinEditDeletePositionNum, options.DeletePositionCount},
+                                      std::pair{kSpinEditDeleteTextNum, options.DeleteTextCount}})
+        reset.Entries.push_back({std::string(name), ProfileKind::Spin, std::to_string(value), false});
+    ApplyProfileEntries(reset);
 }
 
 void MainWindow::MenuResetClick() {
@@ -197,8 +103,7 @@ void MainWindow::MenuResetClick() {
 }
 
 void MainWindow::UpdateFileName() {
-    m_paintOptions.reset();
-    ++m_paintGeneration;
+    ForgetShownNames();
     UpdateListViewCount();
     ShowOptionProblem(CheckRenameOptions(ReadRenameOptions()));
 }
@@ -217,24 +122,34 @@ bool MainWindow::ShowOptionProblem(const Result<void>& checked) {
     return checked.has_value();
 }
 
+void MainWindow::ForgetShownNames() {
+    m_paintNames = nullptr;
+    ++m_paintGeneration;
+}
+
+bool MainWindow::ShowsCustomNames() const {
+    return m_pages->currentIndex() == kTextModePageIndex || m_files.CustomNamesInUse();
+}
+
+RowNameFunction MainWindow::ShownNewNames(const RenameOptions& options) const {
+    return ListNewNames(m_files, options, m_nameContext, ShowsCustomNames());
+}
+
 std::string MainWindow::NewNameForRow(size_t row) {
     if (row >= m_files.RowCount()) return {};
-    const std::string path(m_files.Path(row));
-    if (m_pages->currentIndex() == 6 || m_files.CustomNamesInUse())
-        if (const std::string* custom = m_files.CustomName(path)) return *custom;
-    if (!m_paintOptions) {
-        m_paintOptions = ReadRenameOptions();
+    if (!m_paintNames || m_paintCustomNames != ShowsCustomNames()) {
+        m_paintNames = ShownNewNames(ReadRenameOptions());
+        m_paintCustomNames = ShowsCustomNames();
         ++m_paintGeneration;
         // The snapshot serves one pass of painting; the next event sees the controls again.
         QTimer::singleShot(0, this, [this] {
-            m_paintOptions.reset();
+            m_paintNames = nullptr;
             ++m_paintGeneration;
         });
     }
     // The text and the colour of a cell are asked one after the other: compute once for both.
     if (m_memoRow == row && m_memoGeneration == m_paintGeneration) return m_memoName;
-    m_memoName = GetNewFileName(*m_paintOptions, path, static_cast<int64_t>(row), m_files.IsChecked(row),
-                                m_nameContext);
+    m_memoName = m_paintNames(row, std::string(m_files.Path(row)), m_files.IsChecked(row));
     m_memoRow = row;
     m_memoGeneration = m_paintGeneration;
     return m_memoName;

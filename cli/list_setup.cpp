@@ -2,6 +2,7 @@
 
 #include "filelist/list_text.h"
 #include "filelist/path_text.h"
+#include "filelist/row_names.h"
 #include "rules/counter_groups.h"
 #include "rules/new_name.h"
 #include "rules/option_check.h"
@@ -72,13 +73,7 @@ void FillFileList(FileListModel& list, const CliState& state) {
 }
 
 NewNameFunction NewNamesFor(const FileListModel& list, const RenameOptions& options) {
-    NameContext context = WithCounterGroups(NameContext{}, options,
-                                            [&list](size_t row) { return std::string(list.Path(row)); });
-    return
-        [&list, &options, context = std::move(context)](size_t row, const std::string& path, bool checked) {
-            if (const std::string* custom = list.CustomName(path)) return *custom;
-            return GetNewFileName(options, path, static_cast<int64_t>(row), checked, context);
-        };
+    return ListNewNames(list, options, NameContext{});
 }
 
 } // namespace norvanta

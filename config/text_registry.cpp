@@ -254,6 +254,7 @@ const std::vector<ComponentCaption>& MainWindowComponents() {
         {"LabelStartNumber", "起始值："},
         {"LabelIncreaNumber", "增量："},
         {"LabelNumberLength", "位数："},
+        {"CheckBoxRestartCounter", "每个新名称重新计数"},
         // Page "模板"
         {"LabelAddTemplate", "添加到→"},
         {"Label27", "？"},

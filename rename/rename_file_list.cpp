@@ -1,7 +1,7 @@
 #include "rename/rename_file_list.h"
 
 #include "config/settings_file.h"
-#include "rules/new_name.h"
+#include "filelist/row_names.h"
 
 namespace norvanta {
 
@@ -74,12 +74,7 @@ RenameRunResult ReName(FileListModel& list, const NewNameFunction& newName, bool
 
 RenameRunResult ReName(FileListModel& list, const RenameOptions& options, const NameContext& context,
                        bool resolveClashes, RenameHost& host, const TextLookup& text) {
-    return ReName(
-        list,
-        [&](size_t row, const std::string& path, bool checked) {
-            return GetNewFileName(options, path, static_cast<int64_t>(row), checked, context);
-        },
-        resolveClashes, host, text, RenameLogPath());
+    return ReName(list, ListNewNames(list, options, context), resolveClashes, host, text, RenameLogPath());
 }
 
 UndoResult CancelRenameThread(FileListModel& list, RenameHost& host, const TextLookup& text) {

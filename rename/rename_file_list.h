@@ -18,7 +18,7 @@ namespace norvanta {
 RenameRunResult ReName(FileListModel& list, const NewNameFunction& newName, bool resolveClashes,
                        RenameHost& host, const TextLookup& text, const std::string& logPath,
                        RunJournal* journal = nullptr);
-// The same with the names computed by GetNewFileName from these options and that context,
+// The same with the names ListNewNames gives under these options and that context,
 // logging to "log.txt" in the program folder.
 RenameRunResult ReName(FileListModel& list, const RenameOptions& options, const NameContext& context,
                        bool resolveClashes, RenameHost& host, const TextLookup& text);

@@ -1,6 +1,7 @@
 #include "textmode/text_mode.h"
 
 #include "base/utf8.h"
+#include "filelist/row_names.h"
 #include "rules/new_name.h"
 #include "rules/regex.h"
 
@@ -299,16 +300,11 @@ bool TextModeEditor::AddFileNameToMemo() {
     const size_t rows = m_model.RowCount();
     std::vector<std::string> lines;
     lines.reserve(rows);
+    const RowNameFunction newName = ListNewNames(m_model, options, m_context);
     std::string path;
     for (size_t i = 0; i < rows; ++i) {
-        const std::string_view rowPath = m_model.Path(i);
-        std::string name;
-        if (const std::string* custom = m_model.CustomName(rowPath)) {
-            name = *custom;
-        } else {
-            path.assign(rowPath);
-            name = GetNewFileName(options, path, static_cast<int64_t>(i), m_model.IsChecked(i), m_context);
-        }
+        path.assign(m_model.Path(i));
+        std::string name = newName(i, path, m_model.IsChecked(i));
         if (ignoreExt && !name.empty()) name.resize(name.size() - SplitFileName(name).Ext.size());
         if (HasLineBreak(name)) name = ShowLineBreaks(name);
         lines.push_back(std::move(name));
@@ -330,12 +326,9 @@ void TextModeEditor::Memo1Change(std::string_view memoText) {
 }
 
 std::string TextModeEditor::ShownNewName(size_t row, const RenameOptions& options) const {
-    const std::string_view path = m_model.Path(row);
-    if (m_textPageActive || m_model.CustomNamesInUse()) {
-        if (const std::string* custom = m_model.CustomName(path)) return *custom;
-    }
-    return GetNewFileName(options, std::string(path), static_cast<int64_t>(row), m_model.IsChecked(row),
-                          m_context);
+    const bool customNames = m_textPageActive || m_model.CustomNamesInUse();
+    return ListNewNames(m_model, options, m_context, customNames)(row, std::string(m_model.Path(row)),
+                                                                  m_model.IsChecked(row));
 }
 
 ReplaceResult TextModeEditor::Memo1Replace() {

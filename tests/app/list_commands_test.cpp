@@ -277,13 +277,15 @@ private slots:
         QTest::addColumn<QString>("shownInEditor");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("expected");
+        // An editor left as shown keeps no name of its own.
+        QTest::addColumn<bool>("kept");
         QTest::newRow("without extension") << true << "b"
-                                           << "x:y" << U("x：y.txt");
+                                           << "x:y" << U("x：y.txt") << true;
         QTest::newRow("with extension") << false << "b.txt"
-                                        << "p?q|r.doc" << U("p？q｜r.doc");
+                                        << "p?q|r.doc" << U("p？q｜r.doc") << true;
         QTest::newRow("left unchanged") << false << "b.txt"
                                         << "b.txt"
-                                        << "b.txt";
+                                        << "b.txt" << false;
     }
     void inPlaceEditSetsCustomName() {
         QFETCH(bool, ignoreExt);
@@ -300,7 +302,9 @@ private slots:
         editor->setText(typed);
         m_window->EditExitHandler();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(m_window->Files().CustomNamesInUse());
+        QFETCH(bool, kept);
+        QCOMPARE(m_window->Files().CustomNamesInUse(), kept);
+        QCOMPARE(m_window->Files().CustomName(m_paths[1]) != nullptr, kept);
         QCOMPARE(Cell(1, 3), expected);
         QCOMPARE(Cell(0, 3), QStringLiteral("a.txt"));
         QVERIFY(!m_window->View()->findChild<QLineEdit*>(QStringLiteral("ListViewEditor")));
