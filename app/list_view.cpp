@@ -84,6 +84,10 @@ int ListViewModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
 }
 
+QColor ListViewModel::PlannedFailureColor() {
+    return QColor(0xD9, 0x7F, 0x06);
+}
+
 QString ListViewModel::NewNameText(int row) const {
     if (!m_newName) return {};
     return ToQ(m_newName(static_cast<size_t>(row)));
@@ -99,6 +103,10 @@ QString ListViewModel::CellText(int row, int column) const {
         return {};
     case ColumnKind::NewFileName:
         return NewNameText(row);
+    case ColumnKind::Status:
+        if (m_files.Status(r).empty() && m_plannedStatus)
+            if (std::optional<PlannedStatus> planned = m_plannedStatus(r)) return planned->Text;
+        return ToQ(m_files.Status(r));
     default:
         return ToQ(m_files.CellText(r, KindOfColumn(column)));
     }
@@ -127,11 +135,19 @@ QVariant ListViewModel::data(const QModelIndex& index, int role) const {
             if (NewNameText(row) != fileName) return QColor(255, 0, 0);
         } else if (kind == ColumnKind::Status) {
             const QString status = ToQ(m_files.Status(static_cast<size_t>(row)));
-            if (status.isEmpty()) return {};
+            if (status.isEmpty())
+                return m_plannedStatus && m_plannedStatus(static_cast<size_t>(row)) ? PlannedFailureColor()
+                                                                                    : QVariant();
             if (status == m_greenStatus) return QColor(0, 128, 0);
+            // A failure's status carries its reason after the word.
             for (const QString& red : m_redStatuses)
-                if (status == red) return QColor(255, 0, 0);
+                if (status.startsWith(red)) return QColor(255, 0, 0);
         }
+        return {};
+    case Qt::ToolTipRole:
+        if (kind == ColumnKind::Status && m_files.Status(static_cast<size_t>(row)).empty() && m_plannedStatus)
+            if (std::optional<PlannedStatus> planned = m_plannedStatus(static_cast<size_t>(row)))
+                return planned->Reason;
         return {};
     default:
         return {};
@@ -204,6 +220,9 @@ QString ListView::CellHintAt(const QPoint& pos) const {
         left += width;
     }
     if (column < 0) return {};
+    // A planned failure says why, cut off or not.
+    const QString reason = model()->index(row, column).data(Qt::ToolTipRole).toString();
+    if (!reason.isEmpty()) return reason;
     const QString text = model()->index(row, column).data(Qt::DisplayRole).toString();
     if (text.isEmpty()) return {};
     if (text.toUcs4().size() < ColumnCapacity(column)) return {};

@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,15 @@ public:
     ListViewModel(FileListModel& files, QObject* parent = nullptr);
 
     void SetNewNameProvider(NewNameProvider provider) { m_newName = std::move(provider); }
+    // The status a run would give a row that would fail, and why; nothing for the other rows.
+    struct PlannedStatus {
+        QString Text;
+        QString Reason;
+    };
+    using PlannedStatusProvider = std::function<std::optional<PlannedStatus>(size_t row)>;
+    void SetPlannedStatusProvider(PlannedStatusProvider provider) { m_plannedStatus = std::move(provider); }
+    // The colour of planned failures: amber, apart from the red of failures that happened.
+    static QColor PlannedFailureColor();
     // Status texts shown red (failures) and green (success).
     void SetStatusTexts(std::vector<std::string> red, std::string green);
 
@@ -61,6 +71,7 @@ private:
 
     FileListModel& m_files;
     NewNameProvider m_newName;
+    PlannedStatusProvider m_plannedStatus;
     std::vector<Column> m_columns;
     int m_rowCount = 0;
     QHash<QString, QIcon> m_iconCache;

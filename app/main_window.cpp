@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/plan_marks.h"
 
 #include "app/custom_splitter.h"
 #include "app/dialogs.h"
@@ -188,6 +189,16 @@ void MainWindow::FormCreate() {
             status(texts::kSucceed, "√ "));
     }
     m_model->SetNewNameProvider([this](size_t row) { return NewNameForRow(row); });
+    m_planMarks = new PlanMarks(this);
+    connect(m_planMarks, &PlanMarks::Ready, this, &MainWindow::ShowPlanMarks);
+    connect(m_conflictsLabel, &QLabel::linkActivated, this, &MainWindow::JumpToFirstConflict);
+    m_model->SetPlannedStatusProvider([this](size_t row) -> std::optional<ListViewModel::PlannedStatus> {
+        const RenamePlan* plan = m_planMarks->Current();
+        if (!plan || row >= plan->Rows.size() || !Fails(plan->Rows[row].Result)) return std::nullopt;
+        const TextLookup text = m_language.AsTextLookup();
+        return ListViewModel::PlannedStatus{ToQ(RowStatusText(plan->Rows[row], text, plan->InvalidRegex)),
+                                            ToQ(RowReasonText(plan->Rows[row], text, plan->InvalidRegex))};
+    });
     // 15.
     WireEvents();
     // 16. Spin ranges, then the serial page's "1".

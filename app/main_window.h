@@ -39,6 +39,7 @@ class QWidget;
 namespace norvanta {
 
 class CustomSplitter;
+class PlanMarks;
 class ListView;
 class ListViewModel;
 
@@ -207,6 +208,12 @@ private:
     void WriteThemeAndRestart(const char* value);
     void TagBoxPicked(QComboBox* box);
     bool ShowsCustomNames() const;
+    // The plan of the shown rows came in: numbered names, planned failures and their count.
+    void ShowPlanMarks();
+    // Selects the first row that would fail and scrolls to it.
+    void JumpToFirstConflict();
+    // Asks before a run that would fail on some rows; false when the user cancels.
+    bool ConfirmConflicts(const RenameOptions& options);
     // Drops the painted names: the next paint computes them again.
     void ForgetShownNames();
     RowNameFunction ShownNewNames(const RenameOptions& options) const;
@@ -270,6 +277,8 @@ private:
     ListView* m_listView = nullptr;
     ListViewModel* m_model = nullptr;
     QLabel* m_statusPanel = nullptr;
+    QLabel* m_conflictsLabel = nullptr;
+    PlanMarks* m_planMarks = nullptr;
     QProgressBar* m_progressBar = nullptr;
     QWidget* m_tagNote = nullptr;
     QLabel* m_tagNoteLabel = nullptr;

@@ -136,6 +136,9 @@ void MainWindow::BuildDesign() {
     m_statusPanel = Named<QLabel>(status, "StatusBar1Panel0");
     m_statusPanel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     status->addWidget(m_statusPanel, 1);
+    m_conflictsLabel = Named<QLabel>(status, "LabelConflicts");
+    m_conflictsLabel->setVisible(false);
+    status->addPermanentWidget(m_conflictsLabel);
     m_progressBar = Named<QProgressBar>(status, "ProgressBar1");
     m_progressBar->setMaximumWidth(220);
     m_progressBar->setVisible(false);

@@ -5,6 +5,7 @@
 #include "app/list_view.h"
 #include "app/main_window.h"
 #include "app/modal_window.h"
+#include "app/plan_marks.h"
 #include "app/qt_text.h"
 #include "app/settings_dialog.h"
 #include "app/tool_icons.h"
@@ -419,11 +420,15 @@ void MainWindow::MenuRenameClick() {
     const RenameOptions options = ReadRenameOptions();
     // Half the rules are not run: nothing is renamed while one cannot work.
     if (!ShowOptionProblem(CheckRenameOptions(options))) return;
+    if (!ConfirmConflicts(options)) return;
     m_renaming = true;
     ReName(m_files, ListNewNames(m_files, options, m_nameContext), options.SameName, host,
            LanguageFileLookup(m_languagePath), RenameLogPath());
     m_progressBar->setVisible(false);
     m_renaming = false;
+    // The files moved: what was planned no longer holds.
+    m_planMarks->Forget();
+    ShowPlanMarks();
 }
 
 void MainWindow::MenuCancelRenameClick() {
@@ -440,7 +445,10 @@ void MainWindow::CancelRenameThread() {
     m_renaming = true;
     MainWindowRenameHost host(*this);
     norvanta::CancelRenameThread(m_files, host, LanguageFileLookup(m_languagePath));
+    m_progressBar->setVisible(false);
     m_renaming = false;
+    m_planMarks->Forget();
+    ShowPlanMarks();
 }
 
 // ---- Other windows ----

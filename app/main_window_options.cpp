@@ -3,6 +3,7 @@
 #include "app/dialogs.h"
 #include "app/list_view.h"
 #include "app/main_window.h"
+#include "app/plan_marks.h"
 #include "app/qt_text.h"
 #include "config/input_history.h"
 #include "config/settings_file.h"
@@ -127,6 +128,49 @@ void MainWindow::ForgetShownNames() {
     ++m_paintGeneration;
 }
 
+void MainWindow::ShowPlanMarks() {
+    ForgetShownNames();
+    m_model->Repaint();
+    const RenamePlan* plan = m_planMarks->Current();
+    size_t conflicts = 0;
+    // Rows a run has settled show what happened, not what would.
+    if (plan)
+        for (size_t row = 0; row < plan->Rows.size() && row < m_files.RowCount(); ++row)
+            if (Fails(plan->Rows[row].Result) && m_files.Status(row).empty()) ++conflicts;
+    m_conflictsLabel->setVisible(conflicts > 0);
+    if (conflicts > 0)
+        m_conflictsLabel->setText(
+            QStringLiteral("<a href=\"#\">") +
+            ToQ(FormatText(Text(texts::kConflicts), {std::to_string(conflicts)})).toHtmlEscaped() +
+            QStringLiteral("</a>"));
+}
+
+void MainWindow::JumpToFirstConflict() {
+    const RenamePlan* plan = m_planMarks->Current();
+    if (!plan) return;
+    for (size_t row = 0; row < plan->Rows.size() && row < m_files.RowCount(); ++row) {
+        if (!Fails(plan->Rows[row].Result) || !m_files.Status(row).empty()) continue;
+        const QModelIndex cell = m_model->index(static_cast<int>(row), 0);
+        m_listView->setCurrentIndex(cell);
+        m_listView->selectionModel()->select(cell,
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_listView->scrollTo(cell);
+        m_listView->setFocus();
+        return;
+    }
+}
+
+bool MainWindow::ConfirmConflicts(const RenameOptions& options) {
+    const std::shared_ptr<const RenamePlan> plan = m_planMarks->PlanNow(m_files, options, m_nameContext);
+    ShowPlanMarks();
+    if (plan->Failing == 0 || !SettingsFile(m_settingsPath).Read(settings::kAskOnConflicts)) return true;
+    const QString question =
+        ToQ(FormatText(DirectText(texts::kRenameOthersQuestion), {std::to_string(plan->Failing)}));
+    if (MessageBox::Question(this, QStringLiteral("Norvanta"), question) == QMessageBox::Yes) return true;
+    JumpToFirstConflict();
+    return false;
+}
+
 bool MainWindow::ShowsCustomNames() const {
     return m_pages->currentIndex() == kTextModePageIndex || m_files.CustomNamesInUse();
 }
@@ -138,7 +182,9 @@ RowNameFunction MainWindow::ShownNewNames(const RenameOptions& options) const {
 std::string MainWindow::NewNameForRow(size_t row) {
     if (row >= m_files.RowCount()) return {};
     if (!m_paintNames || m_paintCustomNames != ShowsCustomNames()) {
-        m_paintNames = ShownNewNames(ReadRenameOptions());
+        const RenameOptions options = ReadRenameOptions();
+        m_paintNames = ShownNewNames(options);
+        if (m_planMarks) m_planMarks->Request(m_files, options, m_nameContext);
         m_paintCustomNames = ShowsCustomNames();
         ++m_paintGeneration;
         // The snapshot serves one pass of painting; the next event sees the controls again.
@@ -150,6 +196,10 @@ std::string MainWindow::NewNameForRow(size_t row) {
     // The text and the colour of a cell are asked one after the other: compute once for both.
     if (m_memoRow == row && m_memoGeneration == m_paintGeneration) return m_memoName;
     m_memoName = m_paintNames(row, std::string(m_files.Path(row)), m_files.IsChecked(row));
+    // A clash the run resolves shows the numbered name it will give.
+    if (const RenamePlan* plan = m_planMarks ? m_planMarks->Current() : nullptr;
+        plan && row < plan->Rows.size() && plan->Rows[row].Numbered)
+        m_memoName = plan->Names[row];
     m_memoRow = row;
     m_memoGeneration = m_paintGeneration;
     return m_memoName;

@@ -63,6 +63,8 @@ inline constexpr BoolSetting kIgnoreExt{kSettingSection, "LgnoreExt", true};
 inline constexpr BoolSetting kIncludeSubDir{kSettingSection, "IncludeSubDir", false};
 inline constexpr BoolSetting kDirRename{kSettingSection, "DirRename", false};
 inline constexpr BoolSetting kSameName{kSettingSection, "SameName", false};
+// Whether a rename that would fail on some rows asks first (off: renames the others at once).
+inline constexpr BoolSetting kAskOnConflicts{kSettingSection, "AskOnConflicts", true};
 inline constexpr IntSetting kLoadLastOption{kSettingSection, "LoadLastOption", 0};
 // After a rename these four count as on only when exactly 1; the settings dialog reads
 // "RefreshFileList" with -1 (ticked unless 0) and "ResetOptionsAfterRename" with 0.

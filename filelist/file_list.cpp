@@ -43,6 +43,7 @@ void FileListModel::ResetStore() {
     m_arena = std::make_unique<Arena>();
     m_index = std::make_unique<PathIndex>();
     m_rows.clear();
+    ++m_revision;
     m_rows.shrink_to_fit();
     m_all.clear();
     m_all.shrink_to_fit();
@@ -164,6 +165,7 @@ void FileListModel::SetChecked(size_t row, bool value) {
     if (row >= m_rows.size()) return;
     Entry& entry = m_entries[m_rows[row]];
     entry.Flags = value ? (entry.Flags | kChecked) : (entry.Flags & ~kChecked);
+    ++m_revision;
 }
 
 size_t FileListModel::CheckedCount() const {
@@ -198,16 +200,17 @@ const std::string* FileListModel::CustomName(std::string_view path) const {
 
 void FileListModel::SetCustomName(std::string_view path, std::string name) {
     auto found = m_customNames.find(path);
-    if (found != m_customNames.end()) {
+    if (found != m_customNames.end())
         found->second = std::move(name);
-    } else {
+    else
         m_customNames.emplace(std::string(path), std::move(name));
-    }
+    ++m_revision;
 }
 
 void FileListModel::RemoveCustomName(std::string_view path) {
     auto found = m_customNames.find(path);
     if (found != m_customNames.end()) m_customNames.erase(found);
+    ++m_revision;
 }
 
 // ---- Basic operations --------------------------------------------------------------------------
@@ -229,6 +232,7 @@ bool FileListModel::AddFileToList(std::string_view path) {
     entry.Flags = kInList;
     entry.Status = 0;
     m_rows.push_back(id);
+    ++m_revision;
     return true;
 }
 
@@ -236,6 +240,7 @@ void FileListModel::UpdateCheckedStates(bool value) {
     for (uint32_t id : m_rows) {
         Entry& entry = m_entries[id];
         entry.Flags = value ? (entry.Flags | kChecked) : (entry.Flags & ~kChecked);
+        ++m_revision;
     }
 }
 
@@ -268,6 +273,7 @@ void FileListModel::RemoveFile(const std::vector<size_t>& selectedRows) {
             Entry& entry = m_entries[m_rows[row]];
             entry.Flags = kRemoving;
             m_customNames.erase(std::string(entry.View()));
+            ++m_revision;
         }
         auto removing = [this](uint32_t id) { return (m_entries[id].Flags & kRemoving) != 0; };
         std::erase_if(m_rows, removing);
@@ -296,6 +302,7 @@ void FileListModel::ClearList() {
     UpdateStatusBar();
     if (m_listener) m_listener->TextModeClear();
     m_customNames.clear();
+    ++m_revision;
     ClearStatuses();
 }
 
@@ -310,6 +317,7 @@ void FileListModel::LabelSelectInvertClick() {
     for (uint32_t id : m_rows) {
         Entry& entry = m_entries[id];
         entry.Flags ^= kChecked;
+        ++m_revision;
         checked += (entry.Flags & kChecked) ? 1 : 0;
     }
     UpdateListViewCount();
@@ -319,6 +327,7 @@ void FileListModel::LabelSelectInvertClick() {
 void FileListModel::ToggleMark(size_t row) {
     if (row >= m_rows.size()) return;
     m_entries[m_rows[row]].Flags ^= kChecked;
+    ++m_revision;
     Repaint();
     if (m_listener) m_listener->StatusBarCheckedCount(m_rows.size(), CheckedCount());
 }

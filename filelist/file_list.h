@@ -131,6 +131,9 @@ public:
     // ---- The stores -------------------------------------------------------------------------
 
     size_t RowCount() const { return m_rows.size(); }
+    // Changes whenever the rows, their order, their marks or their hand-given names change: a
+    // copy of the rows taken at one revision stands for the list as long as it is unchanged.
+    uint64_t Revision() const { return m_revision; }
     std::string_view Path(size_t row) const;
     // FileList as texts (a copy).
     std::vector<std::string> FileList() const;
@@ -156,7 +159,10 @@ public:
     const std::string* CustomName(std::string_view path) const;
     void SetCustomName(std::string_view path, std::string name);
     void RemoveCustomName(std::string_view path);
-    void ClearCustomNames() { m_customNames.clear(); }
+    void ClearCustomNames() {
+        m_customNames.clear();
+        ++m_revision;
+    }
     size_t CustomNameCount() const { return m_customNames.size(); }
     bool CustomNamesInUse() const { return m_customNamesInUse; }
     void SetCustomNamesInUse(bool value) { m_customNamesInUse = value; }
@@ -303,6 +309,7 @@ private:
     using CustomNameMap = std::unordered_map<std::string, std::string, TransparentHash, std::equal_to<>>;
 
     FileListListener* m_listener = nullptr;
+    uint64_t m_revision = 0;
 
     EntryVector m_entries;
     std::unique_ptr<Arena> m_arena;

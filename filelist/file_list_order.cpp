@@ -122,6 +122,7 @@ void FileListModel::ComboBoxFilterChange(const std::string& pattern, bool ignore
     for (uint32_t id : shown)
         m_entries[id].Flags |= kInList;
     m_rows = std::move(shown);
+    ++m_revision;
     if (m_rows.size() == m_all.size()) {
         // Every path passed: the lists are equal again.
         for (uint32_t id : m_all)
@@ -202,6 +203,7 @@ void FileListModel::SortRows(ColumnKind kind, bool ascending, const RowTextFunct
     }
     for (size_t row = 0; row < n; ++row)
         m_rows[row] = keyed[row].second;
+    ++m_revision;
 }
 
 // ---- Reorder -----------------------------------------------------------------------------------
@@ -240,6 +242,7 @@ std::vector<size_t> FileListModel::SetTop(const std::vector<size_t>& selectedRow
     Unshare();
     std::vector<uint32_t> chosen, others;
     Partition(m_rows, picked, chosen, others);
+    ++m_revision;
     std::copy(chosen.begin(), chosen.end(), m_rows.begin());
     std::copy(others.begin(), others.end(), m_rows.begin() + static_cast<std::ptrdiff_t>(chosen.size()));
     Repaint();
@@ -252,6 +255,7 @@ std::vector<size_t> FileListModel::SetBottom(const std::vector<size_t>& selected
     Unshare();
     std::vector<uint32_t> chosen, others;
     Partition(m_rows, picked, chosen, others);
+    ++m_revision;
     std::copy(others.begin(), others.end(), m_rows.begin());
     std::copy(chosen.begin(), chosen.end(), m_rows.begin() + static_cast<std::ptrdiff_t>(others.size()));
     Repaint();
@@ -266,6 +270,7 @@ std::vector<size_t> FileListModel::MoveUpItems(const std::vector<size_t>& select
     size_t start = picked.front() - 1;
     std::vector<uint32_t> chosen, others;
     Partition(m_rows, picked, chosen, others);
+    ++m_revision;
     // Rows before `start` are not picked, so they lead `others` unchanged.
     auto out = m_rows.begin() + static_cast<std::ptrdiff_t>(start);
     out = std::copy(chosen.begin(), chosen.end(), out);
@@ -283,6 +288,7 @@ std::vector<size_t> FileListModel::MoveDownItems(const std::vector<size_t>& sele
     Unshare();
     std::vector<uint32_t> chosen, others;
     Partition(m_rows, picked, chosen, others);
+    ++m_revision;
     size_t start = end + 1 - chosen.size();
     auto out = std::copy(others.begin(), others.begin() + static_cast<std::ptrdiff_t>(start), m_rows.begin());
     out = std::copy(chosen.begin(), chosen.end(), out);
@@ -308,6 +314,7 @@ void FileListModel::MoveRow(size_t from, size_t to) {
     if (from >= m_rows.size() || to >= m_rows.size() || from == to) return;
     Unshare();
     auto first = m_rows.begin();
+    ++m_revision;
     if (from < to) {
         std::rotate(first + static_cast<std::ptrdiff_t>(from), first + static_cast<std::ptrdiff_t>(from) + 1,
                     first + static_cast<std::ptrdiff_t>(to) + 1);

@@ -19,4 +19,9 @@ using RowNameFunction = std::function<std::string(size_t row, const std::string&
 RowNameFunction ListNewNames(const FileListModel& list, RenameOptions options, NameContext context,
                              bool customNames = true);
 
+// The computed names alone (no hand-given ones) of rows whose paths `pathOf` gives: for a copy
+// of the rows used away from the list, e.g. on another thread.
+RowNameFunction ComputedNewNames(RenameOptions options, NameContext context,
+                                 std::function<std::string(size_t row)> pathOf);
+
 } // namespace norvanta

@@ -153,7 +153,8 @@ private slots:
         const OptionEntryResult applied = ApplyOptionEntry(S(name), value, expected);
         QVERIFY2(applied.Ok, applied.Message.c_str());
         // Choosing a preset copies it into the template box, which the rules read.
-        if (name == QStringLiteral("ComboBoxTemplate")) ApplyOptionEntry("ComboBoxTemplateAdd", value, expected);
+        if (name == QStringLiteral("ComboBoxTemplate"))
+            ApplyOptionEntry("ComboBoxTemplateAdd", value, expected);
         QCOMPARE(w.ReadRenameOptions(), expected);
         // An option that a control sets must change: a control the table reads but the window
         // ignores would otherwise pass. Ticking "no change" is the one that changes nothing.
@@ -244,6 +245,8 @@ private slots:
         std::sort(guiPaths.begin(), guiPaths.end());
         for (const std::string& path : guiPaths)
             w.AddFile(path);
+        // The command line renames the rows that can be renamed; so does the window when told to.
+        MessageBox::SetAutoAnswer(QMessageBox::Yes);
         w.MenuRenameClick();
 
         QStringList args = {QStringLiteral("rename")};

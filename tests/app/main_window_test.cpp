@@ -390,11 +390,48 @@ private slots:
         WriteSettingText(SettingsPath(), "Setting", "RefreshFileList", "0");
         Find<QComboBox>("ComboBoxFileName")->setEditText(QStringLiteral("same"));
         fs::remove(b);
+        // The missing file would fail: the run asks first, and a "no" shows that row.
+        MessageBox::SetNextAnswer(QMessageBox::No);
+        Action("MenuRename")->trigger();
+        QCOMPARE(MessageBox::LastText(), U("1 行无法改名。是否改名其余的行？"));
+        QVERIFY(fs::exists(a));
+        QCOMPARE(w.View()->selectionModel()->selectedRows().value(0).row(), 1);
+        MessageBox::SetNextAnswer(QMessageBox::Yes);
         Action("MenuRename")->trigger();
         QCOMPARE(Cell(0, 4), U("√ 成功"));
         QCOMPARE(Cell(1, 4), U("x 不存在"));
         QCOMPARE(CellColor(1, 4).value<QColor>(), QColor(255, 0, 0));
         QVERIFY(!w.Timer1()->isActive());
+    }
+
+    // Ten rows that would all take one name: nine conflicts, each marked before the run, and
+    // with clashes resolved, the numbered names the run will give.
+    void conflictsShowBeforeTheRun() {
+        std::vector<std::string> args;
+        for (int i = 1; i <= 10; ++i)
+            args.push_back(
+                m_files->WriteFile("track " + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".txt"));
+        auto& w = Open(args);
+        Find<QCheckBox>("CheckBoxDeleteNumber")->setChecked(true);
+        auto* conflicts = Find<QLabel>("LabelConflicts");
+        Cell(0, 3); // a paint asks for the plan
+        QTRY_VERIFY(conflicts->isVisible());
+        QVERIFY(conflicts->text().contains(U("9 个冲突")));
+        QCOMPARE(Cell(0, 3), QStringLiteral("track .txt"));
+        QCOMPARE(Cell(0, 4), QString());
+        QVERIFY(Cell(1, 4).startsWith(U("x ")));
+        QCOMPARE(CellColor(1, 4).value<QColor>(), ListViewModel::PlannedFailureColor());
+        QVERIFY(!w.Model()->index(1, 4).data(Qt::ToolTipRole).toString().isEmpty());
+        emit conflicts->linkActivated(QStringLiteral("#"));
+        QCOMPARE(w.View()->selectionModel()->selectedRows().value(0).row(), 1);
+
+        Find<QCheckBox>("CheckBoxSameName")->setChecked(true);
+        Cell(0, 3);
+        QTRY_VERIFY(!conflicts->isVisible());
+        QTRY_COMPARE(Cell(1, 3), QStringLiteral("track (2).txt"));
+        QCOMPARE(Cell(1, 4), QString());
+        Action("MenuRename")->trigger();
+        QVERIFY(fs::exists(*m_files / "track (10).txt"));
     }
 
     void profileRoundTripThroughMenu() {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace norvanta {
 namespace {
 
@@ -51,6 +53,45 @@ protected:
     FileListModel model;
     RecordingListener listener;
 };
+
+// A copy of the rows is kept while the revision stands: every change a new name depends on must
+// move it, and redrawing must not.
+TEST_F(FileListModelTest, RevisionMovesWithEveryChangeOfRowsMarksOrNames) {
+    struct Case {
+        const char* Name;
+        std::function<void(FileListModel&)> Change;
+        bool Moves;
+    };
+    const std::vector<Case> cases = {
+        {"add", [](FileListModel& m) { m.AddFileToList("/a/d.txt"); }, true},
+        {"remove", [](FileListModel& m) { m.RemoveFile({1}); }, true},
+        {"check one", [](FileListModel& m) { m.SetChecked(0, false); }, true},
+        {"check selected",
+         [](FileListModel& m) {
+             m.UncheckedFile({0, 2});
+         },
+         true},
+        {"invert", [](FileListModel& m) { m.LabelSelectInvertClick(); }, true},
+        {"toggle", [](FileListModel& m) { m.ToggleMark(2); }, true},
+        {"sort", [](FileListModel& m) { m.SortRows(ColumnKind::FileName, true); }, true},
+        {"move", [](FileListModel& m) { m.MoveRow(0, 2); }, true},
+        {"to top", [](FileListModel& m) { m.SetTop({2}); }, true},
+        {"filter", [](FileListModel& m) { m.ComboBoxFilterChange("b", false); }, true},
+        {"hand-given name", [](FileListModel& m) { m.SetCustomName("/a/b.txt", "x.txt"); }, true},
+        {"clear", [](FileListModel& m) { m.ClearList(); }, true},
+        {"redraw", [](FileListModel& m) { m.UpdateListViewCount(); }, false},
+        {"status", [](FileListModel& m) { m.SetStatus(0, "ok"); }, false},
+    };
+    for (const Case& c : cases) {
+        FileListModel m;
+        for (const char* path : {"/a/c.txt", "/a/b.txt", "/a/a.txt"})
+            m.AddFileToList(path);
+        m.FinishAdding();
+        const uint64_t before = m.Revision();
+        c.Change(m);
+        EXPECT_EQ(m.Revision() != before, c.Moves) << c.Name;
+    }
+}
 
 TEST_F(FileListModelTest, AddingKeepsOrderAndSkipsExactDuplicatesOnly) {
     EXPECT_TRUE(model.AddFileToList("/a/X.txt"));

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "filelist/file_list.h"
+#include "rename/rename_plan.h"
+#include "rules/name_context.h"
+#include "rules/rename_options.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace norvanta {
+
+// What a run of the shown rows would do, computed off the GUI thread so typing never waits for
+// it. Each request cancels the one before; `Ready` says the plan of the newest request is in.
+class PlanMarks : public QObject {
+    Q_OBJECT
+public:
+    explicit PlanMarks(QObject* parent = nullptr);
+    ~PlanMarks() override;
+
+    // Plans the list under these options unless that is what was asked last. The rows are copied
+    // only when the list changed since the last copy.
+    void Request(const FileListModel& list, const RenameOptions& options, const NameContext& context);
+    // The same, computed here and now (for the run's question); also becomes the current plan.
+    std::shared_ptr<const RenamePlan> PlanNow(const FileListModel& list, const RenameOptions& options,
+                                              const NameContext& context);
+    // The plan of the newest request; null while it is being computed.
+    const RenamePlan* Current() const { return m_plan.get(); }
+    // Forgets the plan and the copy of the rows (the files on disk changed).
+    void Forget();
+
+signals:
+    void Ready();
+
+private:
+    struct Job {
+        uint64_t Id = 0;
+        std::shared_ptr<const std::vector<RenameRow>> Rows;
+        std::function<std::string(size_t, const std::string&, bool)> Names;
+        bool ResolveClashes = false;
+    };
+    bool Unchanged(const FileListModel& list, const RenameOptions& options) const;
+    Job MakeJob(const FileListModel& list, const RenameOptions& options, const NameContext& context);
+    void Run();
+    void Deliver(uint64_t id, std::shared_ptr<const RenamePlan> plan);
+
+    std::shared_ptr<const std::vector<RenameRow>> m_rows;
+    const FileListModel* m_rowsList = nullptr;
+    uint64_t m_rowsRevision = 0;
+    std::optional<RenameOptions> m_options;
+    bool m_customNamesInUse = false;
+    uint64_t m_latest = 0;
+    std::shared_ptr<const RenamePlan> m_plan;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::optional<Job> m_pending;
+    bool m_stop = false;
+    std::atomic<bool> m_cancel{false};
+    std::thread m_worker;
+};
+
+} // namespace norvanta
