@@ -204,16 +204,4 @@ void FinishRename(const RenameRunResult& result, RenameHost& host, const std::st
     if (settings.ClearFileList) host.StartTimer(DelayedAction::Clear, 3000);
 }
 
-RenameRunResult ReName(const std::vector<RenameRow>& rows, const NewNameFunction& newName,
-                       bool resolveClashes, RenameHost& host, const TextLookup& text,
-                       const std::string& logPath, RunJournal* journal) {
-    host.ShowItemCount();
-    if (rows.empty()) return {};
-    RenameRunResult result = RunRename(
-        rows, newName, resolveClashes, text,
-        [&](size_t done, size_t total) { host.ShowProgress(done, total); }, journal);
-    FinishRename(result, host, logPath);
-    return result;
-}
-
 } // namespace norvanta

@@ -100,12 +100,4 @@ public:
 // refresh / reset / clear. `logPath` is the rename log's path.
 void FinishRename(const RenameRunResult& result, RenameHost& host, const std::string& logPath);
 
-// The whole run over plain rows: the row count shown, the run (progress to the host), then
-// FinishRename. An empty list only shows the row count. The caller writes the statuses and the
-// record into its own stores and empties the hand-given names before calling FinishRename, so
-// this is for callers without a file list.
-RenameRunResult ReName(const std::vector<RenameRow>& rows, const NewNameFunction& newName,
-                       bool resolveClashes, RenameHost& host, const TextLookup& text,
-                       const std::string& logPath, RunJournal* journal = nullptr);
-
 } // namespace norvanta
