@@ -4,7 +4,6 @@
 #include "cli/list_setup.h"
 #include "cli/row_output.h"
 #include "rename/rename_file_list.h"
-#include "rename/run_history.h"
 
 #include <cstdio>
 #include <iostream>
@@ -66,20 +65,13 @@ int RunRename(CliState& state) {
             return 1;
         }
     }
-    // The journal first: without a place to record the run, nothing is renamed.
-    Result<std::string> folder = HistoryFolder(state.Journal, true);
-    if (!folder) throw UsageError{folder.error().Message + "; nothing is renamed"};
-    if (std::string warning = InterruptedRunWarning(*folder); !warning.empty()) throw UsageError{warning};
-    Result<RunJournal> journal =
-        StartRunJournal(*folder, RunKind::Rename, 0, list.RowCount(),
-                        list.RowCount() > 0 ? std::string(MoveBatch::Folder(list.Path(0))) : std::string());
-    if (!journal) throw UsageError{journal.error().Message + "; nothing is renamed"};
     CliHost host(!state.Log.empty());
-    const RenameRunResult result = ReName(list, NewNamesFor(list, state.Options), state.Options.SameName,
-                                          host, state.Text, state.Log, &*journal);
-    journal->Close();
-    if (result.RenamedNothing) throw UsageError{result.Summary + "; nothing is renamed"};
-    PruneRunJournals(*folder, HistorySize());
+    // Without a journal on disk nothing is renamed.
+    const Result<RenameRunResult> run =
+        JournalledReName(list, NewNamesFor(list, state.Options), state.Options.SameName, host, state.Text,
+                         state.Log, CliHistoryPlace(state));
+    if (!run) throw UsageError{RefusalText(run.error())};
+    const RenameRunResult& result = *run;
     bool anyFailed = false;
     RowWriter writer(state.Output, true);
     for (size_t row = 0; row < result.Results.size(); ++row)

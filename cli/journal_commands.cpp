@@ -4,9 +4,9 @@
 #include "cli/row_output.h"
 
 #include "config/settings_file.h"
-#include "config/text_registry.h"
 #include "platform/program_location.h"
 #include "rename/run_history.h"
+#include "rename/undo.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -45,17 +45,11 @@ uint64_t ParseId(std::string text) {
     return std::stoull(text);
 }
 
-std::string Text(const TextLookup& text, const TextKey& key) {
-    return text ? text(key.Key, key.Default) : std::string(key.Default);
-}
-
 int Report(const ReplayReport& report, const CliState& state) {
     for (const std::string& reason : report.Reasons)
         Complain(reason);
     if (report.JournalError) Complain(report.JournalError->Message);
-    std::string message = Text(state.Text, report.Failed == 0 ? texts::kCancelSucceed : texts::kUndoFailed);
-    if (size_t at = message.find("%d"); report.Failed > 0 && at != std::string::npos)
-        message.replace(at, 2, std::to_string(report.Failed));
+    const std::string message = UndoMessage(report.Failed, state.Text);
     const bool fields = state.Output.Json || state.Output.Null;
     RowWriter writer(state.Output, false);
     for (const RenamedPair& pair : report.Pairs) {
@@ -76,33 +70,17 @@ int Report(const ReplayReport& report, const CliState& state) {
 
 } // namespace
 
-Result<std::string> HistoryFolder(const std::string& given, bool create) {
-    if (given.empty()) {
-        Result<std::string> folder = StateFolder();
-        if (!folder)
-            return Fail(folder.error().Code,
-                        "no private state folder for the rename journal, so nothing is renamed: " +
-                            folder.error().Message);
-        return folder;
-    }
-    std::string path = given;
-    if (path[0] != '/') {
-        char cwd[4096];
-        if (getcwd(cwd, sizeof cwd)) path = std::string(cwd) + "/" + path;
-    }
-    if (!create) {
-        struct stat st {};
-        if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-            return Fail(ENOENT, "no rename journal in " + given);
-    }
-    return PrivateFolder(path);
+HistoryPlace CliHistoryPlace(const CliState& state) {
+    return HistoryPlace{state.Journal, HistorySize(SettingsFilePathOf("norvanta"))};
 }
 
-size_t HistorySize() {
-    const SettingsFile settings(SettingsFilePathOf("norvanta"));
-    int size = settings.Read(settings::kHistorySize);
-    return size < 1 ? 1 : static_cast<size_t>(size);
+std::string RefusalText(const Error& error) {
+    if (error.Code == kInterruptedRunCode)
+        return error.Message + " (norvanta-cli recover --finish or --rollback)";
+    return error.Message + "; nothing is renamed";
 }
+
+namespace {
 
 int HistoryCommand(const std::string& folder) {
     std::vector<HistoryEntry> entries = RunHistory(folder);
@@ -146,7 +124,6 @@ int UndoCommand(const std::string& folder, const std::vector<std::string>& ids, 
         Complain("no run #" + std::to_string(id) + " in " + folder);
         return 2;
     }
-    RunKind kind = RunKind::Undo;
     if (redo) {
         // A run is redone by turning back the undo that turned it back.
         if (entry->Record.Header.Kind == RunKind::Rename && !ids.empty()) {
@@ -159,23 +136,23 @@ int UndoCommand(const std::string& folder, const std::vector<std::string>& ids, 
             Complain("run #" + std::to_string(entry->Record.Id) + " is not an undone run; nothing to redo");
             return 2;
         }
-        kind = RunKind::Redo;
         Print("redoing run #" + std::to_string(entry->Record.Header.Of) + " by turning back its undo #" +
               std::to_string(entry->Record.Id));
     } else if (entry->Record.Header.Kind == RunKind::Undo) {
-        kind = RunKind::Redo;
         Print("run #" + std::to_string(entry->Record.Id) + " was an undo of #" +
               std::to_string(entry->Record.Header.Of) + ": redoing #" +
               std::to_string(entry->Record.Header.Of));
     }
-    Result<ReplayReport> report = UndoRun(folder, entry->Record.Id, kind);
+    Result<ReplayReport> report = UndoHistoryRun(CliHistoryPlace(state), entry->Record.Id);
     if (!report) {
         Complain(report.error().Message);
         return 2;
     }
-    PruneRunJournals(folder, HistorySize());
     return Report(*report, state);
 }
+
+// `recover` reports interrupted runs; with a choice, it finishes them or rolls them back.
+enum class RecoverChoice { Report, Finish, Rollback };
 
 int RecoverCommand(const std::string& folder, RecoverChoice choice) {
     std::vector<RunRecord> runs = FindInterruptedRuns(folder);
@@ -197,11 +174,9 @@ int RecoverCommand(const std::string& folder, RecoverChoice choice) {
         return 0;
     }
     const bool finish = choice == RecoverChoice::Finish;
-    // Rolled back newest first, finished oldest first: each in the order the runs happened.
-    if (!finish) std::reverse(runs.begin(), runs.end());
     int status = 0;
-    for (const RunRecord& run : runs) {
-        Result<ReplayReport> report = RecoverRun(folder, run.Id, finish);
+    for (const RecoveryOutcome& outcome : RecoverInterruptedRuns(folder, finish)) {
+        const Result<ReplayReport>& report = outcome.Report;
         if (!report) {
             Complain(report.error().Message);
             status = 2;
@@ -209,7 +184,7 @@ int RecoverCommand(const std::string& folder, RecoverChoice choice) {
         }
         for (const std::string& reason : report->Reasons)
             Complain(reason);
-        Print("#" + std::to_string(run.Id) + (finish ? " finished: " : " rolled back: ") +
+        Print("#" + std::to_string(outcome.Id) + (finish ? " finished: " : " rolled back: ") +
               std::to_string(report->Moved) + " files moved, " + std::to_string(report->AlreadyThere) +
               " already in place, " + std::to_string(report->Failed) + " failed");
         if (report->JournalError) {
@@ -225,11 +200,13 @@ int RecoverCommand(const std::string& folder, RecoverChoice choice) {
 // The folder of the journals for a command that reads them; an interrupted run must be dealt
 // with before anything else moves.
 std::string FolderForReplay(const CliState& state) {
-    Result<std::string> folder = HistoryFolder(state.Journal, false);
+    Result<std::string> folder = JournalFolder(state.Journal, false);
     if (!folder) throw UsageError{folder.error().Message};
-    if (std::string warning = InterruptedRunWarning(*folder); !warning.empty()) throw UsageError{warning};
+    if (Result<void> free = NoInterruptedRun(*folder); !free) throw UsageError{RefusalText(free.error())};
     return *folder;
 }
+
+} // namespace
 
 int RunUndo(CliState& state) {
     const std::string folder = FolderForReplay(state);
@@ -242,25 +219,18 @@ int RunRedo(CliState& state) {
 }
 
 int RunHistory(CliState& state) {
-    Result<std::string> folder = HistoryFolder(state.Journal, false);
+    Result<std::string> folder = JournalFolder(state.Journal, false);
     if (!folder) throw UsageError{folder.error().Message};
     return HistoryCommand(*folder);
 }
 
 int RunRecover(CliState& state) {
-    Result<std::string> folder = HistoryFolder(state.Journal, false);
+    Result<std::string> folder = JournalFolder(state.Journal, false);
     if (!folder) throw UsageError{folder.error().Message};
     const RecoverChoice choice = state.RecoverChoice == "finish"     ? RecoverChoice::Finish
                                  : state.RecoverChoice == "rollback" ? RecoverChoice::Rollback
                                                                      : RecoverChoice::Report;
     return RecoverCommand(*folder, choice);
-}
-
-std::string InterruptedRunWarning(const std::string& folder) {
-    std::vector<RunRecord> runs = FindInterruptedRuns(folder);
-    if (runs.empty()) return {};
-    return "run #" + std::to_string(runs.back().Id) +
-           " was interrupted; finish it or roll it back first (norvanta-cli recover --finish or --rollback)";
 }
 
 } // namespace norvanta

@@ -168,8 +168,14 @@ public:
     void SetCustomNamesInUse(bool value) { m_customNamesInUse = value; }
 
     const std::vector<RenamedPair>& RenamedList() const { return m_renamedList; }
-    void SetRenamedList(std::vector<RenamedPair> pairs) { m_renamedList = std::move(pairs); }
+    // `runId`: the journal of the run the pairs record (0: none).
+    void SetRenamedList(std::vector<RenamedPair> pairs, uint64_t runId = 0) {
+        m_renamedList = std::move(pairs);
+        m_renamedRunId = runId;
+    }
     std::vector<RenamedPair>& MutableRenamedList() { return m_renamedList; }
+    uint64_t RenamedRunId() const { return m_renamedRunId; }
+    void SetRenamedRunId(uint64_t runId) { m_renamedRunId = runId; }
 
     // ---- Basic operations -------------------------------------------------------------------
 
@@ -326,6 +332,7 @@ private:
     CustomNameMap m_customNames;
     bool m_customNamesInUse = false;
     std::vector<RenamedPair> m_renamedList;
+    uint64_t m_renamedRunId = 0;
 
     DelayedAction m_pendingAction = DelayedAction::None;
     FolderScanOptions m_scanOptions;

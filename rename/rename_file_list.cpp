@@ -3,6 +3,8 @@
 #include "config/settings_file.h"
 #include "filelist/row_names.h"
 
+#include <unistd.h>
+
 namespace norvanta {
 
 namespace {
@@ -29,6 +31,16 @@ private:
     FileListModel& m_list;
     RenameHost& m_host;
 };
+
+// A run's outcome in the list: statuses, the record and its journal, hand-given names gone.
+void WriteBack(FileListModel& list, const RenameRunResult& result) {
+    list.ClearStatuses();
+    for (size_t i = 0; i < result.Statuses.size(); ++i)
+        list.SetStatus(i, result.Statuses[i]);
+    list.SetRenamedList(result.RenamedList, result.JournalId);
+    // Hand-given names serve one run only.
+    list.ClearCustomNames();
+}
 
 } // namespace
 
@@ -61,15 +73,65 @@ RenameRunResult ReName(FileListModel& list, const NewNameFunction& newName, bool
         return result;
     }
 
-    list.ClearStatuses();
-    for (size_t i = 0; i < n; ++i)
-        list.SetStatus(i, result.Statuses[i]);
-    list.SetRenamedList(result.RenamedList);
-    // Hand-given names serve one run only.
-    list.ClearCustomNames();
-
+    WriteBack(list, result);
     FinishRename(result, listHost, logPath);
     return result;
+}
+
+Result<RenameRunResult> JournalledReName(FileListModel& list, const NewNameFunction& newName,
+                                         bool resolveClashes, RenameHost& host, const TextLookup& text,
+                                         const std::string& logPath, const HistoryPlace& place) {
+    ListHost listHost(list, host);
+    listHost.ShowItemCount();
+    const size_t n = list.RowCount();
+    if (n == 0) return RenameRunResult{};
+
+    Result<std::string> folder = JournalFolder(place.Folder, true);
+    if (!folder) return std::unexpected(folder.error());
+    if (Result<void> free = NoInterruptedRun(*folder); !free) return std::unexpected(free.error());
+    Result<RunJournal> journal =
+        StartRunJournal(*folder, RunKind::Rename, 0, n, std::string(MoveBatch::Folder(list.Path(0))));
+    if (!journal) return std::unexpected(journal.error());
+
+    RenameRunResult result = RunRename(
+        RenameRowsOf(list), newName, resolveClashes, text,
+        [&](size_t done, size_t total) { host.ShowProgress(done, total); }, &*journal);
+    if (result.RenamedNothing) {
+        // Nothing moved, so the journal records nothing; left behind it would pass for an
+        // interrupted run whose plan a recovery might carry out.
+        unlink(journal->Path().c_str());
+        return std::unexpected(*result.JournalError);
+    }
+    journal->Close();
+    PruneRunJournals(*folder, place.Keep);
+    WriteBack(list, result);
+    FinishRename(result, listHost, logPath);
+    return result;
+}
+
+Result<ReplayReport> JournalledUndo(FileListModel& list, uint64_t id, RenameHost& host,
+                                    const TextLookup& text, const HistoryPlace& place) {
+    if (id == 0) {
+        if (list.RenamedList().empty()) return ReplayReport{};
+        id = list.RenamedRunId();
+        if (id == 0) return Fail(ENOENT, "the last run has no journal to turn it back by");
+    }
+    const bool listRun = id == list.RenamedRunId();
+    ListHost listHost(list, host);
+    Result<ReplayReport> report =
+        UndoHistoryRun(place, id, [&](size_t done, size_t total) { host.ShowProgress(done, total); });
+    if (!report) return report;
+    if (listRun) {
+        for (RenamedPair& pair : list.MutableRenamedList())
+            std::swap(pair.OldPath, pair.NewPath);
+        // The next undo turns back this one: a redo.
+        list.SetRenamedRunId(report->JournalId);
+        listHost.SetUndoEnabled(false);
+    }
+    listHost.ShowStatusText(UndoMessage(report->Failed, text));
+    if (report->JournalError) listHost.ShowError(report->JournalError->Message);
+    if (listRun) listHost.StartTimer(DelayedAction::Refresh, 2000);
+    return report;
 }
 
 RenameRunResult ReName(FileListModel& list, const RenameOptions& options, const NameContext& context,

@@ -3,6 +3,7 @@
 #include "base/text_lookup.h"
 #include "filelist/file_list.h"
 #include "rename/rename_executor.h"
+#include "rename/run_history.h"
 #include "rename/undo.h"
 #include "rules/name_context.h"
 #include "rules/rename_options.h"
@@ -22,6 +23,24 @@ RenameRunResult ReName(FileListModel& list, const NewNameFunction& newName, bool
 // logging to "log.txt" in the program folder.
 RenameRunResult ReName(FileListModel& list, const RenameOptions& options, const NameContext& context,
                        bool resolveClashes, RenameHost& host, const TextLookup& text);
+
+// The rename command as a journalled run, the one way the window and the command line rename:
+// the journal started in the history's folder before anything moves, the run, the list written
+// back as ReName does, the history kept to its size, then the finishing steps. Refused with the
+// cause, nothing renamed and the list untouched: no folder for the journal, an interrupted run
+// waiting there (kInterruptedRunCode), a journal or a plan that cannot be written. An empty list
+// only shows the row count.
+Result<RenameRunResult> JournalledReName(FileListModel& list, const NewNameFunction& newName,
+                                         bool resolveClashes, RenameHost& host, const TextLookup& text,
+                                         const std::string& logPath, const HistoryPlace& place);
+
+// Turns back run `id` of the history through UndoHistoryRun; 0 is the run the list's RenamedList
+// records, and nothing happens when there is none. For that run the list's record is turned
+// around (a second undo redoes), the undo button disabled and the list refreshed 2000 ms later, as
+// the plain undo does. The outcome goes on the status bar, an end record that could not be
+// written to ShowError. Refused with UndoHistoryRun's reason; then nothing moved.
+Result<ReplayReport> JournalledUndo(FileListModel& list, uint64_t id, RenameHost& host,
+                                    const TextLookup& text, const HistoryPlace& place);
 
 // The rows of a run over the list: paths, check marks and hand-given names.
 std::vector<RenameRow> RenameRowsOf(const FileListModel& list);

@@ -1,10 +1,13 @@
 #include "rename/run_history.h"
 
+#include "config/settings_file.h"
 #include "platform/file_system.h"
+#include "platform/program_location.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -104,6 +107,40 @@ void Tally(const std::vector<MoveStep>& steps, const PlannedMovesOutcome& outcom
 
 } // namespace
 
+Result<std::string> JournalFolder(const std::string& given, bool create) {
+    if (given.empty()) {
+        Result<std::string> folder = StateFolder();
+        if (!folder)
+            return Fail(folder.error().Code,
+                        "no private state folder for the rename journal: " + folder.error().Message);
+        return folder;
+    }
+    std::string path = given;
+    if (path[0] != '/') {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd)) path = std::string(cwd) + "/" + path;
+    }
+    if (!create) {
+        struct stat st {};
+        if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return Fail(ENOENT, "no rename journal in " + given);
+    }
+    return PrivateFolder(path);
+}
+
+size_t HistorySize(const std::string& settingsFile) {
+    const SettingsFile settings(settingsFile);
+    const int size = settings.Read(settings::kHistorySize);
+    return size < 1 ? 1 : static_cast<size_t>(size);
+}
+
+Result<void> NoInterruptedRun(const std::string& folder) {
+    std::vector<RunRecord> runs = FindInterruptedRuns(folder);
+    if (runs.empty()) return {};
+    return Fail(kInterruptedRunCode, "run #" + std::to_string(runs.back().Id) +
+                                         " was interrupted; finish it or roll it back first");
+}
+
 Result<RunJournal> StartRunJournal(const std::string& folder, RunKind kind, uint64_t of, uint64_t rows,
                                    const std::string& shownFolder) {
     RunHeader header;
@@ -131,7 +168,7 @@ std::string LaterRunConflict(const std::string& folder, uint64_t id) {
 }
 
 Result<ReplayReport> UndoRun(const std::string& folder, uint64_t id, RunKind kind,
-                             const StepProgress& progress) {
+                             const ProgressFunction& progress) {
     const std::string path = RunJournalPath(folder, id);
     Result<RunRecord> run = ReadRunJournal(path);
     if (!run) return std::unexpected(run.error());
@@ -153,7 +190,7 @@ Result<ReplayReport> UndoRun(const std::string& folder, uint64_t id, RunKind kin
     }
     PlannedMovesOutcome outcome = CarryOutPlannedMoves(steps, true, [&](size_t done) {
         journal->Mark(done);
-        if (progress) progress(done);
+        if (progress) progress(done, steps.size());
     });
     ReplayReport report;
     report.JournalId = journal->Id();
@@ -165,6 +202,22 @@ Result<ReplayReport> UndoRun(const std::string& folder, uint64_t id, RunKind kin
         if (!StepDone(outcome.Steps[i])) notDone.push_back(i);
     if (auto ended = journal->End(RunEnd::Done, notDone, outcome.Strays); !ended)
         report.JournalError = ended.error();
+    return report;
+}
+
+RunKind ReplayKindOf(const RunRecord& record) {
+    return record.Header.Kind == RunKind::Undo ? RunKind::Redo : RunKind::Undo;
+}
+
+Result<ReplayReport> UndoHistoryRun(const HistoryPlace& place, uint64_t id,
+                                    const ProgressFunction& progress) {
+    Result<std::string> folder = JournalFolder(place.Folder, false);
+    if (!folder) return std::unexpected(folder.error());
+    if (Result<void> free = NoInterruptedRun(*folder); !free) return std::unexpected(free.error());
+    Result<RunRecord> run = ReadRunJournal(RunJournalPath(*folder, id), false);
+    if (!run) return std::unexpected(run.error());
+    Result<ReplayReport> report = UndoRun(*folder, id, ReplayKindOf(*run), progress);
+    if (report) PruneRunJournals(*folder, place.Keep);
     return report;
 }
 
@@ -229,6 +282,15 @@ Result<ReplayReport> RecoverRun(const std::string& folder, uint64_t id, bool fin
         !ended)
         report.JournalError = ended.error();
     return report;
+}
+
+std::vector<RecoveryOutcome> RecoverInterruptedRuns(const std::string& folder, bool finish) {
+    std::vector<RunRecord> runs = FindInterruptedRuns(folder);
+    if (!finish) std::reverse(runs.begin(), runs.end());
+    std::vector<RecoveryOutcome> outcomes;
+    for (const RunRecord& run : runs)
+        outcomes.push_back(RecoveryOutcome{run.Id, RecoverRun(folder, run.Id, finish)});
+    return outcomes;
 }
 
 std::string RunKindText(const RunRecord& record) {

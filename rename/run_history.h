@@ -2,9 +2,11 @@
 
 #include "base/result.h"
 #include "filelist/file_list.h"
+#include "rename/move_batch.h"
 #include "rename/planned_moves.h"
 #include "rename/run_journal.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +14,26 @@
 namespace norvanta {
 
 inline constexpr size_t kDefaultHistorySize = 20;
+
+// Where a front end keeps the journals of its runs.
+struct HistoryPlace {
+    std::string Folder; // a folder given by the user; empty: the user's private state folder
+    size_t Keep = kDefaultHistorySize;
+};
+
+// The folder of the run journals (ending with "/"): `given`, or the user's private state folder
+// when it is empty. With `create` it is made (private) when missing; otherwise a missing folder is
+// an error, as there is no run to look at.
+Result<std::string> JournalFolder(const std::string& given, bool create);
+
+// The number of runs the history keeps: "HistorySize" of that settings file, at least one.
+size_t HistorySize(const std::string& settingsFile);
+
+// The error code of a refusal because an interrupted run waits to be finished or rolled back.
+inline constexpr int kInterruptedRunCode = EAGAIN;
+// Nothing may move in a folder of journals while a run there was interrupted: its files may stand
+// anywhere between their old and new names. Refused with kInterruptedRunCode.
+Result<void> NoInterruptedRun(const std::string& folder);
 
 // The journal of a new run in the history folder (which ends with "/"); `shownFolder` is what the
 // history shows as the run's folder.
@@ -36,7 +58,15 @@ struct ReplayReport {
 // `kind` is Undo, or Redo when `id` is itself an undo. Refused: an unfinished run, and (unless it
 // is the latest) a run whose files a later run renamed again.
 Result<ReplayReport> UndoRun(const std::string& folder, uint64_t id, RunKind kind,
-                             const StepProgress& progress = {});
+                             const ProgressFunction& progress = {});
+
+// What turning back a run is: a redo when the run was itself an undo, else an undo.
+RunKind ReplayKindOf(const RunRecord& record);
+
+// Turns back run `id` of the history (UndoRun, of the kind ReplayKindOf gives) and keeps only the
+// newest runs. Refused as UndoRun refuses, and while an interrupted run waits.
+Result<ReplayReport> UndoHistoryRun(const HistoryPlace& place, uint64_t id,
+                                    const ProgressFunction& progress = {});
 
 // Why run `id` cannot be undone because a later run renamed some of the same files; empty when
 // nothing later touched them.
@@ -58,6 +88,14 @@ RecoveryState InspectInterruptedRun(const RunRecord& record);
 // Brings an interrupted run to an end: every file to its planned name (`finish`) or back to the
 // name it had before. Safe to repeat after any interruption of its own.
 Result<ReplayReport> RecoverRun(const std::string& folder, uint64_t id, bool finish);
+
+// Every interrupted run of the folder brought to an end (RecoverRun), each in the order the runs
+// happened: finished oldest first, rolled back newest first.
+struct RecoveryOutcome {
+    uint64_t Id = 0;
+    Result<ReplayReport> Report;
+};
+std::vector<RecoveryOutcome> RecoverInterruptedRuns(const std::string& folder, bool finish);
 
 // One line of the history.
 struct HistoryEntry {

@@ -463,8 +463,8 @@ Result<void> RunJournal::End(RunEnd end, const std::vector<uint64_t>& notDone,
     return {};
 }
 
-Result<RunRecord> ReadRunJournal(const std::string& path) {
-    return ReadJournal(path, true);
+Result<RunRecord> ReadRunJournal(const std::string& path, bool withSteps) {
+    return ReadJournal(path, withSteps);
 }
 
 std::vector<RunRecord> ListRunJournals(const std::string& folder, bool withSteps) {

@@ -92,7 +92,8 @@ private:
 
 // Reads a journal. Refused: a file that is not a regular file of the user's own, a damaged file,
 // and a plan with a step that leaves its folder or uses a name that is no name.
-Result<RunRecord> ReadRunJournal(const std::string& path);
+// Without `withSteps` the plan is only checked for being there (Planned), not read.
+Result<RunRecord> ReadRunJournal(const std::string& path, bool withSteps = true);
 
 // The journals of a folder, oldest first (Steps left empty unless `withSteps`); files that cannot
 // be read are skipped.

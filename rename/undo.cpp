@@ -4,16 +4,14 @@
 
 namespace norvanta {
 
-namespace {
-
-// The count goes where the translated text has "%d"; the text is never used as a format.
-std::string WithCount(std::string text, int count) {
-    size_t at = text.find("%d");
-    if (at != std::string::npos) text.replace(at, 2, std::to_string(count));
-    return text;
+std::string UndoMessage(size_t failed, const TextLookup& text) {
+    const TextKey& key = failed == 0 ? texts::kCancelSucceed : texts::kUndoFailed;
+    std::string message = text ? text(key.Key, key.Default) : std::string(key.Default);
+    // The count goes where the translated text has "%d"; the text is never used as a format.
+    if (size_t at = message.find("%d"); failed > 0 && at != std::string::npos)
+        message.replace(at, 2, std::to_string(failed));
+    return message;
 }
-
-} // namespace
 
 UndoResult UndoRenamedList(std::vector<RenamedPair>& renamedList, const TextLookup& text,
                            const ProgressFunction& progress) {
@@ -53,9 +51,7 @@ UndoResult UndoRenamedList(std::vector<RenamedPair>& renamedList, const TextLook
 
     for (RenamedPair& pair : renamedList)
         std::swap(pair.OldPath, pair.NewPath);
-    const TextKey& key = result.Failed == 0 ? texts::kCancelSucceed : texts::kUndoFailed;
-    std::string message = text ? text(key.Key, key.Default) : std::string(key.Default);
-    result.Message = result.Failed == 0 ? message : WithCount(message, result.Failed);
+    result.Message = UndoMessage(static_cast<size_t>(result.Failed), text);
     return result;
 }
 

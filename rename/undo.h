@@ -15,6 +15,10 @@ struct UndoResult {
     std::string Message; // the status-bar text
 };
 
+// The status-bar text after an undo: "CancelSucceed", or "UndoFailed" with the count of failed
+// pairs.
+std::string UndoMessage(size_t failed, const TextLookup& text = BuiltInText);
+
 // Renames every new path of the record back to its old path, planned as one batch so that the
 // chains and swaps of a run come back too, then turns the record around (so a second undo
 // redoes). A pair whose paths are equal needs nothing. Never replaces an existing file.

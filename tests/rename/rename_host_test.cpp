@@ -4,6 +4,9 @@
 #include "rename/recording_host.h"
 #include "rename/rename_fixture.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace norvanta {
 namespace {
 
@@ -123,6 +126,125 @@ TEST_F(RenameHostTest, AnEmptyListOnlyShowsTheRowCount) {
     RenameRunResult run = ReName(list, RenameOptions{}, NameContext{}, true, host, BuiltInText);
     EXPECT_TRUE(run.RenamedList.empty());
     EXPECT_TRUE(host.Calls.empty()); // the row count goes to the list's own status bar
+}
+
+// The list's own rename and undo, as the window and the command line run them.
+class JournalledListTest : public RenameHostTest {
+protected:
+    void Fill(const std::vector<std::string>& names) {
+        m_list.ClearList();
+        for (const std::string& name : names)
+            m_list.AddFileToList(P(name));
+        m_list.FinishAdding();
+    }
+    Result<RenameRunResult> Rename(std::map<std::string, std::string> newNames) {
+        return JournalledReName(m_list, Names(std::move(newNames)), false, m_host, BuiltInText, P("log.txt"),
+                                m_place);
+    }
+    size_t Journals() const {
+        return std::distance(std::filesystem::directory_iterator(m_place.Folder),
+                             std::filesystem::directory_iterator());
+    }
+
+    FileListModel m_list;
+    test::RecordingHost m_host;
+    HistoryPlace m_place{m_dir / "journals", 2};
+};
+
+TEST_F(JournalledListTest, ARunIsJournalledAndTheListsUndoTurnsItBackThenRedoes) {
+    MakeFiles({"a", "b"});
+    Fill({"a", "b"});
+    Result<RenameRunResult> run = Rename({{"a", "b"}, {"b", "a"}});
+    ASSERT_TRUE(run) << run.error().Message;
+    EXPECT_EQ(Listing(), (Files{{"a", "b"}, {"b", "a"}}));
+    ASSERT_NE(run->JournalId, 0u);
+    EXPECT_EQ(m_list.RenamedRunId(), run->JournalId);
+    EXPECT_EQ(m_list.Status(0), "√ 成功");
+
+    m_host.Calls.clear();
+    Result<ReplayReport> undo = JournalledUndo(m_list, 0, m_host, BuiltInText, m_place);
+    ASSERT_TRUE(undo) << undo.error().Message;
+    EXPECT_EQ(Listing(), (Files{{"a", "a"}, {"b", "b"}}));
+    EXPECT_EQ(m_host.Calls, (Calls{"Undo:off", "Status:撤销成功"}));
+    EXPECT_EQ(m_list.RenamedRunId(), undo->JournalId);
+    EXPECT_EQ(m_list.RenamedList()[0], (RenamedPair{P("b"), P("a")}));
+
+    // The record turned around: the same command again renames once more.
+    Result<ReplayReport> redo = JournalledUndo(m_list, 0, m_host, BuiltInText, m_place);
+    ASSERT_TRUE(redo) << redo.error().Message;
+    EXPECT_EQ(Listing(), (Files{{"a", "b"}, {"b", "a"}}));
+    std::vector<HistoryEntry> history = RunHistory(*JournalFolder(m_place.Folder, false));
+    ASSERT_EQ(history.size(), 2u); // kept to the history's size
+    EXPECT_EQ(history.back().Record.Header.Kind, RunKind::Redo);
+}
+
+TEST_F(JournalledListTest, AnUndoUnderALaterRunIsRefusedWithTheLaterRun) {
+    MakeFiles({"a"});
+    Fill({"a"});
+    Result<RenameRunResult> first = Rename({{"a", "b"}});
+    ASSERT_TRUE(first);
+    Fill({"b"});
+    Result<RenameRunResult> second = Rename({{"b", "c"}});
+    ASSERT_TRUE(second);
+    Result<ReplayReport> undo = JournalledUndo(m_list, first->JournalId, m_host, BuiltInText, m_place);
+    ASSERT_FALSE(undo);
+    EXPECT_NE(undo.error().Message.find("run #" + std::to_string(second->JournalId)), std::string::npos)
+        << undo.error().Message;
+    EXPECT_EQ(Listing(), (Files{{"c", "a"}}));
+}
+
+TEST_F(JournalledListTest, WithoutAJournalNothingIsRenamedAndTheListStaysAsItWas) {
+    struct Case {
+        std::string Label;
+        std::function<void()> Break; // makes the journal impossible
+        std::function<void()> Mend;  // undoes that
+        int Code;
+    };
+    const std::string blocked = m_dir.WriteFile("plain-file", "x");
+    rlimit oldLimit{};
+    getrlimit(RLIMIT_FSIZE, &oldLimit);
+    const std::vector<Case> cases = {
+        {"no folder can be made", [&] { m_place.Folder = blocked + "/journals"; },
+         [&] { m_place.Folder = m_dir / "journals"; }, ENOTDIR},
+        {"an interrupted run waits",
+         [&] {
+             Result<RunJournal> left =
+                 StartRunJournal(*JournalFolder(m_place.Folder, true), RunKind::Rename, 0, 1, Folder() + "/");
+             ASSERT_TRUE(left);
+         },
+         [&] { (void)RecoverInterruptedRuns(*JournalFolder(m_place.Folder, false), false); },
+         kInterruptedRunCode},
+        // The header fits, the plan does not: the disk filled up between the two.
+        {"the plan cannot be written",
+         [&] {
+             signal(SIGXFSZ, SIG_IGN);
+             rlimit small = oldLimit;
+             small.rlim_cur = 160;
+             setrlimit(RLIMIT_FSIZE, &small);
+         },
+         [&] {
+             setrlimit(RLIMIT_FSIZE, &oldLimit);
+             signal(SIGXFSZ, SIG_DFL);
+         },
+         EFBIG},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        NewFolder();
+        MakeFiles({"a", "b"});
+        Fill({"a", "b"});
+        m_list.SetRenamedList({{P("old"), P("new")}}, 7);
+        c.Break();
+        Result<RenameRunResult> run = Rename({{"a", "x"}, {"b", "y"}});
+        c.Mend();
+        ASSERT_FALSE(run);
+        EXPECT_EQ(run.error().Code, c.Code) << run.error().Message;
+        EXPECT_EQ(Listing(), (Files{{"a", "a"}, {"b", "b"}}));
+        EXPECT_EQ(m_list.Status(0), "");
+        EXPECT_EQ(m_list.RenamedRunId(), 7u);
+        // A refused run leaves no journal that would pass for an interrupted one.
+        EXPECT_TRUE(NoInterruptedRun(*JournalFolder(m_place.Folder, true)));
+    }
 }
 
 } // namespace
