@@ -2,10 +2,11 @@
 // opening a file or its folder, dragging one row and copying names.
 #include "app/list_commands.h"
 
+#include "app/list_panel.h"
 #include "app/list_view.h"
-#include "app/main_window.h"
 #include "app/qt_text.h"
 #include "base/utf8.h"
+#include "config/language.h"
 #include "config/text_registry.h"
 #include "filelist/in_place_edit.h"
 #include "platform/file_system.h"
@@ -73,25 +74,23 @@ QUrl DesktopOpener::LocalFileUrl(const std::string& path) {
     return QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"), QUrl::StrictMode);
 }
 
-ListViewCommandFilter::ListViewCommandFilter(MainWindow& window) : m_window(window) {}
+ListViewCommandFilter::ListViewCommandFilter(ListPanel& panel) : m_panel(panel) {}
 
 bool ListViewCommandFilter::eventFilter(QObject* watched, QEvent* event) {
-    return m_window.ListViewCommandEvent(watched, event);
+    return m_panel.ListViewCommandEvent(watched, event);
 }
 
-void MainWindow::WireListCommands() {
-    auto* filter = &m_listCommandFilter;
-    m_listView->installEventFilter(filter);
-    m_listView->viewport()->installEventFilter(filter);
+void ListPanel::ConnectCommands() {
+    m_listView->installEventFilter(&m_commandFilter);
+    m_listView->viewport()->installEventFilter(&m_commandFilter);
     m_listView->viewport()->setAcceptDrops(true);
-    connect(m_listView, &QAbstractItemView::doubleClicked, this, [this] { ListView1DblClick(); });
 }
 
-bool MainWindow::ListViewCommandEvent(QObject* watched, QEvent* event) {
+bool ListPanel::ListViewCommandEvent(QObject* watched, QEvent* event) {
     if (m_editor && watched == m_editor && event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         // Switching windows or opening the editor's own menu is not leaving it.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) EditExitHandler();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) FinishEdit();
         return false;
     }
     if (watched == m_listView) {
@@ -131,7 +130,7 @@ bool MainWindow::ListViewCommandEvent(QObject* watched, QEvent* event) {
 
 // ---- Mouse ----
 
-bool MainWindow::ListView1MouseDown(QMouseEvent* event) {
+bool ListPanel::ListView1MouseDown(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     const size_t n = m_files.RowCount();
     if (event->type() == QEvent::MouseMove) {
@@ -169,7 +168,7 @@ bool MainWindow::ListView1MouseDown(QMouseEvent* event) {
     if (onCheckBox) {
         // A double click here is a second press on the box, not an edit.
         m_files.ToggleMark(static_cast<size_t>(row));
-        UpdateStatusBar2(m_files.CheckedCount());
+        emit marksChanged();
         return true;
     }
     if (event->type() == QEvent::MouseButtonPress) {
@@ -179,7 +178,7 @@ bool MainWindow::ListView1MouseDown(QMouseEvent* event) {
     return false;
 }
 
-bool MainWindow::ListViewDragEvent(QEvent* event) {
+bool ListPanel::ListViewDragEvent(QEvent* event) {
     auto* drop = static_cast<QDropEvent*>(event);
     const bool ours = drop->mimeData() && drop->mimeData()->data(kRowMimeType) == DragToken(m_listView);
     if (!ours) {
@@ -214,7 +213,7 @@ bool MainWindow::ListViewDragEvent(QEvent* event) {
 
 // ---- Row menu ----
 
-QMenu* MainWindow::ShowRowMenu(const QPoint& viewportPos) {
+QMenu* ListPanel::ShowRowMenu(const QPoint& viewportPos) {
     const std::vector<size_t> selected = SelectedRows();
     const size_t n = m_files.RowCount();
     if (n == 0 || selected.empty()) return nullptr;
@@ -239,11 +238,11 @@ QMenu* MainWindow::ShowRowMenu(const QPoint& viewportPos) {
         // One handler for the four: it tells them apart by their captions.
         connect(action, &QAction::triggered, this, [this, action] { RowMenuReorder(action->text()); });
     connect(add("RowMenuOpen", texts::kOpen, " (&O)", s == 1), &QAction::triggered, this,
-            &MainWindow::OpenFile);
+            &ListPanel::OpenFile);
     connect(add("RowMenuOpenFolderOfFile", texts::kOpenFolderOfFile, " (&F)", s == 1), &QAction::triggered,
-            this, &MainWindow::OpenFileInDir);
+            this, &ListPanel::OpenFileInDir);
     connect(add("RowMenuModifyName", texts::kModifyName, " (&M)", s == 1), &QAction::triggered, this,
-            &MainWindow::ListView1DblClick);
+            &ListPanel::EditNewName);
     connect(add("RowMenuChecked", texts::kChecked, "", true), &QAction::triggered, this,
             [this] { m_files.CheckedFile(SelectedRows()); });
     connect(add("RowMenuUnchecked", texts::kUnchecked, "", true), &QAction::triggered, this,
@@ -251,12 +250,12 @@ QMenu* MainWindow::ShowRowMenu(const QPoint& viewportPos) {
     connect(add("RowMenuRemove", texts::kRemove, " (&R)", true), &QAction::triggered, this,
             [this] { m_files.RemoveFile(SelectedRows()); });
     connect(add("RowMenuClear", texts::kClearMenu, " (&C)", true), &QAction::triggered, this,
-            &MainWindow::ClearList);
+            [this] { m_files.ClearList(); });
     menu->popup(m_listView->viewport()->mapToGlobal(viewportPos) + QPoint(10, 5));
     return menu;
 }
 
-void MainWindow::RowMenuReorder(const QString& caption) {
+void ListPanel::RowMenuReorder(const QString& caption) {
     const TextLookup text = LanguageFileLookup(m_languagePath);
     ReorderCaptions captions;
     captions.SetTop = text(texts::kSetTop.Key, texts::kSetTop.Default);
@@ -268,30 +267,16 @@ void MainWindow::RowMenuReorder(const QString& caption) {
     SelectRows(m_files.ListViewItemsChangeOrder(ToStd(caption), selected, captions));
 }
 
-void MainWindow::SelectRows(const std::vector<size_t>& rows) {
-    QItemSelection selection;
-    const int last = m_model->columnCount() - 1;
-    for (size_t row : rows) {
-        if (row >= m_files.RowCount()) continue;
-        const int r = static_cast<int>(row);
-        selection.select(m_model->index(r, 0), m_model->index(r, last));
-    }
-    m_listView->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    if (!rows.empty() && rows.front() < m_files.RowCount())
-        m_listView->selectionModel()->setCurrentIndex(m_model->index(static_cast<int>(rows.front()), 0),
-                                                      QItemSelectionModel::NoUpdate);
-}
-
 // ---- Keys ----
 
-bool MainWindow::ListView1KeyDown(QKeyEvent* event) {
+bool ListPanel::ListView1KeyDown(QKeyEvent* event) {
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     if (ctrl && event->key() == Qt::Key_A) {
         m_listView->selectAll();
         return true;
     }
     if (ctrl && event->key() == Qt::Key_V) {
-        MenuItemMenuItemFromClipboardClick();
+        emit pasteRequested();
         return true;
     }
     const bool isDelete = event->key() == Qt::Key_Delete;
@@ -323,10 +308,10 @@ bool MainWindow::ListView1KeyDown(QKeyEvent* event) {
 
 // ---- In-place edit ----
 
-void MainWindow::ListView1DblClick() {
+void ListPanel::EditNewName() {
     const std::vector<size_t> selected = SelectedRows();
     if (selected.empty()) return;
-    if (m_editor) EditExitHandler();
+    if (m_editor) FinishEdit();
     const size_t e = selected.front();
     if (e >= m_files.RowCount()) return;
     m_editedRow = e;
@@ -334,44 +319,43 @@ void MainWindow::ListView1DblClick() {
     const QModelIndex cell = m_model->index(static_cast<int>(e), column);
     // On a scrolled list the box sits over the row's new-name cell wherever it is shown.
     m_listView->scrollTo(cell);
-    m_editorNewName = NewNameForRow(e);
-    const std::string shown = InPlaceEditText(m_editorNewName, m_ignoreExt->isChecked());
+    m_editorNewName = m_window.NewName(e);
+    const std::string shown = InPlaceEditText(m_editorNewName, m_window.IgnoreExt());
     m_editorShownBytes = shown;
     m_editorShown = ToQ(shown);
     auto* editor = new QLineEdit(m_listView->viewport());
     editor->setObjectName(QStringLiteral("ListViewEditor"));
     editor->setGeometry(m_listView->visualRect(cell));
     editor->setText(m_editorShown);
-    editor->installEventFilter(&m_listCommandFilter);
+    editor->installEventFilter(&m_commandFilter);
     editor->show();
     editor->setFocus();
     m_editor = editor;
 }
 
-void MainWindow::EditExitHandler() {
+void ListPanel::FinishEdit() {
     QLineEdit* editor = m_editor;
     if (!editor) return;
     m_editor = nullptr;
     const QString typed = editor->text();
-    editor->removeEventFilter(&m_listCommandFilter);
+    editor->removeEventFilter(&m_commandFilter);
     // Discarded once its focus-out has been handled.
     editor->deleteLater();
     const size_t row = m_editedRow;
     if (row >= m_files.RowCount()) return;
     // An untouched box keeps the bytes it showed, also those that are not UTF-8.
     std::optional<std::string> name =
-        InPlaceEditedName(m_files.Path(row), m_editorNewName, m_ignoreExt->isChecked(),
+        InPlaceEditedName(m_files.Path(row), m_editorNewName, m_window.IgnoreExt(),
                           typed == m_editorShown ? m_editorShownBytes : ToStd(typed));
     if (!name) return;
     m_files.SetCustomNamesInUse(true);
     m_files.SetCustomName(m_files.Path(row), std::move(*name));
-    ForgetShownNames();
-    UpdateListViewCount();
+    emit newNameEdited();
 }
 
 // ---- Opening ----
 
-void MainWindow::OpenFile() {
+void ListPanel::OpenFile() {
     const std::vector<size_t> selected = SelectedRows();
     if (selected.empty()) return;
     const std::string path = m_files.CellText(selected.front(), ColumnKind::FilePath);
@@ -379,7 +363,7 @@ void MainWindow::OpenFile() {
     DesktopOpener::Open(DesktopOpener::LocalFileUrl(path));
 }
 
-void MainWindow::OpenFileInDir() {
+void ListPanel::OpenFileInDir() {
     const std::vector<size_t> selected = SelectedRows();
     if (selected.empty()) return;
     const std::string path = m_files.CellText(selected.front(), ColumnKind::FilePath);

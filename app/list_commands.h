@@ -11,7 +11,7 @@ class QWidget;
 
 namespace norvanta {
 
-class MainWindow;
+class ListPanel;
 
 // The data of a row dragged inside a list view: only that view accepts it.
 QMimeData* RowDragData(const QWidget* view);
@@ -26,17 +26,17 @@ public:
     static QUrl LocalFileUrl(const std::string& path);
 };
 
-// Routes the list view's mouse, key, context-menu and drag events to the window's handlers.
+// Routes the list view's mouse, key, context-menu and drag events to the panel's commands.
 class ListViewCommandFilter : public QObject {
     Q_OBJECT
 public:
-    explicit ListViewCommandFilter(MainWindow& window);
+    explicit ListViewCommandFilter(ListPanel& panel);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    MainWindow& m_window;
+    ListPanel& m_panel;
 };
 
 } // namespace norvanta

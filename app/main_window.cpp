@@ -3,7 +3,15 @@
 
 #include "app/custom_splitter.h"
 #include "app/dialogs.h"
+#include "app/history_boxes.h"
+#include "app/list_panel.h"
 #include "app/list_view.h"
+#include "app/pages/controls.h"
+#include "app/pages/script_page.h"
+#include "app/pages/switches_page.h"
+#include "app/pages/template_page.h"
+#include "app/pages/text_mode_page.h"
+#include "app/pages/whole_page.h"
 #include "app/qt_text.h"
 #include "app/theme.h"
 #include "app/tool_icons.h"
@@ -53,10 +61,6 @@ MainWindow::RestartFunction& RestartHook() {
 MainWindow::HandoffSetUp& HandoffHook() {
     static MainWindow::HandoffSetUp hook;
     return hook;
-}
-
-QString U(const char* text) {
-    return QString::fromUtf8(text);
 }
 
 struct ToolBarSize {
@@ -113,6 +117,10 @@ std::string MainWindow::DirectText(const TextKey& key) const {
     return ReadLanguageText(key, m_languagePath);
 }
 
+QWidget* MainWindow::TagNote() const {
+    return m_templatePage->TagNote();
+}
+
 QWidget* MainWindow::FindControl(std::string_view name) const {
     return findChild<QWidget*>(ToQ(name));
 }
@@ -142,16 +150,17 @@ void MainWindow::FormCreate() {
         ApplyLanguageToControls();
     }
     // 7.
-    m_memo1->clear();
-    m_memo2->clear();
+    m_textModePage->ClearLines();
+    m_scriptPage->ClearScript();
     // 8.
     SetKeyedTexts();
     // 9.
     m_pictureToolAtStart = PictureToolPresent();
-    m_tagDescriptions = TagDescriptions(m_language.AsTextLookup());
+    const TagDescriptionList tags = TagDescriptions(m_language.AsTextLookup());
     // 10.
     m_recordsCount = settings.Read(settings::kRecordsCount);
-    LoadHistory(settings);
+    m_historyBoxes = new HistoryBoxes(this);
+    m_historyBoxes->Load(settings);
     // 11.
     m_iconSize = settings.Read(settings::kIconSize);
     const bool showText = settings.Read(settings::kShowText);
@@ -160,73 +169,33 @@ void MainWindow::FormCreate() {
         m_sizeItems[static_cast<size_t>(i)]->setChecked(m_iconSize == i + 1);
     ToolBarSetSize(m_iconSize, showText);
     // 12.
-    m_cancelReplace->setEnabled(false);
+    ShowReplaceState();
     // 13.
-    FillItemLists();
+    FillItemLists(tags);
     // 14. Columns.
-    const auto caption = [this](const TextKey& key) { return ToQ(Text(key)); };
-    AddColumnToListView(ColumnKind::RowNumber, caption(texts::kNo), 0, 45);
-    AddColumnToListView(ColumnKind::Icon, QString(), 1, 22);
-    AddColumnToListView(ColumnKind::FileName, caption(texts::kFileName), 2, 192);
-    AddColumnToListView(ColumnKind::NewFileName, caption(texts::kNewFileName), 3, 192);
-    AddColumnToListView(ColumnKind::Status, caption(texts::kStatus), 4, 70);
-    AddColumnToListView(ColumnKind::Extension, caption(texts::kExtension), 5, 65);
-    AddColumnToListView(ColumnKind::Size, caption(texts::kSize), 6, 70);
-    AddColumnToListView(ColumnKind::FilePath, caption(texts::kFilePath), 7, 100);
-    if (settings.Read(settings::kShowCreateTime))
-        AddColumnToListView(ColumnKind::CreateTime, caption(texts::kCreateTimeColumn), -1, 130);
-    if (settings.Read(settings::kShowModifyTime))
-        AddColumnToListView(ColumnKind::ModifyTime, caption(texts::kModifyTimeColumn), -1, 130);
-    if (settings.Read(settings::kShowDirectory))
-        AddColumnToListView(ColumnKind::Directory, caption(texts::kDirectory), -1, 130);
-    {
-        const TextLookup direct = LanguageFileLookup(m_languagePath);
-        const auto status = [&](const TextKey& key, const char* mark) {
-            return std::string(mark) + direct(key.Key, key.Default);
-        };
-        m_model->SetStatusTexts(
-            {status(texts::kFailed, "x "), status(texts::kNoExist, "x "), status(texts::kSame, "x ")},
-            status(texts::kSucceed, "√ "));
-    }
-    m_model->SetNewNameProvider([this](size_t row) { return NewNameForRow(row); });
+    m_listPanel->SetFiles(m_settingsPath, m_languagePath);
+    m_listPanel->SetWindow(
+        {[this](size_t row) { return NewNameForRow(row); }, [this] { return m_switchesPage->IgnoreExt(); }});
+    m_listPanel->CreateColumns(settings, m_language);
     m_planMarks = new PlanMarks(this);
     connect(m_planMarks, &PlanMarks::Ready, this, &MainWindow::ShowPlanMarks);
     connect(m_conflictsLabel, &QLabel::linkActivated, this, &MainWindow::JumpToFirstConflict);
-    m_model->SetPlannedStatusProvider([this](size_t row) -> std::optional<ListViewModel::PlannedStatus> {
-        const RenamePlan* plan = m_planMarks->Current();
-        if (!plan || row >= plan->Rows.size() || !Fails(plan->Rows[row].Result)) return std::nullopt;
-        const TextLookup text = m_language.AsTextLookup();
-        return ListViewModel::PlannedStatus{ToQ(RowStatusText(plan->Rows[row], text, plan->InvalidRegex)),
-                                            ToQ(RowReasonText(plan->Rows[row], text, plan->InvalidRegex))};
-    });
+    m_listPanel->Model()->SetPlannedStatusProvider(
+        [this](size_t row) -> std::optional<ListViewModel::PlannedStatus> {
+            const RenamePlan* plan = m_planMarks->Current();
+            if (!plan || row >= plan->Rows.size() || !Fails(plan->Rows[row].Result)) return std::nullopt;
+            const TextLookup text = m_language.AsTextLookup();
+            return ListViewModel::PlannedStatus{
+                ToQ(RowStatusText(plan->Rows[row], text, plan->InvalidRegex)),
+                ToQ(RowReasonText(plan->Rows[row], text, plan->InvalidRegex))};
+        });
     // 15.
     WireEvents();
     // 16. Spin ranges, then the serial page's "1".
-    for (QSpinBox* spin :
-         {m_insertPosition, m_deletePosition, m_deletePositionNum, m_deleteTextNum, m_numberLength})
-        spin->setRange(0, 255);
-    for (QSpinBox* spin : {m_startNumber, m_increaNumber})
-        spin->setRange(0, 1000000);
-    for (QSpinBox* spin : {m_startNumber, m_increaNumber, m_numberLength})
-        spin->setValue(1);
-    // A fresh spin box shows no text until its value changes once.
-    for (QSpinBox* spin : {m_insertPosition, m_deletePosition, m_deletePositionNum, m_deleteTextNum}) {
-        QSignalBlocker block(spin);
-        spin->setValue(1);
-        spin->setValue(0);
-    }
+    for (OptionPage* page : m_optionPages)
+        page->SetRanges();
     // 17. The tag note window.
-    m_tagNote = new QFrame(this, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    m_tagNote->setObjectName(QStringLiteral("TagNoteWindow"));
-    m_tagNote->resize(230, 440);
-    m_tagNote->setAutoFillBackground(true);
-    m_tagNote->setBackgroundRole(QPalette::ToolTipBase);
-    m_tagNoteLabel = new QLabel(m_tagNote);
-    m_tagNoteLabel->setWordWrap(true);
-    m_tagNoteLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_tagNoteLabel->setForegroundRole(QPalette::ToolTipText);
-    m_tagNoteLabel->setGeometry(6, 6, 230 - 12, 440 - 12);
-    m_tagNote->hide();
+    m_templatePage->CreateTagNote(this);
     // 18. Window size and position.
     bool positioned = false;
     if (settings.Read(settings::kSaveSize) == 1) {
@@ -251,10 +220,7 @@ void MainWindow::FormCreate() {
     // 19.
     m_pages->setCurrentIndex(settings.Read(settings::kTabIndex));
     // 20. The four persistent options.
-    m_ignoreExt->setChecked(settings.Read(settings::kIgnoreExt));
-    m_includeSubDir->setChecked(settings.Read(settings::kIncludeSubDir));
-    m_dirRename->setChecked(settings.Read(settings::kDirRename));
-    m_sameName->setChecked(settings.Read(settings::kSameName));
+    m_switchesPage->LoadSettings(settings);
     SyncFolderScanOptions();
     // 21.
     const bool loadLast = settings.Read(settings::kLoadLastOption) == 1;
@@ -309,35 +275,13 @@ void MainWindow::SetKeyedTexts() {
     };
     for (const auto& [name, key] : hints)
         if (QWidget* button = FindControl(name)) button->setToolTip(ToQ(Text(key)));
-    if (auto* replace = findChild<QToolButton*>(QStringLiteral("SpeedButtonTextReplace"))) {
-        replace->setText(ToQ(Text(texts::kReplace)));
-        replace->setToolTip(ToQ(Text(texts::kReplace)));
-    }
-    m_cancelReplace->setToolTip(ToQ(Text(texts::kCancelReplace)));
-    if (QWidget* w = FindControl("SpeedButtonCase")) w->setToolTip(ToQ(Text(texts::kMatchCase)));
-    if (QWidget* w = FindControl("SpeedButtonTextRegex")) w->setToolTip(ToQ(Text(texts::kRegex)));
-    m_label25->setToolTip(ToQ(Text(texts::kSupportRegular)));
-    m_label28->setToolTip(ToQ(Text(texts::kOneItemPerLine)));
+    for (OptionPage* page : m_optionPages)
+        page->SetKeyedTexts(m_language);
 }
 
-void MainWindow::FillItemLists() {
-    const TextLookup lookup = m_language.AsTextLookup();
-    const auto append = [](QComboBox* box, const std::vector<std::string>& items) {
-        for (const auto& item : items)
-            box->addItem(ToQ(item));
-    };
-    append(m_extName, ExtNameItems());
-    append(m_insertDirection, InsertDirectionItems(lookup));
-    m_insertDirection->setCurrentIndex(1);
-    m_includeSelf->setText(ToQ(Text(texts::kIncludeSelf)));
-    for (QComboBox* box : {m_insertPrefix, m_insertSuffix, m_insertPositionText, m_insertText})
-        append(box, BuiltInHistoryItems(ToStd(box->objectName()), lookup, m_pictureToolAtStart));
-    append(m_transform, TransformItems(lookup));
-    m_transform->setCurrentIndex(0);
-    append(m_deleteDirection, DeleteDirectionItems(lookup));
-    m_deleteDirection->setCurrentIndex(1);
-    append(m_template, BuiltInHistoryItems("ComboBoxTemplate", lookup, m_pictureToolAtStart));
-    m_labelAddTemplate->setToolTip(ToQ(Text(texts::kAddTemplate)));
+void MainWindow::FillItemLists(const TagDescriptionList& tags) {
+    for (OptionPage* page : m_optionPages)
+        page->FillItems(m_language, tags, m_pictureToolAtStart);
     // Editable boxes start with an empty text; filling them must not choose an entry.
     for (QComboBox* box : findChildren<QComboBox*>())
         if (box->isEditable()) {
@@ -346,101 +290,32 @@ void MainWindow::FillItemLists() {
         }
 }
 
-void MainWindow::LoadHistory(const SettingsFile& settings) {
-    for (const HistoryBox& box : LoadInputHistory(settings)) {
-        auto* combo = findChild<QComboBox*>(ToQ(box.Name));
-        if (!combo) continue;
-        for (const auto& item : box.Items)
-            combo->addItem(ToQ(item));
-    }
-}
-
-void MainWindow::SaveHistory(SettingsFile& settings) {
-    std::vector<HistoryBox> boxes;
-    for (std::string_view name : HistoryBoxNames()) {
-        auto* combo = findChild<QComboBox*>(ToQ(name));
-        if (!combo) continue;
-        HistoryBox box{std::string(name), {}};
-        for (int i = 0; i < combo->count(); ++i)
-            box.Items.push_back(ToStd(combo->itemText(i)));
-        boxes.push_back(std::move(box));
-    }
-    SaveInputHistory(settings, boxes, m_recordsCount, m_pictureToolAtStart);
-}
-
 void MainWindow::WireEvents() {
-    for (QRadioButton* radio :
-         {m_radioUppercase, m_radioLowercase, m_radioFirstUppercase, m_radioRandomNumber,
-          m_radioIncreaseNumber, m_radioUppercaseExt, m_radioLowercaseExt, m_radioDeleteExt})
-        connect(radio, &QRadioButton::toggled, this, &MainWindow::UpdateFileName);
-    for (QCheckBox* box : {m_matchCase, m_regex, m_replaceAll, m_insertFromRight, m_deleteFromRight,
-                           m_deleteBlank, m_deleteNumber, m_deleteLowercase, m_deleteUppercase,
-                           m_deleteSymbol, m_deleteChinese, m_includeSelf, m_serialNumber, m_restartCounter})
-        connect(box, &QCheckBox::toggled, this, &MainWindow::UpdateFileName);
-    for (QPlainTextEdit* memo : {m_memoReplace, m_memoReplaceTo}) {
-        connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] {
-            // The whole memo holds at most 255 characters.
-            const QString text = memo->toPlainText();
-            if (text.size() > kReplaceMemoMaxLength) {
-                QSignalBlocker block(memo);
-                memo->setPlainText(text.left(kReplaceMemoMaxLength));
-                memo->moveCursor(QTextCursor::End);
-            }
-            UpdateFileName();
-        });
-        memo->installEventFilter(this);
+    for (OptionPage* page : m_optionPages) {
+        page->ConnectLayout();
+        connect(page, &OptionPage::changed, this, &MainWindow::UpdateFileName);
     }
-    for (QSpinBox* spin : {m_insertPosition, m_deletePosition, m_deletePositionNum, m_deleteTextNum,
-                           m_startNumber, m_increaNumber, m_numberLength})
-        connect(spin, &QSpinBox::textChanged, this, &MainWindow::UpdateFileName);
-    for (QComboBox* box : {m_fileName, m_extName, m_insertPrefix, m_insertSuffix, m_insertPositionText,
-                           m_insertText, m_insertFindText, m_deleteText, m_deleteFindText, m_templateAdd})
-        connect(box, &QComboBox::currentTextChanged, this, &MainWindow::UpdateFileName);
-    for (QComboBox* box : {m_transform, m_insertDirection})
-        connect(box, &QComboBox::currentIndexChanged, this, &MainWindow::UpdateFileName);
-    connect(m_deleteDirection, &QComboBox::currentIndexChanged, this,
-            &MainWindow::ComboBoxDeleteDirectionChange);
-    // Choosing a description from a tag box's list shows the bare tag.
-    for (QComboBox* box : {m_insertPrefix, m_insertSuffix, m_insertPositionText, m_insertText})
-        connect(box, &QComboBox::currentIndexChanged, this, [this, box](int index) {
-            if (index < 0) return;
-            TagBoxPicked(box);
-            UpdateFileName();
-        });
-    connect(m_ignoreExt, &QCheckBox::toggled, this, &MainWindow::ComboBoxFilterChange);
-    connect(m_filter, &QComboBox::currentTextChanged, this, &MainWindow::ComboBoxFilterChange);
-    connect(m_includeSubDir, &QCheckBox::toggled, this, &MainWindow::SyncFolderScanOptions);
-    connect(m_dirRename, &QCheckBox::toggled, this, &MainWindow::SyncFolderScanOptions);
-    connect(m_template, &QComboBox::currentTextChanged, this, &MainWindow::ComboBoxTemplateChange);
-    // History boxes: leaving one keeps its text as the newest entry; Alt+Delete drops an entry.
-    for (std::string_view name : HistoryBoxNames()) {
-        auto* combo = findChild<QComboBox*>(ToQ(name));
-        if (!combo) continue;
-        combo->installEventFilter(this);
-        if (combo->lineEdit()) combo->lineEdit()->installEventFilter(this);
-    }
-    for (QComboBox* box : {m_fileName, m_extName}) {
-        box->installEventFilter(this);
-        if (box->lineEdit()) box->lineEdit()->installEventFilter(this);
-    }
-    m_labelAddTemplate->installEventFilter(this);
-    m_label27->installEventFilter(this);
-    m_label27->setMouseTracking(true);
-    connect(m_memo1, &QPlainTextEdit::textChanged, this, &MainWindow::Memo1Change);
+    connect(m_wholePage, &WholePage::filterChanged, this, &MainWindow::ComboBoxFilterChange);
+    connect(m_switchesPage, &SwitchesPage::ignoreExtChanged, this, &MainWindow::ComboBoxFilterChange);
+    connect(m_switchesPage, &SwitchesPage::scanOptionsChanged, this, &MainWindow::SyncFolderScanOptions);
+    m_historyBoxes->Connect();
+    connect(m_textModePage, &TextModePage::linesEdited, this, &MainWindow::Memo1Change);
+    connect(m_textModePage, &TextModePage::textReplaceClicked, this,
+            &MainWindow::SpeedButtonTextReplaceClick);
+    connect(m_textModePage, &TextModePage::cancelReplaceClicked, this,
+            &MainWindow::SpeedButtonCancelReplaceClick);
+    connect(m_textModePage, &TextModePage::matchCaseClicked, this, &MainWindow::SpeedButtonCaseClick);
+    connect(m_textModePage, &TextModePage::regexClicked, this, &MainWindow::SpeedButtonTextRegexClick);
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) {
         m_textMode->SetTextPageActive(index == kTextModePageIndex);
         if (index == kTextModePageIndex && m_textMode->TabSheet7Show()) ShowTextModeLines();
         UpdateListViewCount();
     });
-    const char* textButtons[] = {"SpeedButtonTextReplace", "SpeedButtonCancelReplace", "SpeedButtonCase",
-                                 "SpeedButtonTextRegex"};
-    for (int i = 0; i < 4; ++i)
-        connect(findChild<QToolButton*>(QString::fromLatin1(textButtons[i])), &QToolButton::clicked, this,
-                [this, i] { TextModeButtonClick(i); });
-    auto* header = m_listView->horizontalHeader();
+    ListView* view = m_listPanel->View();
+    auto* header = view->horizontalHeader();
     header->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(header, &QWidget::customContextMenuRequested, this, [this, header](const QPoint& pos) {
-        ListView1ContextPopup(m_listView->mapFromGlobal(header->mapToGlobal(pos)));
+    connect(header, &QWidget::customContextMenuRequested, this, [this, view, header](const QPoint& pos) {
+        ListView1ContextPopup(view->mapFromGlobal(header->mapToGlobal(pos)));
     });
     connect(header, &QHeaderView::sectionClicked, this, &MainWindow::ListView1ColumnClick);
     // Ctrl+T, whatever other modifiers are held.
@@ -450,7 +325,15 @@ void MainWindow::WireEvents() {
         shortcut->setContext(Qt::ApplicationShortcut);
         connect(shortcut, &QShortcut::activated, m_buttonSetTop, &QToolButton::click);
     }
-    WireListCommands();
+    m_listPanel->ConnectCommands();
+    connect(view, &QAbstractItemView::doubleClicked, this, &MainWindow::ListView1DblClick);
+    connect(m_listPanel, &ListPanel::selectAllClicked, this, &MainWindow::LabelSelectAllClick);
+    connect(m_listPanel, &ListPanel::selectInvertClicked, this, &MainWindow::LabelSelectInvertClick);
+    connect(m_listPanel, &ListPanel::extensionBoxClicked, this, &MainWindow::ComboBoxFilterChange);
+    connect(m_listPanel, &ListPanel::marksChanged, this,
+            [this] { UpdateStatusBar2(m_files.CheckedCount()); });
+    connect(m_listPanel, &ListPanel::newNameEdited, this, &MainWindow::NewNameEdited);
+    connect(m_listPanel, &ListPanel::pasteRequested, this, &MainWindow::MenuItemMenuItemFromClipboardClick);
 }
 
 // ---- Closing ----
@@ -469,25 +352,20 @@ void MainWindow::FormClose() {
         settings.Write(settings::kFormLeft, x());
         settings.Write(settings::kTextboxHeight, m_panel1->height());
     }
-    SaveHistory(settings);
-    settings.Write(settings::kIgnoreExt, m_ignoreExt->isChecked());
-    settings.Write(settings::kIncludeSubDir, m_includeSubDir->isChecked());
-    settings.Write(settings::kDirRename, m_dirRename->isChecked());
-    settings.Write(settings::kSameName, m_sameName->isChecked());
+    m_historyBoxes->Save(settings, m_recordsCount, m_pictureToolAtStart);
+    m_switchesPage->SaveSettings(settings);
     if (SettingsFileWritable(m_settingsPath)) settings.Flush();
     settings.Close();
 }
 
 void MainWindow::FormDestroy() {
-    for (QCheckBox* box : m_extensionBoxes)
-        delete box;
-    m_extensionBoxes.clear();
+    m_listPanel->ClearExtensionBoxes();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     if (!m_created) return;
-    m_listView->setFocus();
+    m_listPanel->View()->setFocus();
     LastToolButtonSetPos();
 }
 
@@ -659,7 +537,7 @@ void MainWindow::AddHandoffPaths(const std::vector<std::string>& paths) {
 }
 
 void MainWindow::SyncFolderScanOptions() {
-    m_files.SetFolderScanOptions({m_includeSubDir->isChecked(), m_dirRename->isChecked()});
+    m_files.SetFolderScanOptions(m_switchesPage->ScanOptions());
 }
 
 } // namespace norvanta

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/list_commands.h"
 #include "base/result.h"
 #include "config/language.h"
 #include "config/profile.h"
@@ -40,7 +39,19 @@ namespace norvanta {
 
 class CustomSplitter;
 class PlanMarks;
+class DeletePage;
+class HistoryBoxes;
+class InsertPage;
+class ListPanel;
 class ListView;
+class OptionPage;
+class ReplacePage;
+class ScriptPage;
+class SerialPage;
+class SwitchesPage;
+class TemplatePage;
+class TextModePage;
+class WholePage;
 class ListViewModel;
 
 // The main window (TForm1): option pages, the file list and its view, tool bar, menus.
@@ -80,15 +91,12 @@ public:
 
     // ---- List ----
     FileListModel& Files() { return m_files; }
-    ListViewModel* Model() const { return m_model; }
-    ListView* View() const { return m_listView; }
-    std::string NewNameForRow(size_t row);
+    ListViewModel* Model() const;
+    ListView* View() const;
     void UpdateListViewCount();
     void UpdateStatusBar(const QString& text = {});
     void UpdateStatusBar2(size_t count);
     QString StatusText() const;
-    void AddColumnToListView(ColumnKind kind, const QString& caption, int index, int width);
-    void DeleteColumnByName(const QString& caption);
     void AdjustColumnWidth();
     void AddFile(const std::string& path);
     void AddHandoffPaths(const std::vector<std::string>& paths);
@@ -106,7 +114,7 @@ public:
     QTimer* Timer1() const { return m_timer1; }
     bool RenameRunning() const { return m_renaming; }
     // The tag note window (hidden until the mouse is over the "？" label).
-    QWidget* TagNote() const { return m_tagNote; }
+    QWidget* TagNote() const;
     // Builds the row menu and opens it (without blocking) at a point of the list's viewport;
     // nullptr when the list has no rows or none is selected.
     QMenu* ShowRowMenu(const QPoint& viewportPos);
@@ -142,9 +150,6 @@ public slots:
     void ComboBoxFilterChange();
     void LabelSelectAllClick();
     void LabelSelectInvertClick();
-    void LabelAddTemplateClick();
-    void ComboBoxTemplateChange();
-    void ComboBoxDeleteDirectionChange();
     void MenuItemSetIconSize(QAction* item);
     void MenuItemShowTextClick();
     void ToolBar1ContextPopup(const QPoint& pos);
@@ -154,8 +159,6 @@ public slots:
     // List view commands: in-place edit of one new name, opening a row's file or folder.
     void ListView1DblClick();
     void EditExitHandler();
-    void OpenFile();
-    void OpenFileInDir();
     bool RestartApplication();
 
 protected:
@@ -163,7 +166,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Shows an options snapshot's problem (or clears the last one); false when there is one.
@@ -184,29 +186,28 @@ private:
     void BuildMenus();
     void BuildToolBar();
     void BuildPages();
-    void BuildListPanel();
     void FormCreate();
     void FormClose();
     void FormDestroy();
     void ApplyLanguageToControls();
     void SetKeyedTexts();
-    void FillItemLists();
+    void FillItemLists(const TagDescriptionList& tags);
     void WireEvents();
-    void LoadHistory(const class SettingsFile& settings);
-    void SaveHistory(class SettingsFile& settings);
-    void AddComboboxItem(QComboBox* box);
-    bool DeleteComboboxItem(QComboBox* box, QKeyEvent* key);
-    void ShowTagNote();
     void AddFileNameToMemo();
     void Memo1Change();
     void ShowTextModeLines();
-    void TextModeButtonClick(int which);
+    // The text page's replace bar.
+    void SpeedButtonTextReplaceClick();
+    void SpeedButtonCancelReplaceClick();
+    void SpeedButtonCaseClick();
+    void SpeedButtonTextRegexClick();
+    void ShowReplaceState();
+    // Every option page's controls as profile entries, in page order.
+    Profile PagesProfile() const;
+    OptionPage* PageOf(std::string_view name) const;
     void SyncFolderScanOptions();
-    std::vector<size_t> SelectedRows() const;
-    std::string RowCellText(size_t row, ColumnKind kind);
     void RunDelayed();
     void WriteThemeAndRestart(const char* value);
-    void TagBoxPicked(QComboBox* box);
     bool ShowsCustomNames() const;
     // The plan of the shown rows came in: numbered names, planned failures and their count.
     void ShowPlanMarks();
@@ -217,36 +218,19 @@ private:
     // Drops the painted names: the next paint computes them again.
     void ForgetShownNames();
     RowNameFunction ShownNewNames(const RenameOptions& options) const;
+    // The new name the list view paints for a row.
+    std::string NewNameForRow(size_t row);
+    // A new name typed in the list: the painted names are stale.
+    void NewNameEdited();
     QWidget* FindControl(std::string_view name) const;
 
     friend class MainWindowRenameHost;
-    friend class ListViewCommandFilter;
-
-    // List view commands (list_commands.cpp).
-    void WireListCommands();
-    bool ListViewCommandEvent(QObject* watched, QEvent* event);
-    bool ListView1MouseDown(QMouseEvent* event);
-    bool ListView1KeyDown(QKeyEvent* event);
-    bool ListViewDragEvent(QEvent* event);
-    void RowMenuReorder(const QString& caption);
-    void SelectRows(const std::vector<size_t>& rows);
-    QPointer<QLineEdit> m_editor;
-    size_t m_editedRow = 0;
-    QString m_editorShown;
-    std::string m_editorShownBytes;
-    std::string m_editorNewName;
-    QPoint m_dragStart;
-    bool m_dragArmed = false;
-    // A member, not a child: it is gone before the children are destroyed, so their last focus
-    // events no longer reach a half-destroyed window.
-    ListViewCommandFilter m_listCommandFilter{*this};
 
     StartOptions m_start;
     FileListModel m_files;
     LanguageTable m_language;
     std::string m_languagePath;
     std::string m_settingsPath;
-    TagDescriptionList m_tagDescriptions;
     bool m_pictureToolAtStart = false;
     bool m_onTop = false;
     bool m_renaming = false;
@@ -270,19 +254,13 @@ private:
     // Layout
     QWidget* m_toolBar = nullptr;
     QWidget* m_panel1 = nullptr;
-    QWidget* m_panel2 = nullptr;
-    QWidget* m_panel3 = nullptr;
+    ListPanel* m_listPanel = nullptr;
     CustomSplitter* m_splitter = nullptr;
     QTabWidget* m_pages = nullptr;
-    ListView* m_listView = nullptr;
-    ListViewModel* m_model = nullptr;
     QLabel* m_statusPanel = nullptr;
     QLabel* m_conflictsLabel = nullptr;
     PlanMarks* m_planMarks = nullptr;
     QProgressBar* m_progressBar = nullptr;
-    QWidget* m_tagNote = nullptr;
-    QLabel* m_tagNoteLabel = nullptr;
-    std::vector<QCheckBox*> m_extensionBoxes;
 
     // Tool bar
     std::vector<QToolButton*> m_toolButtons;
@@ -297,80 +275,19 @@ private:
     // Menus
     QAction* m_menuCancelRename = nullptr;
 
-    // Page "整体"
-    QComboBox* m_filter = nullptr;
-    QRadioButton* m_radioUppercase = nullptr;
-    QRadioButton* m_radioLowercase = nullptr;
-    QRadioButton* m_radioFirstUppercase = nullptr;
-    QRadioButton* m_radioRandomNumber = nullptr;
-    QRadioButton* m_radioIncreaseNumber = nullptr;
-    QRadioButton* m_radioNoChange1 = nullptr;
-    QComboBox* m_fileName = nullptr;
-    QComboBox* m_transform = nullptr;
-    QRadioButton* m_radioUppercaseExt = nullptr;
-    QRadioButton* m_radioLowercaseExt = nullptr;
-    QRadioButton* m_radioNoChange2 = nullptr;
-    QRadioButton* m_radioDeleteExt = nullptr;
-    QComboBox* m_extName = nullptr;
-    // Page "替换"
-    QCheckBox* m_matchCase = nullptr;
-    QCheckBox* m_regex = nullptr;
-    QCheckBox* m_replaceAll = nullptr;
-    QPlainTextEdit* m_memoReplace = nullptr;
-    QPlainTextEdit* m_memoReplaceTo = nullptr;
-    // Page "添加"
-    QComboBox* m_insertPrefix = nullptr;
-    QComboBox* m_insertSuffix = nullptr;
-    QSpinBox* m_insertPosition = nullptr;
-    QCheckBox* m_insertFromRight = nullptr;
-    QComboBox* m_insertPositionText = nullptr;
-    QComboBox* m_insertFindText = nullptr;
-    QComboBox* m_insertDirection = nullptr;
-    QComboBox* m_insertText = nullptr;
-    // Page "删除"
-    QComboBox* m_deleteText = nullptr;
-    QCheckBox* m_deleteBlank = nullptr;
-    QCheckBox* m_deleteNumber = nullptr;
-    QCheckBox* m_deleteLowercase = nullptr;
-    QCheckBox* m_deleteUppercase = nullptr;
-    QCheckBox* m_deleteChinese = nullptr;
-    QCheckBox* m_deleteSymbol = nullptr;
-    QSpinBox* m_deletePosition = nullptr;
-    QSpinBox* m_deletePositionNum = nullptr;
-    QCheckBox* m_deleteFromRight = nullptr;
-    QComboBox* m_deleteFindText = nullptr;
-    QComboBox* m_deleteDirection = nullptr;
-    QSpinBox* m_deleteTextNum = nullptr;
-    QCheckBox* m_includeSelf = nullptr;
-    // Page "序号"
-    QCheckBox* m_serialNumber = nullptr;
-    QSpinBox* m_startNumber = nullptr;
-    QSpinBox* m_increaNumber = nullptr;
-    QSpinBox* m_numberLength = nullptr;
-    QCheckBox* m_restartCounter = nullptr;
-    // Page "模板"
-    QComboBox* m_templateAdd = nullptr;
-    QComboBox* m_template = nullptr;
-    QLabel* m_labelAddTemplate = nullptr;
-    QLabel* m_label27 = nullptr;
-    // Page "文本模式" and the hidden script page
-    QComboBox* m_textReplace = nullptr;
-    QComboBox* m_textReplaceTo = nullptr;
-    QPlainTextEdit* m_memo1 = nullptr;
-    QPlainTextEdit* m_memo2 = nullptr;
-    QToolButton* m_cancelReplace = nullptr;
-    bool m_fillingMemo1 = false;
+    // Option pages, in their tab order ("脚本模式" hidden before "选项")
+    WholePage* m_wholePage = nullptr;
+    ReplacePage* m_replacePage = nullptr;
+    InsertPage* m_insertPage = nullptr;
+    DeletePage* m_deletePage = nullptr;
+    SerialPage* m_serialPage = nullptr;
+    TemplatePage* m_templatePage = nullptr;
+    TextModePage* m_textModePage = nullptr;
+    ScriptPage* m_scriptPage = nullptr;
+    SwitchesPage* m_switchesPage = nullptr;
+    std::vector<OptionPage*> m_optionPages;
+    HistoryBoxes* m_historyBoxes = nullptr;
     std::unique_ptr<TextModeEditor> m_textMode;
-    // Page "选项"
-    QCheckBox* m_ignoreExt = nullptr;
-    QCheckBox* m_includeSubDir = nullptr;
-    QCheckBox* m_dirRename = nullptr;
-    QCheckBox* m_sameName = nullptr;
-    // Labels with hints
-    QLabel* m_label25 = nullptr;
-    QLabel* m_label28 = nullptr;
-    QLabel* m_labelSelectAll = nullptr;
-    QLabel* m_labelSelectInvert = nullptr;
 };
 
 } // namespace norvanta

@@ -2,9 +2,13 @@
 // renaming and undo through the core.
 #include "app/dialogs.h"
 #include "app/file_time_dialog.h"
+#include "app/list_panel.h"
 #include "app/list_view.h"
 #include "app/main_window.h"
 #include "app/modal_window.h"
+#include "app/pages/switches_page.h"
+#include "app/pages/text_mode_page.h"
+#include "app/pages/whole_page.h"
 #include "app/plan_marks.h"
 #include "app/qt_text.h"
 #include "app/settings_dialog.h"
@@ -47,11 +51,11 @@ namespace norvanta {
 // ---- Listener: what the file list asks of the view ----
 
 void MainWindow::ListViewCountChanged(size_t rowCount) {
-    m_model->ResetRowCount(rowCount);
+    m_listPanel->Model()->ResetRowCount(rowCount);
 }
 
 void MainWindow::ListViewRepaint() {
-    m_model->Repaint();
+    m_listPanel->Model()->Repaint();
 }
 
 void MainWindow::StatusBarRowCount(size_t rowCount) {
@@ -70,21 +74,7 @@ void MainWindow::StatusBarFilteredCount(size_t rowCount) {
 }
 
 void MainWindow::ExtensionBoxesChanged() {
-    for (QCheckBox* box : m_extensionBoxes)
-        delete box;
-    m_extensionBoxes.clear();
-    auto* layout = static_cast<QHBoxLayout*>(m_panel3->layout());
-    const auto& boxes = m_files.ExtensionBoxes();
-    for (size_t i = 0; i < boxes.size(); ++i) {
-        auto* box = new QCheckBox(ToQ(boxes[i].Caption), m_panel3);
-        box->setChecked(boxes[i].Checked);
-        connect(box, &QCheckBox::clicked, this, [this, i](bool checked) {
-            m_files.SetExtensionBoxChecked(i, checked);
-            ComboBoxFilterChange();
-        });
-        layout->insertWidget(layout->count() - 1, box);
-        m_extensionBoxes.push_back(box);
-    }
+    m_listPanel->ShowExtensionBoxes();
 }
 
 void MainWindow::TextModeRefresh() {
@@ -97,9 +87,7 @@ void MainWindow::TextModeClear() {
 }
 
 void MainWindow::SortIndicatorChanged(int, int column, bool ascending) {
-    auto* header = m_listView->horizontalHeader();
-    header->setSortIndicatorShown(true);
-    header->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    m_listPanel->ShowSortIndicator(column, ascending);
 }
 
 void MainWindow::DelayedActionRequested(DelayedAction action, int intervalMs) {
@@ -143,99 +131,45 @@ QString MainWindow::StatusText() const {
     return m_statusPanel->text();
 }
 
-void MainWindow::AddColumnToListView(ColumnKind kind, const QString& caption, int index, int width) {
-    const int count = m_model->columnCount();
-    if (index < 0 || index > count) index = count;
-    m_model->InsertColumn(index, kind, caption);
-    m_listView->setColumnWidth(index, width);
-    m_listView->horizontalHeader()->setSortIndicatorShown(false);
-    UpdateListViewCount();
+ListViewModel* MainWindow::Model() const {
+    return m_listPanel->Model();
 }
 
-void MainWindow::DeleteColumnByName(const QString& caption) {
-    m_listView->horizontalHeader()->setSortIndicatorShown(false);
-    const auto& columns = m_model->Columns();
-    for (int i = 8; i < static_cast<int>(columns.size()); ++i) {
-        if (columns[static_cast<size_t>(i)].Caption == caption) {
-            m_model->RemoveColumn(i);
-            UpdateListViewCount();
-            return;
-        }
-    }
+ListView* MainWindow::View() const {
+    return m_listPanel->View();
 }
 
 void MainWindow::AdjustColumnWidth() {
-    // Only the rows on screen are measured (the header's precision is 0).
-    for (int c = 2; c < m_model->columnCount(); ++c) {
-        m_listView->resizeColumnToContents(c);
-        m_listView->setColumnWidth(c, m_listView->columnWidth(c) + 10);
-    }
+    m_listPanel->AdjustColumnWidth();
 }
 
 void MainWindow::ListView1ContextPopup(const QPoint& pos) {
-    if (pos.y() >= 20 + m_listView->horizontalHeader()->height() &&
-        !m_listView->horizontalHeader()->geometry().contains(pos))
-        return;
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("ListViewColumnMenu"));
-    QAction* autoWidth = menu.addAction(ToQ(DirectText(texts::kAutoWidth)));
-    connect(autoWidth, &QAction::triggered, this, &MainWindow::AdjustColumnWidth);
-    const SettingsFile settings(m_settingsPath);
-    const std::pair<TextKey, BoolSetting> entries[] = {{texts::kCreateTimeColumn, settings::kShowCreateTime},
-                                                       {texts::kModifyTimeColumn, settings::kShowModifyTime},
-                                                       {texts::kDirectory, settings::kShowDirectory}};
-    for (const auto& [key, setting] : entries) {
-        QAction* action = menu.addAction(ToQ(DirectText(key)));
-        action->setCheckable(true);
-        action->setChecked(settings.Read(setting));
-        // The handler flips the mark itself.
-        connect(action, &QAction::triggered, this, [this, action](bool checked) {
-            action->setChecked(!checked);
-            MenuItemClick(action);
-        });
-    }
-    menu.exec(m_listView->mapToGlobal(pos) + QPoint(10, 5));
+    m_listPanel->ShowColumnMenu(pos);
 }
 
 void MainWindow::MenuItemClick(QAction* item) {
-    auto* menu = qobject_cast<QMenu*>(item->parent());
-    const int position = menu ? static_cast<int>(menu->actions().indexOf(item)) : -1;
-    if (position < 1 || position > 3) return;
-    item->setChecked(!item->isChecked());
-    const bool on = item->isChecked();
-    const ColumnKind kinds[] = {ColumnKind::CreateTime, ColumnKind::ModifyTime, ColumnKind::Directory};
-    const BoolSetting flags[] = {settings::kShowCreateTime, settings::kShowModifyTime,
-                                 settings::kShowDirectory};
-    const TextKey captions[] = {texts::kCreateTimeColumn, texts::kModifyTimeColumn, texts::kDirectory};
-    const size_t k = static_cast<size_t>(position - 1);
-    WriteSettingText(m_settingsPath, kSettingSection, flags[k].Key, on ? "1" : "0");
-    const QString caption = ToQ(DirectText(captions[k]));
-    if (on) {
-        if (m_model->ColumnOfKind(kinds[k]) >= 0) return;
-        int index = 8;
-        for (size_t before = 0; before < k; ++before)
-            if (m_model->ColumnOfKind(kinds[before]) >= 0) ++index;
-        AddColumnToListView(kinds[k], caption, index, 130);
-        const int last = m_model->columnCount() - 1;
-        if (kinds[k] == ColumnKind::ModifyTime)
-            WriteSettingText(m_settingsPath, kSettingSection, settings::kModifyTimeIndex.Key,
-                             std::to_string(last));
-        else if (kinds[k] == ColumnKind::Directory)
-            WriteSettingText(m_settingsPath, kSettingSection, settings::kDirectoryIndex.Key,
-                             std::to_string(last));
-    } else {
-        const int column = m_model->ColumnOfKind(kinds[k]);
-        if (column >= 0) DeleteColumnByName(m_model->Columns()[static_cast<size_t>(column)].Caption);
-    }
+    m_listPanel->ToggleOptionalColumn(item);
 }
 
-std::string MainWindow::RowCellText(size_t row, ColumnKind kind) {
-    if (kind == ColumnKind::NewFileName) return NewNameForRow(row);
-    return m_files.CellText(row, kind);
+QMenu* MainWindow::ShowRowMenu(const QPoint& viewportPos) {
+    return m_listPanel->ShowRowMenu(viewportPos);
+}
+
+void MainWindow::ListView1DblClick() {
+    m_listPanel->EditNewName();
+}
+
+void MainWindow::EditExitHandler() {
+    m_listPanel->FinishEdit();
+}
+
+void MainWindow::NewNameEdited() {
+    ForgetShownNames();
+    UpdateListViewCount();
 }
 
 void MainWindow::ListView1ColumnClick(int column) {
-    const ColumnKind kind = m_model->KindOfColumn(column);
+    const ColumnKind kind = m_listPanel->Model()->KindOfColumn(column);
     // The new names are computed from the order before the sort.
     const RowNameFunction newName = ShownNewNames(ReadRenameOptions());
     const RowTextFunction rowName = [this, &newName](size_t row) {
@@ -244,23 +178,14 @@ void MainWindow::ListView1ColumnClick(int column) {
     if (m_files.ListView1ColumnClick(column, kind, rowName)) UpdateListViewCount();
 }
 
-std::vector<size_t> MainWindow::SelectedRows() const {
-    std::vector<size_t> rows;
-    for (const QModelIndex& index : m_listView->selectionModel()->selectedRows())
-        rows.push_back(static_cast<size_t>(index.row()));
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
 void MainWindow::ComboBoxFilterChange() {
-    m_files.ComboBoxFilterChange(ToStd(m_filter->currentText()), m_ignoreExt->isChecked());
+    m_files.ComboBoxFilterChange(ToStd(m_wholePage->FilterText()), m_switchesPage->IgnoreExt());
     ForgetShownNames();
 }
 
 void MainWindow::LabelSelectAllClick() {
     m_files.LabelSelectAllClick();
-    m_listView->setFocus();
-    m_listView->selectAll();
+    m_listPanel->SelectAllRows();
 }
 
 void MainWindow::LabelSelectInvertClick() {
@@ -278,9 +203,7 @@ void MainWindow::BitBtnRefreshClick() {
 // ---- Text mode: the new names as lines ----
 
 void MainWindow::ShowTextModeLines() {
-    m_fillingMemo1 = true;
-    m_memo1->setPlainText(ToQ(m_textMode->MemoText()));
-    m_fillingMemo1 = false;
+    m_textModePage->ShowLines(ToQ(m_textMode->MemoText()));
 }
 
 void MainWindow::AddFileNameToMemo() {
@@ -289,35 +212,41 @@ void MainWindow::AddFileNameToMemo() {
 }
 
 void MainWindow::Memo1Change() {
-    if (m_fillingMemo1) return;
-    m_textMode->Memo1Change(ToStd(m_memo1->toPlainText()));
+    m_textMode->Memo1Change(ToStd(m_textModePage->Lines()));
     ForgetShownNames();
 }
 
-void MainWindow::TextModeButtonClick(int which) {
-    m_textMode->SetSearchText(ToStd(m_textReplace->currentText()));
-    m_textMode->SetReplaceText(ToStd(m_textReplaceTo->currentText()));
-    ReplaceResult result;
-    if (which == 0) {
-        result = m_textMode->SpeedButtonTextReplaceClick();
-    } else if (which == 1) {
-        result = m_textMode->SpeedButtonCancelReplaceClick();
-        m_textReplace->setEditText(QString());
-        m_textReplaceTo->setEditText(QString());
-    } else if (which == 2) {
-        m_textMode->SpeedButtonCaseClick();
-    } else {
-        m_textMode->SpeedButtonTextRegexClick();
-    }
+void MainWindow::SpeedButtonTextReplaceClick() {
+    m_textMode->SetSearchText(ToStd(m_textModePage->SearchText()));
+    m_textMode->SetReplaceText(ToStd(m_textModePage->ReplaceText()));
+    if (m_textMode->SpeedButtonTextReplaceClick().MemoChanged) ShowTextModeLines();
+    ShowReplaceState();
+}
+
+void MainWindow::SpeedButtonCancelReplaceClick() {
+    m_textMode->SetSearchText(ToStd(m_textModePage->SearchText()));
+    m_textMode->SetReplaceText(ToStd(m_textModePage->ReplaceText()));
+    const ReplaceResult result = m_textMode->SpeedButtonCancelReplaceClick();
+    m_textModePage->ClearReplaceTexts();
     if (result.MemoChanged) ShowTextModeLines();
+    ShowReplaceState();
+}
+
+void MainWindow::SpeedButtonCaseClick() {
+    m_textMode->SpeedButtonCaseClick();
+    ShowReplaceState();
+}
+
+void MainWindow::SpeedButtonTextRegexClick() {
+    m_textMode->SpeedButtonTextRegexClick();
+    ShowReplaceState();
+}
+
+// The replace bar shows the editor's state; the names may have changed with it.
+void MainWindow::ShowReplaceState() {
     ForgetShownNames();
-    m_cancelReplace->setEnabled(m_textMode->CancelReplaceEnabled());
-    auto* matchCase = findChild<QToolButton*>(QStringLiteral("SpeedButtonCase"));
-    auto* regex = findChild<QToolButton*>(QStringLiteral("SpeedButtonTextRegex"));
-    matchCase->setChecked(m_textMode->TextMatchCaseOn());
-    matchCase->setIcon(ToolIcon(m_textMode->MatchCaseImageIndex()));
-    regex->setChecked(m_textMode->TextRegexOn());
-    regex->setIcon(ToolIcon(m_textMode->RegexImageIndex()));
+    m_textModePage->ShowReplaceState(m_textMode->CancelReplaceEnabled(), m_textMode->TextMatchCaseOn(),
+                                     m_textMode->TextRegexOn());
 }
 
 // ---- Adding and importing ----

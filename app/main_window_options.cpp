@@ -1,8 +1,11 @@
 // The option pages: reading them into RenameOptions, the reset, profiles and the controls that
 // act on each other.
 #include "app/dialogs.h"
+#include "app/list_panel.h"
 #include "app/list_view.h"
 #include "app/main_window.h"
+#include "app/pages/option_page.h"
+#include "app/pages/replace_page.h"
 #include "app/plan_marks.h"
 #include "app/qt_text.h"
 #include "config/input_history.h"
@@ -37,41 +40,39 @@
 namespace norvanta {
 namespace {
 
-std::string ComboText(const QComboBox* box) {
-    return ToStd(box->currentText());
-}
-
-// An exclusive radio button cannot be unchecked directly.
-void UncheckRadio(QRadioButton* radio) {
-    if (!radio->isChecked()) return;
-    radio->setAutoExclusive(false);
-    radio->setChecked(false);
-    radio->setAutoExclusive(true);
-}
-
-void SetSpinText(QSpinBox* spin, const std::string& text) {
-    spin->setValue(std::clamp(SpinEditValue(text), spin->minimum(), spin->maximum()));
+// The profile file's order: a radio group's last ticked button wins when it is read back.
+Profile InKeyOrder(const Profile& read) {
+    Profile profile;
+    for (const ProfileKey& key : ProfileKeys()) {
+        const ProfileEntry* entry = read.Find(key.Name);
+        profile.Entries.push_back(entry ? *entry : ProfileEntry{std::string(key.Name), key.Kind, {}, false});
+    }
+    return profile;
 }
 
 } // namespace
 
-void MainWindow::TagBoxPicked(QComboBox* box) {
-    // A picked description stands for its tag: the box shows the tag the rules will read.
-    const std::string text = ComboText(box);
-    const std::string tag = TagFromDescription(m_tagDescriptions, text);
-    if (tag == text) return;
-    QSignalBlocker block(box);
-    box->setCurrentIndex(-1);
-    box->setEditText(ToQ(tag));
+Profile MainWindow::PagesProfile() const {
+    Profile read;
+    for (const OptionPage* page : m_optionPages)
+        page->Read(read);
+    return read;
+}
+
+OptionPage* MainWindow::PageOf(std::string_view name) const {
+    for (OptionPage* page : m_optionPages)
+        if (page->Owns(name)) return page;
+    return nullptr;
 }
 
 Profile MainWindow::OptionSnapshot() const {
-    Profile snapshot = CurrentProfile();
+    const Profile read = PagesProfile();
+    Profile snapshot = InKeyOrder(read);
     for (const std::string_view name :
          {kSpinEditDeletePosition, kSpinEditDeletePositionNum, kSpinEditDeleteTextNum}) {
-        const auto* spin = findChild<QSpinBox*>(ToQ(name));
-        snapshot.Entries.push_back(
-            {std::string(name), ProfileKind::Spin, spin ? ToStd(spin->cleanText()) : "0", false});
+        const ProfileEntry* entry = read.Find(name);
+        snapshot.Entries.push_back(entry ? *entry
+                                         : ProfileEntry{std::string(name), ProfileKind::Spin, "0", false});
     }
     return snapshot;
 }
@@ -89,14 +90,13 @@ void MainWindow::ResetRenameOption() {
     RenameOptions options = ReadRenameOptions();
     norvanta::ResetRenameOption(options);
     Profile reset = ProfileFromOptions(options, m_language.AsTextLookup());
-    // The text mode's names and the script are no options: a reset leaves them.
-    std::erase_if(reset.Entries,
-                  [](const ProfileEntry& e) { return e.Name == "Memo1" || e.Name == "Memo2"; });
     for (const auto& [name, value] : {std::pair{kSpinEditDeletePosition, options.DeletePosition},
                                       std::pair{kSpinEditDeletePositionNum, options.DeletePositionCount},
                                       std::pair{kSpinEditDeleteTextNum, options.DeleteTextCount}})
         reset.Entries.push_back({std::string(name), ProfileKind::Spin, std::to_string(value), false});
-    ApplyProfileEntries(reset);
+    for (OptionPage* page : m_optionPages)
+        page->Reset(reset);
+    UpdateFileName();
 }
 
 void MainWindow::MenuResetClick() {
@@ -113,8 +113,7 @@ void MainWindow::UpdateFileName() {
 // box it comes from. The new names are computed without it.
 bool MainWindow::ShowOptionProblem(const Result<void>& checked) {
     const QString message = checked ? QString() : ToQ(checked.error().Message);
-    const bool wasShown = !m_memoReplace->toolTip().isEmpty();
-    m_memoReplace->setToolTip(message);
+    const bool wasShown = m_replacePage->ShowProblem(message);
     m_statusPanel->setStyleSheet(checked ? QString() : QStringLiteral("color: red;"));
     if (!checked)
         m_statusPanel->setText(message);
@@ -130,7 +129,7 @@ void MainWindow::ForgetShownNames() {
 
 void MainWindow::ShowPlanMarks() {
     ForgetShownNames();
-    m_model->Repaint();
+    m_listPanel->Model()->Repaint();
     const RenamePlan* plan = m_planMarks->Current();
     size_t conflicts = 0;
     // Rows a run has settled show what happened, not what would.
@@ -150,12 +149,7 @@ void MainWindow::JumpToFirstConflict() {
     if (!plan) return;
     for (size_t row = 0; row < plan->Rows.size() && row < m_files.RowCount(); ++row) {
         if (!Fails(plan->Rows[row].Result) || !m_files.Status(row).empty()) continue;
-        const QModelIndex cell = m_model->index(static_cast<int>(row), 0);
-        m_listView->setCurrentIndex(cell);
-        m_listView->selectionModel()->select(cell,
-                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        m_listView->scrollTo(cell);
-        m_listView->setFocus();
+        m_listPanel->ShowRow(row);
         return;
     }
 }
@@ -205,165 +199,16 @@ std::string MainWindow::NewNameForRow(size_t row) {
     return m_memoName;
 }
 
-void MainWindow::ComboBoxDeleteDirectionChange() {
-    m_deleteTextNum->setEnabled(m_deleteDirection->currentIndex() < 2);
-    UpdateFileName();
-}
-
-void MainWindow::ComboBoxTemplateChange() {
-    const QString text = m_template->currentText();
-    if (text == QString::fromUtf8("预设模板"))
-        m_templateAdd->setEditText(QString());
-    else
-        m_templateAdd->setEditText(ToQ(TagFromDescription(m_tagDescriptions, ToStd(text))));
-    UpdateFileName();
-}
-
-void MainWindow::LabelAddTemplateClick() {
-    const QString text = m_templateAdd->currentText();
-    for (int i = 0; i < m_template->count(); ++i)
-        if (m_template->itemText(i) == text) return;
-    QSignalBlocker block(m_template);
-    const QString current = m_template->currentText();
-    m_template->insertItem(0, text);
-    m_template->setEditText(current);
-}
-
-void MainWindow::AddComboboxItem(QComboBox* box) {
-    std::vector<std::string> items;
-    for (int i = 0; i < box->count(); ++i)
-        items.push_back(ToStd(box->itemText(i)));
-    const int chosen = norvanta::AddComboboxItem(items, ToStd(box->currentText()));
-    if (chosen < 0) return;
-    QSignalBlocker block(box);
-    box->clear();
-    for (const auto& item : items)
-        box->addItem(ToQ(item));
-    box->setCurrentIndex(chosen);
-}
-
-bool MainWindow::DeleteComboboxItem(QComboBox* box, QKeyEvent* key) {
-    if (key->key() != Qt::Key_Delete || !(key->modifiers() & Qt::AltModifier)) return false;
-    const int chosen = box->currentIndex();
-    if (chosen < 0) return false;
-    std::vector<std::string> items;
-    for (int i = 0; i < box->count(); ++i)
-        items.push_back(ToStd(box->itemText(i)));
-    const int next = norvanta::DeleteComboboxItem(items, chosen);
-    box->removeItem(chosen);
-    box->setCurrentIndex(next);
-    if (next < 0 && box->isEditable()) box->setEditText(QString());
-    return true;
-}
-
-void MainWindow::ShowTagNote() {
-    QString text = ToQ(TagNoteText(m_language.AsTextLookup()));
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (text.isEmpty()) {
-        m_tagNote->hide();
-        return;
-    }
-    m_tagNoteLabel->setText(text);
-    m_tagNoteLabel->setGeometry(6, 6, m_tagNote->width() - 12, m_tagNote->height() - 12);
-    QPoint pos = QCursor::pos() + QPoint(10, 10);
-    const QRect screen =
-        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
-    if (pos.x() + m_tagNote->width() + 10 > screen.width())
-        pos.setX(screen.width() - m_tagNote->width() - 30);
-    if (pos.y() + m_tagNote->height() > screen.height()) pos.setY(screen.height() - m_tagNote->height() - 70);
-    pos.setX(std::max(0, pos.x()));
-    pos.setY(std::max(0, pos.y()));
-    m_tagNote->move(pos);
-    m_tagNote->show();
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    QComboBox* box = qobject_cast<QComboBox*>(watched);
-    if (!box && watched->parent()) box = qobject_cast<QComboBox*>(watched->parent());
-    switch (event->type()) {
-    case QEvent::FocusIn:
-        if (box == m_fileName) {
-            for (QRadioButton* radio : {m_radioUppercase, m_radioLowercase, m_radioFirstUppercase,
-                                        m_radioRandomNumber, m_radioIncreaseNumber, m_radioNoChange1})
-                UncheckRadio(radio);
-            UpdateFileName();
-        } else if (box == m_extName) {
-            for (QRadioButton* radio :
-                 {m_radioUppercaseExt, m_radioLowercaseExt, m_radioNoChange2, m_radioDeleteExt})
-                UncheckRadio(radio);
-            UpdateFileName();
-        }
-        break;
-    case QEvent::FocusOut:
-        if (box && box != m_template && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
-            AddComboboxItem(box);
-        break;
-    case QEvent::KeyPress:
-        if (box && DeleteComboboxItem(box, static_cast<QKeyEvent*>(event))) return true;
-        break;
-    case QEvent::MouseButtonRelease:
-        if (watched == m_labelAddTemplate)
-            LabelAddTemplateClick();
-        else if (watched == m_labelSelectAll)
-            LabelSelectAllClick();
-        else if (watched == m_labelSelectInvert)
-            LabelSelectInvertClick();
-        break;
-    case QEvent::Enter:
-    case QEvent::MouseMove:
-        if (watched == m_label27) ShowTagNote();
-        break;
-    case QEvent::Leave:
-        if (watched == m_label27) m_tagNote->hide();
-        break;
-    default:
-        break;
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
 // ---- Profiles ----
 
 Profile MainWindow::CurrentProfile() const {
-    Profile profile;
-    for (const ProfileKey& key : ProfileKeys()) {
-        QWidget* widget = FindControl(key.Name);
-        ProfileEntry entry{std::string(key.Name), key.Kind, {}, false};
-        if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
-            entry.Text = ToStd(memo->toPlainText());
-        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
-            entry.Checked = button->isChecked();
-        else if (auto* combo = qobject_cast<QComboBox*>(widget))
-            entry.Text = ToStd(combo->currentText());
-        else if (auto* spin = qobject_cast<QSpinBox*>(widget))
-            entry.Text = ToStd(spin->cleanText());
-        profile.Entries.push_back(std::move(entry));
-    }
-    return profile;
+    return InKeyOrder(PagesProfile());
 }
 
 void MainWindow::ApplyProfileEntries(const Profile& profile) {
-    for (const ProfileEntry& entry : profile.Entries) {
-        QWidget* widget = FindControl(entry.Name);
-        if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
-            memo->setPlainText(ToQ(entry.Text));
-        } else if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
-            if (entry.Checked)
-                radio->setChecked(true);
-            else
-                UncheckRadio(radio);
-        } else if (auto* check = qobject_cast<QCheckBox*>(widget)) {
-            check->setChecked(entry.Checked);
-        } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-            if (combo->isEditable()) {
-                combo->setEditText(ToQ(entry.Text));
-            } else {
-                combo->setCurrentIndex(combo->findText(ToQ(entry.Text), Qt::MatchExactly));
-            }
-        } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
-            SetSpinText(spin, entry.Text);
-        }
-    }
+    // Entry by entry in the profile's order, as the controls' handlers saw them before.
+    for (const ProfileEntry& entry : profile.Entries)
+        if (OptionPage* page = PageOf(entry.Name)) page->Apply(Profile{{entry}});
     UpdateFileName();
 }
 

@@ -1,0 +1,249 @@
+// The list panel's view: columns, selection, the extension boxes and the links under the list.
+#include "app/list_panel.h"
+
+#include "app/list_view.h"
+#include "app/pages/controls.h"
+#include "app/qt_text.h"
+#include "config/language.h"
+#include "config/settings_file.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelection>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+
+namespace norvanta {
+
+ListPanel::ListPanel(FileListModel& files, QWidget* parent) : QWidget(parent), m_files(files) {
+    setObjectName(QStringLiteral("Panel2"));
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(4, 0, 4, 2);
+    v->setSpacing(2);
+    m_listView = new ListView(this);
+    m_listView->setObjectName(QStringLiteral("ListView1"));
+    m_model = new ListViewModel(m_files, this);
+    m_model->setObjectName(QStringLiteral("ListView1Model"));
+    m_listView->setModel(m_model);
+    v->addWidget(m_listView, 1);
+
+    auto* strip = new QHBoxLayout;
+    m_labelSelectAll = NamedLabel(this, "LabelSelectAll", "全选");
+    m_labelSelectInvert = NamedLabel(this, "LabelSelectInvert", "反选");
+    for (QLabel* label : {m_labelSelectAll, m_labelSelectInvert}) {
+        MakeLinkLabel(label);
+        label->installEventFilter(this);
+        strip->addWidget(label);
+    }
+    m_panel3 = Named<QWidget>(this, "Panel3");
+    auto* boxes = new QHBoxLayout(m_panel3);
+    boxes->setContentsMargins(8, 0, 0, 0);
+    boxes->addStretch(1);
+    strip->addWidget(m_panel3, 1);
+    v->addLayout(strip);
+}
+
+void ListPanel::SetFiles(std::string settingsPath, std::string languagePath) {
+    m_settingsPath = std::move(settingsPath);
+    m_languagePath = std::move(languagePath);
+}
+
+std::string ListPanel::DirectText(const TextKey& key) const {
+    return ReadLanguageText(key, m_languagePath);
+}
+
+bool ListPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (watched == m_labelSelectAll)
+            emit selectAllClicked();
+        else if (watched == m_labelSelectInvert)
+            emit selectInvertClicked();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- Columns ----
+
+void ListPanel::CreateColumns(const SettingsFile& settings, const LanguageTable& language) {
+    const auto caption = [&language](const TextKey& key) { return ToQ(language.Lookup(key)); };
+    AddColumnToListView(ColumnKind::RowNumber, caption(texts::kNo), 0, 45);
+    AddColumnToListView(ColumnKind::Icon, QString(), 1, 22);
+    AddColumnToListView(ColumnKind::FileName, caption(texts::kFileName), 2, 192);
+    AddColumnToListView(ColumnKind::NewFileName, caption(texts::kNewFileName), 3, 192);
+    AddColumnToListView(ColumnKind::Status, caption(texts::kStatus), 4, 70);
+    AddColumnToListView(ColumnKind::Extension, caption(texts::kExtension), 5, 65);
+    AddColumnToListView(ColumnKind::Size, caption(texts::kSize), 6, 70);
+    AddColumnToListView(ColumnKind::FilePath, caption(texts::kFilePath), 7, 100);
+    if (settings.Read(settings::kShowCreateTime))
+        AddColumnToListView(ColumnKind::CreateTime, caption(texts::kCreateTimeColumn), -1, 130);
+    if (settings.Read(settings::kShowModifyTime))
+        AddColumnToListView(ColumnKind::ModifyTime, caption(texts::kModifyTimeColumn), -1, 130);
+    if (settings.Read(settings::kShowDirectory))
+        AddColumnToListView(ColumnKind::Directory, caption(texts::kDirectory), -1, 130);
+    const TextLookup direct = LanguageFileLookup(m_languagePath);
+    const auto status = [&](const TextKey& key, const char* mark) {
+        return std::string(mark) + direct(key.Key, key.Default);
+    };
+    m_model->SetStatusTexts(
+        {status(texts::kFailed, "x "), status(texts::kNoExist, "x "), status(texts::kSame, "x ")},
+        status(texts::kSucceed, "√ "));
+    m_model->SetNewNameProvider([this](size_t row) { return m_window.NewName(row); });
+}
+
+void ListPanel::AddColumnToListView(ColumnKind kind, const QString& caption, int index, int width) {
+    const int count = m_model->columnCount();
+    if (index < 0 || index > count) index = count;
+    m_model->InsertColumn(index, kind, caption);
+    m_listView->setColumnWidth(index, width);
+    m_listView->horizontalHeader()->setSortIndicatorShown(false);
+    m_files.UpdateListViewCount();
+}
+
+void ListPanel::DeleteColumnByName(const QString& caption) {
+    m_listView->horizontalHeader()->setSortIndicatorShown(false);
+    const auto& columns = m_model->Columns();
+    for (int i = 8; i < static_cast<int>(columns.size()); ++i) {
+        if (columns[static_cast<size_t>(i)].Caption == caption) {
+            m_model->RemoveColumn(i);
+            m_files.UpdateListViewCount();
+            return;
+        }
+    }
+}
+
+void ListPanel::AdjustColumnWidth() {
+    // Only the rows on screen are measured (the header's precision is 0).
+    for (int c = 2; c < m_model->columnCount(); ++c) {
+        m_listView->resizeColumnToContents(c);
+        m_listView->setColumnWidth(c, m_listView->columnWidth(c) + 10);
+    }
+}
+
+void ListPanel::ShowColumnMenu(const QPoint& pos) {
+    if (pos.y() >= 20 + m_listView->horizontalHeader()->height() &&
+        !m_listView->horizontalHeader()->geometry().contains(pos))
+        return;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("ListViewColumnMenu"));
+    QAction* autoWidth = menu.addAction(ToQ(DirectText(texts::kAutoWidth)));
+    connect(autoWidth, &QAction::triggered, this, &ListPanel::AdjustColumnWidth);
+    const SettingsFile settings(m_settingsPath);
+    const std::pair<TextKey, BoolSetting> entries[] = {{texts::kCreateTimeColumn, settings::kShowCreateTime},
+                                                       {texts::kModifyTimeColumn, settings::kShowModifyTime},
+                                                       {texts::kDirectory, settings::kShowDirectory}};
+    for (const auto& [key, setting] : entries) {
+        QAction* action = menu.addAction(ToQ(DirectText(key)));
+        action->setCheckable(true);
+        action->setChecked(settings.Read(setting));
+        // The handler flips the mark itself.
+        connect(action, &QAction::triggered, this, [this, action](bool checked) {
+            action->setChecked(!checked);
+            ToggleOptionalColumn(action);
+        });
+    }
+    menu.exec(m_listView->mapToGlobal(pos) + QPoint(10, 5));
+}
+
+void ListPanel::ToggleOptionalColumn(QAction* item) {
+    auto* menu = qobject_cast<QMenu*>(item->parent());
+    const int position = menu ? static_cast<int>(menu->actions().indexOf(item)) : -1;
+    if (position < 1 || position > 3) return;
+    item->setChecked(!item->isChecked());
+    const bool on = item->isChecked();
+    const ColumnKind kinds[] = {ColumnKind::CreateTime, ColumnKind::ModifyTime, ColumnKind::Directory};
+    const BoolSetting flags[] = {settings::kShowCreateTime, settings::kShowModifyTime,
+                                 settings::kShowDirectory};
+    const TextKey captions[] = {texts::kCreateTimeColumn, texts::kModifyTimeColumn, texts::kDirectory};
+    const size_t k = static_cast<size_t>(position - 1);
+    WriteSettingText(m_settingsPath, kSettingSection, flags[k].Key, on ? "1" : "0");
+    const QString caption = ToQ(DirectText(captions[k]));
+    if (on) {
+        if (m_model->ColumnOfKind(kinds[k]) >= 0) return;
+        int index = 8;
+        for (size_t before = 0; before < k; ++before)
+            if (m_model->ColumnOfKind(kinds[before]) >= 0) ++index;
+        AddColumnToListView(kinds[k], caption, index, 130);
+        const int last = m_model->columnCount() - 1;
+        if (kinds[k] == ColumnKind::ModifyTime)
+            WriteSettingText(m_settingsPath, kSettingSection, settings::kModifyTimeIndex.Key,
+                             std::to_string(last));
+        else if (kinds[k] == ColumnKind::Directory)
+            WriteSettingText(m_settingsPath, kSettingSection, settings::kDirectoryIndex.Key,
+                             std::to_string(last));
+    } else {
+        const int column = m_model->ColumnOfKind(kinds[k]);
+        if (column >= 0) DeleteColumnByName(m_model->Columns()[static_cast<size_t>(column)].Caption);
+    }
+}
+
+void ListPanel::ShowSortIndicator(int column, bool ascending) {
+    auto* header = m_listView->horizontalHeader();
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+// ---- Rows ----
+
+std::vector<size_t> ListPanel::SelectedRows() const {
+    std::vector<size_t> rows;
+    for (const QModelIndex& index : m_listView->selectionModel()->selectedRows())
+        rows.push_back(static_cast<size_t>(index.row()));
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void ListPanel::SelectRows(const std::vector<size_t>& rows) {
+    QItemSelection selection;
+    const int last = m_model->columnCount() - 1;
+    for (size_t row : rows) {
+        if (row >= m_files.RowCount()) continue;
+        const int r = static_cast<int>(row);
+        selection.select(m_model->index(r, 0), m_model->index(r, last));
+    }
+    m_listView->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (!rows.empty() && rows.front() < m_files.RowCount())
+        m_listView->selectionModel()->setCurrentIndex(m_model->index(static_cast<int>(rows.front()), 0),
+                                                      QItemSelectionModel::NoUpdate);
+}
+
+void ListPanel::SelectAllRows() {
+    m_listView->setFocus();
+    m_listView->selectAll();
+}
+
+void ListPanel::ShowRow(size_t row) {
+    const QModelIndex cell = m_model->index(static_cast<int>(row), 0);
+    m_listView->setCurrentIndex(cell);
+    m_listView->selectionModel()->select(cell,
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_listView->scrollTo(cell);
+    m_listView->setFocus();
+}
+
+void ListPanel::ShowExtensionBoxes() {
+    ClearExtensionBoxes();
+    auto* layout = static_cast<QHBoxLayout*>(m_panel3->layout());
+    const auto& boxes = m_files.ExtensionBoxes();
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        auto* box = new QCheckBox(ToQ(boxes[i].Caption), m_panel3);
+        box->setChecked(boxes[i].Checked);
+        connect(box, &QCheckBox::clicked, this, [this, i](bool checked) {
+            m_files.SetExtensionBoxChecked(i, checked);
+            emit extensionBoxClicked();
+        });
+        layout->insertWidget(layout->count() - 1, box);
+        m_extensionBoxes.push_back(box);
+    }
+}
+
+void ListPanel::ClearExtensionBoxes() {
+    for (QCheckBox* box : m_extensionBoxes)
+        delete box;
+    m_extensionBoxes.clear();
+}
+
+} // namespace norvanta

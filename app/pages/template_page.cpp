@@ -1,0 +1,129 @@
+#include "app/pages/template_page.h"
+
+#include "app/pages/controls.h"
+#include "app/qt_text.h"
+#include "config/input_history.h"
+#include "config/language.h"
+#include "config/text_registry.h"
+
+#include <QComboBox>
+#include <QCursor>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QSignalBlocker>
+
+namespace norvanta {
+
+TemplatePage::TemplatePage(QTabWidget* pages) : OptionPage(pages, "TabSheet6", "模板") {
+    auto* g = new QGridLayout(this);
+    m_templateAdd = NamedCombo(this, "ComboBoxTemplateAdd", true);
+    m_labelAddTemplate = NamedLabel(this, "LabelAddTemplate", "添加到→");
+    m_labelAddTemplate->setCursor(Qt::PointingHandCursor);
+    m_labelAddTemplate->setStyleSheet(QStringLiteral("color: #2a6fdb; text-decoration: underline;"));
+    m_template = NamedCombo(this, "ComboBoxTemplate", true);
+    m_template->setPlaceholderText(U("预设模板"));
+    m_label27 = HintLabel(this, "Label27", "？");
+    g->addWidget(m_templateAdd, 0, 0);
+    g->addWidget(m_labelAddTemplate, 0, 1);
+    g->addWidget(m_template, 0, 2);
+    g->addWidget(m_label27, 0, 3);
+    g->setColumnStretch(0, 2);
+    g->setColumnStretch(2, 1);
+    g->setRowStretch(1, 1);
+}
+
+void TemplatePage::FillItems(const LanguageTable& language, const TagDescriptionList& tags,
+                             bool pictureTool) {
+    m_language = &language;
+    m_tags = tags;
+    for (const auto& item : BuiltInHistoryItems("ComboBoxTemplate", language.AsTextLookup(), pictureTool))
+        m_template->addItem(ToQ(item));
+    m_labelAddTemplate->setToolTip(ToQ(language.Lookup(texts::kAddTemplate)));
+}
+
+void TemplatePage::ConnectLayout() {
+    connect(m_templateAdd, &QComboBox::currentTextChanged, this, &OptionPage::changed);
+    connect(m_template, &QComboBox::currentTextChanged, this, &TemplatePage::ComboBoxTemplateChange);
+    m_labelAddTemplate->installEventFilter(this);
+    m_label27->installEventFilter(this);
+    m_label27->setMouseTracking(true);
+}
+
+void TemplatePage::ComboBoxTemplateChange() {
+    const QString text = m_template->currentText();
+    if (text == U("预设模板"))
+        m_templateAdd->setEditText(QString());
+    else
+        m_templateAdd->setEditText(ToQ(TagFromDescription(m_tags, ToStd(text))));
+    emit changed();
+}
+
+void TemplatePage::LabelAddTemplateClick() {
+    const QString text = m_templateAdd->currentText();
+    for (int i = 0; i < m_template->count(); ++i)
+        if (m_template->itemText(i) == text) return;
+    QSignalBlocker block(m_template);
+    const QString current = m_template->currentText();
+    m_template->insertItem(0, text);
+    m_template->setEditText(current);
+}
+
+void TemplatePage::CreateTagNote(QWidget* window) {
+    m_tagNote = new QFrame(window, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    m_tagNote->setObjectName(QStringLiteral("TagNoteWindow"));
+    m_tagNote->resize(230, 440);
+    m_tagNote->setAutoFillBackground(true);
+    m_tagNote->setBackgroundRole(QPalette::ToolTipBase);
+    m_tagNoteLabel = new QLabel(m_tagNote);
+    m_tagNoteLabel->setWordWrap(true);
+    m_tagNoteLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_tagNoteLabel->setForegroundRole(QPalette::ToolTipText);
+    m_tagNoteLabel->setGeometry(6, 6, 230 - 12, 440 - 12);
+    m_tagNote->hide();
+}
+
+void TemplatePage::ShowTagNote() {
+    if (!m_tagNote || !m_language) return;
+    QString text = ToQ(TagNoteText(m_language->AsTextLookup()));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (text.isEmpty()) {
+        m_tagNote->hide();
+        return;
+    }
+    m_tagNoteLabel->setText(text);
+    m_tagNoteLabel->setGeometry(6, 6, m_tagNote->width() - 12, m_tagNote->height() - 12);
+    QPoint pos = QCursor::pos() + QPoint(10, 10);
+    const QRect screen =
+        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
+    if (pos.x() + m_tagNote->width() + 10 > screen.width())
+        pos.setX(screen.width() - m_tagNote->width() - 30);
+    if (pos.y() + m_tagNote->height() > screen.height()) pos.setY(screen.height() - m_tagNote->height() - 70);
+    pos.setX(std::max(0, pos.x()));
+    pos.setY(std::max(0, pos.y()));
+    m_tagNote->move(pos);
+    m_tagNote->show();
+}
+
+bool TemplatePage::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease:
+        if (watched == m_labelAddTemplate) LabelAddTemplateClick();
+        break;
+    case QEvent::Enter:
+    case QEvent::MouseMove:
+        if (watched == m_label27) ShowTagNote();
+        break;
+    case QEvent::Leave:
+        if (watched == m_label27 && m_tagNote) m_tagNote->hide();
+        break;
+    default:
+        break;
+    }
+    return OptionPage::eventFilter(watched, event);
+}
+
+} // namespace norvanta

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/pages/option_page.h"
+
+class QComboBox;
+class QPlainTextEdit;
+class QToolButton;
+
+namespace norvanta {
+
+// Page "文本模式": every new name as a line of Memo1, with find and replace over the lines.
+// The text mode's editor lives in the core; this page shows its lines and its state.
+class TextModePage : public OptionPage {
+    Q_OBJECT
+public:
+    explicit TextModePage(QTabWidget* pages);
+
+    // A reset keeps the lines: they are the names, not an option.
+    void Reset(const Profile& defaults) override;
+    void SetKeyedTexts(const LanguageTable& language) override;
+    void ConnectLayout() override;
+
+    // Shows the editor's lines without reporting them as the user's edit.
+    void ShowLines(const QString& text);
+    QString Lines() const;
+    void ClearLines();
+    QString SearchText() const;
+    QString ReplaceText() const;
+    void ClearReplaceTexts();
+    // The replace bar as the editor's state: the undo button, and the two switches with their
+    // pictures.
+    void ShowReplaceState(bool cancelEnabled, bool matchCase, bool regex);
+
+signals:
+    // The user changed the lines.
+    void linesEdited();
+    void textReplaceClicked();
+    void cancelReplaceClicked();
+    void matchCaseClicked();
+    void regexClicked();
+
+private:
+    QComboBox* m_textReplace = nullptr;
+    QComboBox* m_textReplaceTo = nullptr;
+    QToolButton* m_replace = nullptr;
+    QToolButton* m_cancelReplace = nullptr;
+    QToolButton* m_matchCase = nullptr;
+    QToolButton* m_regex = nullptr;
+    QPlainTextEdit* m_memo1 = nullptr;
+    bool m_showingLines = false;
+};
+
+} // namespace norvanta
