@@ -68,6 +68,28 @@ bool ListPanel::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- Columns ----
 
+namespace {
+
+// The columns the header's menu switches on and off, in the menu's order.
+struct OptionalColumn {
+    ColumnKind Kind;
+    TextKey Caption;
+    BoolSetting Shown;
+};
+constexpr OptionalColumn kOptionalColumns[] = {
+    {ColumnKind::CreateTime, texts::kCreateTimeColumn, settings::kShowCreateTime},
+    {ColumnKind::ModifyTime, texts::kModifyTimeColumn, settings::kShowModifyTime},
+    {ColumnKind::Directory, texts::kDirectory, settings::kShowDirectory},
+    {ColumnKind::DateTaken, texts::kDateTakenColumn, settings::kShowDateTaken},
+    {ColumnKind::Camera, texts::kCameraColumn, settings::kShowCamera},
+    {ColumnKind::Artist, texts::kArtistColumn, settings::kShowArtist},
+    {ColumnKind::Album, texts::kAlbumColumn, settings::kShowAlbum},
+    {ColumnKind::Track, texts::kTrackColumn, settings::kShowTrack},
+    {ColumnKind::Duration, texts::kDurationColumn, settings::kShowDuration},
+};
+
+} // namespace
+
 void ListPanel::CreateColumns(const SettingsFile& settings, const LanguageTable& language) {
     const auto caption = [&language](const TextKey& key) { return ToQ(language.Lookup(key)); };
     AddColumnToListView(ColumnKind::RowNumber, caption(texts::kNo), 0, 45);
@@ -78,12 +100,8 @@ void ListPanel::CreateColumns(const SettingsFile& settings, const LanguageTable&
     AddColumnToListView(ColumnKind::Extension, caption(texts::kExtension), 5, 65);
     AddColumnToListView(ColumnKind::Size, caption(texts::kSize), 6, 70);
     AddColumnToListView(ColumnKind::FilePath, caption(texts::kFilePath), 7, 100);
-    if (settings.Read(settings::kShowCreateTime))
-        AddColumnToListView(ColumnKind::CreateTime, caption(texts::kCreateTimeColumn), -1, 130);
-    if (settings.Read(settings::kShowModifyTime))
-        AddColumnToListView(ColumnKind::ModifyTime, caption(texts::kModifyTimeColumn), -1, 130);
-    if (settings.Read(settings::kShowDirectory))
-        AddColumnToListView(ColumnKind::Directory, caption(texts::kDirectory), -1, 130);
+    for (const OptionalColumn& column : kOptionalColumns)
+        if (settings.Read(column.Shown)) AddColumnToListView(column.Kind, caption(column.Caption), -1, 130);
     const TextLookup direct = LanguageFileLookup(m_languagePath);
     const auto status = [&](const TextKey& key, const char* mark) {
         return std::string(mark) + direct(key.Key, key.Default);
@@ -132,13 +150,14 @@ void ListPanel::ShowColumnMenu(const QPoint& pos) {
     QAction* autoWidth = menu.addAction(ToQ(DirectText(texts::kAutoWidth)));
     connect(autoWidth, &QAction::triggered, this, &ListPanel::AdjustColumnWidth);
     const SettingsFile settings(m_settingsPath);
-    const std::pair<TextKey, BoolSetting> entries[] = {{texts::kCreateTimeColumn, settings::kShowCreateTime},
-                                                       {texts::kModifyTimeColumn, settings::kShowModifyTime},
-                                                       {texts::kDirectory, settings::kShowDirectory}};
-    for (const auto& [key, setting] : entries) {
-        QAction* action = menu.addAction(ToQ(DirectText(key)));
+    for (const OptionalColumn& column : kOptionalColumns) {
+        // The metadata columns come after a line: they read the files' own data.
+        if (column.Kind == ColumnKind::DateTaken) menu.addSeparator();
+        QAction* action = menu.addAction(ToQ(DirectText(column.Caption)));
+        action->setObjectName(QStringLiteral("ColumnMenu") + QString::number(static_cast<int>(column.Kind)));
+        action->setData(static_cast<int>(column.Kind));
         action->setCheckable(true);
-        action->setChecked(settings.Read(setting));
+        action->setChecked(settings.Read(column.Shown));
         // The handler flips the mark itself.
         connect(action, &QAction::triggered, this, [this, action](bool checked) {
             action->setChecked(!checked);
@@ -149,34 +168,35 @@ void ListPanel::ShowColumnMenu(const QPoint& pos) {
 }
 
 void ListPanel::ToggleOptionalColumn(QAction* item) {
+    const OptionalColumn* column = nullptr;
     auto* menu = qobject_cast<QMenu*>(item->parent());
     const int position = menu ? static_cast<int>(menu->actions().indexOf(item)) : -1;
-    if (position < 1 || position > 3) return;
+    for (const OptionalColumn& candidate : kOptionalColumns)
+        if (item->data().isValid() ? item->data().toInt() == static_cast<int>(candidate.Kind)
+                                   : position == 1 + static_cast<int>(&candidate - kOptionalColumns))
+            column = &candidate;
+    if (!column) return;
     item->setChecked(!item->isChecked());
     const bool on = item->isChecked();
-    const ColumnKind kinds[] = {ColumnKind::CreateTime, ColumnKind::ModifyTime, ColumnKind::Directory};
-    const BoolSetting flags[] = {settings::kShowCreateTime, settings::kShowModifyTime,
-                                 settings::kShowDirectory};
-    const TextKey captions[] = {texts::kCreateTimeColumn, texts::kModifyTimeColumn, texts::kDirectory};
-    const size_t k = static_cast<size_t>(position - 1);
-    WriteSettingText(m_settingsPath, kSettingSection, flags[k].Key, on ? "1" : "0");
-    const QString caption = ToQ(DirectText(captions[k]));
+    WriteSettingText(m_settingsPath, kSettingSection, column->Shown.Key, on ? "1" : "0");
+    const QString caption = ToQ(DirectText(column->Caption));
     if (on) {
-        if (m_model->ColumnOfKind(kinds[k]) >= 0) return;
+        if (m_model->ColumnOfKind(column->Kind) >= 0) return;
+        // After the fixed columns, in the menu's order.
         int index = 8;
-        for (size_t before = 0; before < k; ++before)
-            if (m_model->ColumnOfKind(kinds[before]) >= 0) ++index;
-        AddColumnToListView(kinds[k], caption, index, 130);
+        for (const OptionalColumn* before = kOptionalColumns; before != column; ++before)
+            if (m_model->ColumnOfKind(before->Kind) >= 0) ++index;
+        AddColumnToListView(column->Kind, caption, index, 130);
         const int last = m_model->columnCount() - 1;
-        if (kinds[k] == ColumnKind::ModifyTime)
+        if (column->Kind == ColumnKind::ModifyTime)
             WriteSettingText(m_settingsPath, kSettingSection, settings::kModifyTimeIndex.Key,
                              std::to_string(last));
-        else if (kinds[k] == ColumnKind::Directory)
+        else if (column->Kind == ColumnKind::Directory)
             WriteSettingText(m_settingsPath, kSettingSection, settings::kDirectoryIndex.Key,
                              std::to_string(last));
     } else {
-        const int column = m_model->ColumnOfKind(kinds[k]);
-        if (column >= 0) DeleteColumnByName(m_model->Columns()[static_cast<size_t>(column)].Caption);
+        const int shown = m_model->ColumnOfKind(column->Kind);
+        if (shown >= 0) DeleteColumnByName(m_model->Columns()[static_cast<size_t>(shown)].Caption);
     }
 }
 

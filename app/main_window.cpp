@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/metadata_warmer.h"
 #include "app/plan_marks.h"
 
 #include "app/custom_splitter.h"
@@ -177,6 +178,11 @@ void MainWindow::FormCreate() {
     m_listPanel->SetWindow(
         {[this](size_t row) { return NewNameForRow(row); }, [this] { return m_switchesPage->IgnoreExt(); }});
     m_listPanel->CreateColumns(settings, m_language);
+    m_metadataWarmer = new MetadataWarmer(this);
+    connect(m_metadataWarmer, &MetadataWarmer::Progress, this, [this](qint64 done, qint64 total) {
+        m_progressBar->setValue(static_cast<int>(done * 1000 / std::max<qint64>(total, 1)));
+    });
+    connect(m_metadataWarmer, &MetadataWarmer::Finished, this, &MainWindow::MetadataRead);
     m_planMarks = new PlanMarks(this);
     connect(m_planMarks, &PlanMarks::Ready, this, &MainWindow::ShowPlanMarks);
     connect(m_conflictsLabel, &QLabel::linkActivated, this, &MainWindow::JumpToFirstConflict);

@@ -38,6 +38,7 @@ class QWidget;
 namespace norvanta {
 
 class CustomSplitter;
+class MetadataWarmer;
 class PlanMarks;
 class DeletePage;
 class HistoryBoxes;
@@ -156,6 +157,11 @@ public slots:
     void ListView1ContextPopup(const QPoint& pos);
     void MenuItemClick(QAction* item);
     void ListView1ColumnClick(int column);
+    // Sorts by the column at once (the header click, once any metadata it needs is read).
+    void SortByColumn(int column);
+    bool MetadataReading() const;
+    // Lists longer than this read their metadata in the background before such a sort.
+    void SetMetadataReadAtOnce(size_t rows) { m_metadataReadAtOnce = rows; }
     // List view commands: in-place edit of one new name, opening a row's file or folder.
     void ListView1DblClick();
     void EditExitHandler();
@@ -260,6 +266,11 @@ private:
     QLabel* m_statusPanel = nullptr;
     QLabel* m_conflictsLabel = nullptr;
     PlanMarks* m_planMarks = nullptr;
+    // Reads the files' metadata before a sort by a metadata column.
+    MetadataWarmer* m_metadataWarmer = nullptr;
+    int m_pendingSortColumn = -1;
+    size_t m_metadataReadAtOnce = 2000;
+    void MetadataRead();
     QProgressBar* m_progressBar = nullptr;
 
     // Tool bar

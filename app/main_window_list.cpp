@@ -5,6 +5,7 @@
 #include "app/list_panel.h"
 #include "app/list_view.h"
 #include "app/main_window.h"
+#include "app/metadata_warmer.h"
 #include "app/modal_window.h"
 #include "app/pages/switches_page.h"
 #include "app/pages/text_mode_page.h"
@@ -170,12 +171,41 @@ void MainWindow::NewNameEdited() {
 
 void MainWindow::ListView1ColumnClick(int column) {
     const ColumnKind kind = m_listPanel->Model()->KindOfColumn(column);
+    m_metadataWarmer->Cancel();
+    // A sort by the files' own data reads every file first, off the GUI thread, with progress;
+    // short lists are read at once.
+    if (MetadataFieldOfColumn(kind) && m_files.RowCount() > m_metadataReadAtOnce) {
+        m_pendingSortColumn = column;
+        m_progressBar->setRange(0, 1000);
+        m_progressBar->setValue(0);
+        m_progressBar->setVisible(true);
+        UpdateStatusBar(ToQ(DirectText(texts::kReadingMetadata)));
+        m_metadataWarmer->Start(m_files.FileList());
+        return;
+    }
+    SortByColumn(column);
+}
+
+void MainWindow::SortByColumn(int column) {
+    const ColumnKind kind = m_listPanel->Model()->KindOfColumn(column);
     // The new names are computed from the order before the sort.
     const RowNameFunction newName = ShownNewNames(ReadRenameOptions());
     const RowTextFunction rowName = [this, &newName](size_t row) {
         return newName(row, std::string(m_files.Path(row)), m_files.IsChecked(row));
     };
     if (m_files.ListView1ColumnClick(column, kind, rowName)) UpdateListViewCount();
+}
+
+bool MainWindow::MetadataReading() const {
+    return m_metadataWarmer->Running();
+}
+
+void MainWindow::MetadataRead() {
+    m_progressBar->setVisible(false);
+    const int column = m_pendingSortColumn;
+    m_pendingSortColumn = -1;
+    UpdateStatusBar();
+    if (column >= 0 && column < m_listPanel->Model()->columnCount()) SortByColumn(column);
 }
 
 void MainWindow::ComboBoxFilterChange() {

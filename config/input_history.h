@@ -1,7 +1,7 @@
 #pragma once
 
-#include "config/settings_file.h"
 #include "base/text_lookup.h"
+#include "config/settings_file.h"
 
 #include <string>
 #include <string_view>

@@ -47,6 +47,12 @@ inline constexpr BoolSetting kShowText{kSettingSection, "ShowText", true};
 inline constexpr BoolSetting kShowCreateTime{kSettingSection, "ShowCreateTime", false};
 inline constexpr BoolSetting kShowModifyTime{kSettingSection, "ShowModifyTime", false};
 inline constexpr BoolSetting kShowDirectory{kSettingSection, "ShowDirectory", false};
+inline constexpr BoolSetting kShowDateTaken{kSettingSection, "ShowDateTaken", false};
+inline constexpr BoolSetting kShowCamera{kSettingSection, "ShowCamera", false};
+inline constexpr BoolSetting kShowArtist{kSettingSection, "ShowArtist", false};
+inline constexpr BoolSetting kShowAlbum{kSettingSection, "ShowAlbum", false};
+inline constexpr BoolSetting kShowTrack{kSettingSection, "ShowTrack", false};
+inline constexpr BoolSetting kShowDuration{kSettingSection, "ShowDuration", false};
 inline constexpr IntSetting kModifyTimeIndex{kSettingSection, "ModifyTimeIndex", -1};
 inline constexpr IntSetting kDirectoryIndex{kSettingSection, "DirectoryIndex", -1};
 // Read as an integer at start and in the settings dialog, as a boolean at close.

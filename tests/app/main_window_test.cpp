@@ -12,6 +12,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -33,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <unistd.h>
 
 using namespace norvanta;
@@ -432,6 +434,64 @@ private slots:
         QCOMPARE(Cell(1, 4), QString());
         Action("MenuRename")->trigger();
         QVERIFY(fs::exists(*m_files / "track (10).txt"));
+    }
+
+    // Holiday photos numbered per day taken, days in order: the date-taken column switched on
+    // from the header's menu, a sort by it (read in the background), the counter per name.
+    void photosNumberedPerDayTaken_data() {
+        QTest::addColumn<int>("readAtOnce");
+        QTest::newRow("read at once") << 100;
+        QTest::newRow("read in the background") << 0;
+    }
+    void photosNumberedPerDayTaken() {
+        QFETCH(int, readAtOnce);
+        const std::string data = std::string(NORVANTA_TEST_DATA_DIR) + "/metadata/";
+        const std::pair<const char*, const char*> photos[] = {
+            {"dated.tif", "IMG_0001.tif"},        // 2024-07-03
+            {"dated.png", "IMG_0002.png"},        // 2024-07-02 18:00:05
+            {"camera.jpeg", "PXL_20240703.jpeg"}, // 2024-07-01 09:15:30
+            {"dated.png", "Screenshot.png"},      // 2024-07-02 18:00:05
+        };
+        fs::create_directories(*m_files / "holiday");
+        for (const auto& [fixture, name] : photos)
+            fs::copy_file(data + fixture, *m_files / (std::string("holiday/") + name));
+        qputenv("XDG_STATE_HOME", QByteArray::fromStdString(*m_program / "state"));
+        auto& w = Open({*m_files / "holiday"});
+        w.SetMetadataReadAtOnce(static_cast<size_t>(readAtOnce));
+        QCOMPARE(w.Model()->rowCount(), 4);
+
+        auto* header = w.View()->horizontalHeader();
+        QMenu* menu = nullptr;
+        QTimer::singleShot(0, [&menu] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* action : menu->actions())
+                if (action->text() == U("拍摄日期")) action->trigger();
+            menu->close();
+        });
+        w.ListView1ContextPopup(header->geometry().center());
+        const int column = w.Model()->ColumnOfKind(ColumnKind::DateTaken);
+        QVERIFY(column >= 0);
+        QCOMPARE(ReadFileText(SettingsPath()).find("ShowDateTaken=1") != std::string::npos, true);
+        QCOMPARE(Cell(0, column), QStringLiteral("2024-07-03 07:45:00"));
+
+        w.ListView1ColumnClick(column);
+        QTRY_VERIFY(!w.MetadataReading());
+        QCOMPARE(Cell(0, 2), QStringLiteral("PXL_20240703.jpeg"));
+        QCOMPARE(Cell(3, 2), QStringLiteral("IMG_0001.tif"));
+        QVERIFY(!Find<QProgressBar>("ProgressBar1")->isVisible());
+
+        Find<QComboBox>("ComboBoxTemplateAdd")->setEditText(QStringLiteral("<pdate>_<###>"));
+        Find<QCheckBox>("CheckBoxRestartCounter")->setChecked(true);
+        QCOMPARE(Cell(2, 3), QStringLiteral("2024-07-02_002.png"));
+        MessageBox::SetNextAnswer(QMessageBox::Yes);
+        Action("MenuRename")->trigger();
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(*m_files / "holiday"))
+            names.insert(entry.path().filename().string());
+        QCOMPARE(names, (std::set<std::string>{"2024-07-01_001.jpeg", "2024-07-02_001.png",
+                                               "2024-07-02_002.png", "2024-07-03_001.tif"}));
+        qunsetenv("XDG_STATE_HOME");
     }
 
     void profileRoundTripThroughMenu() {
