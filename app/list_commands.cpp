@@ -144,13 +144,13 @@ bool ListPanel::ListView1MouseDown(QMouseEvent* event) {
         const int right = left + m_listView->columnWidth(2) + m_listView->columnWidth(3);
         std::optional<size_t> dragRow;
         if (row >= 0 && x >= left && x < right) dragRow = static_cast<size_t>(row);
-        m_files.ListView1StartDrag(dragRow, !SelectedRows().empty());
+        m_files.StartRowDrag(dragRow, !SelectedRows().empty());
         if (m_files.DragRow() < 0) return false;
         auto* drag = new QDrag(m_listView);
         drag->setMimeData(RowDragData(m_listView));
         drag->exec(Qt::MoveAction);
         // A drag dropped elsewhere or cancelled carries no row any more.
-        if (m_files.DragRow() >= 0) m_files.ListView1DragDrop(std::nullopt);
+        if (m_files.DragRow() >= 0) m_files.DropDraggedRow(std::nullopt);
         return true;
     }
     if (n == 0 || event->button() != Qt::LeftButton) {
@@ -187,7 +187,7 @@ bool ListPanel::ListViewDragEvent(QEvent* event) {
         return true;
     }
     if (event->type() != QEvent::Drop) {
-        if (m_files.ListView1DragOver()) {
+        if (m_files.RowDragActive()) {
             drop->setDropAction(Qt::MoveAction);
             drop->accept();
         } else {
@@ -197,7 +197,7 @@ bool ListPanel::ListViewDragEvent(QEvent* event) {
     }
     const int source = m_files.DragRow();
     const int target = m_listView->rowAt(drop->position().toPoint().y());
-    const std::optional<size_t> moved = m_files.ListView1DragDrop(
+    const std::optional<size_t> moved = m_files.DropDraggedRow(
         target >= 0 ? std::optional<size_t>(static_cast<size_t>(target)) : std::nullopt);
     if (moved) {
         auto* selection = m_listView->selectionModel();
@@ -231,12 +231,12 @@ QMenu* ListPanel::ShowRowMenu(const QPoint& viewportPos) {
     };
     const bool notFirst = f >= 1;
     const bool notLast = f + 1 != n;
-    for (QAction* action : {add("RowMenuSetTop", texts::kSetTop, " (&T)", notFirst),
-                            add("RowMenuMoveUp", texts::kMoveUp, " (Ctrl+↑)", notFirst),
-                            add("RowMenuMoveDown", texts::kMoveDown, " (Ctrl+↓)", notLast),
-                            add("RowMenuSetBottom", texts::kSetBottom, " (&B)", notLast)})
-        // One handler for the four: it tells them apart by their captions.
-        connect(action, &QAction::triggered, this, [this, action] { RowMenuReorder(action->text()); });
+    for (const auto& [action, move] :
+         {std::pair{add("RowMenuSetTop", texts::kSetTop, " (&T)", notFirst), RowMove::ToTop},
+          std::pair{add("RowMenuMoveUp", texts::kMoveUp, " (Ctrl+↑)", notFirst), RowMove::Up},
+          std::pair{add("RowMenuMoveDown", texts::kMoveDown, " (Ctrl+↓)", notLast), RowMove::Down},
+          std::pair{add("RowMenuSetBottom", texts::kSetBottom, " (&B)", notLast), RowMove::ToBottom}})
+        connect(action, &QAction::triggered, this, [this, move] { RowMenuReorder(move); });
     connect(add("RowMenuOpen", texts::kOpen, " (&O)", s == 1), &QAction::triggered, this,
             &ListPanel::OpenFile);
     connect(add("RowMenuOpenFolderOfFile", texts::kOpenFolderOfFile, " (&F)", s == 1), &QAction::triggered,
@@ -244,9 +244,9 @@ QMenu* ListPanel::ShowRowMenu(const QPoint& viewportPos) {
     connect(add("RowMenuModifyName", texts::kModifyName, " (&M)", s == 1), &QAction::triggered, this,
             &ListPanel::EditNewName);
     connect(add("RowMenuChecked", texts::kChecked, "", true), &QAction::triggered, this,
-            [this] { m_files.CheckedFile(SelectedRows()); });
+            [this] { m_files.CheckRows(SelectedRows()); });
     connect(add("RowMenuUnchecked", texts::kUnchecked, "", true), &QAction::triggered, this,
-            [this] { m_files.UncheckedFile(SelectedRows()); });
+            [this] { m_files.UncheckRows(SelectedRows()); });
     connect(add("RowMenuRemove", texts::kRemove, " (&R)", true), &QAction::triggered, this,
             [this] { m_files.RemoveFile(SelectedRows()); });
     connect(add("RowMenuClear", texts::kClearMenu, " (&C)", true), &QAction::triggered, this,
@@ -255,16 +255,10 @@ QMenu* ListPanel::ShowRowMenu(const QPoint& viewportPos) {
     return menu;
 }
 
-void ListPanel::RowMenuReorder(const QString& caption) {
-    const TextLookup text = LanguageFileLookup(m_languagePath);
-    ReorderCaptions captions;
-    captions.SetTop = text(texts::kSetTop.Key, texts::kSetTop.Default);
-    captions.SetBottom = text(texts::kSetBottom.Key, texts::kSetBottom.Default);
-    captions.MoveUp = text(texts::kMoveUp.Key, texts::kMoveUp.Default);
-    captions.MoveDown = text(texts::kMoveDown.Key, texts::kMoveDown.Default);
+void ListPanel::RowMenuReorder(RowMove move) {
     const std::vector<size_t> selected = SelectedRows();
     if (selected.empty()) return;
-    SelectRows(m_files.ListViewItemsChangeOrder(ToStd(caption), selected, captions));
+    SelectRows(m_files.Reorder(move, selected));
 }
 
 // ---- Keys ----

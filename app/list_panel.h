@@ -103,7 +103,7 @@ private:
     bool ListView1MouseDown(QMouseEvent* event);
     bool ListView1KeyDown(QKeyEvent* event);
     bool ListViewDragEvent(QEvent* event);
-    void RowMenuReorder(const QString& caption);
+    void RowMenuReorder(RowMove move);
 
     FileListModel& m_files;
     Window m_window;

@@ -314,7 +314,7 @@ void MainWindow::WireEvents() {
     connect(m_textModePage, &TextModePage::regexClicked, this, &MainWindow::SpeedButtonTextRegexClick);
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) {
         m_textMode->SetTextPageActive(index == kTextModePageIndex);
-        if (index == kTextModePageIndex && m_textMode->TabSheet7Show()) ShowTextModeLines();
+        if (index == kTextModePageIndex && m_textMode->EnterTextPage()) ShowTextModeLines();
         UpdateListViewCount();
     });
     ListView* view = m_listPanel->View();
@@ -533,7 +533,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 void MainWindow::FormDropFiles(const std::vector<std::string>& paths) {
-    m_files.FormDropFiles(paths);
+    m_files.AddDroppedPaths(paths);
 }
 void MainWindow::AddFile(const std::string& path) {
     m_files.AddFile(path);

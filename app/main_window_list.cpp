@@ -83,7 +83,7 @@ void MainWindow::TextModeRefresh() {
 }
 
 void MainWindow::TextModeClear() {
-    m_textMode->ClearMemo();
+    m_textMode->ClearLines();
     ShowTextModeLines();
 }
 
@@ -193,7 +193,7 @@ void MainWindow::SortByColumn(int column) {
     const RowTextFunction rowName = [this, &newName](size_t row) {
         return newName(row, std::string(m_files.Path(row)), m_files.IsChecked(row));
     };
-    if (m_files.ListView1ColumnClick(column, kind, rowName)) UpdateListViewCount();
+    if (m_files.SortByColumn(column, kind, rowName)) UpdateListViewCount();
 }
 
 bool MainWindow::MetadataReading() const {
@@ -209,17 +209,17 @@ void MainWindow::MetadataRead() {
 }
 
 void MainWindow::ComboBoxFilterChange() {
-    m_files.ComboBoxFilterChange(ToStd(m_wholePage->FilterText()), m_switchesPage->IgnoreExt());
+    m_files.ApplyFilter(ToStd(m_wholePage->FilterText()), m_switchesPage->IgnoreExt());
     ForgetShownNames();
 }
 
 void MainWindow::LabelSelectAllClick() {
-    m_files.LabelSelectAllClick();
+    m_files.CheckAll();
     m_listPanel->SelectAllRows();
 }
 
 void MainWindow::LabelSelectInvertClick() {
-    m_files.LabelSelectInvertClick();
+    m_files.InvertChecks();
 }
 
 void MainWindow::ClearList() {
@@ -227,7 +227,7 @@ void MainWindow::ClearList() {
 }
 
 void MainWindow::BitBtnRefreshClick() {
-    m_files.BitBtnRefreshClick();
+    m_files.Refresh();
 }
 
 // ---- Text mode: the new names as lines ----
@@ -238,37 +238,37 @@ void MainWindow::ShowTextModeLines() {
 
 void MainWindow::AddFileNameToMemo() {
     m_textMode->SetTextPageActive(m_pages->currentIndex() == kTextModePageIndex);
-    if (m_textMode->AddFileNameToMemo()) ShowTextModeLines();
+    if (m_textMode->RefillLines()) ShowTextModeLines();
 }
 
 void MainWindow::Memo1Change() {
-    m_textMode->Memo1Change(ToStd(m_textModePage->Lines()));
+    m_textMode->ApplyNameEdits(ToStd(m_textModePage->Lines()));
     ForgetShownNames();
 }
 
 void MainWindow::SpeedButtonTextReplaceClick() {
     m_textMode->SetSearchText(ToStd(m_textModePage->SearchText()));
     m_textMode->SetReplaceText(ToStd(m_textModePage->ReplaceText()));
-    if (m_textMode->SpeedButtonTextReplaceClick().MemoChanged) ShowTextModeLines();
+    if (m_textMode->Replace().MemoChanged) ShowTextModeLines();
     ShowReplaceState();
 }
 
 void MainWindow::SpeedButtonCancelReplaceClick() {
     m_textMode->SetSearchText(ToStd(m_textModePage->SearchText()));
     m_textMode->SetReplaceText(ToStd(m_textModePage->ReplaceText()));
-    const ReplaceResult result = m_textMode->SpeedButtonCancelReplaceClick();
+    const ReplaceResult result = m_textMode->UndoReplace();
     m_textModePage->ClearReplaceTexts();
     if (result.MemoChanged) ShowTextModeLines();
     ShowReplaceState();
 }
 
 void MainWindow::SpeedButtonCaseClick() {
-    m_textMode->SpeedButtonCaseClick();
+    m_textMode->ToggleMatchCase();
     ShowReplaceState();
 }
 
 void MainWindow::SpeedButtonTextRegexClick() {
-    m_textMode->SpeedButtonTextRegexClick();
+    m_textMode->ToggleRegex();
     ShowReplaceState();
 }
 

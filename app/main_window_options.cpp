@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/pages/option_page.h"
 #include "app/pages/replace_page.h"
+#include "app/pages/text_mode_page.h"
 #include "app/plan_marks.h"
 #include "app/qt_text.h"
 #include "config/input_history.h"

@@ -199,7 +199,7 @@ void BM_Filter(benchmark::State& state) {
         model.AddFileToList(path);
     model.FinishAdding();
     for (auto _ : state) {
-        model.ComboBoxFilterChange("^IMG_\\d+5_\\d+\\.(jpg|png)$", false);
+        model.ApplyFilter("^IMG_\\d+5_\\d+\\.(jpg|png)$", false);
         benchmark::DoNotOptimize(model.RowCount());
     }
     state.counters["rows_shown"] = static_cast<double>(model.RowCount());
@@ -218,7 +218,7 @@ void BM_SortByName(benchmark::State& state) {
             for (const std::string& path : paths)
                 model.AddFileToList(path);
             state.ResumeTiming();
-            model.ListView1ColumnClick(kColumnFileName, ColumnKind::FileName);
+            model.SortByColumn(kColumnFileName, ColumnKind::FileName);
             benchmark::DoNotOptimize(model.Path(0));
             state.PauseTiming();
         }

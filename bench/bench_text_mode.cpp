@@ -39,9 +39,9 @@ void BM_TextModeRefill(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         model.ClearCustomNames();
-        editor.ClearMemo();
+        editor.ClearLines();
         state.ResumeTiming();
-        editor.TabSheet7Show();
+        editor.EnterTextPage();
         benchmark::DoNotOptimize(editor.Lines().data());
     }
     SetItems(state, rows);
@@ -55,7 +55,7 @@ void BM_TextModeChange(benchmark::State& state) {
     FillModel(model, rows);
     const RenameOptions options = TypicalRules();
     TextModeEditor editor(model, [&options] { return options; });
-    editor.TabSheet7Show();
+    editor.EnterTextPage();
     const std::string shown = editor.MemoText();
     std::string text;
     text.reserve(shown.size() + 1);
@@ -63,7 +63,7 @@ void BM_TextModeChange(benchmark::State& state) {
     text += 'x';
     text.append(shown, shown.size() / 2);
     for (auto _ : state) {
-        editor.Memo1Change(text);
+        editor.ApplyNameEdits(text);
         benchmark::DoNotOptimize(model.CustomNameCount());
     }
     SetItems(state, rows);
@@ -77,15 +77,15 @@ void BM_TextModeReplace(benchmark::State& state) {
     FillModel(model, rows);
     const RenameOptions options = TypicalRules();
     TextModeEditor editor(model, [&options] { return options; });
-    editor.TabSheet7Show();
+    editor.EnterTextPage();
     const bool regex = state.range(0) != 0;
     editor.SetTextRegexOn(regex);
     editor.SetSearchText(regex ? R"((\d+)_img_(\d+))" : "img");
     editor.SetReplaceText(regex ? "$2-$1" : "Photo");
     for (auto _ : state) {
-        editor.Memo1Replace();
+        editor.ReplaceInLines();
         state.PauseTiming();
-        editor.SpeedButtonCancelReplaceClick();
+        editor.UndoReplace();
         editor.SetSearchText(regex ? R"((\d+)_img_(\d+))" : "img");
         editor.SetReplaceText(regex ? "$2-$1" : "Photo");
         state.ResumeTiming();

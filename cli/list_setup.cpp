@@ -68,7 +68,7 @@ void FillFileList(FileListModel& list, const CliState& state) {
         list.UpdateCheckedStates(true);
     }
     const std::string pattern = FilterPattern(state.Selection);
-    if (!pattern.empty()) list.ComboBoxFilterChange(pattern, state.Options.IgnoreExt);
+    if (!pattern.empty()) list.ApplyFilter(pattern, state.Options.IgnoreExt);
     if (state.Selection.Sort) list.SortRows(SortColumn(*state.Selection.Sort), !state.Selection.Reverse);
 }
 

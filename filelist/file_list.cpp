@@ -288,7 +288,7 @@ void FileListModel::RemoveFile(const std::vector<size_t>& selectedRows) {
     if (m_listener) m_listener->TextModeRefresh();
 }
 
-void FileListModel::IsCheckedFile(const std::vector<size_t>& selectedRows, bool value) {
+void FileListModel::SetRowsChecked(const std::vector<size_t>& selectedRows, bool value) {
     for (size_t row : selectedRows)
         SetChecked(row, value);
     size_t checked = CheckedCount();
@@ -306,13 +306,13 @@ void FileListModel::ClearList() {
     ClearStatuses();
 }
 
-void FileListModel::LabelSelectAllClick() {
+void FileListModel::CheckAll() {
     UpdateCheckedStates(true);
     UpdateListViewCount();
     if (m_listener) m_listener->StatusBarCheckedCount(m_rows.size(), m_rows.size());
 }
 
-void FileListModel::LabelSelectInvertClick() {
+void FileListModel::InvertChecks() {
     size_t checked = 0;
     for (uint32_t id : m_rows) {
         Entry& entry = m_entries[id];
@@ -332,7 +332,7 @@ void FileListModel::ToggleMark(size_t row) {
     if (m_listener) m_listener->StatusBarCheckedCount(m_rows.size(), CheckedCount());
 }
 
-void FileListModel::BitBtnRefreshClick() {
+void FileListModel::Refresh() {
     if (m_renamedList.empty()) return;
     ResetStore();
     ClearStatuses();
@@ -351,13 +351,13 @@ void FileListModel::RequestDelayedAction(DelayedAction action, int intervalMs) {
 void FileListModel::RunDelayedAction() {
     DelayedAction action = m_pendingAction;
     m_pendingAction = DelayedAction::None;
-    if (action == DelayedAction::Refresh) BitBtnRefreshClick();
+    if (action == DelayedAction::Refresh) Refresh();
     if (action == DelayedAction::Clear) ClearList();
 }
 
 void FileListModel::DelayedRefresh() {
     m_pendingAction = DelayedAction::None;
-    BitBtnRefreshClick();
+    Refresh();
 }
 
 // ---- Adding files and folders ------------------------------------------------------------------
@@ -407,7 +407,7 @@ void FileListModel::AddFile(std::string_view path) {
     FinishAdding();
 }
 
-void FileListModel::FormDropFiles(const std::vector<std::string>& paths) {
+void FileListModel::AddDroppedPaths(const std::vector<std::string>& paths) {
     std::vector<const std::string*> files;
     for (const std::string& path : paths) {
         PathKind kind = ClassifyPath(path);

@@ -72,13 +72,8 @@ struct ExtensionBox {
 
 inline constexpr std::string_view kOtherExtensionsCaption = "other...";
 
-// The language texts by which the reorder entries of the row menu are told apart.
-struct ReorderCaptions {
-    std::string SetTop = "置顶";
-    std::string SetBottom = "置底";
-    std::string MoveUp = "上移";
-    std::string MoveDown = "下移";
-};
+// Where the selected rows go.
+enum class RowMove { ToTop, Up, Down, ToBottom };
 
 // What the view does after an operation; every hook may be left as it is. All calls come on the
 // thread that runs the operation.
@@ -97,7 +92,7 @@ public:
     virtual void StatusBarFilteredCount(size_t /*rowCount*/) {}
     // ExtensionBoxes() holds a new set of boxes, all checked.
     virtual void ExtensionBoxesChanged() {}
-    // The text-mode lines should be refilled from the rows (AddFileNameToMemo).
+    // The text-mode lines should be refilled from the rows (RefillLines).
     virtual void TextModeRefresh() {}
     // The list was cleared: the text-mode lines become empty.
     virtual void TextModeClear() {}
@@ -193,19 +188,19 @@ public:
     // Removes the rows at these positions, with their hand-given names.
     void RemoveFile(const std::vector<size_t>& selectedRows);
     // Sets the marks of these rows and shows the checked count.
-    void IsCheckedFile(const std::vector<size_t>& selectedRows, bool value);
-    void CheckedFile(const std::vector<size_t>& rows) { IsCheckedFile(rows, true); }
-    void UncheckedFile(const std::vector<size_t>& rows) { IsCheckedFile(rows, false); }
+    void SetRowsChecked(const std::vector<size_t>& selectedRows, bool value);
+    void CheckRows(const std::vector<size_t>& rows) { SetRowsChecked(rows, true); }
+    void UncheckRows(const std::vector<size_t>& rows) { SetRowsChecked(rows, false); }
     // Empties the rows, statuses and hand-given names; the last rename's pairs are kept.
     void ClearList();
     // Checks every row (the view then selects all rows itself).
-    void LabelSelectAllClick();
+    void CheckAll();
     // Inverts every row's mark.
-    void LabelSelectInvertClick();
+    void InvertChecks();
     // Inverts one mark; the view keeps its selection.
     void ToggleMark(size_t row);
     // Rebuilds the rows from the new paths of RenamedList; nothing when it is empty.
-    void BitBtnRefreshClick();
+    void Refresh();
 
     // ---- Delayed actions --------------------------------------------------------------------
 
@@ -228,7 +223,7 @@ public:
     // One file, or one folder expanded, then the finishing steps.
     void AddFile(std::string_view path);
     // Dropped paths: folders at once, then the files.
-    void FormDropFiles(const std::vector<std::string>& paths);
+    void AddDroppedPaths(const std::vector<std::string>& paths);
     // Command-line arguments, made absolute against the working folder.
     void AddCommandLinePaths(const std::vector<std::string>& args);
     // The paths a later start handed over; only absolute ones, since the sender's working folder
@@ -260,7 +255,7 @@ public:
     // Rebuilds the boxes from the rows' extensions.
     void AddFilter();
     // Selects the rows from AllFileList by the expression on the file name and by the boxes.
-    void ComboBoxFilterChange(const std::string& pattern, bool ignoreExt);
+    void ApplyFilter(const std::string& pattern, bool ignoreExt);
 
     // ---- Sort and reorder -------------------------------------------------------------------
 
@@ -268,7 +263,7 @@ public:
     bool SortAscending() const { return m_sortAscending; }
     // Header click on column index `column` showing `kind`; newName supplies the new-name cells.
     // False when the column does not sort (row number, icon).
-    bool ListView1ColumnClick(int column, ColumnKind kind, const RowTextFunction& newName = {});
+    bool SortByColumn(int column, ColumnKind kind, const RowTextFunction& newName = {});
     // Orders the rows by the texts with the natural comparison.
     void SortRows(ColumnKind kind, bool ascending, const RowTextFunction& newName = {});
 
@@ -277,16 +272,14 @@ public:
     std::vector<size_t> SetBottom(const std::vector<size_t>& selectedRows);
     std::vector<size_t> MoveUpItems(const std::vector<size_t>& selectedRows);
     std::vector<size_t> MoveDownItems(const std::vector<size_t>& selectedRows);
-    // The context-menu handler: recognises the entry by its caption containing one of the texts.
-    std::vector<size_t> ListViewItemsChangeOrder(std::string_view caption,
-                                                 const std::vector<size_t>& selectedRows,
-                                                 const ReorderCaptions& captions = ReorderCaptions{});
+    // One of the four above.
+    std::vector<size_t> Reorder(RowMove move, const std::vector<size_t>& selectedRows);
 
     // Dragging one row: start on a row (nullopt when the pointer is not over a name cell of a row).
-    void ListView1StartDrag(std::optional<size_t> row, bool anySelected);
-    bool ListView1DragOver() const { return m_dragRow >= 0; }
+    void StartRowDrag(std::optional<size_t> row, bool anySelected);
+    bool RowDragActive() const { return m_dragRow >= 0; }
     // Drop on a row (nullopt: no row there). Returns the row to select when the row moved.
-    std::optional<size_t> ListView1DragDrop(std::optional<size_t> targetRow);
+    std::optional<size_t> DropDraggedRow(std::optional<size_t> targetRow);
     int DragRow() const { return m_dragRow; }
     // Moves one row so that it ends at `to`.
     void MoveRow(size_t from, size_t to);

@@ -80,7 +80,7 @@ void FileListModel::AddFilter() {
     if (m_listener) m_listener->ExtensionBoxesChanged();
 }
 
-void FileListModel::ComboBoxFilterChange(const std::string& pattern, bool ignoreExt) {
+void FileListModel::ApplyFilter(const std::string& pattern, bool ignoreExt) {
     Unshare();
     const IdVector& all = m_all;
     IdVector texts;
@@ -138,7 +138,7 @@ void FileListModel::ComboBoxFilterChange(const std::string& pattern, bool ignore
 
 // ---- Sort --------------------------------------------------------------------------------------
 
-bool FileListModel::ListView1ColumnClick(int column, ColumnKind kind, const RowTextFunction& newName) {
+bool FileListModel::SortByColumn(int column, ColumnKind kind, const RowTextFunction& newName) {
     if (column <= 1 || kind == ColumnKind::RowNumber || kind == ColumnKind::Icon) return false;
     int previous = m_sortColumn;
     if (column == m_sortColumn) {
@@ -297,16 +297,17 @@ std::vector<size_t> FileListModel::MoveDownItems(const std::vector<size_t>& sele
     return Range(start, chosen.size());
 }
 
-std::vector<size_t> FileListModel::ListViewItemsChangeOrder(std::string_view caption,
-                                                            const std::vector<size_t>& selectedRows,
-                                                            const ReorderCaptions& captions) {
-    auto has = [&](const std::string& text) {
-        return !text.empty() && caption.find(text) != std::string_view::npos;
-    };
-    if (has(captions.SetTop)) return SetTop(selectedRows);
-    if (has(captions.SetBottom)) return SetBottom(selectedRows);
-    if (has(captions.MoveUp)) return MoveUpItems(selectedRows);
-    if (has(captions.MoveDown)) return MoveDownItems(selectedRows);
+std::vector<size_t> FileListModel::Reorder(RowMove move, const std::vector<size_t>& selectedRows) {
+    switch (move) {
+    case RowMove::ToTop:
+        return SetTop(selectedRows);
+    case RowMove::Up:
+        return MoveUpItems(selectedRows);
+    case RowMove::Down:
+        return MoveDownItems(selectedRows);
+    case RowMove::ToBottom:
+        return SetBottom(selectedRows);
+    }
     return NormalizedSelection(selectedRows);
 }
 
@@ -324,11 +325,11 @@ void FileListModel::MoveRow(size_t from, size_t to) {
     }
 }
 
-void FileListModel::ListView1StartDrag(std::optional<size_t> row, bool anySelected) {
+void FileListModel::StartRowDrag(std::optional<size_t> row, bool anySelected) {
     m_dragRow = (!m_rows.empty() && anySelected && row && *row < m_rows.size()) ? static_cast<int>(*row) : -1;
 }
 
-std::optional<size_t> FileListModel::ListView1DragDrop(std::optional<size_t> targetRow) {
+std::optional<size_t> FileListModel::DropDraggedRow(std::optional<size_t> targetRow) {
     int source = m_dragRow;
     m_dragRow = -1;
     if (source < 0 || !targetRow || *targetRow >= m_rows.size() ||

@@ -286,14 +286,14 @@ LineReplaceResult ReplaceTextLines(const std::vector<std::string>& lines, std::s
 TextModeEditor::TextModeEditor(FileListModel& model, OptionsProvider options, NameContext context)
     : m_model(model), m_options(std::move(options)), m_context(std::move(context)) {}
 
-bool TextModeEditor::TabSheet7Show() {
+bool TextModeEditor::EnterTextPage() {
     m_textPageActive = true;
-    const bool changed = AddFileNameToMemo();
+    const bool changed = RefillLines();
     m_model.SetCustomNamesInUse(false);
     return changed;
 }
 
-bool TextModeEditor::AddFileNameToMemo() {
+bool TextModeEditor::RefillLines() {
     if (!m_textPageActive) return false;
     const RenameOptions options = m_options();
     const bool ignoreExt = options.IgnoreExt;
@@ -312,7 +312,7 @@ bool TextModeEditor::AddFileNameToMemo() {
     return SetLines(std::move(lines), options);
 }
 
-bool TextModeEditor::ClearMemo() {
+bool TextModeEditor::ClearLines() {
     if (m_lines.empty()) return false;
     m_lines.clear();
     // With no lines the text-changed step writes nothing; it only refreshes the view.
@@ -320,7 +320,7 @@ bool TextModeEditor::ClearMemo() {
     return true;
 }
 
-void TextModeEditor::Memo1Change(std::string_view memoText) {
+void TextModeEditor::ApplyNameEdits(std::string_view memoText) {
     SplitMemoLinesInto(memoText, m_lines);
     WriteCustomNames(m_options());
 }
@@ -331,7 +331,7 @@ std::string TextModeEditor::ShownNewName(size_t row, const RenameOptions& option
                                                                   m_model.IsChecked(row));
 }
 
-ReplaceResult TextModeEditor::Memo1Replace() {
+ReplaceResult TextModeEditor::ReplaceInLines() {
     const RenameOptions options = m_options();
     ReplaceResult result;
     if (m_searchText.empty()) {
@@ -349,16 +349,16 @@ ReplaceResult TextModeEditor::Memo1Replace() {
     return result;
 }
 
-ReplaceResult TextModeEditor::SpeedButtonTextReplaceClick() {
-    const ReplaceResult result = Memo1Replace();
+ReplaceResult TextModeEditor::Replace() {
+    const ReplaceResult result = ReplaceInLines();
     m_cancelReplaceEnabled = true;
     return result;
 }
 
-ReplaceResult TextModeEditor::SpeedButtonCancelReplaceClick() {
+ReplaceResult TextModeEditor::UndoReplace() {
     m_searchText.clear();
     m_replaceText.clear();
-    const ReplaceResult result = Memo1Replace();
+    const ReplaceResult result = ReplaceInLines();
     m_cancelReplaceEnabled = false;
     return result;
 }

@@ -12,17 +12,6 @@
 
 namespace norvanta {
 
-// Index of the text page among the option pages of the main window.
-inline constexpr int kTextModePageIndex = 6;
-
-// Pictures of the replace bar in the main window's small image list.
-inline constexpr int kImageTextReplace = 11;
-inline constexpr int kImageRegexOff = 12;
-inline constexpr int kImageRegexOn = 13;
-inline constexpr int kImageMatchCaseOff = 14;
-inline constexpr int kImageMatchCaseOn = 15;
-inline constexpr int kImageCancelReplace = 16;
-
 // File names on Linux may hold line breaks, which would split one row's line in two and shift
 // every later line onto the wrong row. The lines show them as these symbols, and writing a line
 // back turns the symbols into the breaks again, so an untouched line still gives the file's name.
@@ -55,7 +44,7 @@ LineReplaceResult ReplaceTextLines(const std::vector<std::string>& lines, std::s
 
 // What an editor call did to the memo.
 struct ReplaceResult {
-    // The lines changed: the window shows MemoText() (without calling Memo1Change for it).
+    // The lines changed: the window shows MemoText() (without calling ApplyNameEdits for it).
     bool MemoChanged = false;
     // The expression did not compile or failed on a line; the memo holds the lines done before.
     bool RegexFailed = false;
@@ -66,11 +55,11 @@ struct ReplaceResult {
 //
 // The editor owns the lines; the window mirrors them in its text box. Protocol for the window:
 // - a change the user makes in the box (typing, pasting), and the memo text of an imported
-//   profile: call Memo1Change with the box's whole text;
+//   profile: call ApplyNameEdits with the box's whole text;
 // - every other call that reports a change (a bool true or ReplaceResult::MemoChanged): put
 //   MemoText() into the box with its change signal blocked, since the editor has already
 //   written the custom names;
-// - FileListListener::TextModeRefresh: AddFileNameToMemo; TextModeClear: ClearMemo.
+// - FileListListener::TextModeRefresh: RefillLines; TextModeClear: ClearLines.
 // Everything runs on one thread.
 class TextModeEditor {
 public:
@@ -92,17 +81,17 @@ public:
     void SetTextPageActive(bool active) { m_textPageActive = active; }
     // The page became visible: it is active, the lines are refilled and CustomNamesInUse is
     // cleared. True when the lines changed.
-    bool TabSheet7Show();
+    bool EnterTextPage();
     // Refills the lines from the rows while the text page is active; when they differ from
     // the current lines, they are written back as one text change. True when the lines changed.
-    bool AddFileNameToMemo();
+    bool RefillLines();
     // The list was cleared: the memo becomes empty (there are no rows to write to). True when
     // the lines changed.
-    bool ClearMemo();
+    bool ClearLines();
 
     // The whole text of the box changed: takes its lines and writes them into the custom names
     // of the first rows, then refreshes the list view. Nothing happens when there are no rows.
-    void Memo1Change(std::string_view memoText);
+    void ApplyNameEdits(std::string_view memoText);
 
     // The new name the list view shows for a row: the custom name while the text page is active
     // or CustomNamesInUse is set (when the row has one), else the computed name.
@@ -119,19 +108,17 @@ public:
     bool TextMatchCaseOn() const { return m_textMatchCaseOn; }
     void SetTextRegexOn(bool on) { m_textRegexOn = on; }
     void SetTextMatchCaseOn(bool on) { m_textMatchCaseOn = on; }
-    void SpeedButtonTextRegexClick() { m_textRegexOn = !m_textRegexOn; }
-    void SpeedButtonCaseClick() { m_textMatchCaseOn = !m_textMatchCaseOn; }
-    int RegexImageIndex() const { return m_textRegexOn ? kImageRegexOn : kImageRegexOff; }
-    int MatchCaseImageIndex() const { return m_textMatchCaseOn ? kImageMatchCaseOn : kImageMatchCaseOff; }
+    void ToggleRegex() { m_textRegexOn = !m_textRegexOn; }
+    void ToggleMatchCase() { m_textMatchCaseOn = !m_textMatchCaseOn; }
 
     // Replaces over all lines with the search and replacement texts, keeping the lines before
     // it for undo; with an empty search text, the lines become those kept for undo instead.
-    ReplaceResult Memo1Replace();
-    // Button "替换": Memo1Replace, then the undo button is enabled.
-    ReplaceResult SpeedButtonTextReplaceClick();
-    // Button "撤销替换": both texts become empty, Memo1Replace brings back the kept lines, then
+    ReplaceResult ReplaceInLines();
+    // ReplaceInLines, after which the replace can be undone.
+    ReplaceResult Replace();
+    // Both texts become empty, ReplaceInLines brings back the kept lines, then
     // the undo button is disabled.
-    ReplaceResult SpeedButtonCancelReplaceClick();
+    ReplaceResult UndoReplace();
     bool CancelReplaceEnabled() const { return m_cancelReplaceEnabled; }
     const std::vector<std::string>& TextReplaceUndo() const { return m_textReplaceUndo; }
 

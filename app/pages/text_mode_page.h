@@ -8,6 +8,9 @@ class QToolButton;
 
 namespace norvanta {
 
+// The text page's index among the option pages.
+inline constexpr int kTextModePageIndex = 6;
+
 // Page "文本模式": every new name as a line of Memo1, with find and replace over the lines.
 // The text mode's editor lives in the core; this page shows its lines and its state.
 class TextModePage : public OptionPage {

@@ -396,7 +396,7 @@ private slots:
         Open({"a", "b", "c", "d", "e"});
         m_window->Files().SetChecked(0, false);
         Select({0, 1});
-        m_window->Files().ListView1StartDrag(0, true);
+        m_window->Files().StartRowDrag(0, true);
         QWidget* viewport = m_window->View()->viewport();
         const QPoint target = m_window->View()->visualRect(m_window->Model()->index(3, 2)).center();
         const std::unique_ptr<QMimeData> mime(RowDragData(m_window->View()));
@@ -418,7 +418,7 @@ private slots:
     void foreignDragIsLeftToTheWindow() {
         Open({"a", "b"});
         Select({0});
-        m_window->Files().ListView1StartDrag(0, true);
+        m_window->Files().StartRowDrag(0, true);
         QMimeData mime;
         mime.setData(QStringLiteral("application/x-norvanta-list-row"), "someone else");
         const QPoint target = m_window->View()->visualRect(m_window->Model()->index(1, 2)).center();

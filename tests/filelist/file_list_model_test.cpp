@@ -68,15 +68,15 @@ TEST_F(FileListModelTest, RevisionMovesWithEveryChangeOfRowsMarksOrNames) {
         {"check one", [](FileListModel& m) { m.SetChecked(0, false); }, true},
         {"check selected",
          [](FileListModel& m) {
-             m.UncheckedFile({0, 2});
+             m.UncheckRows({0, 2});
          },
          true},
-        {"invert", [](FileListModel& m) { m.LabelSelectInvertClick(); }, true},
+        {"invert", [](FileListModel& m) { m.InvertChecks(); }, true},
         {"toggle", [](FileListModel& m) { m.ToggleMark(2); }, true},
         {"sort", [](FileListModel& m) { m.SortRows(ColumnKind::FileName, true); }, true},
         {"move", [](FileListModel& m) { m.MoveRow(0, 2); }, true},
         {"to top", [](FileListModel& m) { m.SetTop({2}); }, true},
-        {"filter", [](FileListModel& m) { m.ComboBoxFilterChange("b", false); }, true},
+        {"filter", [](FileListModel& m) { m.ApplyFilter("b", false); }, true},
         {"hand-given name", [](FileListModel& m) { m.SetCustomName("/a/b.txt", "x.txt"); }, true},
         {"clear", [](FileListModel& m) { m.ClearList(); }, true},
         {"redraw", [](FileListModel& m) { m.UpdateListViewCount(); }, false},
@@ -118,38 +118,38 @@ namespace {
 TEST_F(FileListModelTest, CheckingSelectedRowsShowsTheCheckedCount) {
     AddAll({"/d/a", "/d/b", "/d/c", "/d/e"});
     listener.Calls.clear();
-    model.UncheckedFile({1, 3, 99});
+    model.UncheckRows({1, 3, 99});
     EXPECT_EQ(model.CheckedCount(), 2u);
     EXPECT_FALSE(model.IsChecked(1));
     EXPECT_FALSE(model.IsChecked(3));
     EXPECT_EQ(listener.Calls, (std::vector<std::string>{"count", "status2"}));
     EXPECT_EQ(listener.LastChecked, 2u);
-    model.CheckedFile({3});
+    model.CheckRows({3});
     EXPECT_EQ(listener.LastChecked, 3u);
 }
 
 TEST_F(FileListModelTest, AddingOneMoreFileChecksEveryRowAgain) {
     AddAll({"/d/a", "/d/b"});
-    model.UncheckedFile({0, 1});
+    model.UncheckRows({0, 1});
     AddAll({"/d/c"});
     EXPECT_EQ(model.CheckedCount(), 3u);
     // Cancelling the add-files dialog still runs the finishing steps.
-    model.UncheckedFile({0});
+    model.UncheckRows({0});
     model.AddFiles({});
     EXPECT_EQ(model.CheckedCount(), 3u);
 }
 
 TEST_F(FileListModelTest, SelectAllAndInvert) {
     listener.Calls.clear();
-    model.LabelSelectInvertClick();
+    model.InvertChecks();
     EXPECT_EQ(listener.LastChecked, 0u) << "an empty list shows a checked count of 0";
     AddAll({"/d/a", "/d/b", "/d/c"});
-    model.UncheckedFile({0});
-    model.LabelSelectInvertClick();
+    model.UncheckRows({0});
+    model.InvertChecks();
     EXPECT_EQ(listener.LastChecked, 1u);
     EXPECT_TRUE(model.IsChecked(0));
     EXPECT_FALSE(model.IsChecked(1));
-    model.LabelSelectAllClick();
+    model.CheckAll();
     EXPECT_EQ(model.CheckedCount(), 3u);
     EXPECT_EQ(listener.LastChecked, 3u);
 }
@@ -171,7 +171,7 @@ TEST_F(FileListModelTest, RemovedRowsTakeTheirNamesAndLeaveOtherMarksWithTheirFi
     model.SetCustomName("/d/c", "y");
     model.SetStatus(2, "done c");
     model.SetStatus(3, "done e");
-    model.UncheckedFile({3});
+    model.UncheckRows({3});
     listener.Calls.clear();
     model.RemoveFile({1, 0, 1});
     EXPECT_EQ(model.FileList(), (std::vector<std::string>{"/d/c", "/d/e"}));
@@ -222,10 +222,10 @@ TEST_F(FileListModelTest, ClearKeepsTheRenamedPairsForRefresh) {
     EXPECT_EQ(model.RenamedList().size(), 3u);
 
     // A filter on an empty list shows nothing.
-    model.ComboBoxFilterChange("", false);
+    model.ApplyFilter("", false);
     EXPECT_EQ(model.RowCount(), 0u);
 
-    model.BitBtnRefreshClick();
+    model.Refresh();
     EXPECT_EQ(model.FileList(), (std::vector<std::string>{"/d/A", "/d/b"})) << "duplicates collapse";
     EXPECT_EQ(model.CheckedCount(), 2u);
 }
@@ -233,14 +233,14 @@ TEST_F(FileListModelTest, ClearKeepsTheRenamedPairsForRefresh) {
 TEST_F(FileListModelTest, RefreshEmptiesStatusesAndIgnoresAnEmptyRecord) {
     AddAll({"/d/a"});
     listener.Calls.clear();
-    model.BitBtnRefreshClick();
+    model.Refresh();
     EXPECT_TRUE(listener.Calls.empty());
     EXPECT_EQ(model.FileList(), (std::vector<std::string>{"/d/a"}));
 
     model.SetStatus(0, "ok");
-    model.UncheckedFile({0});
+    model.UncheckRows({0});
     model.SetRenamedList({{"/d/a", "/d/z"}, {"/d/q", "/d/a"}});
-    model.BitBtnRefreshClick();
+    model.Refresh();
     EXPECT_EQ(model.FileList(), (std::vector<std::string>{"/d/z", "/d/a"}));
     EXPECT_EQ(model.Status(1), "");
     EXPECT_TRUE(model.IsChecked(1));

@@ -148,7 +148,7 @@ TEST_F(FolderScanTest, DroppedFoldersComeBeforeDroppedFiles) {
     std::string a = dir.WriteFile("a.txt");
     std::string b = dir.WriteFile("b.txt");
     FileListModel model;
-    model.FormDropFiles({a, root + "/sub1", dir / "missing", b});
+    model.AddDroppedPaths({a, root + "/sub1", dir / "missing", b});
     std::vector<std::string> expected = Expected(root + "/sub1", false);
     expected.push_back(a);
     expected.push_back(b);

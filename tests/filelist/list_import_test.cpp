@@ -123,7 +123,7 @@ TEST_F(ListImportTest, PlainNamesGoToRowsByLineNumber) {
     std::string x = dir.WriteFile("x.txt");
     std::string y = dir.WriteFile("y.txt");
     model.AddFiles({x, y});
-    model.UncheckedFile({0});
+    model.UncheckRows({0});
     model.ImportFileList({"1.jpg", "", "3.jpg"});
     EXPECT_EQ(Name(x), "1.jpg");
     EXPECT_EQ(Name(y), "") << "a blank line gives an empty name";

@@ -59,8 +59,8 @@ TEST(ListFilterTest, ExpressionOnTheFileName) {
         SCOPED_TRACE(c.pattern);
         FileListModel model;
         Fill(model, names);
-        model.UncheckedFile({0, 1});
-        model.ComboBoxFilterChange(c.pattern, c.ignoreExt);
+        model.UncheckRows({0, 1});
+        model.ApplyFilter(c.pattern, c.ignoreExt);
         EXPECT_EQ(Names(model), c.shown);
         EXPECT_EQ(model.CheckedCount(), c.shown.size());
         EXPECT_EQ(model.AllFileCount(), names.size());
@@ -89,7 +89,7 @@ TEST(ListFilterTest, ExtensionBoxesPickRows) {
         SCOPED_TRACE(testing::PrintToString(c.checked));
         for (size_t i = 0; i < c.checked.size(); ++i)
             model.SetExtensionBoxChecked(i, c.checked[i]);
-        model.ComboBoxFilterChange("", false);
+        model.ApplyFilter("", false);
         EXPECT_EQ(Names(model), c.shown);
         EXPECT_EQ(model.ExtensionBoxes().size(), 3u) << "a filter keeps the boxes";
     }
@@ -106,7 +106,7 @@ TEST(ListFilterTest, TenExtensionsGiveNineBoxesAndOther) {
     EXPECT_EQ(Captions(model).back(), "other...");
     EXPECT_EQ(Captions(model)[8], ".i");
     model.SetExtensionBoxChecked(9, false);
-    model.ComboBoxFilterChange("", false);
+    model.ApplyFilter("", false);
     EXPECT_EQ(model.RowCount(), 9u) << "the tenth extension and the file without one are hidden";
     EXPECT_EQ(std::count(names.begin(), names.end(), "f.j"), 1);
     EXPECT_EQ(Names(model).back(), "f.i");
@@ -119,15 +119,15 @@ TEST(ListFilterTest, TenExtensionsGiveNineBoxesAndOther) {
 TEST(ListFilterTest, AddingAfterAFilterMakesTheShownRowsTheWholeList) {
     FileListModel model;
     Fill(model, {"a.jpg", "b.txt"});
-    model.ComboBoxFilterChange("jpg", false);
+    model.ApplyFilter("jpg", false);
     ASSERT_EQ(model.RowCount(), 1u);
     model.AddFileToList("/d/c.jpg");
     model.FinishAdding();
     EXPECT_EQ(model.AllFileList(), (Lines{"/d/a.jpg", "/d/c.jpg"}));
-    model.ComboBoxFilterChange("", false);
+    model.ApplyFilter("", false);
     EXPECT_EQ(model.RowCount(), 2u);
     // A hidden path is not a listed one.
-    model.ComboBoxFilterChange("^c", false);
+    model.ApplyFilter("^c", false);
     EXPECT_TRUE(model.AddFileToList("/d/a.jpg"));
 }
 
@@ -164,12 +164,12 @@ TEST(ListSortTest, HeaderClicksSortAndReverse) {
     FileListModel model;
     Fill(model, {"file10", "File", "file2", "file"});
     EXPECT_EQ(model.RowNumberText(0), "1");
-    EXPECT_FALSE(model.ListView1ColumnClick(0, ColumnKind::RowNumber));
-    EXPECT_FALSE(model.ListView1ColumnClick(1, ColumnKind::Icon));
-    model.UncheckedFile({2}); // file2
+    EXPECT_FALSE(model.SortByColumn(0, ColumnKind::RowNumber));
+    EXPECT_FALSE(model.SortByColumn(1, ColumnKind::Icon));
+    model.UncheckRows({2}); // file2
     model.SetStatus(2, "st2");
 
-    ASSERT_TRUE(model.ListView1ColumnClick(2, ColumnKind::FileName));
+    ASSERT_TRUE(model.SortByColumn(2, ColumnKind::FileName));
     EXPECT_EQ(Names(model), (Lines{"File", "file", "file2", "file10"}));
     EXPECT_TRUE(model.SortAscending());
     EXPECT_EQ(model.RowNumberText(0), "4");
@@ -179,12 +179,12 @@ TEST(ListSortTest, HeaderClicksSortAndReverse) {
     EXPECT_EQ(model.AllFileList(), (Lines{"/d/file10", "/d/File", "/d/file2", "/d/file"}))
         << "the unfiltered list keeps its order";
 
-    model.ListView1ColumnClick(2, ColumnKind::FileName);
+    model.SortByColumn(2, ColumnKind::FileName);
     EXPECT_EQ(Names(model), (Lines{"file10", "file2", "file", "File"}));
     EXPECT_EQ(model.RowNumberText(0), "1");
 
     std::vector<std::string> newNames = {"b", "a", "d", "c"};
-    model.ListView1ColumnClick(3, ColumnKind::NewFileName, [&](size_t row) { return newNames[row]; });
+    model.SortByColumn(3, ColumnKind::NewFileName, [&](size_t row) { return newNames[row]; });
     EXPECT_EQ(model.SortColumn(), 3);
     EXPECT_TRUE(model.SortAscending());
     EXPECT_EQ(Names(model), (Lines{"file2", "file10", "File", "file"}));
@@ -197,7 +197,7 @@ TEST(ListSortTest, SizesSortByTheirTexts) {
     std::string folder = dir.MakeDir("folder");
     FileListModel model;
     model.AddFiles({small, big, folder});
-    model.ListView1ColumnClick(6, ColumnKind::Size);
+    model.SortByColumn(6, ColumnKind::Size);
     EXPECT_EQ(model.FileList(), (Lines{folder, big, small})) << "0 B, 1.5 KB, 900 B";
 }
 
@@ -373,7 +373,7 @@ TEST(ListReorderTest, EdgeCases) {
     {
         FileListModel model;
         Fill(model, ten);
-        model.UncheckedFile({8});
+        model.UncheckRows({8});
         EXPECT_EQ(model.MoveDownItems({8, 9}), (std::vector<size_t>{8, 9}));
         EXPECT_EQ(Names(model), ten) << "the bottom block does not move";
         EXPECT_EQ(model.MoveUpItems({0, 4}), (std::vector<size_t>{0, 4}));
@@ -386,14 +386,10 @@ TEST(ListReorderTest, EdgeCases) {
     {
         FileListModel model;
         Fill(model, ten);
-        const ReorderCaptions captions;
-        EXPECT_EQ(model.ListViewItemsChangeOrder(captions.SetBottom + " (&B)", {0}),
-                  (std::vector<size_t>{9}));
-        EXPECT_EQ(model.ListViewItemsChangeOrder(captions.SetTop + " (&T)", {9}), (std::vector<size_t>{0}));
-        EXPECT_EQ(model.ListViewItemsChangeOrder(captions.MoveDown + " (Ctrl+↓)", {0}),
-                  (std::vector<size_t>{1}));
-        EXPECT_EQ(model.ListViewItemsChangeOrder(captions.MoveUp + " (Ctrl+↑)", {1}),
-                  (std::vector<size_t>{0}));
+        EXPECT_EQ(model.Reorder(RowMove::ToBottom, {0}), (std::vector<size_t>{9}));
+        EXPECT_EQ(model.Reorder(RowMove::ToTop, {9}), (std::vector<size_t>{0}));
+        EXPECT_EQ(model.Reorder(RowMove::Down, {0}), (std::vector<size_t>{1}));
+        EXPECT_EQ(model.Reorder(RowMove::Up, {1}), (std::vector<size_t>{0}));
         EXPECT_EQ(Names(model), ten);
     }
 }
@@ -402,24 +398,24 @@ TEST(ListReorderTest, DraggingOneRow) {
     const Lines ten = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
     FileListModel model;
     Fill(model, ten);
-    model.ListView1StartDrag(1, true);
-    EXPECT_TRUE(model.ListView1DragOver());
-    EXPECT_EQ(model.ListView1DragDrop(4), std::optional<size_t>(4));
+    model.StartRowDrag(1, true);
+    EXPECT_TRUE(model.RowDragActive());
+    EXPECT_EQ(model.DropDraggedRow(4), std::optional<size_t>(4));
     EXPECT_EQ(Names(model), (Lines{"0", "2", "3", "4", "1", "5", "6", "7", "8", "9"}));
     EXPECT_EQ(model.DragRow(), -1);
 
-    model.ListView1StartDrag(4, true);
-    EXPECT_EQ(model.ListView1DragDrop(1), std::optional<size_t>(1));
+    model.StartRowDrag(4, true);
+    EXPECT_EQ(model.DropDraggedRow(1), std::optional<size_t>(1));
     EXPECT_EQ(Names(model), ten);
 
-    model.ListView1StartDrag(std::nullopt, true);
-    EXPECT_FALSE(model.ListView1DragOver());
-    EXPECT_EQ(model.ListView1DragDrop(3), std::nullopt);
-    model.ListView1StartDrag(2, false);
-    EXPECT_FALSE(model.ListView1DragOver());
-    model.ListView1StartDrag(2, true);
-    EXPECT_EQ(model.ListView1DragDrop(2), std::nullopt);
-    EXPECT_EQ(model.ListView1DragDrop(std::nullopt), std::nullopt);
+    model.StartRowDrag(std::nullopt, true);
+    EXPECT_FALSE(model.RowDragActive());
+    EXPECT_EQ(model.DropDraggedRow(3), std::nullopt);
+    model.StartRowDrag(2, false);
+    EXPECT_FALSE(model.RowDragActive());
+    model.StartRowDrag(2, true);
+    EXPECT_EQ(model.DropDraggedRow(2), std::nullopt);
+    EXPECT_EQ(model.DropDraggedRow(std::nullopt), std::nullopt);
     EXPECT_EQ(Names(model), ten);
 }
 

@@ -16,8 +16,8 @@ struct WindowListener : FileListListener {
     TextModeEditor* Editor = nullptr;
     int Refreshes = 0;
     void ListViewCountChanged(size_t) override { ++Refreshes; }
-    void TextModeRefresh() override { Editor->AddFileNameToMemo(); }
-    void TextModeClear() override { Editor->ClearMemo(); }
+    void TextModeRefresh() override { Editor->RefillLines(); }
+    void TextModeClear() override { Editor->ClearLines(); }
 };
 
 class TextModeTest : public ::testing::Test {
@@ -45,7 +45,7 @@ protected:
     void Replace(std::string search, std::string replacement) {
         editor.SetSearchText(std::move(search));
         editor.SetReplaceText(std::move(replacement));
-        editor.SpeedButtonTextReplaceClick();
+        editor.Replace();
     }
 
     FileListModel model;
@@ -86,7 +86,7 @@ TEST(MemoLines, SplitAtEveryKindOfLineBreakAndDropOnlyAnEmptyLastLine) {
 
 TEST_F(TextModeTest, RefillDoesNothingWhileAnotherPageIsActive) {
     AddRows({"/d/a.txt"});
-    EXPECT_FALSE(editor.AddFileNameToMemo());
+    EXPECT_FALSE(editor.RefillLines());
     EXPECT_TRUE(editor.Lines().empty());
     EXPECT_EQ(model.CustomNameCount(), 0u);
 }
@@ -96,7 +96,7 @@ TEST_F(TextModeTest, ShowingThePageFillsComputedNamesAndStoresThemAsCustomNames)
     AddRows({"/d/ab.txt", "/d/cd.Jpg", "/d/noext"});
     model.SetCustomNamesInUse(true);
     const int before = listener.Refreshes;
-    EXPECT_TRUE(editor.TabSheet7Show());
+    EXPECT_TRUE(editor.EnterTextPage());
     EXPECT_EQ(editor.Lines(), (Lines{"AB", "CD", "NOEXT"}));
     EXPECT_EQ(editor.MemoText(), "AB\nCD\nNOEXT");
     EXPECT_EQ(CustomNames(), (Lines{"AB.txt", "CD.Jpg", "NOEXT"}));
@@ -107,7 +107,7 @@ TEST_F(TextModeTest, ShowingThePageFillsComputedNamesAndStoresThemAsCustomNames)
 TEST_F(TextModeTest, RefillWithExtensionsShownKeepsThemInTheLines) {
     options.IgnoreExt = false;
     AddRows({"/d/a.txt", "/d/b"});
-    editor.TabSheet7Show();
+    editor.EnterTextPage();
     EXPECT_EQ(editor.Lines(), (Lines{"a.txt", "b"}));
     EXPECT_EQ(CustomNames(), (Lines{"a.txt", "b"}));
 }
@@ -125,7 +125,7 @@ TEST_F(TextModeTest, RefillCutsTheExtensionOfEachCustomName) {
         model.ClearList();
         AddRows({"/d/file.bin"});
         model.SetCustomName("/d/file.bin", c.Name);
-        editor.TabSheet7Show();
+        editor.EnterTextPage();
         EXPECT_EQ(editor.Lines(), Lines{c.Line});
     }
 }
@@ -135,7 +135,7 @@ TEST_F(TextModeTest, RefillPrefersCustomNamesAndComputesTheRest) {
     AddRows({"/d/x.txt", "/d/y.txt", "/d/z.txt"});
     model.SetCustomName("/d/y.txt", "hand.md");
     model.SetChecked(2, false);
-    editor.TabSheet7Show();
+    editor.EnterTextPage();
     // Serial numbers count by row position; an unchecked row keeps its current name.
     EXPECT_EQ(editor.Lines(), (Lines{"1_x", "hand", "z"}));
     EXPECT_EQ(CustomNames(), (Lines{"1_x.txt", "hand.txt", "z.txt"}));
@@ -145,24 +145,24 @@ TEST_F(TextModeTest, StoredLineTakesTheExtensionOfTheFileNotOfTheComputedName) {
     options.NewName = "b";
     options.ExtCase = ExtCaseMode::Lowercase;
     AddRows({"/d/a.JPG"});
-    editor.TabSheet7Show();
+    editor.EnterTextPage();
     EXPECT_EQ(editor.Lines(), Lines{"b"});
     EXPECT_EQ(Custom("/d/a.JPG"), "b.JPG");
 }
 
 TEST_F(TextModeTest, RefillWithUnchangedLinesIsNoTextChange) {
     AddRows({"/d/a.txt"});
-    editor.TabSheet7Show();
+    editor.EnterTextPage();
     model.SetCustomName("/d/a.txt", "a.other");
     const int before = listener.Refreshes;
-    EXPECT_FALSE(editor.AddFileNameToMemo());
+    EXPECT_FALSE(editor.RefillLines());
     EXPECT_EQ(listener.Refreshes, before);
     EXPECT_EQ(Custom("/d/a.txt"), "a.other");
 }
 
 TEST_F(TextModeTest, AddingFilesRefillsWhileThePageIsActiveAndClearingEmptiesTheMemo) {
     AddRows({"/d/a.txt"});
-    editor.TabSheet7Show();
+    editor.EnterTextPage();
     model.AddFileToList("/d/b.txt");
     model.FinishAdding();
     EXPECT_EQ(editor.Lines(), (Lines{"a", "b"}));
@@ -177,11 +177,11 @@ TEST_F(TextModeTest, AddingFilesRefillsWhileThePageIsActiveAndClearingEmptiesThe
 }
 
 TEST_F(TextModeTest, ShowingThePageWithAnEmptyListEmptiesTheMemoAndTypingWritesNothing) {
-    editor.Memo1Change("old\nlines");
+    editor.ApplyNameEdits("old\nlines");
     const int before = listener.Refreshes;
-    EXPECT_TRUE(editor.TabSheet7Show());
+    EXPECT_TRUE(editor.EnterTextPage());
     EXPECT_TRUE(editor.Lines().empty());
-    editor.Memo1Change("typed");
+    editor.ApplyNameEdits("typed");
     EXPECT_EQ(editor.Lines(), Lines{"typed"});
     EXPECT_EQ(model.CustomNameCount(), 0u);
     EXPECT_EQ(listener.Refreshes, before);
@@ -207,7 +207,7 @@ TEST_F(TextModeTest, LinesGoToTheFirstRowsOnly) {
         AddRows({"/d/a.txt", "/d/b.jpg", "/d/c"});
         model.SetCustomName("/d/c", "earlier.md");
         const int before = listener.Refreshes;
-        editor.Memo1Change(c.Text);
+        editor.ApplyNameEdits(c.Text);
         EXPECT_EQ(CustomNames(), c.Expected);
         EXPECT_EQ(listener.Refreshes, before + 1);
     }
@@ -228,7 +228,7 @@ TEST_F(TextModeTest, StoredNamesHaveInvalidCharactersReplaced) {
         options.IgnoreExt = c.IgnoreExt;
         model.ClearList();
         AddRows({"/d/a.txt"});
-        editor.Memo1Change(c.Line + std::string("\n"));
+        editor.ApplyNameEdits(c.Line + std::string("\n"));
         EXPECT_EQ(Custom("/d/a.txt"), c.Expected);
     }
 }
@@ -236,29 +236,29 @@ TEST_F(TextModeTest, StoredNamesHaveInvalidCharactersReplaced) {
 TEST_F(TextModeTest, ProfileMemoTextWritesNamesWhicheverPageIsActive) {
     AddRows({"/d/a.txt", "/d/b.txt"});
     ASSERT_FALSE(editor.TextPageActive());
-    editor.Memo1Change("p\r\nq\r\n");
+    editor.ApplyNameEdits("p\r\nq\r\n");
     EXPECT_EQ(CustomNames(), (Lines{"p.txt", "q.txt"}));
 }
 
 TEST_F(TextModeTest, BytesThatAreNotUtf8SurviveTheRoundTrip) {
     options.IgnoreExt = true;
     AddRows({"/d/\xff\xfe name.t\x80t", "/d/ok.txt"});
-    editor.TabSheet7Show();
+    editor.EnterTextPage();
     EXPECT_EQ(editor.Lines(), (Lines{"\xff\xfe name", "ok"}));
     EXPECT_EQ(Custom("/d/\xff\xfe name.t\x80t"), "\xff\xfe name.t\x80t");
-    editor.Memo1Change("\xc3(\n\xe4\xb8");
+    editor.ApplyNameEdits("\xc3(\n\xe4\xb8");
     EXPECT_EQ(CustomNames(), (Lines{"\xc3(.t\x80t", "\xe4\xb8.txt"}));
 }
 
 TEST_F(TextModeTest, LineBreaksInFileNamesKeepTheLinesOnTheirRows) {
     AddRows({"/d/a\nb.txt", "/d/c\r.txt", "/d/e.txt"});
-    editor.TabSheet7Show();
+    editor.EnterTextPage();
     ASSERT_EQ(editor.Lines().size(), 3u);
     EXPECT_EQ(editor.Lines()[0], "a" + std::string(kLineFeedSymbol) + "b");
     EXPECT_EQ(editor.Lines()[1], "c" + std::string(kCarriageReturnSymbol));
     // An untouched line gives the file its own name back.
     EXPECT_EQ(CustomNames(), (Lines{"a\nb.txt", "c\r.txt", "e.txt"}));
-    editor.Memo1Change(editor.MemoText());
+    editor.ApplyNameEdits(editor.MemoText());
     EXPECT_EQ(CustomNames(), (Lines{"a\nb.txt", "c\r.txt", "e.txt"}));
 }
 
@@ -379,12 +379,12 @@ TEST(ReplaceTextLines, MatchFailureKeepsOnlyTheLinesBeforeIt) {
 
 TEST_F(TextModeTest, MatchFailureWritesTheLinesBeforeItAndKeepsTheRest) {
     AddRows({"/d/x1.txt", "/d/" + std::string(40, 'a') + ".txt", "/d/x2.txt"});
-    editor.TabSheet7Show();
-    editor.SpeedButtonTextRegexClick();
-    editor.SpeedButtonCaseClick();
+    editor.EnterTextPage();
+    editor.ToggleRegex();
+    editor.ToggleMatchCase();
     editor.SetSearchText("(a+)+b|x");
     editor.SetReplaceText("y");
-    const ReplaceResult result = editor.SpeedButtonTextReplaceClick();
+    const ReplaceResult result = editor.Replace();
     EXPECT_TRUE(result.RegexFailed);
     EXPECT_EQ(editor.Lines(), Lines{"y1"});
     EXPECT_EQ(CustomNames(), (Lines{"y1.txt", std::string(40, 'a') + ".txt", "x2.txt"}));
@@ -392,12 +392,12 @@ TEST_F(TextModeTest, MatchFailureWritesTheLinesBeforeItAndKeepsTheRest) {
 
 TEST_F(TextModeTest, ReplaceRewritesLinesAndCustomNames) {
     AddRows({"/d/1-2.txt", "/d/3-4.txt"});
-    editor.TabSheet7Show();
-    editor.SpeedButtonTextRegexClick();
+    editor.EnterTextPage();
+    editor.ToggleRegex();
     const int before = listener.Refreshes;
     editor.SetSearchText(R"((\d+)-(\d+))");
     editor.SetReplaceText("$2-$1");
-    const ReplaceResult result = editor.SpeedButtonTextReplaceClick();
+    const ReplaceResult result = editor.Replace();
     EXPECT_TRUE(result.MemoChanged);
     EXPECT_FALSE(result.RegexFailed);
     EXPECT_EQ(editor.Lines(), (Lines{"2-1", "4-3"}));
@@ -410,11 +410,11 @@ TEST_F(TextModeTest, ReplaceRewritesLinesAndCustomNames) {
 
 TEST_F(TextModeTest, CancelReplaceBringsBackTheLinesAndTheirCustomNames) {
     AddRows({"/d/abc.txt", "/d/xbx.txt"});
-    editor.TabSheet7Show();
+    editor.EnterTextPage();
     Replace("b", "_");
     ASSERT_EQ(CustomNames(), (Lines{"a_c.txt", "x_x.txt"}));
 
-    const ReplaceResult result = editor.SpeedButtonCancelReplaceClick();
+    const ReplaceResult result = editor.UndoReplace();
     EXPECT_TRUE(result.MemoChanged);
     EXPECT_EQ(editor.Lines(), (Lines{"abc", "xbx"}));
     EXPECT_EQ(CustomNames(), (Lines{"abc.txt", "xbx.txt"}));
@@ -422,28 +422,28 @@ TEST_F(TextModeTest, CancelReplaceBringsBackTheLinesAndTheirCustomNames) {
     EXPECT_TRUE(editor.ReplaceText().empty());
     EXPECT_FALSE(editor.CancelReplaceEnabled());
     // Undo keeps its lines: a second cancel changes nothing.
-    EXPECT_FALSE(editor.SpeedButtonCancelReplaceClick().MemoChanged);
+    EXPECT_FALSE(editor.UndoReplace().MemoChanged);
     EXPECT_EQ(editor.Lines(), (Lines{"abc", "xbx"}));
 }
 
 TEST_F(TextModeTest, UndoIsOneStepDeepAndRefillLeavesIt) {
     AddRows({"/d/aaa.txt"});
-    editor.TabSheet7Show();
+    editor.EnterTextPage();
     Replace("a", "b");
     Replace("b", "c");
     EXPECT_EQ(editor.TextReplaceUndo(), Lines{"bbb"});
-    editor.AddFileNameToMemo();
+    editor.RefillLines();
     EXPECT_EQ(editor.TextReplaceUndo(), Lines{"bbb"});
-    editor.SpeedButtonCancelReplaceClick();
+    editor.UndoReplace();
     EXPECT_EQ(editor.Lines(), Lines{"bbb"});
     EXPECT_EQ(Custom("/d/aaa.txt"), "bbb.txt");
 }
 
 TEST_F(TextModeTest, EmptySearchBeforeAnyReplaceEmptiesTheMemoAndKeepsCustomNames) {
     AddRows({"/d/a.txt"});
-    editor.TabSheet7Show();
+    editor.EnterTextPage();
     model.SetCustomName("/d/a.txt", "kept.txt");
-    const ReplaceResult result = editor.SpeedButtonTextReplaceClick();
+    const ReplaceResult result = editor.Replace();
     EXPECT_TRUE(result.MemoChanged);
     EXPECT_TRUE(editor.Lines().empty());
     EXPECT_EQ(Custom("/d/a.txt"), "kept.txt");
@@ -452,21 +452,21 @@ TEST_F(TextModeTest, EmptySearchBeforeAnyReplaceEmptiesTheMemoAndKeepsCustomName
 
 TEST_F(TextModeTest, InvalidExpressionEmptiesTheMemoSilentlyAndUndoRestoresIt) {
     AddRows({"/d/a.txt", "/d/b.txt"});
-    editor.TabSheet7Show();
-    editor.SpeedButtonTextRegexClick();
+    editor.EnterTextPage();
+    editor.ToggleRegex();
     Replace("(", "x");
     EXPECT_TRUE(editor.Lines().empty());
     EXPECT_EQ(CustomNames(), (Lines{"a.txt", "b.txt"}));
     EXPECT_EQ(editor.TextReplaceUndo(), (Lines{"a", "b"}));
 
-    editor.SpeedButtonCancelReplaceClick();
+    editor.UndoReplace();
     EXPECT_EQ(editor.Lines(), (Lines{"a", "b"}));
     EXPECT_EQ(CustomNames(), (Lines{"a.txt", "b.txt"}));
 }
 
 TEST_F(TextModeTest, ReplaceWorksOnTheLinesWithoutExtensions) {
     AddRows({"/d/photo.JPG"});
-    editor.TabSheet7Show();
+    editor.EnterTextPage();
     Replace("PHOTO", "pic");
     EXPECT_EQ(Custom("/d/photo.JPG"), "pic.JPG");
     Replace("jpg", "png");
@@ -475,19 +475,19 @@ TEST_F(TextModeTest, ReplaceWorksOnTheLinesWithoutExtensions) {
 
 TEST_F(TextModeTest, TheMatchCaseSwitchDecidesWhetherCaseCounts) {
     AddRows({"/d/Ab.txt"});
-    editor.TabSheet7Show();
-    editor.SpeedButtonCaseClick();
+    editor.EnterTextPage();
+    editor.ToggleMatchCase();
     Replace("ab", "x");
     EXPECT_EQ(editor.Lines(), Lines{"Ab"});
-    editor.SpeedButtonCaseClick();
+    editor.ToggleMatchCase();
     Replace("ab", "x");
     EXPECT_EQ(editor.Lines(), Lines{"x"});
 }
 
 TEST_F(TextModeTest, LeavingThePageKeepsCustomNames) {
     AddRows({"/d/a.txt"});
-    editor.TabSheet7Show();
-    editor.Memo1Change("z");
+    editor.EnterTextPage();
+    editor.ApplyNameEdits("z");
     editor.SetTextPageActive(false);
     model.AddFileToList("/d/b.txt");
     model.FinishAdding();
