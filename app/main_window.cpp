@@ -15,6 +15,7 @@
 #include "app/pages/whole_page.h"
 #include "app/qt_text.h"
 #include "app/theme.h"
+#include "app/tool_bar.h"
 #include "app/tool_icons.h"
 #include "config/input_history.h"
 #include "config/settings_file.h"
@@ -62,22 +63,6 @@ MainWindow::RestartFunction& RestartHook() {
 MainWindow::HandoffSetUp& HandoffHook() {
     static MainWindow::HandoffSetUp hook;
     return hook;
-}
-
-struct ToolBarSize {
-    int BarHeight, ButtonHeight, ButtonWidth, Icon, Margin;
-};
-std::optional<ToolBarSize> SizeTable(int size) {
-    switch (size) {
-    case 1:
-        return ToolBarSize{25, 22, 27, 16, 32};
-    case 2:
-        return ToolBarSize{33, 30, 38, 24, 45};
-    case 3:
-        return ToolBarSize{41, 39, 44, 32, 50};
-    default:
-        return std::nullopt;
-    }
 }
 
 } // namespace
@@ -163,12 +148,7 @@ void MainWindow::FormCreate() {
     m_historyBoxes = new HistoryBoxes(this);
     m_historyBoxes->Load(settings);
     // 11.
-    m_iconSize = settings.Read(settings::kIconSize);
-    const bool showText = settings.Read(settings::kShowText);
-    m_showTextItem->setChecked(showText);
-    for (int i = 0; i < 3; ++i)
-        m_sizeItems[static_cast<size_t>(i)]->setChecked(m_iconSize == i + 1);
-    ToolBarSetSize(m_iconSize, showText);
+    m_toolBar->LoadSettings(settings);
     // 12.
     ShowReplaceState();
     // 13.
@@ -271,16 +251,7 @@ void MainWindow::ApplyLanguageToControls() {
 
 void MainWindow::SetKeyedTexts() {
     m_statusPanel->setText(ToQ(Text(texts::kDragFiles)));
-    m_buttonSetTop->setToolTip(ToQ(Text(texts::kSetWindowTop)));
-    const std::pair<const char*, TextKey> hints[] = {
-        {"ToolButtonAddFile", texts::kAddFile},         {"ToolButtonAddFileFromDir", texts::kAddFolder},
-        {"ToolButtonImport", texts::kMenuItemFromTxt},  {"ToolButtonCopy", texts::kCopyName},
-        {"ToolButtonClearList", texts::kClearListHint}, {"ToolButtonReset", texts::kResetOptions},
-        {"ToolButtonRefresh", texts::kRefresh},         {"ToolButtonCancelRename", texts::kCancelRename},
-        {"ToolButtonRename", texts::kToolButtonRename},
-    };
-    for (const auto& [name, key] : hints)
-        if (QWidget* button = FindControl(name)) button->setToolTip(ToQ(Text(key)));
+    m_toolBar->SetKeyedTexts(m_language);
     for (OptionPage* page : m_optionPages)
         page->SetKeyedTexts(m_language);
 }
@@ -329,7 +300,7 @@ void MainWindow::WireEvents() {
                       QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T)}) {
         auto* shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::ApplicationShortcut);
-        connect(shortcut, &QShortcut::activated, m_buttonSetTop, &QToolButton::click);
+        connect(shortcut, &QShortcut::activated, m_toolBar->SetTopButton(), &QToolButton::click);
     }
     m_listPanel->ConnectCommands();
     connect(view, &QAbstractItemView::doubleClicked, this, &MainWindow::ListView1DblClick);
@@ -372,100 +343,19 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     if (!m_created) return;
     m_listPanel->View()->setFocus();
-    LastToolButtonSetPos();
-}
-
-// ---- Tool bar ----
-
-void MainWindow::ToolBarSetSize(int size, bool showText) {
-    const auto table = SizeTable(size);
-    int barHeight = m_toolBar->height();
-    int buttonHeight = m_toolButtons.front()->height();
-    int buttonWidth = m_toolButtons.front()->width();
-    if (table) {
-        barHeight = table->BarHeight;
-        buttonHeight = table->ButtonHeight;
-        buttonWidth = table->ButtonWidth;
-        for (QToolButton* button : m_toolButtons)
-            button->setIconSize(QSize(table->Icon, table->Icon));
-    } else if (m_toolBar->minimumHeight() == m_toolBar->maximumHeight()) {
-        // Keep the current size: undo the caption room added last time.
-        barHeight = m_toolBar->minimumHeight();
-        buttonHeight = m_toolButtons.front()->minimumHeight();
-        if (m_toolButtons.front()->toolButtonStyle() == Qt::ToolButtonTextUnderIcon) {
-            barHeight -= 16;
-            buttonHeight -= 16;
-        }
-    }
-    for (QToolButton* button : m_toolButtons) {
-        const bool hasCaption = showText && button != m_buttonSetTop &&
-                                button->objectName() != QStringLiteral("ToolButtonRefresh");
-        button->setToolButtonStyle(showText
-                                       ? (hasCaption ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly)
-                                       : Qt::ToolButtonIconOnly);
-        // A caption wider than the button widens it, as the captions need the room.
-        int width = buttonWidth;
-        if (hasCaption) width = std::max(width, button->fontMetrics().horizontalAdvance(button->text()) + 8);
-        button->setFixedSize(width, buttonHeight + (showText ? 16 : 0));
-    }
-    m_toolBar->setFixedHeight(barHeight + (showText ? 16 : 0));
-    m_toolBar->update();
-}
-
-void MainWindow::LastToolButtonSetPos() {
-    const int size = SettingsFile(m_settingsPath).Read(settings::kIconSize);
-    const auto table = SizeTable(size);
-    if (!table) return;
-    const int width = std::max(0, this->width() - table->Margin - m_toolSeparator->x());
-    m_toolSeparator->setMaximumWidth(width);
-}
-
-void MainWindow::MenuItemSetIconSize(QAction* item) {
-    for (QAction* sizeItem : m_sizeItems)
-        sizeItem->setChecked(false);
-    int size = 1;
-    for (size_t i = 0; i < m_sizeItems.size(); ++i)
-        if (m_sizeItems[i] == item) size = static_cast<int>(i) + 1;
-    {
-        SettingsFile settings(m_settingsPath);
-        settings.Write(settings::kIconSize, size);
-        settings.Flush();
-    }
-    m_iconSize = size;
-    ToolBarSetSize(size, SettingsFile(m_settingsPath).Read(settings::kShowText));
-    LastToolButtonSetPos();
-}
-
-void MainWindow::MenuItemShowTextClick() {
-    const bool value = !m_showTextItem->isChecked();
-    int size = 2;
-    {
-        SettingsFile settings(m_settingsPath);
-        settings.Write(settings::kShowText, value);
-        settings.Flush();
-        size = settings.Read(settings::kIconSize);
-    }
-    ToolBarSetSize(size, value);
-    m_showTextItem->setChecked(value);
-}
-
-void MainWindow::ToolBar1ContextPopup(const QPoint& pos) {
-    SettingsFile settings(m_settingsPath);
-    const int size = settings.Read(settings::kIconSize);
-    m_showTextItem->setChecked(settings.Read(settings::kShowText));
-    if (size >= 1 && size <= 3) m_sizeItems[static_cast<size_t>(size - 1)]->setChecked(true);
-    m_toolBarMenu->popup(m_toolBar->mapToGlobal(pos) + QPoint(10, 5));
+    m_toolBar->LastToolButtonSetPos(width());
 }
 
 // ---- Window on top, theme, restart ----
 
 void MainWindow::BitBtn1Click() {
     m_onTop = !m_onTop;
-    m_buttonSetTop->setChecked(m_onTop);
+    m_toolBar->SetTopButton()->setChecked(m_onTop);
     const bool visible = isVisible();
     setWindowFlag(Qt::WindowStaysOnTopHint, m_onTop);
     if (visible) show();
-    m_buttonSetTop->setToolTip(ToQ(DirectText(m_onTop ? texts::kCancelWindowTop : texts::kSetWindowTop)));
+    m_toolBar->SetTopButton()->setToolTip(
+        ToQ(DirectText(m_onTop ? texts::kCancelWindowTop : texts::kSetWindowTop)));
 }
 
 void MainWindow::WriteThemeAndRestart(const char* value) {
@@ -513,7 +403,7 @@ void MainWindow::MenuStopClick() {
 }
 
 void MainWindow::LockControls(bool lock) {
-    for (QWidget* container : {m_panel1, m_toolBar})
+    for (QWidget* container : {m_panel1, static_cast<QWidget*>(m_toolBar)})
         for (QWidget* child : container->findChildren<QWidget*>())
             child->setEnabled(!lock);
 }

@@ -52,6 +52,7 @@ class SerialPage;
 class SwitchesPage;
 class TemplatePage;
 class TextModePage;
+class ToolBar;
 class WholePage;
 class ListViewModel;
 
@@ -105,8 +106,6 @@ public:
 
     // ---- Window ----
     void LockControls(bool lock);
-    void ToolBarSetSize(int size, bool showText);
-    void LastToolButtonSetPos();
     bool WindowOnTop() const { return m_onTop; }
     const std::string& LanguageFile() const { return m_languagePath; }
     const LanguageTable& Language() const { return m_language; }
@@ -151,9 +150,6 @@ public slots:
     void ComboBoxFilterChange();
     void LabelSelectAllClick();
     void LabelSelectInvertClick();
-    void MenuItemSetIconSize(QAction* item);
-    void MenuItemShowTextClick();
-    void ToolBar1ContextPopup(const QPoint& pos);
     void ListView1ContextPopup(const QPoint& pos);
     void MenuItemClick(QAction* item);
     void ListView1ColumnClick(int column);
@@ -258,7 +254,6 @@ private:
     QTimer* m_timer1 = nullptr;
 
     // Layout
-    QWidget* m_toolBar = nullptr;
     QWidget* m_panel1 = nullptr;
     ListPanel* m_listPanel = nullptr;
     CustomSplitter* m_splitter = nullptr;
@@ -274,14 +269,8 @@ private:
     QProgressBar* m_progressBar = nullptr;
 
     // Tool bar
-    std::vector<QToolButton*> m_toolButtons;
-    QWidget* m_toolSeparator = nullptr;
-    QToolButton* m_buttonSetTop = nullptr;
+    ToolBar* m_toolBar = nullptr;
     QToolButton* m_buttonCancelRename = nullptr;
-    QMenu* m_toolBarMenu = nullptr;
-    std::vector<QAction*> m_sizeItems;
-    QAction* m_showTextItem = nullptr;
-    int m_iconSize = 2;
 
     // Menus
     QAction* m_menuCancelRename = nullptr;

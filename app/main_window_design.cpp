@@ -12,6 +12,7 @@
 #include "app/pages/template_page.h"
 #include "app/pages/text_mode_page.h"
 #include "app/pages/whole_page.h"
+#include "app/tool_bar.h"
 #include "app/tool_icons.h"
 
 #include <QAction>
@@ -147,73 +148,22 @@ void MainWindow::BuildMenus() {
 }
 
 void MainWindow::BuildToolBar() {
-    m_toolBar = Named<QFrame>(nullptr, "ToolBar1");
-    m_toolBar->setParent(this);
-    auto* layout = new QHBoxLayout(m_toolBar);
-    layout->setContentsMargins(2, 1, 2, 1);
-    layout->setSpacing(1);
-    struct ButtonSpec {
-        const char* Name;
-        const char* Caption;
-        int Picture;
-        void (MainWindow::*Slot)();
-    };
-    const ButtonSpec specs[] = {
-        {"ToolButtonAddFile", "文件", 5, &MainWindow::MenuAddFileClick},
-        {"ToolButtonAddFileFromDir", "文件夹", 6, &MainWindow::MenuAddFileFromDirClick},
-        {"ToolButtonImport", "导入", 10, &MainWindow::MenuItemMenuItemFromTxtClick},
-        {"ToolButtonCopy", "复制", 9, &MainWindow::ToolButtonCopyClick},
-        {"ToolButtonClearList", "清空", 7, &MainWindow::ClearList},
-        {"ToolButtonReset", "重置", 8, &MainWindow::MenuResetClick},
-        {"ToolButtonRefresh", "", 4, &MainWindow::BitBtnRefreshClick},
-        {"ToolButtonCancelRename", "撤销", 3, &MainWindow::MenuCancelRenameClick},
-        {"ToolButtonRename", "执行改名", 2, &MainWindow::MenuRenameClick},
-    };
-    for (const auto& spec : specs) {
-        auto* button = Named<QToolButton>(m_toolBar, spec.Name);
-        button->setText(U(spec.Caption));
-        button->setIcon(ToolIcon(spec.Picture));
-        button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::NoFocus);
-        connect(button, &QToolButton::clicked, this, spec.Slot);
-        layout->addWidget(button);
-        m_toolButtons.push_back(button);
-        if (std::string_view(spec.Name) == "ToolButtonCancelRename") m_buttonCancelRename = button;
-    }
-    m_toolSeparator = Named<QWidget>(m_toolBar, "ToolButton1");
-    m_toolSeparator->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_toolSeparator->setMinimumWidth(0);
-    layout->addWidget(m_toolSeparator, 1);
-    m_buttonSetTop = Named<QToolButton>(m_toolBar, "ToolButtonSetTop");
-    m_buttonSetTop->setIcon(ToolIcon(0));
-    m_buttonSetTop->setCheckable(true);
-    m_buttonSetTop->setAutoRaise(true);
-    m_buttonSetTop->setFocusPolicy(Qt::NoFocus);
-    connect(m_buttonSetTop, &QToolButton::clicked, this, &MainWindow::BitBtn1Click);
-    layout->addWidget(m_buttonSetTop);
-    m_toolButtons.push_back(m_buttonSetTop);
-
-    m_toolBar->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_toolBar, &QWidget::customContextMenuRequested, this, &MainWindow::ToolBar1ContextPopup);
-    m_toolBarMenu = new QMenu(this);
-    m_toolBarMenu->setObjectName(QStringLiteral("PopupMenuToolBar"));
-    const std::pair<const char*, const char*> sizes[] = {
-        {"MenuItemSmallIcon", "小按钮"}, {"MenuItemMidIcon", "中按钮"}, {"MenuItemLargeIcon", "大按钮"}};
-    for (const auto& [name, caption] : sizes) {
-        auto* action = m_toolBarMenu->addAction(U(caption));
-        action->setObjectName(QString::fromLatin1(name));
-        action->setCheckable(true);
-        connect(action, &QAction::triggered, this, [this, action] { MenuItemSetIconSize(action); });
-        m_sizeItems.push_back(action);
-    }
-    m_showTextItem = m_toolBarMenu->addAction(U("显示文本"));
-    m_showTextItem->setObjectName(QStringLiteral("MenuItemShowText"));
-    m_showTextItem->setCheckable(true);
-    // The handler reads the mark as it was before the click, so the toggle is undone first.
-    connect(m_showTextItem, &QAction::triggered, this, [this](bool checked) {
-        m_showTextItem->setChecked(!checked);
-        MenuItemShowTextClick();
-    });
+    const auto run = [this](void (MainWindow::*slot)()) { return [this, slot] { (this->*slot)(); }; };
+    m_toolBar =
+        new ToolBar(this, m_settingsPath,
+                    {
+                        {"ToolButtonAddFile", "文件", 5, run(&MainWindow::MenuAddFileClick)},
+                        {"ToolButtonAddFileFromDir", "文件夹", 6, run(&MainWindow::MenuAddFileFromDirClick)},
+                        {"ToolButtonImport", "导入", 10, run(&MainWindow::MenuItemMenuItemFromTxtClick)},
+                        {"ToolButtonCopy", "复制", 9, run(&MainWindow::ToolButtonCopyClick)},
+                        {"ToolButtonClearList", "清空", 7, run(&MainWindow::ClearList)},
+                        {"ToolButtonReset", "重置", 8, run(&MainWindow::MenuResetClick)},
+                        {"ToolButtonRefresh", "", 4, run(&MainWindow::BitBtnRefreshClick)},
+                        {"ToolButtonCancelRename", "撤销", 3, run(&MainWindow::MenuCancelRenameClick)},
+                        {"ToolButtonRename", "执行改名", 2, run(&MainWindow::MenuRenameClick)},
+                    });
+    m_buttonCancelRename = m_toolBar->Button("ToolButtonCancelRename");
+    connect(m_toolBar->SetTopButton(), &QToolButton::clicked, this, &MainWindow::BitBtn1Click);
 }
 
 void MainWindow::BuildPages() {
