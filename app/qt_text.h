@@ -14,6 +14,10 @@ inline QString ToQ(std::string_view text) {
 inline std::string ToStd(const QString& text) {
     return text.toStdString();
 }
+// A built-in text written in the source (UTF-8).
+inline QString U(const char* text) {
+    return QString::fromUtf8(text);
+}
 // A path from a Qt source (dialog, drop) back to the file system's bytes.
 inline std::string ToPath(const QString& path) {
     const QByteArray bytes = path.toLocal8Bit();

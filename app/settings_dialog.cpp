@@ -47,10 +47,6 @@ std::string IconSvg() {
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
-QString U(const char* text) {
-    return QString::fromUtf8(text);
-}
-
 const TextKey kTabNames[] = {texts::kTabSheet1, texts::kTabSheet2, texts::kTabSheet3, texts::kTabSheet4,
                              texts::kTabSheet5, texts::kTabSheet6, texts::kTabSheet7};
 

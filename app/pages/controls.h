@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/qt_text.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -14,10 +16,6 @@ namespace norvanta {
 
 // The design's controls: each carries its component name, by which the language files and the
 // tests find it, and its built-in caption.
-
-inline QString U(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 template <typename T> T* Named(QWidget* parent, const char* name) {
     auto* widget = new T(parent);

@@ -5,6 +5,7 @@
 #include "app/list_commands.h"
 #include "app/list_view.h"
 #include "app/main_window.h"
+#include "app/qt_text.h"
 #include "platform/program_location.h"
 
 #include <QAction>
@@ -26,13 +27,7 @@
 
 using namespace norvanta;
 
-namespace {
-
-QString U(const char* text) {
-    return QString::fromUtf8(text);
-}
-
-} // namespace
+namespace {} // namespace
 
 class ListCommandsTest : public QObject {
     Q_OBJECT

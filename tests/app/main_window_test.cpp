@@ -4,6 +4,7 @@
 #include "app/handoff.h"
 #include "app/list_view.h"
 #include "app/main_window.h"
+#include "app/qt_text.h"
 #include "config/settings_file.h"
 #include "config/text_registry.h"
 #include "filelist/path_text.h"
@@ -41,10 +42,6 @@ using namespace norvanta;
 namespace fs = std::filesystem;
 
 namespace {
-
-QString U(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 std::string ReadFileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

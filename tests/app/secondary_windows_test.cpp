@@ -4,6 +4,7 @@
 #include "app/gui_test_support.h"
 #include "app/main_window.h"
 #include "app/modal_window.h"
+#include "app/qt_text.h"
 #include "app/settings_dialog.h"
 #include "config/settings_file.h"
 #include "filetime/file_times.h"
@@ -38,10 +39,6 @@ using namespace norvanta;
 namespace fs = std::filesystem;
 
 namespace {
-
-QString U(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 template <typename T> T* Child(QWidget& window, const char* name) {
     return window.findChild<T*>(QString::fromLatin1(name));
