@@ -1,6 +1,11 @@
 #include "app/dialogs.h"
 
+#include "app/qt_text.h"
+#include "config/settings_file.h"
+
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QListView>
 #include <QTreeView>
 
@@ -63,39 +68,79 @@ std::optional<QStringList> FileDialog::TakeNext() {
     return next;
 }
 
+QString FileDialog::StartFolder() {
+    const QString last = ToQ(ReadSetting(SettingsFilePath(), settings::kLastFolder));
+    if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
+    return QDir::homePath();
+}
+
+void FileDialog::Remember(const QString& chosen) {
+    if (chosen.isEmpty()) return;
+    const QString folder = QFileInfo(chosen).absolutePath();
+    if (folder == ToQ(ReadSetting(SettingsFilePath(), settings::kLastFolder))) return;
+    // A folder that cannot be remembered is not worth a message.
+    (void)WriteSettingText(SettingsFilePath(), settings::kLastFolder.Section, settings::kLastFolder.Key,
+                           ToStd(folder));
+}
+
 QStringList FileDialog::GetOpenFileNames(QWidget* parent, const QString& title, const QString& filter) {
     g_lastTitle = title;
-    if (auto next = TakeNext()) return *next;
-    return QFileDialog::getOpenFileNames(parent, title, QString(), filter);
+    QStringList names;
+    if (auto next = TakeNext())
+        names = *next;
+    else
+        names = QFileDialog::getOpenFileNames(parent, title, StartFolder(), filter);
+    if (!names.isEmpty()) Remember(names.first());
+    return names;
 }
 
 QString FileDialog::GetOpenFileName(QWidget* parent, const QString& title, const QString& filter) {
     g_lastTitle = title;
-    if (auto next = TakeNext()) return next->isEmpty() ? QString() : next->first();
-    return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+    QString name;
+    if (auto next = TakeNext())
+        name = next->isEmpty() ? QString() : next->first();
+    else
+        name = QFileDialog::getOpenFileName(parent, title, StartFolder(), filter);
+    Remember(name);
+    return name;
 }
 
 QString FileDialog::GetSaveFileName(QWidget* parent, const QString& title, const QString& proposed,
                                     const QString& filter) {
     g_lastTitle = title;
-    if (auto next = TakeNext()) return next->isEmpty() ? QString() : next->first();
-    return QFileDialog::getSaveFileName(parent, title, proposed, filter);
+    QString name;
+    if (auto next = TakeNext()) {
+        name = next->isEmpty() ? QString() : next->first();
+    } else {
+        // A bare proposed name is placed in the start folder, not the working folder.
+        const QString start =
+            QDir::isAbsolutePath(proposed) ? proposed : QDir(StartFolder()).filePath(proposed);
+        name = QFileDialog::getSaveFileName(parent, title, start, filter);
+    }
+    Remember(name);
+    return name;
 }
 
 QStringList FileDialog::GetExistingDirectories(QWidget* parent, const QString& title) {
     g_lastTitle = title;
-    if (auto next = TakeNext()) return *next;
-    // The non-native dialog lets several folders be chosen at once.
-    QFileDialog dialog(parent, title);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    for (auto* view : dialog.findChildren<QListView*>())
-        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    for (auto* view : dialog.findChildren<QTreeView*>())
-        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    if (dialog.exec() != QDialog::Accepted) return {};
-    return dialog.selectedFiles();
+    QStringList folders;
+    if (auto next = TakeNext()) {
+        folders = *next;
+    } else {
+        // The non-native dialog lets several folders be chosen at once.
+        QFileDialog dialog(parent, title, StartFolder());
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        for (auto* view : dialog.findChildren<QListView*>())
+            view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        for (auto* view : dialog.findChildren<QTreeView*>())
+            view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        if (dialog.exec() == QDialog::Accepted) folders = dialog.selectedFiles();
+    }
+    // The chosen folders' parent: their siblings are the likely next choice.
+    if (!folders.isEmpty()) Remember(folders.first());
+    return folders;
 }
 
 void FileDialog::SetNextFileNames(const QStringList& names) {

@@ -38,9 +38,13 @@ public:
 
     static void SetNextFileNames(const QStringList& names);
     static QString LastTitle();
+    // Where the dialogs open: the folder of the user's last choice, else the home folder.
+    static QString StartFolder();
 
 private:
     static std::optional<QStringList> TakeNext();
+    // Keeps the folder that holds the choice (a file, or a folder) for the next dialog.
+    static void Remember(const QString& chosen);
 };
 
 } // namespace norvanta

@@ -191,7 +191,8 @@ ListView::ListView(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->setResizeContentsPrecision(0);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(true);
-    horizontalHeader()->setStretchLastSection(false);
+    // The last column takes the room the others leave: no empty band at the right.
+    horizontalHeader()->setStretchLastSection(true);
     setMouseTracking(true);
 }
 
@@ -227,6 +228,20 @@ QString ListView::CellHintAt(const QPoint& pos) const {
     if (text.isEmpty()) return {};
     if (text.toUcs4().size() < ColumnCapacity(column)) return {};
     return text;
+}
+
+QModelIndex ListView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+    if ((cursorAction != MoveHome && cursorAction != MoveEnd) || !model() || model()->rowCount() == 0)
+        return QTableView::moveCursor(cursorAction, modifiers);
+    const int column =
+        currentIndex().isValid() ? currentIndex().column() : horizontalHeader()->logicalIndex(0);
+    // The first or last row not hidden.
+    const int rows = model()->rowCount();
+    for (int step = 0; step < rows; ++step) {
+        const int row = cursorAction == MoveHome ? step : rows - 1 - step;
+        if (!isRowHidden(row)) return model()->index(row, column);
+    }
+    return QTableView::moveCursor(cursorAction, modifiers);
 }
 
 bool ListView::viewportEvent(QEvent* event) {

@@ -92,6 +92,9 @@ public:
 
 protected:
     bool viewportEvent(QEvent* event) override;
+    // Rows are selected whole: Home and End (with Ctrl or without) go to the first and the last
+    // row, keeping the column, rather than to the first and last cell of the row.
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 };
 
 } // namespace norvanta

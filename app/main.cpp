@@ -1,6 +1,9 @@
 #include "app/handoff.h"
 #include "app/main_window.h"
+#include "app/qt_translations.h"
 #include "base/version.h"
+#include "config/language.h"
+#include "config/settings_file.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -20,6 +23,8 @@ int main(int argc, char* argv[]) {
     // Every window carries the program icon; the desktop names the window after its entry.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/norvanta.svg")));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.norvanta.Norvanta"));
+    // Qt's own buttons and file dialogs speak the language of the window's texts.
+    norvanta::LoadQtTranslations(norvanta::LanguageNameForMainWindow(norvanta::SettingsFilePath()));
     // A later start hands its paths to the window of this session and ends; when no window
     // takes them, it opens its own.
     const std::string channel = norvanta::HandoffServerName();

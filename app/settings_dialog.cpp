@@ -59,7 +59,6 @@ void SettingsDialog::SetDataHomeForTesting(const std::string& dataHome) {
 SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormSetting"));
     setWindowTitle(U("设置"));
-    setFixedSize(498, 350);
 
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl1"));
@@ -153,8 +152,10 @@ void SettingsDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (m_shown) return;
     m_shown = true;
-    CenterOnScreen(*this);
     FormShow();
+    // The captions are known now: the dialog takes the size they need in either language.
+    adjustSize();
+    CenterOnScreen(*this);
 }
 
 void SettingsDialog::SetCaptions(const std::string& languageFile) {
@@ -192,13 +193,10 @@ void SettingsDialog::FormShow() {
         m_tabIndex->addItem(ToQ(ReadLanguageText(key, languageFile)));
 
     m_recordsCount->setValue(settings.Read(settings::kRecordsCount));
-    m_saveSize->setChecked(settings.Read(settings::kSaveSize) == 1);
-    m_savePosition->setChecked(settings.Read(settings::kSavePosition) == 1);
-    m_refreshFileList->setChecked(settings.Read(settings::kRefreshFileListInDialog) != 0);
-    m_clearFileList->setChecked(settings.Read(settings::kClearFileList) == 1);
-    m_resetOption->setChecked(settings.Read(settings::kResetOptionsInDialog) == 1);
-    m_loadLastOption->setChecked(settings.Read(settings::kLoadLastOption) == 1);
-    m_recordLog->setChecked(settings.Read(settings::kRecordLog) == 1);
+    // Each box shows what the program does with the stored value: a rename refreshes and resets
+    // exactly when the value is 1 (the default).
+    for (const auto& [box, key] : CheckedSettings())
+        box->setChecked(settings.Read(key) == 1);
     // A page index beyond the list selects the first page, as a negative one does.
     const int tabIndex = settings.Read(settings::kTabIndex);
     m_tabIndex->setCurrentIndex(tabIndex >= 0 && tabIndex < m_tabIndex->count() ? tabIndex : 0);
@@ -213,6 +211,12 @@ void SettingsDialog::FormShow() {
     const UserFolders folders = Folders();
     m_contextMenu->setChecked(ContextMenuInstalled(folders.DataHome, ProgramBaseName()));
     m_sendTo->setChecked(SendToInstalled(folders.DataHome));
+
+    m_boxesShown.clear();
+    for (QCheckBox* box : findChildren<QCheckBox*>())
+        m_boxesShown[box] = box->isChecked();
+    m_recordsShown = m_recordsCount->value();
+    m_tabIndexShown = m_tabIndex->currentIndex();
     // Names the folders without creating them.
     const std::string logFolder = PortableMode() ? ProgramFolder() : XdgStateFolder();
     m_folders->setText(ToQ(ReadLanguageText(texts::kSettingsFolder, languageFile)) + QLatin1Char(' ') +
@@ -221,32 +225,51 @@ void SettingsDialog::FormShow() {
                        ToQ(logFolder));
 }
 
+std::vector<std::pair<QCheckBox*, IntSetting>> SettingsDialog::CheckedSettings() const {
+    return {{m_saveSize, settings::kSaveSize},
+            {m_savePosition, settings::kSavePosition},
+            {m_refreshFileList, settings::kRefreshFileList},
+            {m_clearFileList, settings::kClearFileList},
+            {m_resetOption, settings::kResetOptionsAfterRename},
+            {m_loadLastOption, settings::kLoadLastOption},
+            {m_recordLog, settings::kRecordLog}};
+}
+
+bool SettingsDialog::Changed(QCheckBox* box) const {
+    const auto shown = m_boxesShown.find(box);
+    return shown == m_boxesShown.end() || shown->second != box->isChecked();
+}
+
 void SettingsDialog::Button1Click() {
+    // Only what the user changed is written: a default stays a default, and an untouched entry
+    // keeps whatever value the file had.
     // The file-manager entries stand in for the Explorer keys and the Send To shortcut; a step
     // that fails is skipped without a message, as a registry key without rights would be.
     const UserFolders folders = Folders();
     const std::string program = ProgramPath();
-    SetContextMenu(folders, program, ProgramBaseName(), m_contextMenu->isChecked(), IconSvg());
-    const IntegrationResult sendTo = SetSendTo(folders.DataHome, program, m_sendTo->isChecked());
-    if (sendTo.ProgramMissing) WriteErrorLog(sendTo.Message, "Norvanta.log", 2);
+    if (Changed(m_contextMenu))
+        SetContextMenu(folders, program, ProgramBaseName(), m_contextMenu->isChecked(), IconSvg());
+    if (Changed(m_sendTo)) {
+        const IntegrationResult sendTo = SetSendTo(folders.DataHome, program, m_sendTo->isChecked());
+        if (sendTo.ProgramMissing) WriteErrorLog(sendTo.Message, "Norvanta.log", 2);
+    }
 
     SettingsFile settings(SettingsFilePath());
     if (m_lang->currentIndex() != m_langShown)
         settings.Write(settings::kLanguage, ToStd(m_lang->currentText()));
-    settings.Write(settings::kSavePosition, m_savePosition->isChecked() ? 1 : 0);
-    settings.Write(settings::kSaveSize, m_saveSize->isChecked() ? 1 : 0);
-    settings.Write(settings::kTabIndex, m_tabIndex->currentIndex());
-    settings.Write(settings::kRefreshFileListInDialog, m_refreshFileList->isChecked() ? 1 : 0);
-    settings.Write(settings::kClearFileList, m_clearFileList->isChecked() ? 1 : 0);
-    settings.Write(settings::kResetOptionsInDialog, m_resetOption->isChecked() ? 1 : 0);
-    settings.Write(settings::kLoadLastOption, m_loadLastOption->isChecked() ? 1 : 0);
-    settings.Write(settings::kRecordsCount, m_recordsCount->value());
-    settings.Write(settings::kRecordLog, m_recordLog->isChecked() ? 1 : 0);
-    const Result<> flushed = settings.Flush();
-    if (!flushed) {
-        // Not saved: say so rather than close as if it were.
-        settings.Discard();
-        MessageBox::Critical(this, QStringLiteral("Norvanta"), ToQ(flushed.error().Message));
+    for (const auto& [box, key] : CheckedSettings())
+        if (Changed(box)) settings.Write(key, box->isChecked() ? 1 : 0);
+    if (m_tabIndex->currentIndex() != m_tabIndexShown)
+        settings.Write(settings::kTabIndex, m_tabIndex->currentIndex());
+    if (m_recordsCount->value() != m_recordsShown)
+        settings.Write(settings::kRecordsCount, m_recordsCount->value());
+    if (settings.Dirty()) {
+        const Result<> flushed = settings.Flush();
+        if (!flushed) {
+            // Not saved: say so rather than close as if it were.
+            settings.Discard();
+            MessageBox::Critical(this, QStringLiteral("Norvanta"), ToQ(flushed.error().Message));
+        }
     }
     accept();
 }

@@ -2,7 +2,12 @@
 
 #include <QDialog>
 
+#include "config/settings_file.h"
+
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -34,6 +39,9 @@ protected:
 private:
     void FormShow();
     void SetCaptions(const std::string& languageFile);
+    // The boxes stored as a 0/1 integer, each with its key.
+    std::vector<std::pair<QCheckBox*, IntSetting>> CheckedSettings() const;
+    bool Changed(QCheckBox* box) const; // differs from what the dialog showed
 
     bool m_shown = false;
     QTabWidget* m_pages = nullptr;
@@ -52,6 +60,9 @@ private:
     QComboBox* m_tabIndex = nullptr;
     QComboBox* m_lang = nullptr;
     int m_langShown = -1; // the language in force when shown: kept unless the user picks another
+    std::map<QCheckBox*, bool> m_boxesShown;
+    int m_recordsShown = 0;
+    int m_tabIndexShown = 0;
     QLabel* m_label1 = nullptr;
     QLabel* m_label2 = nullptr;
     QLabel* m_label3 = nullptr;

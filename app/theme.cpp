@@ -1,11 +1,17 @@
 #include "app/theme.h"
 
+#include "base/atomic_file.h"
+#include "platform/desktop_colour_scheme.h"
+
 #include <QApplication>
+#include <QPainter>
 #include <QPalette>
 #include <QProcess>
+#include <QProxyStyle>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 namespace norvanta {
 
@@ -45,26 +51,59 @@ QPalette DarkPalette() {
     return p;
 }
 
-bool CommandSaysDark(const QString& program, const QStringList& args) {
-    if (QStandardPaths::findExecutable(program).isEmpty()) return false;
+// Fusion frames a check box in a shade of the window colour, which a dark base hides: an
+// unticked box in the list or a dialog would show nothing. The frame is drawn again in the text
+// colour, half covered.
+class DarkStyle : public QProxyStyle {
+public:
+    explicit DarkStyle(QStyle* base) : QProxyStyle(base) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        // The list's boxes come here too: Fusion draws them as check boxes through this style.
+        if (element != PE_IndicatorCheckBox) return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->translate(0.5, 0.5);
+        QColor frame = option->palette.color(QPalette::Text);
+        frame.setAlpha(option->state & State_Enabled ? 160 : 80);
+        painter->setPen(frame);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+};
+
+// What the command prints, when it exists and ends within a moment.
+QString CommandOutput(const QString& program, const QStringList& args) {
+    if (QStandardPaths::findExecutable(program).isEmpty()) return {};
     QProcess process;
     process.start(program, args);
     if (!process.waitForFinished(1500)) {
         process.kill();
         process.waitForFinished(500);
-        return false;
+        return {};
     }
-    const QString out = QString::fromUtf8(process.readAllStandardOutput()).toLower();
-    return out.contains(QStringLiteral("dark"));
+    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 } // namespace
 
 bool DesktopPrefersDark() {
-    if (CommandSaysDark(QStringLiteral("gsettings"),
-                        {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"),
-                         QStringLiteral("color-scheme")}))
-        return true;
+    // GNOME's preference, then KDE's (and Qt's own colour schemes, which write the same file).
+    const QString gnome = CommandOutput(QStringLiteral("gsettings"),
+                                        {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"),
+                                         QStringLiteral("color-scheme")});
+    const SchemePreference gnomeScheme = GnomeColourScheme(gnome.toStdString());
+    if (gnomeScheme != SchemePreference::Unknown) return gnomeScheme == SchemePreference::Dark;
+    const std::string kdeglobals = KdeGlobalsPath();
+    if (!kdeglobals.empty() && FileExists(kdeglobals)) {
+        if (const Result<std::string> text = ReadFileContent(kdeglobals)) {
+            const SchemePreference kdeScheme = KdeColourScheme(*text);
+            if (kdeScheme != SchemePreference::Unknown) return kdeScheme == SchemePreference::Dark;
+        }
+    }
     const QColor window = QApplication::style()->standardPalette().color(QPalette::Window);
     const QColor platform = QGuiApplication::palette().color(QPalette::Window);
     return platform.lightness() < 128 && window.lightness() < 128;
@@ -84,7 +123,7 @@ bool ApplyTheme(ThemeMode mode) {
         break;
     }
     if (!dark) return false;
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new DarkStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     QApplication::setPalette(DarkPalette());
     return true;
 }

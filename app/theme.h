@@ -11,8 +11,8 @@ ThemeMode ThemeModeFromSetting(std::string_view value);
 // palette on the Fusion style, FollowSystem uses the dark one when the desktop prefers dark.
 // Returns whether the dark palette is in use.
 bool ApplyTheme(ThemeMode mode);
-// The desktop's colour-scheme preference (freedesktop portal setting, GNOME key, or the
-// platform palette's lightness).
+// The desktop's colour-scheme preference: GNOME's color-scheme key, else KDE's (and Qt's) colour
+// scheme in kdeglobals, else the platform palette's lightness.
 bool DesktopPrefersDark();
 
 } // namespace norvanta

@@ -67,9 +67,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://norvanta.example.org)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Beyond the linked libraries: the picture tool, the conversion tables OpenCC reads at run time,
-# and Qt's SVG plug-ins for the program icon.
+# Qt's SVG plug-ins for the program icon, and Qt's translations for its own dialogs.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "jhead, libopencc-data")
 if(NORVANTA_GUI)
     string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libqt6svg6")
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 endif()
 include(CPack)

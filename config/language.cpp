@@ -148,6 +148,11 @@ std::string LanguageNameForMainWindow(const std::string& settingsFile) {
     return LanguageNameForMainWindow(SettingsFile(settingsFile));
 }
 
+std::string QtLocaleOfLanguage(std::string_view languageName) {
+    if (languageName.empty() || languageName == kBuiltInLanguageName || languageName == "CNS") return "zh_CN";
+    return {};
+}
+
 std::string LanguageFilePath(std::string_view languageName) {
     return LanguageFolder() + std::string(languageName) + ".ini";
 }

@@ -74,6 +74,10 @@ std::string LanguageNameForMainWindow(const std::string& settingsFile);
 std::string LanguageNameForMainWindow(const SettingsFile& settings);
 // The name in force for an explicitly stored value (empty follows the locale).
 std::string ResolveLanguageName(std::string_view stored);
+// The locale whose translations Qt's own dialogs (message box buttons, file dialogs) take for
+// a language in force: "zh_CN" for the built-in texts and the shipped Chinese file, empty for
+// English and for files the program does not ship (Qt's own English).
+std::string QtLocaleOfLanguage(std::string_view languageName);
 // Language folder + name + ".ini".
 std::string LanguageFilePath(std::string_view languageName);
 

@@ -72,14 +72,13 @@ inline constexpr BoolSetting kSameName{kSettingSection, "SameName", false};
 // Whether a rename that would fail on some rows asks first (off: renames the others at once).
 inline constexpr BoolSetting kAskOnConflicts{kSettingSection, "AskOnConflicts", true};
 inline constexpr IntSetting kLoadLastOption{kSettingSection, "LoadLastOption", 0};
-// After a rename these four count as on only when exactly 1; the settings dialog reads
-// "RefreshFileList" with -1 (ticked unless 0) and "ResetOptionsAfterRename" with 0.
+// After a rename these four count as on only when exactly 1; the settings dialog shows them so.
 inline constexpr IntSetting kRefreshFileList{kSettingSection, "RefreshFileList", 1};
-inline constexpr IntSetting kRefreshFileListInDialog{kSettingSection, "RefreshFileList", -1};
 inline constexpr IntSetting kResetOptionsAfterRename{kSettingSection, "ResetOptionsAfterRename", 1};
-inline constexpr IntSetting kResetOptionsInDialog{kSettingSection, "ResetOptionsAfterRename", 0};
 inline constexpr IntSetting kClearFileList{kSettingSection, "ClearFileList", 0};
 inline constexpr IntSetting kRecordLog{kSettingSection, "RecordLog", 0};
+// The folder of the last file or folder chosen in a file dialog; empty: the home folder.
+inline constexpr TextSetting kLastFolder{kSettingSection, "LastFolder", ""};
 // How many runs the rename history keeps for undo.
 inline constexpr IntSetting kHistorySize{kSettingSection, "HistorySize", 20};
 } // namespace settings

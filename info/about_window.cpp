@@ -41,9 +41,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
 
 QLabel* MakeLink(QWidget* parent, const char* name, const char* url) {
     QLabel* label = MakeLabel(parent, name, QString::fromLatin1(url));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::blue);
-    label->setPalette(palette);
+    // The theme's link colour, readable on its own background, light or dark.
+    label->setForegroundRole(QPalette::Link);
     QFont font = label->font();
     font.setUnderline(true);
     label->setFont(font);
@@ -60,9 +59,10 @@ void AboutWindow::SetUrlOpenerForTesting(UrlOpener opener) {
 AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormAbout"));
     setWindowTitle(QString::fromUtf8("关于"));
-    setFixedSize(330, 205);
 
     auto* layout = new QGridLayout(this);
+    // As large as the texts need, in any font.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(MakeLabel(this, "Label1", QStringLiteral("Norvanta,")), 0, 0);
     layout->addWidget(MakeLabel(this, "LabelVersion", QStringLiteral("v") + ToQ(ProgramVersion())), 0, 1);
     layout->addWidget(

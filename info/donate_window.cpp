@@ -39,7 +39,6 @@ QPixmap DonatePicture() {
 
 DonateWindow::DonateWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormDonate"));
-    resize(500, 350);
     m_label1 = new QLabel(this);
     m_label1->setObjectName(QStringLiteral("Label1"));
     QFont font = m_label1->font();
@@ -48,15 +47,15 @@ DonateWindow::DonateWindow(QWidget* parent) : QDialog(parent) {
     m_image1 = new QLabel(this);
     m_image1->setObjectName(QStringLiteral("Image1"));
     auto* layout = new QVBoxLayout(this);
+    // As large as the thanks and the picture need.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(m_label1);
     layout->addWidget(m_image1, 0, Qt::AlignHCenter);
-    layout->addStretch();
     FormCreate();
 }
 
 void DonateWindow::FormCreate() {
     setWindowTitle(QString::fromUtf8("捐赠-Donate"));
-    setFixedSize(size());
     // A label breaks lines only at line feeds.
     QString text = DonateThanksText();
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));

@@ -105,9 +105,10 @@ std::string RenameSummary(int succeeded, int failed, int unchanged, const TextLo
 }
 
 RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunction& newName,
-                          bool resolveClashes, const TextLookup& text, const ProgressFunction& progress,
+                          bool resolveClashes, const TextLookup& lookup, const ProgressFunction& progress,
                           RunJournal* journal, const std::string& invalidRegex) {
     const size_t n = rows.size();
+    const TextLookup text = LookupOnce(lookup);
     // With a journal the planner works over a view of the folders and records every step; the
     // files move only once that record is on disk.
     std::vector<MoveStep> steps;

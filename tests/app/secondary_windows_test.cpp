@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/modal_window.h"
 #include "app/qt_text.h"
+#include "app/qt_translations.h"
 #include "app/settings_dialog.h"
 #include "config/settings_file.h"
 #include "filetime/file_times.h"
@@ -19,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -157,7 +159,6 @@ private slots:
         m_program->WriteFile("Language/.keep", "");
         OpenFromMenu("MenuSet", [&language, &confirm](QDialog& dialog) {
             QCOMPARE(dialog.objectName(), QStringLiteral("FormSetting"));
-            QCOMPARE(dialog.size(), QSize(498, 350));
             for (const char* name :
                  {"PageControl1", "CheckBoxSaveSize", "CheckBoxSavePosition", "CheckboxRefreshFileList",
                   "CheckboxClearFileList", "CheckBoxResetOption", "CheckBoxLoadLastOption",
@@ -166,10 +167,12 @@ private slots:
                   "Button2"})
                 QVERIFY2(dialog.findChild<QWidget*>(QString::fromLatin1(name)), name);
             for (const char* name :
-                 {"CheckBoxSaveSize", "CheckBoxSavePosition", "CheckboxClearFileList", "CheckBoxResetOption",
+                 {"CheckBoxSaveSize", "CheckBoxSavePosition", "CheckboxClearFileList",
                   "CheckBoxLoadLastOption", "CheckBoxRecordLog", "CheckBoxContextMenu", "CheckBoxSendTo"})
                 QVERIFY2(!Child<QCheckBox>(dialog, name)->isChecked(), name);
+            // What a rename does without stored values: refresh the list and reset the options.
             QVERIFY(Child<QCheckBox>(dialog, "CheckboxRefreshFileList")->isChecked());
+            QVERIFY(Child<QCheckBox>(dialog, "CheckBoxResetOption")->isChecked());
             QCOMPARE(Child<QSpinBox>(dialog, "SpinEditRecordsCount")->value(), 5);
             // A program placed by the test keeps its settings and logs beside it.
             const QString folders = Child<QLabel>(dialog, "LabelFolders")->text();
@@ -193,7 +196,8 @@ private slots:
         QTest::addColumn<QString>("refresh");
         QTest::addColumn<bool>("refreshChecked");
         QTest::newRow("page 3, refresh 0") << "3" << 3 << "0" << false;
-        QTest::newRow("negative page, refresh 2") << "-1" << 0 << "2" << true;
+        // A rename refreshes only for 1: the box shows what it will do.
+        QTest::newRow("negative page, refresh 2") << "-1" << 0 << "2" << false;
         QTest::newRow("page beyond the list") << "9" << 0 << "1" << true;
     }
     void settingsDialogReadsStoredValues() {
@@ -239,12 +243,11 @@ private slots:
         });
         QCOMPARE(Setting("Language"), std::string("ENG"));
         QCOMPARE(Setting("SaveSize"), std::string("1"));
-        QCOMPARE(Setting("SavePosition"), std::string("0"));
         QCOMPARE(Setting("RefreshFileList"), std::string("0"));
-        QCOMPARE(Setting("ClearFileList"), std::string("0"));
-        QCOMPARE(Setting("ResetOptionsAfterRename"), std::string("0"));
-        QCOMPARE(Setting("LoadLastOption"), std::string("0"));
         QCOMPARE(Setting("RecordLog"), std::string("1"));
+        // Boxes left as shown write nothing.
+        for (const char* key : {"SavePosition", "ClearFileList", "ResetOptionsAfterRename", "LoadLastOption"})
+            QVERIFY2(Setting(key) == "?", key);
         QCOMPARE(Setting("RecordsCount"), std::string("9"));
         QCOMPARE(Setting("TabIndex"), std::string("4"));
         QVERIFY(ContextMenuInstalled(m_data->Path(), "norvanta"));
@@ -273,7 +276,7 @@ private slots:
         QCOMPARE(Setting("Language"), std::string("简体中文"));
     }
 
-    void settingsAcceptedUnchangedKeepTheLanguage_data() {
+    void settingsAcceptedUnchangedWriteNothing_data() {
         QTest::addColumn<QByteArray>("locale");
         QTest::addColumn<QString>("stored");
         QTest::newRow("English desktop, none stored") << QByteArray("en_US.UTF-8") << QString();
@@ -281,20 +284,50 @@ private slots:
         QTest::newRow("English desktop, ENG stored") << QByteArray("en_US.UTF-8") << QStringLiteral("ENG");
         QTest::newRow("English desktop, built-in stored") << QByteArray("en_US.UTF-8") << U("简体中文");
     }
-    void settingsAcceptedUnchangedKeepTheLanguage() {
+    void settingsAcceptedUnchangedWriteNothing() {
         QFETCH(QByteArray, locale);
         QFETCH(QString, stored);
         const LocaleScope scope(locale);
         m_program->WriteFile("Language/ENG.ini", "[Language]\n");
-        if (!stored.isEmpty())
-            m_program->WriteFile("norvanta.ini", "[Setting]\nLanguage=" + stored.toStdString() + "\n");
+        // Values the boxes cannot show as they are: they stay as they were.
+        const std::string before =
+            "[Setting]\nRecordLog=2\nTabIndex=-1\nResetOptionsAfterRename=7\n" +
+            (stored.isEmpty() ? std::string() : "Language=" + stored.toStdString() + "\n");
+        m_program->WriteFile("norvanta.ini", before);
         OpenFromMenu("MenuSet", [](QDialog& dialog) {
             Click(dialog, "Button1");
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
         });
-        QCOMPARE(Setting("SaveSize"), std::string("0")); // the dialog did save
-        QCOMPARE(QString::fromStdString(Setting("Language")),
-                 stored.isEmpty() ? QStringLiteral("?") : stored);
+        const Result<std::string> after = ReadFileContent(SettingsPath());
+        QVERIFY(after.has_value());
+        QCOMPARE(*after, before);
+        QVERIFY(!ContextMenuInstalled(m_data->Path(), "norvanta"));
+        QVERIFY(!SendToInstalled(m_data->Path()));
+    }
+
+    // Every caption is shown whole, in each shipped language.
+    void settingsDialogFitsItsCaptions_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << QStringLiteral("ENG");
+        QTest::newRow("Chinese") << QStringLiteral("CNS");
+    }
+    void settingsDialogFitsItsCaptions() {
+        QFETCH(QString, language);
+        const std::string file = "Language/" + language.toStdString() + ".ini";
+        const Result<std::string> shipped = ReadFileContent(std::string(NORVANTA_SOURCE_DIR) + "/" + file);
+        QVERIFY(shipped.has_value());
+        m_program->WriteFile(file, *shipped);
+        m_program->WriteFile("norvanta.ini", "[Setting]\nLanguage=" + language.toStdString() + "\n");
+        OpenFromMenu("MenuSet", [](QDialog& dialog) {
+            for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+                if (!qobject_cast<QCheckBox*>(widget) && !qobject_cast<QLabel*>(widget) &&
+                    !qobject_cast<QPushButton*>(widget))
+                    continue;
+                auto* label = qobject_cast<QLabel*>(widget);
+                if (!widget->isVisible() || (label && label->wordWrap())) continue;
+                QVERIFY2(widget->width() >= widget->sizeHint().width(), qPrintable(widget->objectName()));
+            }
+        });
     }
 
     void settingsCancelWritesNothing() {
@@ -308,12 +341,46 @@ private slots:
         QVERIFY(!SendToInstalled(m_data->Path()));
     }
 
+    // Message box buttons and file dialogs in the interface language, not always Qt's English.
+    void qtDialogsFollowTheInterfaceLanguage() {
+        const auto yes = [] { return QCoreApplication::translate("QPlatformTheme", "&Yes"); };
+        if (!LoadQtTranslations("CNS")) QSKIP("Qt's translations (qt6-translations-l10n) are not installed");
+        QVERIFY2(yes() != QStringLiteral("&Yes"), qPrintable(yes()));
+        QVERIFY(!LoadQtTranslations("ENG"));
+        QCOMPARE(yes(), QStringLiteral("&Yes"));
+    }
+
+    // File dialogs open where the user last chose something, else in the home folder; never in
+    // the program's folder.
+    void fileDialogsStartInTheLastFolder() {
+        QCOMPARE(FileDialog::StartFolder(), QDir::homePath());
+        m_files->WriteFile("photos/a.jpg");
+        m_files->WriteFile("music/b.mp3");
+        FileDialog::SetNextFileNames({QString::fromStdString(*m_files / "photos/a.jpg")});
+        QVERIFY(!FileDialog::GetOpenFileNames(nullptr, {}, {}).isEmpty());
+        QCOMPARE(FileDialog::StartFolder(), QString::fromStdString(*m_files / "photos"));
+        // A chosen folder: its parent, where its siblings are.
+        FileDialog::SetNextFileNames({QString::fromStdString(*m_files / "music")});
+        QVERIFY(!FileDialog::GetExistingDirectories(nullptr, {}).isEmpty());
+        QCOMPARE(FileDialog::StartFolder(), QString::fromStdString(m_files->Path()));
+        // Cancelled: nothing changes.
+        FileDialog::SetNextFileNames({});
+        QVERIFY(FileDialog::GetOpenFileName(nullptr, {}, {}).isEmpty());
+        QCOMPARE(FileDialog::StartFolder(), QString::fromStdString(m_files->Path()));
+        // A remembered folder that is gone: home again.
+        FileDialog::SetNextFileNames({QString::fromStdString(*m_files / "photos/new.txt")});
+        QVERIFY(!FileDialog::GetSaveFileName(nullptr, {}, QStringLiteral("x.txt"), {}).isEmpty());
+        fs::remove_all(*m_files / "photos");
+        QCOMPARE(FileDialog::StartFolder(), QDir::homePath());
+    }
+
     void sendToWithoutProgramFileIsLogged() {
         SetProgramPathForTesting(*m_program / "gone/norvanta");
         fs::create_directories(*m_program / "gone");
         SettingsDialog dialog;
         dialog.show();
         Child<QCheckBox>(dialog, "CheckBoxSendTo")->setChecked(true);
+        Child<QSpinBox>(dialog, "SpinEditRecordsCount")->setValue(7);
         Click(dialog, "Button1");
         QVERIFY(!SendToInstalled(m_data->Path()));
         const Result<std::string> log = ReadFileContent(*m_program / "gone/Norvanta.log");
@@ -321,7 +388,7 @@ private slots:
         QVERIFY(log->find("Target path error") != std::string::npos);
         // The settings are still saved.
         QCOMPARE(ReadSettingText(*m_program / "gone/norvanta.ini", "Setting", "RecordsCount", "?"),
-                 std::string("5"));
+                 std::string("7"));
     }
 
     void fileTimeDialogOpensFromMenu() {
@@ -519,11 +586,14 @@ private slots:
         AboutWindow::SetUrlOpenerForTesting([&](const QUrl& url) { opened << url; });
         OpenFromMenu("MenuAbout", [&](QDialog& dialog) {
             QCOMPARE(dialog.objectName(), QStringLiteral("FormAbout"));
-            QCOMPARE(dialog.size(), QSize(330, 205));
             QCOMPARE(Child<QLabel>(dialog, "LabelVersion")->text(), QStringLiteral("v2.1.0"));
             QLabel* link = Child<QLabel>(dialog, "LabelLink");
             QLabel* blog = Child<QLabel>(dialog, "LabelBlog");
             QVERIFY(link && blog);
+            for (QLabel* label : dialog.findChildren<QLabel*>())
+                QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->objectName()));
+            // The theme's link colour, not a fixed blue that a dark theme cannot show.
+            QCOMPARE(link->palette().color(link->foregroundRole()), link->palette().color(QPalette::Link));
             QVERIFY(link->font().underline());
             QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
             QTest::mouseClick(link, Qt::LeftButton);
@@ -538,6 +608,7 @@ private slots:
             QCOMPARE(dialog.objectName(), QStringLiteral("FormDonate"));
             QCOMPARE(dialog.windowTitle(), U("捐赠-Donate"));
             QLabel* label = Child<QLabel>(dialog, "Label1");
+            QVERIFY(label->width() >= label->sizeHint().width());
             QCOMPARE(label->text().split(QLatin1Char('\n')),
                      QStringList({U("感谢您使用 “Norvanta”。"),
                                   U("感谢您的捐赠，它将有助于 “Norvanta” 的后续开发。"),

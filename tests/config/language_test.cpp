@@ -230,6 +230,19 @@ TEST(LanguageName, EveryWindowResolvesTheStoredNameAlike) {
     SetProgramPathForTesting("");
 }
 
+TEST(LanguageName, QtDialogsTakeTheLocaleOfTheInterface) {
+    const struct {
+        const char* name;
+        const char* locale;
+    } cases[] = {
+        {"", "zh_CN"}, // the built-in texts, in force on a Chinese desktop
+        {"简体中文", "zh_CN"}, {"CNS", "zh_CN"},
+        {"ENG", ""},           {"Klingon", ""}, // a file of the user's own: Qt's English
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QtLocaleOfLanguage(c.name), c.locale) << c.name;
+}
+
 TEST(FormatText, FillsPlaceHoldersInOrder) {
     EXPECT_EQ(FormatText("Undo failed for %d file(s)", {"3"}), "Undo failed for 3 file(s)");
     EXPECT_EQ(FormatText("%s: %s %d%%", {"a", "b", "7"}), "a: b 7%");

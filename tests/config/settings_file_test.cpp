@@ -86,9 +86,7 @@ TEST_F(SettingsFileTest, MissingFileAndKeysGiveEachReadersDefault) {
     EXPECT_TRUE(file.Read(settings::kIgnoreExt));
     EXPECT_FALSE(file.Read(settings::kSameName));
     EXPECT_EQ(file.Read(settings::kRefreshFileList), 1);
-    EXPECT_EQ(file.Read(settings::kRefreshFileListInDialog), -1);
     EXPECT_EQ(file.Read(settings::kResetOptionsAfterRename), 1);
-    EXPECT_EQ(file.Read(settings::kResetOptionsInDialog), 0);
     file.Close();
     EXPECT_FALSE(test::Exists(path)) << "closing an unchanged copy writes nothing";
 }

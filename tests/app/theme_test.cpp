@@ -1,0 +1,120 @@
+// The dark theme and the choice of theme from the desktop's settings, on the offscreen platform.
+#include "app/gui_test_support.h"
+#include "app/theme.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTest>
+
+using namespace norvanta;
+
+namespace {
+
+// Sets an environment variable for one scope.
+class EnvScope {
+public:
+    EnvScope(const char* name, const QByteArray& value)
+        : m_name(name), m_saved(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name)) {
+        qputenv(name, value);
+    }
+    ~EnvScope() {
+        if (m_had)
+            qputenv(m_name, m_saved);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    QByteArray m_saved;
+    bool m_had;
+};
+
+// The largest lightness difference between any pixel and the background.
+int Contrast(const QImage& image, const QColor& background) {
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            most = std::max(most, std::abs(image.pixelColor(x, y).lightness() - background.lightness()));
+    return most;
+}
+
+} // namespace
+
+class ThemeTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() {
+        // Back to the platform's own look for the next case.
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        QApplication::setPalette(QApplication::style()->standardPalette());
+    }
+
+    // An unticked box, in a dialog or in the list, stands out from the dark base it sits on.
+    void darkUncheckedBoxesAreVisible_data() {
+        QTest::addColumn<int>("element");
+        QTest::newRow("check box") << int(QStyle::PE_IndicatorCheckBox);
+        QTest::newRow("list check box") << int(QStyle::PE_IndicatorItemViewItemCheck);
+    }
+    void darkUncheckedBoxesAreVisible() {
+        QFETCH(int, element);
+        QVERIFY(ApplyTheme(ThemeMode::Dark));
+        QStyle* style = QApplication::style();
+        // What a dialog's box and the list's box each hand the style.
+        QStyleOptionButton button;
+        QStyleOptionViewItem item;
+        item.features = QStyleOptionViewItem::HasCheckIndicator;
+        item.checkState = Qt::Unchecked;
+        QStyleOption& option = element == QStyle::PE_IndicatorCheckBox ? static_cast<QStyleOption&>(button)
+                                                                       : static_cast<QStyleOption&>(item);
+        option.palette = QApplication::palette();
+        option.state = QStyle::State_Enabled | QStyle::State_Off;
+        const int side = style->pixelMetric(QStyle::PM_IndicatorWidth);
+        option.rect = QRect(2, 2, side, side);
+        const QColor base = option.palette.color(QPalette::Base);
+        QImage image(side + 4, side + 4, QImage::Format_ARGB32);
+        image.fill(base);
+        {
+            QPainter painter(&image);
+            style->drawPrimitive(QStyle::PrimitiveElement(element), &option, &painter);
+        }
+        QVERIFY2(Contrast(image, base) >= 80, qPrintable(QString::number(Contrast(image, base))));
+    }
+
+    void darkPaletteHasReadableLinks() {
+        QVERIFY(ApplyTheme(ThemeMode::Dark));
+        const QPalette palette = QApplication::palette();
+        QVERIFY(std::abs(palette.color(QPalette::Link).lightness() -
+                         palette.color(QPalette::Window).lightness()) >= 80);
+    }
+
+    // Following the desktop reads KDE's (and Qt's) colour scheme when GNOME's key says nothing.
+    void followsKdeColourScheme_data() {
+        QTest::addColumn<QByteArray>("kdeglobals");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("Breeze Dark") << QByteArray("[General]\nColorScheme=BreezeDark\n\n[Colors:Window]\n"
+                                                   "BackgroundNormal=32,35,38\n")
+                                     << true;
+        QTest::newRow("Breeze") << QByteArray("[General]\nColorScheme=BreezeLight\n\n[Colors:Window]\n"
+                                              "BackgroundNormal=239,240,241\n")
+                                << false;
+    }
+    void followsKdeColourScheme() {
+        QFETCH(QByteArray, kdeglobals);
+        QFETCH(bool, dark);
+        test::GuiTempDir config;
+        config.WriteFile("kdeglobals", kdeglobals.toStdString());
+        const EnvScope xdg("XDG_CONFIG_HOME", QByteArray::fromStdString(config.Path()));
+        // GNOME's key at its default, whatever this machine's desktop has.
+        const EnvScope gsettings("GSETTINGS_BACKEND", "memory");
+        QCOMPARE(DesktopPrefersDark(), dark);
+        QCOMPARE(ApplyTheme(ThemeMode::FollowSystem), dark);
+    }
+};
+
+QTEST_MAIN(ThemeTest)
+#include "theme_test.moc"
