@@ -3,6 +3,7 @@
 #include "app/dialogs.h"
 #include "app/modal_window.h"
 #include "app/qt_text.h"
+#include "app/theme.h"
 #include "base/atomic_file.h"
 #include "config/language.h"
 #include "config/settings_file.h"
@@ -156,7 +157,7 @@ void FileTimeDialog::Button1Click() {
             return;
         }
     }
-    SetTextColor(*m_label1, QColor(0, 128, 0));
+    SetTextColor(*m_label1, ReadableColour(QColor(0, 128, 0)));
     m_label1->setText(ToQ(ReadLanguageText(texts::kModifySucceed, m_languageFile)));
 }
 

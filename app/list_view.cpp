@@ -1,6 +1,7 @@
 #include "app/list_view.h"
 
 #include "app/qt_text.h"
+#include "app/theme.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -132,16 +133,17 @@ QVariant ListViewModel::data(const QModelIndex& index, int role) const {
     case Qt::ForegroundRole:
         if (kind == ColumnKind::NewFileName) {
             const QString fileName = ToQ(m_files.CellText(static_cast<size_t>(row), ColumnKind::FileName));
-            if (NewNameText(row) != fileName) return QColor(255, 0, 0);
+            if (NewNameText(row) != fileName) return ReadableColour(QColor(255, 0, 0));
         } else if (kind == ColumnKind::Status) {
             const QString status = ToQ(m_files.Status(static_cast<size_t>(row)));
             if (status.isEmpty())
-                return m_plannedStatus && m_plannedStatus(static_cast<size_t>(row)) ? PlannedFailureColor()
-                                                                                    : QVariant();
-            if (status == m_greenStatus) return QColor(0, 128, 0);
+                return m_plannedStatus && m_plannedStatus(static_cast<size_t>(row))
+                           ? QVariant(ReadableColour(PlannedFailureColor()))
+                           : QVariant();
+            if (status == m_greenStatus) return ReadableColour(QColor(0, 128, 0));
             // A failure's status carries its reason after the word.
             for (const QString& red : m_redStatuses)
-                if (status.startsWith(red)) return QColor(255, 0, 0);
+                if (status.startsWith(red)) return ReadableColour(QColor(255, 0, 0));
         }
         return {};
     case Qt::ToolTipRole:

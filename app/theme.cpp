@@ -13,6 +13,8 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
+#include <algorithm>
+
 namespace norvanta {
 
 ThemeMode ThemeModeFromSetting(std::string_view value) {
@@ -51,9 +53,9 @@ QPalette DarkPalette() {
     return p;
 }
 
-// Fusion frames a check box in a shade of the window colour, which a dark base hides: an
-// unticked box in the list or a dialog would show nothing. The frame is drawn again in the text
-// colour, half covered.
+// Fusion frames check boxes, radio buttons and fields in a shade of the window colour, which a
+// dark base hides: an unticked box in the list or a dialog, or an empty field, would show
+// nothing. The frames are drawn again in the text colour, partly covered.
 class DarkStyle : public QProxyStyle {
 public:
     explicit DarkStyle(QStyle* base) : QProxyStyle(base) {}
@@ -62,16 +64,63 @@ public:
                        const QWidget* widget) const override {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         // The list's boxes come here too: Fusion draws them as check boxes through this style.
-        if (element != PE_IndicatorCheckBox) return;
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing, true);
-        painter->translate(0.5, 0.5);
-        QColor frame = option->palette.color(QPalette::Text);
-        frame.setAlpha(option->state & State_Enabled ? 160 : 80);
-        painter->setPen(frame);
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
-        painter->restore();
+        switch (element) {
+        case PE_IndicatorCheckBox:
+            DrawFrame(*option, *painter, Shape::Box);
+            break;
+        case PE_IndicatorRadioButton:
+            DrawFrame(*option, *painter, Shape::Circle);
+            break;
+        case PE_FrameLineEdit:
+            DrawFrame(*option, *painter, Shape::Rounded);
+            break;
+        default:
+            break;
+        }
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        // An editable drop-down or a spin box is a field on the window: it needs its frame seen.
+        if (control == CC_SpinBox) {
+            const auto* spin = qstyleoption_cast<const QStyleOptionSpinBox*>(option);
+            if (spin && spin->frame) DrawFrame(*option, *painter, Shape::Rounded);
+        } else if (control == CC_ComboBox) {
+            const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+            if (combo && combo->frame && combo->editable) DrawFrame(*option, *painter, Shape::Rounded);
+        }
+    }
+
+private:
+    enum class Shape { Box, Rounded, Circle };
+
+    // Fusion's own outlines, at its own places, in the text colour half covered.
+    static void DrawFrame(const QStyleOption& option, QPainter& painter, Shape shape) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        QColor frame = option.palette.color(QPalette::Text);
+        frame.setAlpha(option.state & State_Enabled ? (shape == Shape::Rounded ? 90 : 160) : 60);
+        painter.setPen(frame);
+        painter.setBrush(Qt::NoBrush);
+        const QRect rect = option.rect;
+        switch (shape) {
+        case Shape::Box:
+            painter.translate(0.5, 0.5);
+            painter.drawRect(rect.adjusted(0, 0, -1, -1));
+            break;
+        case Shape::Rounded:
+            painter.translate(0.5, 0.5);
+            painter.drawRoundedRect(rect.adjusted(0, 0, -1, -1), 2, 2);
+            break;
+        case Shape::Circle: {
+            const QPointF centre = QRectF(rect).center() + QPointF(0.5, 0.5);
+            const qreal radius = (rect.width() + (rect.width() + 1) % 2) / 2.0 - 1;
+            painter.drawEllipse(centre, radius, radius);
+            break;
+        }
+        }
+        painter.restore();
     }
 };
 
@@ -107,6 +156,11 @@ bool DesktopPrefersDark() {
     const QColor window = QApplication::style()->standardPalette().color(QPalette::Window);
     const QColor platform = QGuiApplication::palette().color(QPalette::Window);
     return platform.lightness() < 128 && window.lightness() < 128;
+}
+
+QColor ReadableColour(const QColor& onLight) {
+    if (QApplication::palette().color(QPalette::Base).lightness() >= 128) return onLight;
+    return QColor::fromHsl(onLight.hslHue(), onLight.hslSaturation(), std::max(onLight.lightness(), 170));
 }
 
 bool ApplyTheme(ThemeMode mode) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+
 #include <string_view>
 
 namespace norvanta {
@@ -14,5 +16,8 @@ bool ApplyTheme(ThemeMode mode);
 // The desktop's colour-scheme preference: GNOME's color-scheme key, else KDE's (and Qt's) colour
 // scheme in kdeglobals, else the platform palette's lightness.
 bool DesktopPrefersDark();
+// A text colour picked for a light background, made light enough to read when the application's
+// palette is dark (the hue stays: red is still red).
+QColor ReadableColour(const QColor& onLight);
 
 } // namespace norvanta

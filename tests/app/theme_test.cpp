@@ -57,20 +57,29 @@ private slots:
     // An unticked box, in a dialog or in the list, stands out from the dark base it sits on.
     void darkUncheckedBoxesAreVisible_data() {
         QTest::addColumn<int>("element");
-        QTest::newRow("check box") << int(QStyle::PE_IndicatorCheckBox);
-        QTest::newRow("list check box") << int(QStyle::PE_IndicatorItemViewItemCheck);
+        QTest::addColumn<int>("contrast");
+        QTest::newRow("check box") << int(QStyle::PE_IndicatorCheckBox) << 80;
+        QTest::newRow("list check box") << int(QStyle::PE_IndicatorItemViewItemCheck) << 80;
+        QTest::newRow("radio button") << int(QStyle::PE_IndicatorRadioButton) << 80;
+        // A field's frame may be quieter, as long as it is seen.
+        QTest::newRow("text field") << int(QStyle::PE_FrameLineEdit) << 40;
     }
     void darkUncheckedBoxesAreVisible() {
         QFETCH(int, element);
+        QFETCH(int, contrast);
         QVERIFY(ApplyTheme(ThemeMode::Dark));
         QStyle* style = QApplication::style();
-        // What a dialog's box and the list's box each hand the style.
+        // What a dialog's box, the list's box and a field each hand the style.
         QStyleOptionButton button;
         QStyleOptionViewItem item;
         item.features = QStyleOptionViewItem::HasCheckIndicator;
         item.checkState = Qt::Unchecked;
-        QStyleOption& option = element == QStyle::PE_IndicatorCheckBox ? static_cast<QStyleOption&>(button)
-                                                                       : static_cast<QStyleOption&>(item);
+        QStyleOptionFrame frame;
+        frame.lineWidth = 1;
+        QStyleOption& option = element == QStyle::PE_IndicatorItemViewItemCheck
+                                   ? static_cast<QStyleOption&>(item)
+                               : element == QStyle::PE_FrameLineEdit ? static_cast<QStyleOption&>(frame)
+                                                                     : static_cast<QStyleOption&>(button);
         option.palette = QApplication::palette();
         option.state = QStyle::State_Enabled | QStyle::State_Off;
         const int side = style->pixelMetric(QStyle::PM_IndicatorWidth);
@@ -82,7 +91,21 @@ private slots:
             QPainter painter(&image);
             style->drawPrimitive(QStyle::PrimitiveElement(element), &option, &painter);
         }
-        QVERIFY2(Contrast(image, base) >= 80, qPrintable(QString::number(Contrast(image, base))));
+        QVERIFY2(Contrast(image, base) >= contrast, qPrintable(QString::number(Contrast(image, base))));
+    }
+
+    // Red, green and amber texts stay readable on the dark base and keep their hue.
+    void markColoursReadableInBothThemes() {
+        const QColor red(255, 0, 0), green(0, 128, 0), amber(0xD9, 0x7F, 0x06);
+        for (const QColor& colour : {red, green, amber})
+            QCOMPARE(ReadableColour(colour), colour);
+        QVERIFY(ApplyTheme(ThemeMode::Dark));
+        const QColor base = QApplication::palette().color(QPalette::Base);
+        for (const QColor& colour : {red, green, amber}) {
+            const QColor shown = ReadableColour(colour);
+            QVERIFY(shown.lightness() - base.lightness() >= 120);
+            QCOMPARE(shown.hslHue(), colour.hslHue());
+        }
     }
 
     void darkPaletteHasReadableLinks() {

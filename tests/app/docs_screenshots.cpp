@@ -1,0 +1,97 @@
+// Takes the README's pictures of the main window on the offscreen platform:
+//   docs_screenshots LANGUAGE THEME WIDTH HEIGHT OUT.png
+// LANGUAGE is a shipped language file's name (ENG, CNS), THEME the setting's value (1 light,
+// 2 dark). Run through scripts/take-screenshots.sh, which makes every picture.
+#include "app/main_window.h"
+#include "app/qt_translations.h"
+#include "platform/program_location.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace norvanta;
+
+namespace {
+
+void Write(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+template <typename T> T* Find(QWidget& window, const char* name) {
+    return window.findChild<T*>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: %s LANGUAGE THEME WIDTH HEIGHT OUT.png\n", argv[0]);
+        return 2;
+    }
+    const std::string language = argv[1];
+    const std::string theme = argv[2];
+    const int width = std::atoi(argv[3]);
+    const int height = std::atoi(argv[4]);
+
+    // A program folder of its own: the shipped language files and settings that pick the
+    // language and the theme.
+    QTemporaryDir program, files;
+    const fs::path folder = program.path().toStdString();
+    fs::create_directories(folder / "Language");
+    for (const char* name : {"ENG.ini", "CNS.ini"})
+        fs::copy_file(fs::path(NORVANTA_SOURCE_DIR) / "Language" / name, folder / "Language" / name,
+                      fs::copy_options::overwrite_existing);
+    Write(folder / "norvanta.ini", "[Setting]\nLanguage=" + language + "\nTheme=" + theme + "\n");
+    SetProgramPathForTesting((folder / "norvanta").string());
+    LoadQtTranslations(language);
+
+    // Files as a user would bring them: photos, music and papers of different sizes.
+    std::vector<std::string> args;
+    const std::pair<const char*, size_t> samples[] = {
+        {"IMG_20240612_181503.jpg", 2'483'112},  {"IMG_20240612_181544.jpg", 2'911'870},
+        {"IMG_20240613_093012.jpg", 3'104'998},  {"holiday notes.txt", 4'210},
+        {"Quarterly Report FINAL.pdf", 812'330}, {"track 01 - intro.mp3", 5'320'117},
+        {"track 02 - theme.mp3", 6'011'902},     {"scan 0007.png", 1'204'551},
+    };
+    const fs::path data = files.path().toStdString();
+    for (const auto& [name, size] : samples) {
+        Write(data / name, std::string());
+        fs::resize_file(data / name, size);
+        args.push_back((data / name).string());
+    }
+
+    MainWindow window({args, {}, false});
+    window.resize(width, height);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) return 1;
+    // A prefix with a counter and lower-case names: every row shows a new name.
+    if (auto* prefix = Find<QComboBox>(window, "ComboBoxInsertPrefix"))
+        prefix->setEditText(QStringLiteral("<##>_"));
+    if (auto* lower = Find<QRadioButton>(window, "RadioLowercase")) lower->click();
+    if (auto* blanks = Find<QCheckBox>(window, "CheckBoxDeleteBlank")) blanks->setChecked(true);
+    QTest::qWait(300);
+    window.resize(width, height);
+    QTest::qWait(100);
+
+    // A few colours are enough for a window: an indexed picture is a fraction of the size.
+    const QImage picture =
+        window.grab().toImage().convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    if (!picture.save(QString::fromLocal8Bit(argv[5]), "PNG", 0)) return 1;
+    return 0;
+}
