@@ -341,6 +341,35 @@ void FileListModel::Refresh() {
     FinishRebuild();
 }
 
+void FileListModel::FollowMovedFiles(const std::vector<RenamedPair>& moves) {
+    std::unordered_map<std::string_view, std::string_view> to;
+    to.reserve(moves.size());
+    for (const RenamedPair& pair : moves)
+        if (pair.OldPath != pair.NewPath) to.emplace(pair.OldPath, pair.NewPath);
+    if (to.empty() || m_rows.empty()) return;
+    struct Row {
+        std::string Path;
+        std::string Status;
+        bool Checked;
+    };
+    std::vector<Row> rows;
+    rows.reserve(m_rows.size());
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const std::string_view path = Path(i);
+        const auto moved = to.find(path);
+        rows.push_back(
+            Row{std::string(moved == to.end() ? path : moved->second), std::string(Status(i)), IsChecked(i)});
+    }
+    ResetStore();
+    ClearStatuses();
+    for (const Row& row : rows) {
+        if (!AddFileToList(row.Path)) continue;
+        SetStatus(m_rows.size() - 1, row.Status);
+        SetChecked(m_rows.size() - 1, row.Checked);
+    }
+    UpdateListViewCount();
+}
+
 // ---- Delayed actions ---------------------------------------------------------------------------
 
 void FileListModel::RequestDelayedAction(DelayedAction action, int intervalMs) {

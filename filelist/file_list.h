@@ -201,6 +201,10 @@ public:
     void ToggleMark(size_t row);
     // Rebuilds the rows from the new paths of RenamedList; nothing when it is empty.
     void Refresh();
+    // Rows whose file moved from a pair's OldPath show its NewPath from now on (name, size and
+    // the rest read from where the file is), keeping their order, marks and statuses; the view
+    // is told at once, so a run's result shows without waiting for the refresh.
+    void FollowMovedFiles(const std::vector<RenamedPair>& moves);
 
     // ---- Delayed actions --------------------------------------------------------------------
 

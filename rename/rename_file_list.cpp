@@ -40,6 +40,8 @@ void WriteBack(FileListModel& list, const RenameRunResult& result) {
     list.SetRenamedList(result.RenamedList, result.JournalId);
     // Hand-given names serve one run only.
     list.ClearCustomNames();
+    // Each row shows its file where it now is, before any refresh.
+    list.FollowMovedFiles(list.RenamedList());
 }
 
 } // namespace
@@ -127,6 +129,7 @@ Result<ReplayReport> JournalledUndo(FileListModel& list, uint64_t id, RenameHost
         // The next undo turns back this one: a redo.
         list.SetRenamedRunId(report->JournalId);
         listHost.SetUndoEnabled(false);
+        list.FollowMovedFiles(list.RenamedList());
     }
     listHost.ShowStatusText(UndoMessage(report->Failed, text));
     if (report->JournalError) listHost.ShowError(report->JournalError->Message);
@@ -141,7 +144,10 @@ RenameRunResult ReName(FileListModel& list, const RenameOptions& options, const 
 
 UndoResult CancelRenameThread(FileListModel& list, RenameHost& host, const TextLookup& text) {
     ListHost listHost(list, host);
-    return CancelRenameThread(list.MutableRenamedList(), listHost, text);
+    UndoResult result = CancelRenameThread(list.MutableRenamedList(), listHost, text);
+    // The pairs are turned round: each row follows its file back.
+    list.FollowMovedFiles(list.RenamedList());
+    return result;
 }
 
 } // namespace norvanta

@@ -126,8 +126,9 @@ private slots:
         w.MenuRenameClick();
         const qint64 elapsed = clock.elapsed();
         QCOMPARE(w.Model()->index(0, 4).data().toString(), QString::fromUtf8("√ 成功"));
-        QVERIFY(std::filesystem::exists(tree /
-                                        ("00001_" + w.Model()->index(0, 2).data().toString().toStdString())));
+        // The row shows the file under its new name at once.
+        QCOMPARE(w.Model()->index(0, 2).data().toString(), QStringLiteral("00001_f0.txt"));
+        QVERIFY(std::filesystem::exists(tree / "00001_f0.txt"));
         qInfo("rename of %d rows from the command to the summary: %lld ms", files, elapsed);
         qInfo("%s", qPrintable(w.StatusText()));
     }

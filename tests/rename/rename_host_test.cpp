@@ -103,7 +103,14 @@ TEST_F(RenameHostTest, RenameOverTheFileListWritesBackAndUndoes) {
     EXPECT_EQ(list.Status(3), "x 不存在");
     EXPECT_EQ(list.RenamedList(), run.RenamedList);
     EXPECT_EQ(list.CustomNameCount(), 0u);
-    EXPECT_EQ(list.Path(0), P("a.txt")); // old paths until the refresh
+    // Each row shows its file where it now is, without waiting for the refresh; marks and
+    // statuses stay with their rows.
+    EXPECT_EQ(list.Path(0), P("new_a.txt"));
+    EXPECT_EQ(list.Path(1), P("typed.txt"));
+    EXPECT_EQ(list.Path(2), P("c.txt"));
+    EXPECT_EQ(list.Path(3), P("gone.txt"));
+    EXPECT_FALSE(list.IsChecked(2));
+    EXPECT_GT(spy.Redraws, 0u);
     EXPECT_EQ(spy.Timers, (std::vector<std::pair<DelayedAction, int>>{{DelayedAction::Refresh, 3000}}));
     EXPECT_EQ(host.Calls, (Calls{"Status:改名完成: 成功 2 个, 失败 0 个, 未改变 1 个, 不存在 1 个",
                                  "SaveOptions", "ReadSettings", "Undo:on"}));
@@ -114,6 +121,9 @@ TEST_F(RenameHostTest, RenameOverTheFileListWritesBackAndUndoes) {
     EXPECT_EQ(list.RenamedList()[0], (RenamedPair{P("new_a.txt"), P("a.txt")}));
     EXPECT_EQ(spy.Timers.back(), std::make_pair(DelayedAction::Refresh, 2000));
     EXPECT_EQ(host.Calls, (Calls{"Undo:off", "Status:撤销成功"}));
+    EXPECT_EQ(list.Path(0), P("a.txt"));
+    EXPECT_EQ(list.Path(1), P("b.txt"));
+    EXPECT_EQ(list.Status(0), "√ 成功");
 
     list.RunDelayedAction();
     EXPECT_EQ(list.Path(0), P("a.txt"));
