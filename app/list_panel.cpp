@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelection>
@@ -38,6 +39,9 @@ ListPanel::ListPanel(FileListModel& files, QWidget* parent) : QWidget(parent), m
         MakeLinkLabel(label);
         label->installEventFilter(this);
         strip->addWidget(label);
+        // Two links, not one label: a clear gap between them.
+        if (label == m_labelSelectAll)
+            strip->addSpacing(label->fontMetrics().horizontalAdvance(QStringLiteral("MM")));
     }
     m_panel3 = Named<QWidget>(this, "Panel3");
     auto* boxes = new QHBoxLayout(m_panel3);
@@ -96,19 +100,26 @@ void ListPanel::CreateColumns(const SettingsFile& settings, const LanguageTable&
     AddColumnToListView(ColumnKind::Icon, QString(), 1, 22);
     AddColumnToListView(ColumnKind::FileName, caption(texts::kFileName), 2, 192);
     AddColumnToListView(ColumnKind::NewFileName, caption(texts::kNewFileName), 3, 192);
-    AddColumnToListView(ColumnKind::Status, caption(texts::kStatus), 4, 70);
+    const TextLookup direct = LanguageFileLookup(m_languagePath);
+    const auto status = [&](const TextKey& key, const char* mark) {
+        return std::string(mark) + direct(key.Key, key.Default);
+    };
+    const std::vector<std::string> red = {status(texts::kFailed, "x "), status(texts::kNoExist, "x "),
+                                          status(texts::kSame, "x ")};
+    const std::string green = status(texts::kSucceed, "√ ");
+    // Wide enough for each word a run writes ("√ Succeeded"), in the language shown.
+    int statusWidth = 70;
+    const QFontMetrics metrics(m_listView->font());
+    for (const std::string& text : red)
+        statusWidth = std::max(statusWidth, metrics.horizontalAdvance(ToQ(text)) + 16);
+    statusWidth = std::max(statusWidth, metrics.horizontalAdvance(ToQ(green)) + 16);
+    AddColumnToListView(ColumnKind::Status, caption(texts::kStatus), 4, statusWidth);
     AddColumnToListView(ColumnKind::Extension, caption(texts::kExtension), 5, 65);
     AddColumnToListView(ColumnKind::Size, caption(texts::kSize), 6, 70);
     AddColumnToListView(ColumnKind::FilePath, caption(texts::kFilePath), 7, 100);
     for (const OptionalColumn& column : kOptionalColumns)
         if (settings.Read(column.Shown)) AddColumnToListView(column.Kind, caption(column.Caption), -1, 130);
-    const TextLookup direct = LanguageFileLookup(m_languagePath);
-    const auto status = [&](const TextKey& key, const char* mark) {
-        return std::string(mark) + direct(key.Key, key.Default);
-    };
-    m_model->SetStatusTexts(
-        {status(texts::kFailed, "x "), status(texts::kNoExist, "x "), status(texts::kSame, "x ")},
-        status(texts::kSucceed, "√ "));
+    m_model->SetStatusTexts(red, green);
     m_model->SetNewNameProvider([this](size_t row) { return m_window.NewName(row); });
 }
 

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QMenu>
 #include <QToolButton>
 
@@ -147,12 +148,15 @@ void ToolBar::ToolBarSetSize(int size, bool showText) {
     update();
 }
 
-void ToolBar::LastToolButtonSetPos(int windowWidth) {
+void ToolBar::LastToolButtonSetPos(int /*windowWidth*/) {
     const int size = SettingsFile(m_settingsPath).Read(settings::kIconSize);
     const auto table = SizeTable(size);
     if (!table) return;
-    const int width = std::max(0, windowWidth - table->Margin - m_toolSeparator->x());
-    m_toolSeparator->setMaximumWidth(width);
+    // The pin keeps its distance from the window's right edge through the bar's right margin;
+    // the separator takes all the room between, so the other buttons stay packed at the left.
+    QMargins margins = layout()->contentsMargins();
+    margins.setRight(std::max(2, table->Margin - m_buttonSetTop->width()));
+    layout()->setContentsMargins(margins);
 }
 
 void ToolBar::MenuItemSetIconSize(QAction* item) {

@@ -75,14 +75,11 @@ void TemplatePage::LabelAddTemplateClick() {
 void TemplatePage::CreateTagNote(QWidget* window) {
     m_tagNote = new QFrame(window, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     m_tagNote->setObjectName(QStringLiteral("TagNoteWindow"));
-    m_tagNote->resize(230, 440);
     m_tagNote->setAutoFillBackground(true);
     m_tagNote->setBackgroundRole(QPalette::ToolTipBase);
     m_tagNoteLabel = new QLabel(m_tagNote);
-    m_tagNoteLabel->setWordWrap(true);
     m_tagNoteLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_tagNoteLabel->setForegroundRole(QPalette::ToolTipText);
-    m_tagNoteLabel->setGeometry(6, 6, 230 - 12, 440 - 12);
     m_tagNote->hide();
 }
 
@@ -95,10 +92,19 @@ void TemplatePage::ShowTagNote() {
         return;
     }
     m_tagNoteLabel->setText(text);
-    m_tagNoteLabel->setGeometry(6, 6, m_tagNote->width() - 12, m_tagNote->height() - 12);
-    QPoint pos = QCursor::pos() + QPoint(10, 10);
     const QRect screen =
         QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
+    // As large as its lines in the language shown; lines wider than half the screen wrap.
+    m_tagNoteLabel->setWordWrap(false);
+    QSize size = m_tagNoteLabel->sizeHint();
+    const int widest = screen.isValid() ? screen.width() / 2 : 640;
+    if (size.width() > widest) {
+        m_tagNoteLabel->setWordWrap(true);
+        size = QSize(widest, m_tagNoteLabel->heightForWidth(widest));
+    }
+    m_tagNoteLabel->setGeometry(6, 6, size.width(), size.height());
+    m_tagNote->resize(size + QSize(12, 12));
+    QPoint pos = QCursor::pos() + QPoint(10, 10);
     if (pos.x() + m_tagNote->width() + 10 > screen.width())
         pos.setX(screen.width() - m_tagNote->width() - 30);
     if (pos.y() + m_tagNote->height() > screen.height()) pos.setY(screen.height() - m_tagNote->height() - 70);

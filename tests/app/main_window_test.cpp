@@ -864,6 +864,115 @@ private slots:
         QCOMPARE(w.Model()->rowCount(), 0);
         QCOMPARE(w.StatusText(), U("0 个"));
     }
+
+    // ---- The look in each shipped language ----
+
+    // The window in a shipped language, its files copied from the source tree.
+    MainWindow& OpenIn(const std::string& language, std::vector<std::string> args = {}) {
+        for (const char* file : {"ENG.ini", "CNS.ini"})
+            WriteFileText(*m_program / ("Language/" + std::string(file)),
+                          ReadFileText(std::string(NORVANTA_SOURCE_DIR) + "/Language/" + file));
+        WriteFileText(SettingsPath(), "[Setting]\nLanguage=" + language + "\n");
+        return Open(std::move(args));
+    }
+
+    void toolBarStaysPackedAtTheLeft() {
+        auto& w = OpenIn("ENG");
+        w.resize(1400, 900);
+        QCoreApplication::processEvents();
+        auto* bar = Find<QWidget>("ToolBar1");
+        QTRY_COMPARE(bar->width(), w.width());
+        const char* names[] = {"ToolButtonAddFile", "ToolButtonAddFileFromDir", "ToolButtonImport",
+                               "ToolButtonCopy",    "ToolButtonClearList",      "ToolButtonReset",
+                               "ToolButtonRefresh", "ToolButtonCancelRename",   "ToolButtonRename"};
+        // The first button at the left edge, the others right after it: only the separator grows.
+        QVERIFY(Find<QToolButton>(names[0])->x() <= bar->contentsMargins().left() + 2);
+        for (size_t i = 1; i < std::size(names); ++i) {
+            const int gap =
+                Find<QToolButton>(names[i])->x() - Find<QToolButton>(names[i - 1])->geometry().right();
+            QVERIFY2(gap <= 4, names[i]);
+        }
+        QVERIFY(Find<QWidget>("ToolButton1")->width() > w.width() / 3);
+    }
+
+    void statusColumnFitsEachStatus_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("succeeded");
+        QTest::newRow("English") << QStringLiteral("ENG") << QString::fromUtf8("√ Succeeded");
+        QTest::newRow("Chinese") << QStringLiteral("CNS") << QString::fromUtf8("√ 成功");
+    }
+    void statusColumnFitsEachStatus() {
+        QFETCH(QString, language);
+        QFETCH(QString, succeeded);
+        auto& w = OpenIn(language.toStdString());
+        const int status = w.Model()->ColumnOfKind(ColumnKind::Status);
+        QVERIFY(w.View()->columnWidth(status) >= w.View()->fontMetrics().horizontalAdvance(succeeded) + 8);
+    }
+
+    // "All" and "Invert" read as two links.
+    void selectLinksStandApart() {
+        OpenIn("ENG");
+        auto* all = Find<QLabel>("LabelSelectAll");
+        auto* invert = Find<QLabel>("LabelSelectInvert");
+        QCOMPARE(all->text(), QStringLiteral("All"));
+        QVERIFY(invert->x() - all->geometry().right() >=
+                all->fontMetrics().horizontalAdvance(QStringLiteral("M")));
+    }
+
+    void tagNoteFitsItsText_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << QStringLiteral("ENG");
+        QTest::newRow("Chinese") << QStringLiteral("CNS");
+    }
+    void tagNoteFitsItsText() {
+        QFETCH(QString, language);
+        OpenIn(language.toStdString());
+        Find<QTabWidget>("PageControl1")->setCurrentIndex(5);
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+        QCoreApplication::sendEvent(Find<QLabel>("Label27"), &enter);
+        auto* note = Find<QWidget>("TagNoteWindow");
+        QVERIFY(note->isVisible());
+        auto* text = note->findChild<QLabel*>();
+        QVERIFY(!text->text().isEmpty());
+        QVERIFY(note->rect().contains(text->geometry()));
+        // Every line shown whole (wrapped only when wider than half the screen).
+        if (text->wordWrap())
+            QVERIFY(text->height() >= text->heightForWidth(text->width()));
+        else
+            QCOMPARE(text->size().expandedTo(text->sizeHint()), text->size());
+        // No empty half: the note is not much larger than its text.
+        QVERIFY(note->height() <= text->height() + 20);
+        QVERIFY(note->width() <= text->width() + 20);
+    }
+
+    // A profile written by a window in one language reads the same in a window in the other.
+    void profileReadsAlikeInEitherLanguage_data() {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QString>("reader");
+        QTest::newRow("English to Chinese") << QStringLiteral("ENG") << QStringLiteral("CNS");
+        QTest::newRow("Chinese to English") << QStringLiteral("CNS") << QStringLiteral("ENG");
+    }
+    void profileReadsAlikeInEitherLanguage() {
+        QFETCH(QString, writer);
+        QFETCH(QString, reader);
+        const std::string profile = *m_files / "profile.txt";
+        auto& w = OpenIn(writer.toStdString());
+        // Every drop-down without a typed text at an item other than its first.
+        int combos = 0;
+        for (QComboBox* box : w.findChildren<QComboBox*>()) {
+            if (box->isEditable() || box->count() < 2 || !box->isEnabled()) continue;
+            box->setCurrentIndex(box->count() - 1);
+            ++combos;
+        }
+        QVERIFY(combos >= 3);
+        const RenameOptions written = w.ReadRenameOptions();
+        QVERIFY(w.ExportOption(profile));
+        m_window.reset();
+
+        auto& other = OpenIn(reader.toStdString());
+        QVERIFY(other.ImportOption(profile));
+        QVERIFY(other.ReadRenameOptions() == written);
+    }
 };
 
 QTEST_MAIN(MainWindowTest)
