@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 #include <QStyle>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace norvanta {
@@ -18,22 +20,43 @@ QIcon FromTheme(std::initializer_list<const char*> names) {
     return {};
 }
 
-// A drawn letter badge: the last fallback, for pictures the style has no standard icon for.
-QIcon LetterIcon(const QString& letters) {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(70, 110, 170));
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(2, 2, 28, 28, 6, 6);
-    painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(letters.size() > 1 ? 13 : 18);
-    painter.setFont(font);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, letters);
-    return QIcon(pixmap);
+// A drawn letter badge: for pictures no icon theme has (and the last fallback). Each size is
+// drawn on its own, so the letters stay legible at the small sizes too. A toggle shows its state
+// by the badge: outlined when off, filled when on.
+enum class Badge { Filled, Outlined };
+QIcon LetterIcon(const QString& letters, Badge badge = Badge::Filled) {
+    const QColor accent(52, 101, 164);
+    const QColor muted = QApplication::palette().color(QPalette::WindowText);
+    QIcon icon;
+    for (const int side : {16, 20, 24, 32, 48}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        const QRectF box = QRectF(pixmap.rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const qreal radius = side / 6.0;
+        if (badge == Badge::Filled) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(accent);
+            painter.drawRoundedRect(box, radius, radius);
+            painter.setPen(Qt::white);
+        } else {
+            painter.setPen(QPen(muted, std::max(1.0, side / 16.0)));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+            painter.setPen(muted);
+        }
+        QFont font = painter.font();
+        font.setBold(true);
+        // As large as the badge allows: two letters fill its width, one its height.
+        font.setPixelSize(std::max(7, static_cast<int>(side * (letters.size() > 1 ? 0.56 : 0.72))));
+        painter.setFont(font);
+        painter.drawText(pixmap.rect(), Qt::AlignCenter, letters);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 QIcon Standard(QStyle::StandardPixmap pixmap) {
@@ -91,11 +114,11 @@ QIcon ToolIcon(int index) {
         break;
     case 12:
     case 13:
-        icon = LetterIcon(index == 13 ? QStringLiteral(".*") : QStringLiteral("·*"));
+        icon = LetterIcon(QStringLiteral(".*"), index == 13 ? Badge::Filled : Badge::Outlined);
         break;
     case 14:
     case 15:
-        icon = LetterIcon(index == 15 ? QStringLiteral("Aa") : QStringLiteral("aa"));
+        icon = LetterIcon(QStringLiteral("Aa"), index == 15 ? Badge::Filled : Badge::Outlined);
         break;
     case 16:
         icon = FromTheme({"edit-undo", "edit-undo-symbolic"});

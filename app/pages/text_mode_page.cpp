@@ -46,6 +46,9 @@ TextModePage::TextModePage(QTabWidget* pages) : OptionPage(pages, "TabSheet7", "
     m_regex = tool("SpeedButtonTextRegex", kImageRegexOff);
     m_matchCase->setCheckable(true);
     m_regex->setCheckable(true);
+    // The letters of the two switches need more than the smallest size to be read.
+    for (QToolButton* button : {m_matchCase, m_regex})
+        button->setIconSize(QSize(24, 24));
     connect(m_matchCase, &QToolButton::toggled, m_matchCase,
             [this](bool on) { m_matchCase->setIcon(ToolIcon(on ? kImageMatchCaseOn : kImageMatchCaseOff)); });
     connect(m_regex, &QToolButton::toggled, m_regex,

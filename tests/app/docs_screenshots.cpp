@@ -1,7 +1,8 @@
 // Takes the README's pictures of the main window on the offscreen platform:
-//   docs_screenshots LANGUAGE THEME WIDTH HEIGHT OUT.png
+//   docs_screenshots LANGUAGE THEME WIDTH HEIGHT OUT.png [PAGE]
 // LANGUAGE is a shipped language file's name (ENG, CNS), THEME the setting's value (1 light,
-// 2 dark). Run through scripts/take-screenshots.sh, which makes every picture.
+// 2 dark), PAGE the option page shown (0, the first, unless given). Run through scripts/take-screenshots.sh,
+// which makes every picture.
 #include "app/main_window.h"
 #include "app/qt_translations.h"
 #include "platform/program_location.h"
@@ -40,8 +41,8 @@ template <typename T> T* Find(QWidget& window, const char* name) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: %s LANGUAGE THEME WIDTH HEIGHT OUT.png\n", argv[0]);
+    if (argc != 6 && argc != 7) {
+        std::fprintf(stderr, "usage: %s LANGUAGE THEME WIDTH HEIGHT OUT.png [PAGE]\n", argv[0]);
         return 2;
     }
     const std::string language = argv[1];
@@ -85,6 +86,9 @@ int main(int argc, char* argv[]) {
         prefix->setEditText(QStringLiteral("<##>_"));
     if (auto* lower = Find<QRadioButton>(window, "RadioLowercase")) lower->click();
     if (auto* blanks = Find<QCheckBox>(window, "CheckBoxDeleteBlank")) blanks->setChecked(true);
+    if (argc == 7)
+        if (auto* pages = Find<QTabWidget>(window, "PageControl1"))
+            pages->setCurrentIndex(std::atoi(argv[6]));
     QTest::qWait(300);
     window.resize(width, height);
     QTest::qWait(100);
