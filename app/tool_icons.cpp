@@ -59,6 +59,27 @@ QIcon LetterIcon(const QString& letters, Badge badge = Badge::Filled) {
     return icon;
 }
 
+// The pin's arrow in the window's text colour: the style's own picture is black, which a dark
+// theme hides.
+QIcon PinIcon() {
+    const QColor colour = QApplication::palette().color(QPalette::WindowText);
+    QIcon icon;
+    for (const int side : {16, 24, 32, 48}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        const qreal s = side;
+        const QPointF points[] = {{s * 0.5, s * 0.3}, {s * 0.8, s * 0.68}, {s * 0.2, s * 0.68}};
+        painter.drawPolygon(points, 3);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 QIcon Standard(QStyle::StandardPixmap pixmap) {
     return QApplication::style()->standardIcon(pixmap);
 }
@@ -70,7 +91,7 @@ QIcon ToolIcon(int index) {
     switch (index) {
     case 0:
         icon = FromTheme({"view-pin-symbolic", "view-pin", "pin", "go-top"});
-        if (icon.isNull()) icon = Standard(QStyle::SP_TitleBarShadeButton);
+        if (icon.isNull()) icon = PinIcon();
         break;
     case 2:
         icon = FromTheme({"system-run", "media-playback-start", "emblem-ok-symbolic"});

@@ -52,7 +52,7 @@ int main(int argc, char* argv[]) {
 
     // A program folder of its own: the shipped language files and settings that pick the
     // language and the theme.
-    QTemporaryDir program, files;
+    QTemporaryDir program;
     const fs::path folder = program.path().toStdString();
     fs::create_directories(folder / "Language");
     for (const char* name : {"ENG.ini", "CNS.ini"})
@@ -70,7 +70,10 @@ int main(int argc, char* argv[]) {
         {"Quarterly Report FINAL.pdf", 812'330}, {"track 01 - intro.mp3", 5'320'117},
         {"track 02 - theme.mp3", 6'011'902},     {"scan 0007.png", 1'204'551},
     };
-    const fs::path data = files.path().toStdString();
+    // A fixed folder, so that every picture shows the same paths; removed at the end.
+    const fs::path demo = fs::temp_directory_path() / "norvanta-screenshots";
+    fs::remove_all(demo);
+    const fs::path data = demo / "Holiday 2024";
     for (const auto& [name, size] : samples) {
         Write(data / name, std::string());
         fs::resize_file(data / name, size);
@@ -96,6 +99,7 @@ int main(int argc, char* argv[]) {
     // A few colours are enough for a window: an indexed picture is a fraction of the size.
     const QImage picture =
         window.grab().toImage().convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
-    if (!picture.save(QString::fromLocal8Bit(argv[5]), "PNG", 0)) return 1;
-    return 0;
+    const bool saved = picture.save(QString::fromLocal8Bit(argv[5]), "PNG", 0);
+    fs::remove_all(demo);
+    return saved ? 0 : 1;
 }

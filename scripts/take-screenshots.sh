@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Takes the README's pictures of the main window: English and Chinese, light and dark, at
+# 1024x768 and 1400x1000, on Qt's offscreen platform (no display needed), into docs/screenshots/.
+# The Chinese ones need a CJK font (fonts-wqy-microhei). Usage: scripts/take-screenshots.sh [BUILD]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+cmake --build "$build" -j2 --target docs_screenshots
+out=docs/screenshots
+mkdir -p "$out"
+for language in ENG CNS; do
+    for theme in 1 2; do
+        for size in 1024x768 1400x1000; do
+            name=$([ $language = ENG ] && echo en || echo zh)-$([ $theme = 1 ] && echo light || echo dark)-$size.png
+            QT_QPA_PLATFORM=offscreen "$build/bin/docs_screenshots" $language $theme "${size%x*}" "${size#*x}" \
+                "$out/$name" 2> >(grep -v -e propagateSizeHints -e XDG_RUNTIME_DIR >&2)
+            echo "$out/$name"
+        done
+    done
+done
