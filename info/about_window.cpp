@@ -3,6 +3,8 @@
 #include "app/modal_window.h"
 #include "app/qt_text.h"
 #include "base/version.h"
+#include "config/language.h"
+#include "config/settings_file.h"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -58,7 +60,9 @@ void AboutWindow::SetUrlOpenerForTesting(UrlOpener opener) {
 
 AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormAbout"));
-    setWindowTitle(QString::fromUtf8("关于"));
+    // Titled as its menu entry, in the language of the window.
+    setWindowTitle(ToQ(ReadLanguageText(
+        "MenuAbout", LanguageFilePath(LanguageNameForMainWindow(SettingsFilePath())), "关于")));
 
     auto* layout = new QGridLayout(this);
     // As large as the texts need, in any font.

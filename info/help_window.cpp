@@ -1,6 +1,9 @@
 #include "info/help_window.h"
 
 #include "app/modal_window.h"
+#include "app/qt_text.h"
+#include "config/language.h"
+#include "config/settings_file.h"
 #include "info/help_text.h"
 
 #include <QGuiApplication>
@@ -40,7 +43,9 @@ HelpWindow::HelpWindow(QWidget* parent) : HelpWindow(kHelpText, kHelpTextMd5, pa
 HelpWindow::HelpWindow(std::string_view text, std::string_view expectedDigest, QWidget* parent)
     : QDialog(parent), m_text(text), m_expectedDigest(expectedDigest) {
     setObjectName(QStringLiteral("FormHelp"));
-    setWindowTitle(QString::fromUtf8("帮助"));
+    // Titled as its menu entry, in the language of the window.
+    setWindowTitle(ToQ(ReadLanguageText(
+        "MenuHelp", LanguageFilePath(LanguageNameForMainWindow(SettingsFilePath())), "帮助")));
     resize(688, 480);
     m_memo1 = new QPlainTextEdit(this);
     m_memo1->setObjectName(QStringLiteral("Memo1"));

@@ -16,6 +16,7 @@
 #include "platform/desktop_integration.h"
 #include "platform/program_location.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,6 +34,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -318,15 +320,34 @@ private slots:
         QVERIFY(shipped.has_value());
         m_program->WriteFile(file, *shipped);
         m_program->WriteFile("norvanta.ini", "[Setting]\nLanguage=" + language.toStdString() + "\n");
-        OpenFromMenu("MenuSet", [](QDialog& dialog) {
+        const bool english = language == QStringLiteral("ENG");
+        OpenFromMenu("MenuSet", [english](QDialog& dialog) {
+            const auto chinese = [](const QString& text) {
+                return std::any_of(text.begin(), text.end(),
+                                   [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+            };
+            QStringList shown{dialog.windowTitle()};
+            auto* pages = Child<QTabWidget>(dialog, "PageControl1");
+            for (int i = 0; i < pages->count(); ++i)
+                if (pages->isTabVisible(i)) shown << pages->tabText(i);
             for (QWidget* widget : dialog.findChildren<QWidget*>()) {
-                if (!qobject_cast<QCheckBox*>(widget) && !qobject_cast<QLabel*>(widget) &&
-                    !qobject_cast<QPushButton*>(widget))
+                QString text;
+                if (auto* box = qobject_cast<QAbstractButton*>(widget))
+                    text = box->text();
+                else if (auto* label = qobject_cast<QLabel*>(widget))
+                    text = label->text();
+                else
                     continue;
+                if (!widget->isVisible()) continue;
+                shown << text;
                 auto* label = qobject_cast<QLabel*>(widget);
-                if (!widget->isVisible() || (label && label->wordWrap())) continue;
+                if (label && label->wordWrap()) continue;
                 QVERIFY2(widget->width() >= widget->sizeHint().width(), qPrintable(widget->objectName()));
             }
+            // In English no caption is left in Chinese.
+            if (english)
+                for (const QString& text : shown)
+                    QVERIFY2(!chinese(text), qPrintable(text));
         });
     }
 
@@ -600,6 +621,27 @@ private slots:
             QTest::mouseClick(blog, Qt::LeftButton);
             QCOMPARE(opened, QList<QUrl>({QUrl(link->text()), QUrl(blog->text())}));
         });
+    }
+
+    void infoWindowsTitledInTheInterfaceLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("about");
+        QTest::addColumn<QString>("help");
+        QTest::newRow("English") << QStringLiteral("ENG") << QStringLiteral("About")
+                                 << QStringLiteral("Help");
+        QTest::newRow("Chinese") << QStringLiteral("CNS") << U("关于") << U("帮助");
+    }
+    void infoWindowsTitledInTheInterfaceLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QString, about);
+        QFETCH(QString, help);
+        const std::string file = "Language/" + language.toStdString() + ".ini";
+        const Result<std::string> shipped = ReadFileContent(std::string(NORVANTA_SOURCE_DIR) + "/" + file);
+        QVERIFY(shipped.has_value());
+        m_program->WriteFile(file, *shipped);
+        m_program->WriteFile("norvanta.ini", "[Setting]\nLanguage=" + language.toStdString() + "\n");
+        QCOMPARE(AboutWindow().windowTitle(), about);
+        QCOMPARE(HelpWindow().windowTitle(), help);
     }
 
     void donateShowsThreeLinesAndPicture() {
