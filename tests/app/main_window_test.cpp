@@ -973,6 +973,31 @@ private slots:
         QVERIFY(other.ImportOption(profile));
         QVERIFY(other.ReadRenameOptions() == written);
     }
+
+    // A run large enough to show progress: when it ends, rename or undo, the bar goes and every
+    // row shows its file where it now is, size included, before any refresh.
+    void runsEndWithTheirRowsShown() {
+        const int files = 3000;
+        for (int i = 0; i < files; ++i)
+            m_files->WriteFile("f" + std::to_string(i) + ".txt", std::string(2048, 'x'));
+        auto& w = Open();
+        w.AddFile(m_files->Path());
+        QCOMPARE(w.Model()->rowCount(), files);
+        Find<QComboBox>("ComboBoxInsertPrefix")->setEditText(QStringLiteral("new_"));
+        const int size = w.Model()->ColumnOfKind(ColumnKind::Size);
+        w.MenuRenameClick();
+        auto* bar = Find<QProgressBar>("ProgressBar1");
+        QVERIFY(!bar->isVisible());
+        QVERIFY(Cell(0, 2).startsWith(QStringLiteral("new_f")));
+        QCOMPARE(Cell(0, size), QStringLiteral("2 KB"));
+
+        MessageBox::SetNextAnswer(QMessageBox::Yes);
+        w.MenuCancelRenameClick();
+        QTRY_VERIFY(!Cell(0, 2).startsWith(QStringLiteral("new_")));
+        QVERIFY(!bar->isVisible());
+        QVERIFY(fs::exists(*m_files / Cell(0, 2).toStdString()));
+        QCOMPARE(Cell(0, size), QStringLiteral("2 KB"));
+    }
 };
 
 QTEST_MAIN(MainWindowTest)
