@@ -1,12 +1,14 @@
 #include "app/tool_icons.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QStyle>
 
 #include <algorithm>
+#include <cstdlib>
 #include <initializer_list>
 
 namespace norvanta {
@@ -86,6 +88,41 @@ QIcon Standard(QStyle::StandardPixmap pixmap) {
 
 } // namespace
 
+QIcon LegibleIcon(const QIcon& icon) {
+    if (icon.isNull()) return icon;
+    const QPalette palette = QApplication::palette();
+    const int window = palette.color(QPalette::Window).lightness();
+    QIcon legible;
+    bool changed = false;
+    for (const int side : {16, 22, 24, 32, 48}) {
+        QImage image = icon.pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32);
+        int opaque = 0, lightness = 0, saturation = 0, darkest = 255, lightest = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor colour = image.pixelColor(x, y);
+                if (colour.alpha() < 128) continue;
+                ++opaque;
+                lightness += colour.lightness();
+                saturation = std::max(saturation, colour.hsvSaturation());
+                darkest = std::min(darkest, colour.lightness());
+                lightest = std::max(lightest, colour.lightness());
+            }
+        // One grey on a background of nearly its own shade (a symbolic icon drawn for another
+        // theme) reads as switched off: it takes the text colour. Drawn pictures, shaded and
+        // outlined, stay as they are.
+        if (opaque > 0 && saturation < 40 && lightest - darkest < 40 &&
+            std::abs(lightness / opaque - window) < 90) {
+            QPainter painter(&image);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            painter.fillRect(image.rect(), palette.color(QPalette::WindowText));
+            painter.end();
+            changed = true;
+        }
+        legible.addPixmap(QPixmap::fromImage(image));
+    }
+    return changed ? legible : icon;
+}
+
 QIcon ToolIcon(int index) {
     QIcon icon;
     switch (index) {
@@ -149,7 +186,7 @@ QIcon ToolIcon(int index) {
         break;
     }
     if (icon.isNull()) icon = LetterIcon(QString::number(index));
-    return icon;
+    return LegibleIcon(icon);
 }
 
 } // namespace norvanta

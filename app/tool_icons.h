@@ -9,5 +9,8 @@ namespace norvanta {
 // 12/13 regular expression off/on, 14/15 match case off/on, 16 undo replace. Named freedesktop
 // theme icons first; a standard style picture when the theme has none, so something shows.
 QIcon ToolIcon(int index);
+// The picture as given, unless it is a single grey of nearly the window's own shade (a symbolic
+// icon drawn for another theme, which would look switched off): then in the text colour.
+QIcon LegibleIcon(const QIcon& icon);
 
 } // namespace norvanta

@@ -1,13 +1,18 @@
 // The dark theme and the choice of theme from the desktop's settings, on the offscreen platform.
 #include "app/gui_test_support.h"
 #include "app/theme.h"
+#include "app/tool_icons.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace norvanta;
 
@@ -106,6 +111,35 @@ private slots:
             QVERIFY(shown.lightness() - base.lightness() >= 120);
             QCOMPARE(shown.hslHue(), colour.hslHue());
         }
+    }
+
+    // A pale grey or a symbolic picture reads as switched off: it takes the text colour; a
+    // coloured one stays as it is.
+    void toolPicturesReadAsEnabled_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void toolPicturesReadAsEnabled() {
+        QFETCH(bool, dark);
+        if (dark) QVERIFY(ApplyTheme(ThemeMode::Dark));
+        const QColor window = QApplication::palette().color(QPalette::Window);
+        const auto picture = [](const QColor& colour) {
+            QPixmap pixmap(24, 24);
+            pixmap.fill(Qt::transparent);
+            QPainter painter(&pixmap);
+            painter.setBrush(colour);
+            painter.setPen(Qt::NoPen);
+            painter.drawEllipse(4, 4, 16, 16);
+            painter.end();
+            return QIcon(pixmap);
+        };
+        const QColor grey = QColor::fromHsl(0, 0, std::clamp(window.lightness() + (dark ? 30 : -30), 0, 255));
+        const QImage shown = LegibleIcon(picture(grey)).pixmap(24, 24).toImage();
+        QVERIFY(std::abs(shown.pixelColor(12, 12).lightness() - window.lightness()) >= 90);
+        QCOMPARE(shown.pixelColor(0, 0).alpha(), 0);
+        const QColor blue(52, 101, 164);
+        QCOMPARE(LegibleIcon(picture(blue)).pixmap(24, 24).toImage().pixelColor(12, 12), blue);
     }
 
     void darkPaletteHasReadableLinks() {
