@@ -56,14 +56,18 @@ start=$(date +%s%N)
 full_ms=$((($(date +%s%N) - start) / 1000000))
 echo "N=$N: a whole run takes $full_ms ms here"
 
+# Succeeds when the signal, not the end of the command, stopped it. (A kill of a process that has
+# ended but is not yet waited for succeeds too, so the exit status decides.)
 kill_after() { # ms command...
     local ms=$1
     shift
     "$@" >/dev/null 2>&1 &
     local pid=$!
     sleep "$(awk -v ms="$ms" 'BEGIN { printf "%.3f", ms / 1000 }')"
-    if kill -9 "$pid" 2>/dev/null; then killed=$((killed + 1)); fi
+    kill -9 "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
+    [ $? -eq 137 ] || return 1
+    killed=$((killed + 1))
 }
 
 runs=0
@@ -74,10 +78,13 @@ temps=0
 for ((run = 0; run < RUNS; run++)); do
     case $((run % 3)) in 0) kind=shift ;; 1) kind=swaps ;; *) kind=cycles ;; esac
     make_set $kind
-    kill_after $((RANDOM % (full_ms + 1))) "$CLI" rename --journal "$journals" --names "$WORK/names.txt" "$dir"
+    cut="rename ran to its end"
+    kill_after $((RANDOM % (full_ms + 1))) "$CLI" rename --journal "$journals" --names "$WORK/names.txt" "$dir" &&
+        cut="rename killed"
     if ((RANDOM % 2)); then choice=--finish; else choice=--rollback; fi
     if ((run % 2)); then
-        kill_after $((RANDOM % (full_ms / 2 + 1))) "$CLI" recover --journal "$journals" $choice
+        kill_after $((RANDOM % (full_ms / 2 + 1))) "$CLI" recover --journal "$journals" $choice &&
+            cut="$cut, recovery killed"
     fi
     "$CLI" recover --journal "$journals" $choice >"$WORK/recover.out" 2>&1
     status=$?
@@ -101,7 +108,7 @@ for ((run = 0; run < RUNS; run++)); do
     lost=$((lost + run_lost))
     misplaced=$((misplaced + run_misplaced))
     temps=$((temps + run_temps))
-    echo "run $((run + 1)) $kind $choice: recover exit $status, lost $run_lost, misplaced entries $run_misplaced, temporary names $run_temps"
+    echo "run $((run + 1)) $kind $choice ($cut): recover exit $status, lost $run_lost, misplaced entries $run_misplaced, temporary names $run_temps"
 done
 rm -rf "$dir" "$journals"
 echo "runs $runs, processes killed $killed, files lost $lost, entries misplaced $misplaced, temporary names left $temps"

@@ -107,6 +107,37 @@ inline constexpr TextKey kNoChange{"NoChange", "未改变"};
 inline constexpr TextKey kCancelSucceed{"CancelSucceed", "撤销成功"};
 inline constexpr TextKey kCancelRenameQuestion{"CancelRename?", "确定要撤销改名吗？"};
 inline constexpr TextKey kUndoFailed{"UndoFailed", "撤销失败的文件数：%d"};
+// Run journals, recovery and the history
+inline constexpr TextKey kJournalFailed{"JournalFailed", "无法记录这次改名，没有改名任何文件：%s"};
+inline constexpr TextKey kUndoRefused{"UndoRefused", "无法撤销：%s"};
+inline constexpr TextKey kInterruptedRunQuestion{
+    "InterruptedRun?", "第 %s 次改名（%s，%s）没有做完：%s 个文件在原名下，%s 个在新名下，%s 个在中间，%s "
+                       "个找不到。完成这次改名，还是撤回到改名前？"};
+inline constexpr TextKey kFinishRun{"FinishRun", "完成改名"};
+inline constexpr TextKey kRollBackRun{"RollBackRun", "撤回"};
+inline constexpr TextKey kLater{"Later", "以后再说"};
+inline constexpr TextKey kRecovered{"Recovered", "中断的改名已处理：移动 %s 个，已在原位 %s 个，失败 %s 个"};
+inline constexpr TextKey kRecoverFailed{"RecoverFailed", "无法处理中断的改名：%s"};
+inline constexpr TextKey kRenameHistory{"RenameHistory", "改名历史"};
+inline constexpr TextKey kRunNumber{"RunNumber", "编号"};
+inline constexpr TextKey kRunTime{"RunTime", "时间"};
+inline constexpr TextKey kRunKind{"RunKind", "操作"};
+inline constexpr TextKey kRunRows{"RunRows", "行数"};
+inline constexpr TextKey kRunFolder{"RunFolder", "文件夹"};
+inline constexpr TextKey kRunState{"RunState", "状态"};
+inline constexpr TextKey kUndoRun{"UndoRun", "撤销所选的改名"};
+inline constexpr TextKey kClose{"Close", "关闭"};
+inline constexpr TextKey kUndoRunQuestion{"UndoRun?", "撤销第 %s 次改名吗？"};
+inline constexpr TextKey kRunKindRename{"RunKindRename", "改名"};
+inline constexpr TextKey kRunKindUndo{"RunKindUndo", "撤销第 %s 次"};
+inline constexpr TextKey kRunKindRedo{"RunKindRedo", "重做（撤销第 %s 次）"};
+inline constexpr TextKey kRunUnderWay{"RunUnderWay", "进行中"};
+inline constexpr TextKey kRunInterrupted{"RunInterrupted", "被中断"};
+inline constexpr TextKey kRunDone{"RunDone", "完成"};
+inline constexpr TextKey kRunDoneWithFailures{"RunDoneWithFailures", "完成，%s 次移动失败"};
+inline constexpr TextKey kRunFinished{"RunFinished", "中断后已完成"};
+inline constexpr TextKey kRunRolledBack{"RunRolledBack", "中断后已撤回"};
+inline constexpr TextKey kRunTurnedBack{"RunTurnedBack", "，已由第 %s 次撤销"};
 // Planned outcomes: why a row cannot be renamed as asked
 inline constexpr TextKey kSameTargetAsRow{"SameTargetAsRow", "与第 %d 行的新名称相同"};
 inline constexpr TextKey kTargetExists{"TargetExists", "已有同名的文件或文件夹"};

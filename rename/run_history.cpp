@@ -1,6 +1,8 @@
 #include "rename/run_history.h"
 
+#include "config/language.h"
 #include "config/settings_file.h"
+#include "config/text_registry.h"
 #include "platform/file_system.h"
 #include "platform/program_location.h"
 
@@ -16,6 +18,10 @@ namespace norvanta {
 namespace {
 
 constexpr size_t kShownReasons = 20;
+
+std::string Text(const TextLookup& text, const TextKey& key) {
+    return text ? text(key.Key, key.Default) : std::string(key.Default);
+}
 
 struct Identity {
     uint64_t Dev;
@@ -305,25 +311,69 @@ std::string RunKindText(const RunRecord& record) {
     return {};
 }
 
+std::string RunKindText(const RunRecord& record, const TextLookup& text) {
+    const std::string of = std::to_string(record.Header.Of);
+    switch (record.Header.Kind) {
+    case RunKind::Rename:
+        return Text(text, texts::kRunKindRename);
+    case RunKind::Undo:
+        return FormatText(Text(text, texts::kRunKindUndo), {of});
+    case RunKind::Redo:
+        return FormatText(Text(text, texts::kRunKindRedo), {of});
+    }
+    return {};
+}
+
+std::string RunStateText(const HistoryEntry& entry, const TextLookup& text) {
+    std::string state;
+    switch (entry.Status) {
+    case RunState::UnderWay:
+        state = Text(text, texts::kRunUnderWay);
+        break;
+    case RunState::Interrupted:
+        state = Text(text, texts::kRunInterrupted);
+        break;
+    case RunState::Done:
+        state = entry.Record.NotDone.empty() ? Text(text, texts::kRunDone)
+                                             : FormatText(Text(text, texts::kRunDoneWithFailures),
+                                                          {std::to_string(entry.Record.NotDone.size())});
+        break;
+    case RunState::Finished:
+        state = Text(text, texts::kRunFinished);
+        break;
+    case RunState::RolledBack:
+        state = Text(text, texts::kRunRolledBack);
+        break;
+    }
+    if (entry.TurnedBackBy != 0)
+        state += FormatText(Text(text, texts::kRunTurnedBack), {std::to_string(entry.TurnedBackBy)});
+    return state;
+}
+
 std::vector<HistoryEntry> RunHistory(const std::string& folder) {
     std::vector<HistoryEntry> entries;
     for (RunRecord& record : ListRunJournals(folder)) {
         HistoryEntry entry;
         if (!record.Complete) {
-            entry.State = RunJournalInUse(record.Path) ? "under way"
-                          : record.Planned             ? "interrupted"
-                                                       : "interrupted before any file moved";
+            const bool underWay = RunJournalInUse(record.Path);
+            entry.Status = underWay ? RunState::UnderWay : RunState::Interrupted;
+            entry.State = underWay         ? "under way"
+                          : record.Planned ? "interrupted"
+                                           : "interrupted before any file moved";
         } else {
             switch (record.End) {
             case RunEnd::Done:
+                entry.Status = RunState::Done;
                 entry.State = record.NotDone.empty()
                                   ? "done"
                                   : "done, " + std::to_string(record.NotDone.size()) + " moves failed";
                 break;
             case RunEnd::Finished:
+                entry.Status = RunState::Finished;
                 entry.State = "finished after an interruption";
                 break;
             case RunEnd::RolledBack:
+                entry.Status = RunState::RolledBack;
                 entry.State = "rolled back after an interruption";
                 break;
             }
@@ -334,8 +384,10 @@ std::vector<HistoryEntry> RunHistory(const std::string& folder) {
     for (const HistoryEntry& later : entries) {
         if (later.Record.Header.Kind == RunKind::Rename || !later.Record.Complete) continue;
         for (HistoryEntry& entry : entries)
-            if (entry.Record.Id == later.Record.Header.Of)
+            if (entry.Record.Id == later.Record.Header.Of) {
                 entry.State += ", turned back by #" + std::to_string(later.Record.Id);
+                entry.TurnedBackBy = later.Record.Id;
+            }
     }
     return entries;
 }

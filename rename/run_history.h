@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/result.h"
+#include "base/text_lookup.h"
 #include "filelist/file_list.h"
 #include "rename/move_batch.h"
 #include "rename/planned_moves.h"
@@ -97,12 +98,21 @@ struct RecoveryOutcome {
 };
 std::vector<RecoveryOutcome> RecoverInterruptedRuns(const std::string& folder, bool finish);
 
+enum class RunState : uint8_t { UnderWay, Interrupted, Done, Finished, RolledBack };
+
 // One line of the history.
 struct HistoryEntry {
-    RunRecord Record;  // without steps
-    std::string State; // "done", "interrupted", "undone by #12" ...
+    RunRecord Record; // without steps
+    RunState Status = RunState::Done;
+    uint64_t TurnedBackBy = 0; // the last undo or redo that turned this run back
+    std::string State;         // in English: "done", "interrupted", "done, turned back by #12" ...
 };
 std::vector<HistoryEntry> RunHistory(const std::string& folder);
+// In English: "rename", "undo of #3", "redo (undo of #4)".
 std::string RunKindText(const RunRecord& record);
+
+// The same two in the user's language, for the window.
+std::string RunKindText(const RunRecord& record, const TextLookup& text);
+std::string RunStateText(const HistoryEntry& entry, const TextLookup& text);
 
 } // namespace norvanta

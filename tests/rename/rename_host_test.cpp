@@ -186,6 +186,14 @@ TEST_F(JournalledListTest, ARunIsJournalledAndTheListsUndoTurnsItBackThenRedoes)
     std::vector<HistoryEntry> history = RunHistory(*JournalFolder(m_place.Folder, false));
     ASSERT_EQ(history.size(), 2u); // kept to the history's size
     EXPECT_EQ(history.back().Record.Header.Kind, RunKind::Redo);
+    // As the window's history shows them.
+    EXPECT_EQ(RunKindText(history[0].Record, BuiltInText),
+              "撤销第 " + std::to_string(run->JournalId) + " 次");
+    EXPECT_EQ(RunStateText(history[0], BuiltInText),
+              "完成，已由第 " + std::to_string(redo->JournalId) + " 次撤销");
+    EXPECT_EQ(RunKindText(history[1].Record, BuiltInText),
+              "重做（撤销第 " + std::to_string(undo->JournalId) + " 次）");
+    EXPECT_EQ(RunStateText(history[1], BuiltInText), "完成");
 }
 
 TEST_F(JournalledListTest, AnUndoUnderALaterRunIsRefusedWithTheLaterRun) {
