@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QListView>
+#include <QPushButton>
 #include <QTreeView>
 
 namespace norvanta {
@@ -33,6 +34,21 @@ QMessageBox::StandardButton MessageBox::Question(QWidget* parent, const QString&
     ++g_shown;
     if (auto answer = TakeAnswer()) return *answer;
     return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+}
+
+QMessageBox::StandardButton
+MessageBox::Choose(QWidget* parent, const QString& title, const QString& text,
+                   const std::vector<std::pair<QMessageBox::StandardButton, QString>>& buttons) {
+    g_lastText = text;
+    ++g_shown;
+    if (auto answer = TakeAnswer()) return *answer;
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    for (const auto& [button, label] : buttons)
+        box.addButton(button)->setText(label);
+    if (!buttons.empty()) box.setEscapeButton(box.button(buttons.back().first));
+    box.exec();
+    const QMessageBox::StandardButton answer = box.standardButton(box.clickedButton());
+    return answer != QMessageBox::NoButton || buttons.empty() ? answer : buttons.back().first;
 }
 
 void MessageBox::Critical(QWidget* parent, const QString& title, const QString& text) {

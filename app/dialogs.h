@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QWidget;
 
@@ -14,6 +16,11 @@ namespace norvanta {
 class MessageBox {
 public:
     static QMessageBox::StandardButton Question(QWidget* parent, const QString& title, const QString& text);
+    // A question whose buttons carry texts of their own; the answer is the standard button a
+    // text stands for, and closing the box answers as the last button does.
+    static QMessageBox::StandardButton
+    Choose(QWidget* parent, const QString& title, const QString& text,
+           const std::vector<std::pair<QMessageBox::StandardButton, QString>>& buttons);
     static void Critical(QWidget* parent, const QString& title, const QString& text);
     static void Information(QWidget* parent, const QString& title, const QString& text);
 

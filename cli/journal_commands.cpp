@@ -29,14 +29,6 @@ void Complain(const std::string& line) {
     std::cerr << "norvanta-cli: " << line << '\n';
 }
 
-std::string TimeText(std::time_t when) {
-    std::tm local{};
-    localtime_r(&when, &local);
-    char buffer[32];
-    size_t n = std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local);
-    return std::string(buffer, n);
-}
-
 // A run number as typed: "12" or "#12".
 uint64_t ParseId(std::string text) {
     if (!text.empty() && text[0] == '#') text.erase(0, 1);
@@ -90,7 +82,7 @@ int HistoryCommand(const std::string& folder) {
     }
     for (const HistoryEntry& entry : entries) {
         const RunRecord& record = entry.Record;
-        Print("#" + std::to_string(record.Id) + "\t" + TimeText(record.Header.Time) + "\t" +
+        Print("#" + std::to_string(record.Id) + "\t" + RunTimeText(record.Header.Time) + "\t" +
               RunKindText(record) + "\t" + std::to_string(record.Header.Rows) + " rows\t" +
               record.Header.Folder + "\t" + entry.State);
     }
@@ -163,11 +155,11 @@ int RecoverCommand(const std::string& folder, RecoverChoice choice) {
     if (choice == RecoverChoice::Report) {
         for (const RunRecord& run : runs) {
             RecoveryState state = InspectInterruptedRun(run);
-            Print("#" + std::to_string(run.Id) + "\t" + TimeText(run.Header.Time) + "\t" + RunKindText(run) +
-                  "\t" + run.Header.Folder + "\tinterrupted: " + std::to_string(state.AtStart) +
-                  " files under their old names, " + std::to_string(state.AtEnd) +
-                  " under their new names, " + std::to_string(state.Between) + " in between, " +
-                  std::to_string(state.Missing) + " not found");
+            Print("#" + std::to_string(run.Id) + "\t" + RunTimeText(run.Header.Time) + "\t" +
+                  RunKindText(run) + "\t" + run.Header.Folder +
+                  "\tinterrupted: " + std::to_string(state.AtStart) + " files under their old names, " +
+                  std::to_string(state.AtEnd) + " under their new names, " + std::to_string(state.Between) +
+                  " in between, " + std::to_string(state.Missing) + " not found");
         }
         Print("run \"norvanta-cli recover --finish\" to complete, or \"norvanta-cli recover --rollback\" to "
               "turn back");

@@ -56,14 +56,6 @@ std::vector<MoveStep> DoneSteps(const RunRecord& record) {
     return steps;
 }
 
-std::string TimeText(std::time_t when) {
-    std::tm local{};
-    localtime_r(&when, &local);
-    char buffer[32];
-    size_t n = std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local);
-    return std::string(buffer, n);
-}
-
 // Counts the rows of a replay and collects the pairs it moved.
 void Tally(const std::vector<MoveStep>& steps, const PlannedMovesOutcome& outcome, ReplayReport& report) {
     struct Row {
@@ -167,7 +159,7 @@ std::string LaterRunConflict(const std::string& folder, uint64_t id) {
         for (const MoveStep& step : DoneSteps(later)) {
             if (step.From == step.To || !files.contains(Identity{step.Dev, step.Ino})) continue;
             return "run #" + std::to_string(later.Id) + " (" + RunKindText(later) + ", " +
-                   TimeText(later.Header.Time) + ") renamed " + step.From + " afterwards";
+                   RunTimeText(later.Header.Time) + ") renamed " + step.From + " afterwards";
         }
     }
     return {};
@@ -309,6 +301,14 @@ std::string RunKindText(const RunRecord& record) {
         return "redo (undo of #" + std::to_string(record.Header.Of) + ")";
     }
     return {};
+}
+
+std::string RunTimeText(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char buffer[32];
+    size_t n = std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local);
+    return std::string(buffer, n);
 }
 
 std::string RunKindText(const RunRecord& record, const TextLookup& text) {

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,9 @@ struct HistoryEntry {
 std::vector<HistoryEntry> RunHistory(const std::string& folder);
 // In English: "rename", "undo of #3", "redo (undo of #4)".
 std::string RunKindText(const RunRecord& record);
+
+// A run's time, local: "2026-12-15 18:47:36".
+std::string RunTimeText(std::time_t when);
 
 // The same two in the user's language, for the window.
 std::string RunKindText(const RunRecord& record, const TextLookup& text);
