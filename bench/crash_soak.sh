@@ -81,6 +81,12 @@ for ((run = 0; run < RUNS; run++)); do
     cut="rename ran to its end"
     kill_after $((RANDOM % (full_ms + 1))) "$CLI" rename --journal "$journals" --names "$WORK/names.txt" "$dir" &&
         cut="rename killed"
+    # Killed before its plan was on disk, a run has moved nothing, and there is nothing to finish.
+    unplanned=0
+    if "$CLI" history --journal "$journals" 2>/dev/null | grep -q "interrupted before any file moved"; then
+        unplanned=1
+        cut="$cut before its plan was written"
+    fi
     if ((RANDOM % 2)); then choice=--finish; else choice=--rollback; fi
     if ((run % 2)); then
         kill_after $((RANDOM % (full_ms / 2 + 1))) "$CLI" recover --journal "$journals" $choice &&
@@ -95,7 +101,7 @@ for ((run = 0; run < RUNS; run++)); do
         else
             want=$WORK/before
         fi
-    elif [ "$choice" = --finish ]; then
+    elif [ "$choice" = --finish ] && [ "$unplanned" -eq 0 ]; then
         want=$WORK/after
     else
         want=$WORK/before
