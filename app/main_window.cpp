@@ -215,6 +215,9 @@ void MainWindow::FormCreate() {
     // 22. Command-line paths; 23. the start-up list file.
     if (!m_start.Args.empty()) m_files.AddCommandLinePaths(m_start.Args);
     if (m_start.ReadStartupList) m_files.StartupListFile(m_start.StartupListFolder);
+    // 24. A run cut short last time is dealt with before anything else moves; asked once the
+    // window is up.
+    QTimer::singleShot(0, this, &MainWindow::AskAboutInterruptedRuns);
 }
 
 void MainWindow::ApplyLanguageToControls() {

@@ -5,6 +5,7 @@
 #include "config/profile.h"
 #include "filelist/file_list.h"
 #include "filelist/row_names.h"
+#include "rename/run_history.h"
 #include "rules/name_context.h"
 #include "rules/rename_options.h"
 #include "textmode/text_mode.h"
@@ -133,6 +134,9 @@ public slots:
     void MenuRenameClick();
     void MenuCancelRenameClick();
     void CancelRenameThread();
+    // An interrupted run found in the state folder: finish it, roll it back, or later.
+    void AskAboutInterruptedRuns();
+    void MenuHistoryClick();
     void MenuResetClick();
     void ClearList();
     void MenuSetClick();
@@ -225,6 +229,10 @@ private:
     // A new name typed in the list: the painted names are stale.
     void NewNameEdited();
     QWidget* FindControl(std::string_view name) const;
+    // The run journals: the user's private state folder, as many runs as the settings keep.
+    HistoryPlace WindowHistoryPlace() const;
+    // Turns back run `id` (0: the list's last run) through the core; the refusal.
+    std::optional<Error> UndoRun(uint64_t id);
 
     friend class MainWindowRenameHost;
 

@@ -125,6 +125,7 @@ void MainWindow::BuildMenus() {
     m_menuCancelRename =
         item(operation, "MenuCancelRename", "撤销改名", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F2),
              &MainWindow::MenuCancelRenameClick);
+    item(operation, "MenuHistory", "改名历史", {}, &MainWindow::MenuHistoryClick);
     item(operation, "MenuReset", "重置选项", QKeySequence(Qt::Key_F8), &MainWindow::MenuResetClick);
     item(operation, "MenuClearFileList", "清空文件列表", QKeySequence(Qt::Key_F9), &MainWindow::ClearList);
 

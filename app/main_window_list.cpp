@@ -2,6 +2,7 @@
 // renaming and undo through the core.
 #include "app/dialogs.h"
 #include "app/file_time_dialog.h"
+#include "app/history_dialog.h"
 #include "app/list_panel.h"
 #include "app/list_view.h"
 #include "app/main_window.h"
@@ -14,6 +15,7 @@
 #include "app/qt_text.h"
 #include "app/settings_dialog.h"
 #include "app/tool_icons.h"
+#include "config/language.h"
 #include "config/settings_file.h"
 #include "config/text_registry.h"
 #include "filelist/list_text.h"
@@ -361,6 +363,9 @@ public:
     void SetUndoEnabled(bool enabled) override { m_window.m_buttonCancelRename->setEnabled(enabled); }
     void ResetRenameOption() override { m_window.ResetRenameOption(); }
     void UpdateListViewCount() override { m_window.UpdateListViewCount(); }
+    void ShowError(const std::string& message) override {
+        MessageBox::Critical(&m_window, QStringLiteral("Norvanta"), ToQ(message));
+    }
 
     static constexpr size_t kProgressRows = 3000;
 
@@ -381,13 +386,41 @@ void MainWindow::MenuRenameClick() {
     if (!ShowOptionProblem(CheckRenameOptions(options))) return;
     if (!ConfirmConflicts(options)) return;
     m_renaming = true;
-    ReName(m_files, ListNewNames(m_files, options, m_nameContext), options.SameName, host,
-           LanguageFileLookup(m_languagePath), RenameLogPath());
+    const Result<RenameRunResult> run =
+        JournalledReName(m_files, ListNewNames(m_files, options, m_nameContext), options.SameName, host,
+                         LanguageFileLookup(m_languagePath), RenameLogPath(), WindowHistoryPlace());
     m_progressBar->setVisible(false);
     m_renaming = false;
+    if (!run) {
+        // Nothing was renamed: without a record of the run there would be no way back.
+        if (run.error().Code == kInterruptedRunCode)
+            AskAboutInterruptedRuns();
+        else
+            MessageBox::Critical(this, QStringLiteral("Norvanta"),
+                                 ToQ(FormatText(DirectText(texts::kJournalFailed), {run.error().Message})));
+        return;
+    }
     // The files moved: what was planned no longer holds.
     m_planMarks->Forget();
     ShowPlanMarks();
+}
+
+HistoryPlace MainWindow::WindowHistoryPlace() const {
+    return HistoryPlace{{}, HistorySize(m_settingsPath)};
+}
+
+std::optional<Error> MainWindow::UndoRun(uint64_t id) {
+    if (m_renaming) return std::nullopt;
+    m_renaming = true;
+    MainWindowRenameHost host(*this);
+    const Result<ReplayReport> undo =
+        JournalledUndo(m_files, id, host, LanguageFileLookup(m_languagePath), WindowHistoryPlace());
+    m_progressBar->setVisible(false);
+    m_renaming = false;
+    m_planMarks->Forget();
+    ShowPlanMarks();
+    if (!undo) return undo.error();
+    return std::nullopt;
 }
 
 void MainWindow::MenuCancelRenameClick() {
@@ -401,13 +434,73 @@ void MainWindow::MenuCancelRenameClick() {
 
 void MainWindow::CancelRenameThread() {
     if (m_renaming) return;
-    m_renaming = true;
-    MainWindowRenameHost host(*this);
-    norvanta::CancelRenameThread(m_files, host, LanguageFileLookup(m_languagePath));
-    m_progressBar->setVisible(false);
-    m_renaming = false;
-    m_planMarks->Forget();
-    ShowPlanMarks();
+    const std::optional<Error> refused = UndoRun(0);
+    if (!refused) return;
+    if (refused->Code == kInterruptedRunCode)
+        AskAboutInterruptedRuns();
+    else
+        MessageBox::Critical(this, QStringLiteral("Norvanta"),
+                             ToQ(FormatText(DirectText(texts::kUndoRefused), {refused->Message})));
+}
+
+void MainWindow::AskAboutInterruptedRuns() {
+    const Result<std::string> folder = JournalFolder({}, false);
+    if (!folder) return;
+    const std::vector<RunRecord> runs = FindInterruptedRuns(*folder);
+    if (runs.empty()) return;
+    // The newest tells the story; the recovery deals with every one, as the command line's does.
+    const RunRecord& run = runs.back();
+    const RecoveryState state = InspectInterruptedRun(run);
+    const std::string question =
+        FormatText(DirectText(texts::kInterruptedRunQuestion),
+                   {std::to_string(run.Id), RunTimeText(run.Header.Time), run.Header.Folder,
+                    std::to_string(state.AtStart), std::to_string(state.AtEnd), std::to_string(state.Between),
+                    std::to_string(state.Missing)});
+    const QMessageBox::StandardButton answer =
+        MessageBox::Choose(this, QStringLiteral("Norvanta"), ToQ(question),
+                           {{QMessageBox::Yes, ToQ(DirectText(texts::kFinishRun))},
+                            {QMessageBox::No, ToQ(DirectText(texts::kRollBackRun))},
+                            {QMessageBox::Cancel, ToQ(DirectText(texts::kLater))}});
+    if (answer != QMessageBox::Yes && answer != QMessageBox::No) return;
+    size_t moved = 0;
+    size_t already = 0;
+    size_t failed = 0;
+    std::vector<std::string> problems;
+    for (const RecoveryOutcome& outcome : RecoverInterruptedRuns(*folder, answer == QMessageBox::Yes)) {
+        if (!outcome.Report) {
+            problems.push_back(outcome.Report.error().Message);
+            continue;
+        }
+        moved += outcome.Report->Moved;
+        already += outcome.Report->AlreadyThere;
+        failed += outcome.Report->Failed;
+        problems.insert(problems.end(), outcome.Report->Reasons.begin(), outcome.Report->Reasons.end());
+        if (outcome.Report->JournalError) problems.push_back(outcome.Report->JournalError->Message);
+    }
+    const std::string summary =
+        FormatText(DirectText(texts::kRecovered),
+                   {std::to_string(moved), std::to_string(already), std::to_string(failed)});
+    UpdateStatusBar(ToQ(summary));
+    if (problems.empty()) {
+        MessageBox::Information(this, QStringLiteral("Norvanta"), ToQ(summary));
+        return;
+    }
+    std::string details;
+    for (const std::string& problem : problems)
+        details += "\n" + problem;
+    MessageBox::Critical(this, QStringLiteral("Norvanta"),
+                         ToQ(summary + "\n" + FormatText(DirectText(texts::kRecoverFailed), {details})));
+}
+
+void MainWindow::MenuHistoryClick() {
+    const Result<std::string> folder = JournalFolder({}, false);
+    HistoryDialog dialog([folder] { return folder ? RunHistory(*folder) : std::vector<HistoryEntry>(); },
+                         [this](uint64_t id) -> std::optional<std::string> {
+                             if (std::optional<Error> refused = UndoRun(id)) return refused->Message;
+                             return std::nullopt;
+                         },
+                         LanguageFileLookup(m_languagePath), this);
+    ModalWindow::Exec(dialog);
 }
 
 // ---- Other windows ----

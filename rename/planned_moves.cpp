@@ -38,7 +38,7 @@ public:
                     ++end;
             RunGroup(i, end);
             for (size_t k = i; k < end; ++k)
-                if (progress && (k + 1) % kStepMarkInterval == 0) progress(k + 1);
+                if (progress && (k + 1) % kStepProgressInterval == 0) progress(k + 1);
             i = end;
         }
         if (progress) progress(m_steps.size());

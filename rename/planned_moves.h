@@ -30,7 +30,7 @@ struct PlannedMovesOutcome {
 
 // Told how many steps are settled, every so many steps and at the end.
 using StepProgress = std::function<void(size_t done)>;
-inline constexpr size_t kStepMarkInterval = 4096;
+inline constexpr size_t kStepProgressInterval = 256;
 
 // Carries out planned steps in their order, never replacing anything. When a step of a group
 // fails, the group's steps done so far are turned back, nearest first.

@@ -1,8 +1,5 @@
 #include "rename/rename_file_list.h"
 
-#include "config/settings_file.h"
-#include "filelist/row_names.h"
-
 #include <unistd.h>
 
 namespace norvanta {
@@ -57,29 +54,6 @@ std::vector<RenameRow> RenameRowsOf(const FileListModel& list) {
     return rows;
 }
 
-RenameRunResult ReName(FileListModel& list, const NewNameFunction& newName, bool resolveClashes,
-                       RenameHost& host, const TextLookup& text, const std::string& logPath,
-                       RunJournal* journal) {
-    ListHost listHost(list, host);
-    listHost.ShowItemCount();
-    const size_t n = list.RowCount();
-    if (n == 0) return {};
-
-    const std::vector<RenameRow> rows = RenameRowsOf(list);
-    RenameRunResult result = RunRename(
-        rows, newName, resolveClashes, text,
-        [&](size_t done, size_t total) { host.ShowProgress(done, total); }, journal);
-    if (result.RenamedNothing) {
-        // The record and the list stay as they were: the run did not happen.
-        FinishRename(result, listHost, logPath);
-        return result;
-    }
-
-    WriteBack(list, result);
-    FinishRename(result, listHost, logPath);
-    return result;
-}
-
 Result<RenameRunResult> JournalledReName(FileListModel& list, const NewNameFunction& newName,
                                          bool resolveClashes, RenameHost& host, const TextLookup& text,
                                          const std::string& logPath, const HistoryPlace& place) {
@@ -128,6 +102,8 @@ Result<ReplayReport> JournalledUndo(FileListModel& list, uint64_t id, RenameHost
             std::swap(pair.OldPath, pair.NewPath);
         // The next undo turns back this one: a redo.
         list.SetRenamedRunId(report->JournalId);
+        // Each row follows its file back.
+        list.FollowMovedFiles(list.RenamedList());
         listHost.SetUndoEnabled(false);
         list.FollowMovedFiles(list.RenamedList());
     }
@@ -135,19 +111,6 @@ Result<ReplayReport> JournalledUndo(FileListModel& list, uint64_t id, RenameHost
     if (report->JournalError) listHost.ShowError(report->JournalError->Message);
     if (listRun) listHost.StartTimer(DelayedAction::Refresh, 2000);
     return report;
-}
-
-RenameRunResult ReName(FileListModel& list, const RenameOptions& options, const NameContext& context,
-                       bool resolveClashes, RenameHost& host, const TextLookup& text) {
-    return ReName(list, ListNewNames(list, options, context), resolveClashes, host, text, RenameLogPath());
-}
-
-UndoResult CancelRenameThread(FileListModel& list, RenameHost& host, const TextLookup& text) {
-    ListHost listHost(list, host);
-    UndoResult result = CancelRenameThread(list.MutableRenamedList(), listHost, text);
-    // The pairs are turned round: each row follows its file back.
-    list.FollowMovedFiles(list.RenamedList());
-    return result;
 }
 
 } // namespace norvanta

@@ -12,21 +12,10 @@
 
 namespace norvanta {
 
-// The rename command over the file list: the row count on the status bar, the run, statuses
-// and RenamedList written back, hand-given names emptied, then the finishing steps. The delayed
-// refresh or clear and the redraw go through the list (its listener's DelayedActionRequested
-// and ListViewCountChanged), the rest through the host. An empty list only shows the row count.
-RenameRunResult ReName(FileListModel& list, const NewNameFunction& newName, bool resolveClashes,
-                       RenameHost& host, const TextLookup& text, const std::string& logPath,
-                       RunJournal* journal = nullptr);
-// The same with the names ListNewNames gives under these options and that context,
-// logging to "log.txt" in the program folder.
-RenameRunResult ReName(FileListModel& list, const RenameOptions& options, const NameContext& context,
-                       bool resolveClashes, RenameHost& host, const TextLookup& text);
-
 // The rename command as a journalled run, the one way the window and the command line rename:
-// the journal started in the history's folder before anything moves, the run, the list written
-// back as ReName does, the history kept to its size, then the finishing steps. Refused with the
+// the journal started in the history's folder before anything moves, the run, the statuses and
+// RenamedList (with the run's journal) written back and the hand-given names emptied, the history
+// kept to its size, then the finishing steps. Refused with the
 // cause, nothing renamed and the list untouched: no folder for the journal, an interrupted run
 // waiting there (kInterruptedRunCode), a journal or a plan that cannot be written. An empty list
 // only shows the row count.
@@ -36,17 +25,13 @@ Result<RenameRunResult> JournalledReName(FileListModel& list, const NewNameFunct
 
 // Turns back run `id` of the history through UndoHistoryRun; 0 is the run the list's RenamedList
 // records, and nothing happens when there is none. For that run the list's record is turned
-// around (a second undo redoes), the undo button disabled and the list refreshed 2000 ms later, as
-// the plain undo does. The outcome goes on the status bar, an end record that could not be
-// written to ShowError. Refused with UndoHistoryRun's reason; then nothing moved.
+// around (a second undo redoes), the undo button disabled and the list refreshed 2000 ms later. The outcome
+// goes on the status bar, an end record that could not be written to ShowError. Refused with UndoHistoryRun's
+// reason; then nothing moved.
 Result<ReplayReport> JournalledUndo(FileListModel& list, uint64_t id, RenameHost& host,
                                     const TextLookup& text, const HistoryPlace& place);
 
 // The rows of a run over the list: paths, check marks and hand-given names.
 std::vector<RenameRow> RenameRowsOf(const FileListModel& list);
-
-// The undo command over the file list's RenamedList; the refresh 2000 ms later is requested
-// from the list.
-UndoResult CancelRenameThread(FileListModel& list, RenameHost& host, const TextLookup& text);
 
 } // namespace norvanta

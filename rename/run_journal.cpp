@@ -343,7 +343,7 @@ RunJournal::~RunJournal() {
 
 RunJournal::RunJournal(RunJournal&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)), m_id(other.m_id), m_path(std::move(other.m_path)),
-      m_markError(other.m_markError) {}
+      m_markError(other.m_markError), m_marked(other.m_marked) {}
 
 RunJournal& RunJournal::operator=(RunJournal&& other) noexcept {
     if (this != &other) {
@@ -352,6 +352,7 @@ RunJournal& RunJournal::operator=(RunJournal&& other) noexcept {
         m_id = other.m_id;
         m_path = std::move(other.m_path);
         m_markError = other.m_markError;
+        m_marked = other.m_marked;
     }
     return *this;
 }
@@ -438,6 +439,8 @@ Result<void> RunJournal::WritePlan(const std::vector<MoveStep>& steps) {
 }
 
 void RunJournal::Mark(uint64_t done) {
+    if (done < m_marked + kMarkInterval) return;
+    m_marked = done;
     std::string payload;
     Put<uint64_t>(payload, done);
     if (auto written = Append('M', payload, false); !written && m_markError == 0)

@@ -75,8 +75,10 @@ public:
     // The plan, flushed to disk; nothing may move before this returns success.
     Result<void> WritePlan(const std::vector<MoveStep>& steps);
     // Steps carried out so far; not flushed (the plan and the files themselves are what recovery
-    // relies on). A failure is remembered and reported by End.
+    // relies on), and written only once kMarkInterval more steps are done. A failure is
+    // remembered and reported by End.
     void Mark(uint64_t done);
+    static constexpr uint64_t kMarkInterval = 4096;
     Result<void> End(RunEnd end, const std::vector<uint64_t>& notDone,
                      const std::unordered_map<uint32_t, std::string>& strays);
     void Close();
@@ -88,6 +90,7 @@ private:
     uint64_t m_id = 0;
     std::string m_path;
     int m_markError = 0;
+    uint64_t m_marked = 0;
 };
 
 // Reads a journal. Refused: a file that is not a regular file of the user's own, a damaged file,

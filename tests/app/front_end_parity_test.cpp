@@ -73,6 +73,7 @@ class FrontEndParityTest : public QObject {
 
 private:
     std::unique_ptr<test::GuiTempDir> m_program;
+    std::unique_ptr<test::StateFolderScope> m_state; // the run journals
     std::unique_ptr<test::GuiTempDir> m_files;
     std::unique_ptr<MainWindow> m_window;
 
@@ -126,6 +127,7 @@ private:
 private slots:
     void init() {
         m_program = std::make_unique<test::GuiTempDir>();
+        m_state = std::make_unique<test::StateFolderScope>(*m_program / "state");
         m_files = std::make_unique<test::GuiTempDir>();
         SetProgramPathForTesting(*m_program / "norvanta");
         MessageBox::SetAutoAnswer(QMessageBox::Ok);
@@ -135,6 +137,7 @@ private slots:
         MessageBox::SetAutoAnswer(std::nullopt);
         SetProgramPathForTesting({});
         m_files.reset();
+        m_state.reset();
         m_program.reset();
     }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QTemporaryDir>
+#include <QtGlobal>
 
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,27 @@ public:
 private:
     QTemporaryDir m_dir;
     std::string m_path;
+};
+
+// Points the user's state folder, where the run journals go, into a test's folder for one scope.
+class StateFolderScope {
+public:
+    explicit StateFolderScope(const std::string& folder)
+        : m_saved(qgetenv("XDG_STATE_HOME")), m_had(qEnvironmentVariableIsSet("XDG_STATE_HOME")) {
+        qputenv("XDG_STATE_HOME", QByteArray::fromStdString(folder));
+    }
+    ~StateFolderScope() {
+        if (m_had)
+            qputenv("XDG_STATE_HOME", m_saved);
+        else
+            qunsetenv("XDG_STATE_HOME");
+    }
+    StateFolderScope(const StateFolderScope&) = delete;
+    StateFolderScope& operator=(const StateFolderScope&) = delete;
+
+private:
+    QByteArray m_saved;
+    bool m_had;
 };
 
 } // namespace norvanta::test

@@ -34,6 +34,7 @@ class ListCommandsTest : public QObject {
 
 private:
     std::unique_ptr<test::GuiTempDir> m_program;
+    std::unique_ptr<test::StateFolderScope> m_state; // the run journals
     std::unique_ptr<test::GuiTempDir> m_dir;
     std::unique_ptr<MainWindow> m_window;
     std::vector<std::string> m_paths;
@@ -87,6 +88,7 @@ private:
 private slots:
     void init() {
         m_program = std::make_unique<test::GuiTempDir>();
+        m_state = std::make_unique<test::StateFolderScope>(*m_program / "state");
         m_dir = std::make_unique<test::GuiTempDir>();
         SetProgramPathForTesting(*m_program / "norvanta");
         MessageBox::SetAutoAnswer(QMessageBox::Ok);
@@ -97,6 +99,7 @@ private slots:
         MessageBox::SetAutoAnswer(std::nullopt);
         SetProgramPathForTesting({});
         m_dir.reset();
+        m_state.reset();
         m_program.reset();
     }
 

@@ -33,6 +33,8 @@ class ListViewBenchmark : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::GuiTempDir> m_program;
+
+    std::unique_ptr<test::StateFolderScope> m_state; // the run journals
     std::unique_ptr<MainWindow> m_window;
 
     MainWindow& Open() {
@@ -53,11 +55,13 @@ class ListViewBenchmark : public QObject {
 private slots:
     void init() {
         m_program = std::make_unique<test::GuiTempDir>();
+        m_state = std::make_unique<test::StateFolderScope>(*m_program / "state");
         SetProgramPathForTesting(*m_program / "norvanta");
     }
     void cleanup() {
         m_window.reset();
         SetProgramPathForTesting({});
+        m_state.reset();
         m_program.reset();
     }
 

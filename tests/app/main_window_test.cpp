@@ -4,12 +4,14 @@
 #include "app/handoff.h"
 #include "app/list_view.h"
 #include "app/main_window.h"
+#include "app/modal_window.h"
 #include "app/qt_text.h"
 #include "config/settings_file.h"
 #include "config/text_registry.h"
 #include "filelist/path_text.h"
 #include "platform/file_system.h"
 #include "platform/program_location.h"
+#include "rename/rename_file_list.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -23,6 +25,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -30,6 +33,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <cstdlib>
 #include <filesystem>
@@ -59,8 +63,9 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::GuiTempDir> m_program; // where the program "lives": settings, Language/
-    std::unique_ptr<test::GuiTempDir> m_files;   // the files to rename
+    std::unique_ptr<test::GuiTempDir> m_program;     // where the program "lives": settings, Language/
+    std::unique_ptr<test::StateFolderScope> m_state; // the run journals
+    std::unique_ptr<test::GuiTempDir> m_files;       // the files to rename
     std::unique_ptr<MainWindow> m_window;
 
     std::string SettingsPath() const { return *m_program / "norvanta.ini"; }
@@ -88,6 +93,7 @@ private:
 private slots:
     void init() {
         m_program = std::make_unique<test::GuiTempDir>();
+        m_state = std::make_unique<test::StateFolderScope>(*m_program / "state");
         m_files = std::make_unique<test::GuiTempDir>();
         SetProgramPathForTesting(*m_program / "norvanta");
         MessageBox::SetAutoAnswer(QMessageBox::Ok);
@@ -97,6 +103,7 @@ private slots:
         MessageBox::SetAutoAnswer(std::nullopt);
         SetProgramPathForTesting({});
         m_files.reset();
+        m_state.reset();
         m_program.reset();
     }
 
@@ -997,6 +1004,139 @@ private slots:
         QVERIFY(!bar->isVisible());
         QVERIFY(fs::exists(*m_files / Cell(0, 2).toStdString()));
         QCOMPARE(Cell(0, size), QStringLiteral("2 KB"));
+    }
+
+    // ---- Run journals ----
+
+    void aRunThatCannotBeRecordedRenamesNothing() {
+        const std::string a = m_files->WriteFile("a.txt");
+        // A file where the state folder should be: no journal can be made there.
+        const std::string blocker = m_files->WriteFile("plain-file", "x");
+        m_state.reset();
+        m_state = std::make_unique<test::StateFolderScope>(blocker + "/state");
+        Open({a});
+        Find<QComboBox>("ComboBoxFileName")->setEditText(QStringLiteral("new"));
+        Action("MenuRename")->trigger();
+        QVERIFY2(MessageBox::LastText().startsWith(U("无法记录这次改名，没有改名任何文件：")),
+                 qPrintable(MessageBox::LastText()));
+        QVERIFY2(MessageBox::LastText().contains(QStringLiteral("Not a directory")),
+                 qPrintable(MessageBox::LastText()));
+        QVERIFY(fs::exists(a));
+        QVERIFY(!fs::exists(*m_files / "new.txt"));
+        QVERIFY(!Find<QToolButton>("ToolButtonCancelRename")->isEnabled());
+    }
+
+    void anInterruptedRunIsDealtWithAtStart_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("names"); // where the files are afterwards
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("finish") << int(QMessageBox::Yes)
+                                << QStringList{QStringLiteral("x"), QStringLiteral("y")}
+                                << U("中断的改名已处理：移动 1 个，已在原位 1 个，失败 0 个");
+        QTest::newRow("roll back") << int(QMessageBox::No)
+                                   << QStringList{QStringLiteral("a"), QStringLiteral("b")}
+                                   << U("中断的改名已处理：移动 1 个，已在原位 1 个，失败 0 个");
+        QTest::newRow("later") << int(QMessageBox::Cancel)
+                               << QStringList{QStringLiteral("b"), QStringLiteral("x")} << QString();
+    }
+    void anInterruptedRunIsDealtWithAtStart() {
+        QFETCH(int, answer);
+        QFETCH(QStringList, names);
+        QFETCH(QString, summary);
+        // A run of a→x, b→y cut short after its first move.
+        const std::string folder = *m_files / "cut/";
+        const std::string a = m_files->WriteFile("cut/a");
+        const std::string b = m_files->WriteFile("cut/b");
+        std::vector<MoveStep> steps;
+        for (const auto& [from, to] : {std::pair{a, folder + "x"}, std::pair{b, folder + "y"}}) {
+            const PathStat file = StatPath(from);
+            steps.push_back({from, to, file.Dev, file.Ino, static_cast<uint32_t>(steps.size()), 0, false});
+        }
+        {
+            Result<RunJournal> journal =
+                StartRunJournal(*JournalFolder({}, true), RunKind::Rename, 0, 2, folder);
+            QVERIFY(journal);
+            QVERIFY(journal->WritePlan(steps));
+            QVERIFY(std::rename(a.c_str(), (folder + "x").c_str()) == 0);
+        }
+
+        MessageBox::SetNextAnswer(static_cast<QMessageBox::StandardButton>(answer));
+        const int shown = MessageBox::ShownCount();
+        auto& w = Open();
+        QTRY_VERIFY(MessageBox::ShownCount() > shown);
+        QCOMPARE(MessageBox::ShownCount(), shown + (summary.isEmpty() ? 1 : 2));
+        if (!summary.isEmpty()) {
+            QCOMPARE(MessageBox::LastText(), summary);
+            QCOMPARE(w.StatusText(), summary);
+        } else {
+            QVERIFY2(
+                MessageBox::LastText().contains(U("1 个文件在原名下，1 个在新名下，0 个在中间，0 个找不到")),
+                qPrintable(MessageBox::LastText()));
+        }
+        QStringList found;
+        for (const auto& entry : fs::directory_iterator(folder))
+            found << QString::fromStdString(entry.path().filename().string());
+        found.sort();
+        QCOMPARE(found, names);
+
+        if (summary.isEmpty()) {
+            // Left for later: nothing else moves until it is dealt with, and the rename asks again.
+            Find<QComboBox>("ComboBoxFileName")->setEditText(QStringLiteral("new"));
+            w.Files().AddFileToList(*m_files / "cut/b");
+            w.Files().FinishAdding();
+            MessageBox::SetNextAnswer(QMessageBox::Cancel);
+            Action("MenuRename")->trigger();
+            QVERIFY(MessageBox::LastText().contains(U("完成这次改名，还是撤回到改名前？")));
+            QVERIFY(fs::exists(*m_files / "cut/b"));
+        }
+    }
+
+    void theHistoryWindowUndoesARunOfTheWindow() {
+        const std::string a = m_files->WriteFile("h/a.txt");
+        Open({a});
+        WriteSettingText(SettingsPath(), "Setting", "RefreshFileList", "0");
+        Find<QComboBox>("ComboBoxFileName")->setEditText(QStringLiteral("new"));
+        Action("MenuRename")->trigger();
+        QVERIFY(fs::exists(*m_files / "h/new.txt"));
+        QStringList states;
+        ModalWindow::SetHook([&](QDialog& dialog) {
+            auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("ListHistory"));
+            for (int i = 0; list && i < list->topLevelItemCount(); ++i)
+                states << list->topLevelItem(i)->text(5);
+            MessageBox::SetNextAnswer(QMessageBox::Yes);
+            dialog.findChild<QPushButton*>(QStringLiteral("ButtonUndoRun"))->click();
+            return 0;
+        });
+        Action("MenuHistory")->trigger();
+        ModalWindow::SetHook({});
+        QCOMPARE(states, QStringList{U("完成")});
+        QVERIFY(fs::exists(a));
+        QVERIFY(!fs::exists(*m_files / "h/new.txt"));
+        // It was the window's last run: its undo button went off as with the button itself.
+        QVERIFY(!Find<QToolButton>("ToolButtonCancelRename")->isEnabled());
+    }
+
+    void anUndoUnderALaterRunIsRefusedWithTheReason() {
+        const std::string a = m_files->WriteFile("u/a.txt");
+        Open({a});
+        WriteSettingText(SettingsPath(), "Setting", "RefreshFileList", "0");
+        Find<QComboBox>("ComboBoxFileName")->setEditText(QStringLiteral("new"));
+        Action("MenuRename")->trigger();
+        // Another front end renames the file again.
+        FileListModel other;
+        other.AddFileToList(*m_files / "u/new.txt");
+        other.FinishAdding();
+        RenameHost quiet;
+        QVERIFY(JournalledReName(
+            other, [](size_t, const std::string&, bool) { return std::string("later.txt"); }, false, quiet,
+            BuiltInText, {}, HistoryPlace{}));
+        QVERIFY(fs::exists(*m_files / "u/later.txt"));
+
+        MessageBox::SetNextAnswer(QMessageBox::Yes);
+        Action("MenuCancelRename")->trigger();
+        QTRY_VERIFY2(MessageBox::LastText().startsWith(U("无法撤销：")), qPrintable(MessageBox::LastText()));
+        QVERIFY(MessageBox::LastText().contains(QStringLiteral("renamed")));
+        QVERIFY(fs::exists(*m_files / "u/later.txt"));
     }
 };
 

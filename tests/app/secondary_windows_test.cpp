@@ -90,8 +90,9 @@ class SecondaryWindowsTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::GuiTempDir> m_program; // the program's folder: settings, Language/
-    std::unique_ptr<test::GuiTempDir> m_data;    // stands in for the user's data folder
+    std::unique_ptr<test::GuiTempDir> m_program;     // the program's folder: settings, Language/
+    std::unique_ptr<test::StateFolderScope> m_state; // the run journals
+    std::unique_ptr<test::GuiTempDir> m_data;        // stands in for the user's data folder
     std::unique_ptr<test::GuiTempDir> m_files;
 
     std::string SettingsPath() const { return *m_program / "norvanta.ini"; }
@@ -125,6 +126,7 @@ private:
 private slots:
     void init() {
         m_program = std::make_unique<test::GuiTempDir>();
+        m_state = std::make_unique<test::StateFolderScope>(*m_program / "state");
         m_data = std::make_unique<test::GuiTempDir>();
         m_files = std::make_unique<test::GuiTempDir>();
         // The program file exists, as it does for a real start.
@@ -141,6 +143,7 @@ private slots:
         AboutWindow::SetUrlOpenerForTesting({});
         m_files.reset();
         m_data.reset();
+        m_state.reset();
         m_program.reset();
     }
 

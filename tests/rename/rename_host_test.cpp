@@ -1,5 +1,7 @@
 #include "rename/rename_file_list.h"
 
+#include "config/settings_file.h"
+#include "filelist/row_names.h"
 #include "platform/program_location.h"
 #include "rename/recording_host.h"
 #include "rename/rename_fixture.h"
@@ -87,8 +89,12 @@ TEST_F(RenameHostTest, RenameOverTheFileListWritesBackAndUndoes) {
     host.UseSettingsFile = true;
     SetProgramPathForTesting(Folder() + "/norvanta"); // settings and log beside a test program
     WriteFile("norvanta.ini", "[Setting]\nRecordLog=1\nResetOptionsAfterRename=0\n");
-    RenameRunResult run = ReName(list, options, NameContext{}, true, host, BuiltInText);
+    const HistoryPlace place{m_dir / "journals"};
+    Result<RenameRunResult> renamed = JournalledReName(list, ListNewNames(list, options, NameContext{}), true,
+                                                       host, BuiltInText, RenameLogPath(), place);
     SetProgramPathForTesting({});
+    ASSERT_TRUE(renamed) << renamed.error().Message;
+    const RenameRunResult& run = *renamed;
 
     EXPECT_EQ(Listing(), (Files{{"new_a.txt", "a.txt"},
                                 {"typed.txt", "b.txt"},
@@ -116,7 +122,7 @@ TEST_F(RenameHostTest, RenameOverTheFileListWritesBackAndUndoes) {
                                  "SaveOptions", "ReadSettings", "Undo:on"}));
 
     host.Calls.clear();
-    CancelRenameThread(list, host, BuiltInText);
+    ASSERT_TRUE(JournalledUndo(list, 0, host, BuiltInText, place));
     EXPECT_EQ(Listing().count("a.txt") + Listing().count("b.txt"), 2u);
     EXPECT_EQ(list.RenamedList()[0], (RenamedPair{P("new_a.txt"), P("a.txt")}));
     EXPECT_EQ(spy.Timers.back(), std::make_pair(DelayedAction::Refresh, 2000));
@@ -133,9 +139,13 @@ TEST_F(RenameHostTest, RenameOverTheFileListWritesBackAndUndoes) {
 TEST_F(RenameHostTest, AnEmptyListOnlyShowsTheRowCount) {
     FileListModel list;
     test::RecordingHost host;
-    RenameRunResult run = ReName(list, RenameOptions{}, NameContext{}, true, host, BuiltInText);
-    EXPECT_TRUE(run.RenamedList.empty());
-    EXPECT_TRUE(host.Calls.empty()); // the row count goes to the list's own status bar
+    const HistoryPlace place{m_dir / "journals"};
+    Result<RenameRunResult> run = JournalledReName(list, ListNewNames(list, RenameOptions{}, NameContext{}),
+                                                   true, host, BuiltInText, {}, place);
+    ASSERT_TRUE(run);
+    EXPECT_TRUE(run->RenamedList.empty());
+    EXPECT_TRUE(host.Calls.empty());                     // the row count goes to the list's own status bar
+    EXPECT_FALSE(std::filesystem::exists(place.Folder)); // and no journal is begun
 }
 
 // The list's own rename and undo, as the window and the command line run them.

@@ -48,14 +48,16 @@ TEST_F(RunJournalTest, APlanComesBackAsWrittenWithItsMarksAndEnd) {
         {Folder() + "/sub/x y", Folder() + "/sub/\xff.txt", 5, 79, 2, 0, true},
     };
     ASSERT_TRUE(journal.WritePlan(steps));
-    journal.Mark(3);
+    // Marks are batched: only a mark a whole interval past the last one is written.
+    for (uint64_t done : {uint64_t(3), RunJournal::kMarkInterval, RunJournal::kMarkInterval + 1})
+        journal.Mark(done);
     ASSERT_TRUE(journal.End(RunEnd::Done, {3}, {{2, Folder() + "/sub/.norvanta-1-2.tmp"}}));
 
     Result<RunRecord> record = ReadRunJournal(journal.Path());
     ASSERT_TRUE(record) << record.error().Message;
     EXPECT_EQ(record->Id, journal.Id());
     EXPECT_EQ(record->Steps, steps);
-    EXPECT_EQ(record->Marked, 3u);
+    EXPECT_EQ(record->Marked, RunJournal::kMarkInterval);
     EXPECT_TRUE(record->Planned);
     EXPECT_TRUE(record->Complete);
     EXPECT_EQ(record->NotDone, (std::vector<uint64_t>{3}));
