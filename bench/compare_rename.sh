@@ -1,24 +1,26 @@
 #!/bin/sh
 # Renames N files of one folder to "new_" + name, side by side: the bare floor loop (one stat of
-# source and target and a no-replace rename per file), the rename executor without and with its
-# write-ahead journal, and Debian's file-rename. A fresh tree for every timed run; the order of the
-# four rotates from run to run. Prints every time and then the medians and ratios.
+# source and target and a no-replace rename per file) and the rename executor without and with its
+# write-ahead journal; with RENAME set, that command too (it gets the names on standard input,
+# NUL-separated, in the folder). A fresh tree for every timed run; the order of the tools rotates
+# from run to run. Prints every time and then the medians and ratios.
 #
 #   bench/compare_rename.sh [build-dir]
 #   Environment: SIZES ("10000 100000"), RUNS (5), WORK (a folder on the file system to
-#   measure; default a new folder under /tmp), RENAME (file-rename).
+#   measure; default a new folder under /tmp), RENAME (a command line; none by default).
 set -eu
 
 BUILD=${1:-build}
 DRIVER=$BUILD/bin/norvanta-bench-rename_driver
 SIZES=${SIZES:-"10000 100000"}
 RUNS=${RUNS:-5}
-RENAME=${RENAME:-file-rename}
+RENAME=${RENAME:-}
 WORK=${WORK:-$(mktemp -d /tmp/norvanta-rename-bench.XXXXXX)}
 RESULTS=$WORK/results.txt
 
 [ -x "$DRIVER" ] || { echo "build the driver first: cmake --build $BUILD --target norvanta-bench-rename_driver" >&2; exit 1; }
-command -v "$RENAME" >/dev/null || { echo "$RENAME not found" >&2; exit 1; }
+tools="floor executor journal"
+[ -n "$RENAME" ] && tools="$tools other"
 : > "$RESULTS"
 
 now_ns() { date +%s%N; }
@@ -31,20 +33,27 @@ run_tool() { # tool folder
         mkdir -m 700 "$WORK/journals"
         "$DRIVER" journal "$2" "$WORK/journals" >/dev/null
         ;;
-    rename) (cd "$2" && find . -maxdepth 1 -type f -printf '%f\0' | "$RENAME" -0 's/^/new_/') ;;
+    other) (cd "$2" && find . -maxdepth 1 -type f -printf '%f\0' | sh -c "$RENAME") ;;
     esac
+}
+
+# The tools in turn, starting at the k-th.
+rotated() { # k
+    set -- $1 $tools
+    k=$1
+    shift
+    count=$#
+    i=0
+    while [ $i -lt $count ]; do
+        eval "printf '%s ' \"\${$(((k + i) % count + 1))}\""
+        i=$((i + 1))
+    done
 }
 
 for n in $SIZES; do
     run=0
     while [ $run -lt "$RUNS" ]; do
-        case $((run % 4)) in
-        0) order="floor executor journal rename" ;;
-        1) order="executor journal rename floor" ;;
-        2) order="journal rename floor executor" ;;
-        *) order="rename floor executor journal" ;;
-        esac
-        for tool in $order; do
+        for tool in $(rotated $run); do
             dir=$WORK/tree
             rm -rf "$dir"
             mkdir "$dir"
@@ -64,17 +73,23 @@ for n in $SIZES; do
 done
 rm -rf "$WORK/tree" "$WORK/journals"
 
+median() { # n tool
+    awk -v n="$1" -v t="$2" '$1 == n && $2 == t { print $3 }' "$RESULTS" | sort -n |
+        awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
 echo
 echo "medians (ms):"
 for n in $SIZES; do
-    for tool in floor executor journal rename; do
-        m=$(awk -v n="$n" -v t="$tool" '$1 == n && $2 == t { print $3 }' "$RESULTS" | sort -n |
-            awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
-        eval "m_$tool=$m"
-    done
-    awk -v n="$n" -v f="$m_floor" -v e="$m_executor" -v j="$m_journal" -v r="$m_rename" 'BEGIN {
-        printf "N=%-7d floor %8.0f  executor %8.0f  journalled %8.0f  file-rename %8.0f\n", n, f, e, j, r
-        printf "          executor/floor %.2f  journalled/executor %.2f  journalled/floor %.2f  executor/file-rename %.2f\n",
-               e / f, j / e, j / f, e / r }'
+    f=$(median "$n" floor)
+    e=$(median "$n" executor)
+    j=$(median "$n" journal)
+    awk -v n="$n" -v f="$f" -v e="$e" -v j="$j" 'BEGIN {
+        printf "N=%-7d floor %8.0f  executor %8.0f  journalled %8.0f\n", n, f, e, j
+        printf "          executor/floor %.2f  journalled/executor %.2f  journalled/floor %.2f\n", e / f, j / e, j / f }'
+    if [ -n "$RENAME" ]; then
+        o=$(median "$n" other)
+        awk -v o="$o" -v e="$e" 'BEGIN { printf "          other %8.0f  executor/other %.2f\n", o, e / o }'
+    fi
 done
 echo "raw times: $RESULTS"
