@@ -60,6 +60,8 @@ int main(int argc, char* argv[]) {
                       fs::copy_options::overwrite_existing);
     Write(folder / "norvanta.ini", "[Setting]\nLanguage=" + language + "\nTheme=" + theme + "\n");
     SetProgramPathForTesting((folder / "norvanta").string());
+    // The user's own run journals stay out of the pictures.
+    qputenv("XDG_STATE_HOME", QByteArray::fromStdString((folder / "state").string()));
     LoadQtTranslations(language);
 
     // Files as a user would bring them: photos, music and papers of different sizes.
