@@ -1,8 +1,9 @@
 #include "rename/rename_executor.h"
 
 #include "platform/case_insensitive_folder.h"
+#include "platform/program_location.h"
 #include "rename/rename_fixture.h"
-#include "rename/undo.h"
+#include "rename/run_history.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -209,7 +210,7 @@ TEST_F(RenameRunTest, ARowListedTwiceIsRenamedOnce) {
 }
 
 // Renames whose targets are other rows' current names: all must succeed, nothing may be lost,
-// and the undo must bring back the original names exactly (and a second undo redo the run).
+// and the undo must bring back the original names exactly (and a redo the run).
 TEST_F(RenameRunTest, DependentRenamesSucceedAndUndoExactly) {
     struct Case {
         std::string label;
@@ -233,6 +234,9 @@ TEST_F(RenameRunTest, DependentRenamesSucceedAndUndoExactly) {
     cases.push_back({"chain into a swap", {"x", "a", "b"}, {{"x", "y"}, {"a", "b"}, {"b", "a"}}});
     cases.push_back(
         {"chain then cycle", {"p", "a", "b", "q"}, {{"p", "q"}, {"a", "b"}, {"b", "a"}, {"q", "r"}}});
+    Result<std::string> folder = PrivateFolder(m_dir / "journals");
+    ASSERT_TRUE(folder) << folder.error().Message;
+    const std::string journals = *folder;
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -245,20 +249,23 @@ TEST_F(RenameRunTest, DependentRenamesSucceedAndUndoExactly) {
             expected[it == c.newNames.end() ? name : it->second] = content;
         }
 
-        RenameRunResult run = Run(c.names, c.newNames, true);
+        Result<RunJournal> journal =
+            StartRunJournal(journals, RunKind::Rename, 0, c.names.size(), Folder() + "/");
+        ASSERT_TRUE(journal) << journal.error().Message;
+        RenameRunResult run = RunRename(Rows(c.names), Names(c.newNames), true, BuiltInText, {}, &*journal);
         EXPECT_EQ(run.Results, std::vector<RowResult>(c.names.size(), RowResult::Succeeded));
         EXPECT_EQ(Listing(), expected);
 
-        std::vector<RenamedPair> record = run.RenamedList;
-        UndoResult undo = UndoRenamedList(record);
-        EXPECT_EQ(undo.Failed, 0);
-        EXPECT_EQ(undo.Message, "撤销成功");
+        Result<ReplayReport> undo = UndoRun(journals, run.JournalId, RunKind::Undo);
+        ASSERT_TRUE(undo) << undo.error().Message;
+        EXPECT_EQ(undo->Failed, 0u);
+        EXPECT_EQ(undo->Moved, c.names.size());
         EXPECT_EQ(Listing(), before);
 
-        UndoResult redo = UndoRenamedList(record);
-        EXPECT_EQ(redo.Failed, 0);
+        Result<ReplayReport> redo = UndoRun(journals, undo->JournalId, RunKind::Redo);
+        ASSERT_TRUE(redo) << redo.error().Message;
+        EXPECT_EQ(redo->Failed, 0u);
         EXPECT_EQ(Listing(), expected);
-        EXPECT_EQ(record, run.RenamedList);
     }
 }
 
