@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's pictures of the main window: English and Chinese, light and dark, at
-# 1024x768 and 1400x1000, on Qt's offscreen platform (no display needed), into docs/screenshots/.
+# 1024x768 and 1400x1000, and one of the conflict marks, on Qt's offscreen platform (no display
+# needed), into docs/screenshots/.
 # The Chinese ones need a CJK font (fonts-wqy-microhei). Usage: scripts/take-screenshots.sh [BUILD]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,3 +19,6 @@ for language in ENG CNS; do
         done
     done
 done
+QT_QPA_PLATFORM=offscreen "$build/bin/docs_screenshots" ENG 1 1024 768 "$out/en-light-conflicts-1024x768.png" conflicts \
+    2> >(grep -v -e propagateSizeHints -e XDG_RUNTIME_DIR >&2)
+echo "$out/en-light-conflicts-1024x768.png"

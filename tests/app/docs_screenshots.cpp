@@ -42,7 +42,7 @@ template <typename T> T* Find(QWidget& window, const char* name) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     if (argc != 6 && argc != 7) {
-        std::fprintf(stderr, "usage: %s LANGUAGE THEME WIDTH HEIGHT OUT.png [PAGE]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s LANGUAGE THEME WIDTH HEIGHT OUT.png [PAGE|conflicts]\n", argv[0]);
         return 2;
     }
     const std::string language = argv[1];
@@ -86,14 +86,21 @@ int main(int argc, char* argv[]) {
     window.resize(width, height);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) return 1;
-    // A prefix with a counter and lower-case names: every row shows a new name.
-    if (auto* prefix = Find<QComboBox>(window, "ComboBoxInsertPrefix"))
-        prefix->setEditText(QStringLiteral("<##>_"));
-    if (auto* lower = Find<QRadioButton>(window, "RadioLowercase")) lower->click();
-    if (auto* blanks = Find<QCheckBox>(window, "CheckBoxDeleteBlank")) blanks->setChecked(true);
-    if (argc == 7)
-        if (auto* pages = Find<QTabWidget>(window, "PageControl1"))
-            pages->setCurrentIndex(std::atoi(argv[6]));
+    const bool conflicts = argc == 7 && std::string(argv[6]) == "conflicts";
+    if (conflicts) {
+        // Digits deleted: the photos all want one name, and the preview says so before the run.
+        if (auto* digits = Find<QCheckBox>(window, "CheckBoxDeleteNumber")) digits->setChecked(true);
+        if (auto* pages = Find<QTabWidget>(window, "PageControl1")) pages->setCurrentIndex(3);
+    } else {
+        // A prefix with a counter and lower-case names: every row shows a new name.
+        if (auto* prefix = Find<QComboBox>(window, "ComboBoxInsertPrefix"))
+            prefix->setEditText(QStringLiteral("<##>_"));
+        if (auto* lower = Find<QRadioButton>(window, "RadioLowercase")) lower->click();
+        if (auto* blanks = Find<QCheckBox>(window, "CheckBoxDeleteBlank")) blanks->setChecked(true);
+        if (argc == 7)
+            if (auto* pages = Find<QTabWidget>(window, "PageControl1"))
+                pages->setCurrentIndex(std::atoi(argv[6]));
+    }
     QTest::qWait(300);
     window.resize(width, height);
     QTest::qWait(100);
