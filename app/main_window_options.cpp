@@ -158,7 +158,7 @@ void MainWindow::JumpToFirstConflict() {
 bool MainWindow::ConfirmConflicts(const RenameOptions& options) {
     const std::shared_ptr<const RenamePlan> plan = m_planMarks->PlanNow(m_files, options, m_nameContext);
     ShowPlanMarks();
-    if (plan->Failing == 0 || !SettingsFile(m_settingsPath).Read(settings::kAskOnConflicts)) return true;
+    if (plan->Failing == 0 || SettingsFile(m_settingsPath).Read(settings::kAskOnConflicts) != 1) return true;
     const QString question =
         ToQ(FormatText(DirectText(texts::kRenameOthersQuestion), {std::to_string(plan->Failing)}));
     if (MessageBox::Question(this, QStringLiteral("Norvanta"), question) == QMessageBox::Yes) return true;

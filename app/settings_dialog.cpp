@@ -84,6 +84,7 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     m_resetOption = check("CheckBoxResetOption", "改名后重置改名配置");
     m_loadLastOption = check("CheckBoxLoadLastOption", "自动导入上次改名配置");
     m_recordLog = check("CheckBoxRecordLog", "记录日志");
+    m_askOnConflicts = check("CheckBoxAskOnConflicts", "有无法改名的行时先询问");
 
     auto label = [this](const char* name, const char* caption) {
         auto* text = new QLabel(U(caption), m_general);
@@ -128,8 +129,9 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     m_folders = label("LabelFolders", "");
     m_folders->setWordWrap(true);
     m_folders->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    grid->addWidget(m_folders, 6, 0, 1, 2);
-    grid->setRowStretch(7, 1);
+    grid->addWidget(m_askOnConflicts, 6, 0, 1, 2);
+    grid->addWidget(m_folders, 7, 0, 1, 2);
+    grid->setRowStretch(8, 1);
 
     m_button1 = new QPushButton(U("保存"), this);
     m_button1->setObjectName(QStringLiteral("Button1"));
@@ -172,6 +174,7 @@ void SettingsDialog::SetCaptions(const std::string& languageFile) {
     m_loadLastOption->setText(text(texts::kLoadLastOption));
     m_label3->setText(text(texts::kRecordsCount));
     m_recordLog->setText(text(texts::kRecordLog));
+    m_askOnConflicts->setText(text(texts::kAskOnConflicts));
     setWindowTitle(text(texts::kSetting));
     m_pages->setTabText(0, text(texts::kGeneral));
     m_pages->setTabText(1, text(texts::kSystem));
@@ -232,7 +235,8 @@ std::vector<std::pair<QCheckBox*, IntSetting>> SettingsDialog::CheckedSettings()
             {m_clearFileList, settings::kClearFileList},
             {m_resetOption, settings::kResetOptionsAfterRename},
             {m_loadLastOption, settings::kLoadLastOption},
-            {m_recordLog, settings::kRecordLog}};
+            {m_recordLog, settings::kRecordLog},
+            {m_askOnConflicts, settings::kAskOnConflicts}};
 }
 
 bool SettingsDialog::Changed(QCheckBox* box) const {

@@ -54,6 +54,7 @@ private:
     QCheckBox* m_resetOption = nullptr;
     QCheckBox* m_loadLastOption = nullptr;
     QCheckBox* m_recordLog = nullptr;
+    QCheckBox* m_askOnConflicts = nullptr;
     QCheckBox* m_contextMenu = nullptr;
     QCheckBox* m_sendTo = nullptr;
     QSpinBox* m_recordsCount = nullptr;

@@ -70,7 +70,7 @@ inline constexpr BoolSetting kIncludeSubDir{kSettingSection, "IncludeSubDir", fa
 inline constexpr BoolSetting kDirRename{kSettingSection, "DirRename", false};
 inline constexpr BoolSetting kSameName{kSettingSection, "SameName", false};
 // Whether a rename that would fail on some rows asks first (off: renames the others at once).
-inline constexpr BoolSetting kAskOnConflicts{kSettingSection, "AskOnConflicts", true};
+inline constexpr IntSetting kAskOnConflicts{kSettingSection, "AskOnConflicts", 1};
 inline constexpr IntSetting kLoadLastOption{kSettingSection, "LoadLastOption", 0};
 // After a rename these four count as on only when exactly 1; the settings dialog shows them so.
 inline constexpr IntSetting kRefreshFileList{kSettingSection, "RefreshFileList", 1};

@@ -146,6 +146,7 @@ const std::vector<TextKey>& TextRegistry() {
                                     texts::kLoadLastOption,
                                     texts::kRecordsCount,
                                     texts::kRecordLog,
+                                    texts::kAskOnConflicts,
                                     texts::kSettingsFolder,
                                     texts::kLogFolder,
                                     texts::kSetting,

@@ -163,6 +163,7 @@ inline constexpr TextKey kResetOptionsAfterRename{"ResetOptionsAfterRename", "�
 inline constexpr TextKey kLoadLastOption{"LoadLastOption", "自动导入上次改名配置"};
 inline constexpr TextKey kRecordsCount{"RecordsCount", "表单记录保存数量"};
 inline constexpr TextKey kRecordLog{"RecordLog", "记录日志"};
+inline constexpr TextKey kAskOnConflicts{"AskOnConflicts", "有无法改名的行时先询问"};
 inline constexpr TextKey kSettingsFolder{"SettingsFolder", "设置文件夹："};
 inline constexpr TextKey kLogFolder{"LogFolder", "日志文件夹："};
 inline constexpr TextKey kSetting{"Setting", "设置"};

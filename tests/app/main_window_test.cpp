@@ -402,8 +402,11 @@ private slots:
         QCOMPARE(MessageBox::LastText(), U("1 行无法改名。是否改名其余的行？"));
         QVERIFY(fs::exists(a));
         QCOMPARE(w.View()->selectionModel()->selectedRows().value(0).row(), 1);
-        MessageBox::SetNextAnswer(QMessageBox::Yes);
+        // Told never to ask, the run renames the others at once.
+        WriteSettingText(SettingsPath(), "Setting", "AskOnConflicts", "0");
+        const int shown = MessageBox::ShownCount();
         Action("MenuRename")->trigger();
+        QCOMPARE(MessageBox::ShownCount(), shown);
         QCOMPARE(Cell(0, 4), U("√ 成功"));
         QCOMPARE(Cell(1, 4), U("x 不存在"));
         QCOMPARE(CellColor(1, 4).value<QColor>(), QColor(255, 0, 0));
