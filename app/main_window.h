@@ -41,6 +41,7 @@ namespace norvanta {
 class CustomSplitter;
 class MetadataWarmer;
 class PlanMarks;
+struct RenamePlan;
 class DeletePage;
 class HistoryBoxes;
 class InsertPage;
@@ -219,6 +220,8 @@ private:
     void ShowPlanMarks();
     // Selects the first row that would fail and scrolls to it.
     void JumpToFirstConflict();
+    // A row that would fail and has no status of a run: it is marked and counted.
+    bool ShowsConflict(const RenamePlan& plan, size_t row) const;
     // Asks before a run that would fail on some rows; false when the user cancels.
     bool ConfirmConflicts(const RenameOptions& options);
     // Drops the painted names: the next paint computes them again.

@@ -69,8 +69,7 @@ OptionPage* MainWindow::PageOf(std::string_view name) const {
 Profile MainWindow::OptionSnapshot() const {
     const Profile read = PagesProfile();
     Profile snapshot = InKeyOrder(read);
-    for (const std::string_view name :
-         {kSpinEditDeletePosition, kSpinEditDeletePositionNum, kSpinEditDeleteTextNum}) {
+    for (const std::string_view name : kDeleteSpinEdits) {
         const ProfileEntry* entry = read.Find(name);
         snapshot.Entries.push_back(entry ? *entry
                                          : ProfileEntry{std::string(name), ProfileKind::Spin, "0", false});
@@ -90,11 +89,7 @@ RenameOptions MainWindow::ReadRenameOptions() const {
 void MainWindow::ResetRenameOption() {
     RenameOptions options = ReadRenameOptions();
     norvanta::ResetRenameOption(options);
-    Profile reset = ProfileFromOptions(options, m_language.AsTextLookup());
-    for (const auto& [name, value] : {std::pair{kSpinEditDeletePosition, options.DeletePosition},
-                                      std::pair{kSpinEditDeletePositionNum, options.DeletePositionCount},
-                                      std::pair{kSpinEditDeleteTextNum, options.DeleteTextCount}})
-        reset.Entries.push_back({std::string(name), ProfileKind::Spin, std::to_string(value), false});
+    const Profile reset = OptionControlsFromOptions(options, m_language.AsTextLookup());
     for (OptionPage* page : m_optionPages)
         page->Reset(reset);
     UpdateFileName();
@@ -133,10 +128,9 @@ void MainWindow::ShowPlanMarks() {
     m_listPanel->Model()->Repaint();
     const RenamePlan* plan = m_planMarks->Current();
     size_t conflicts = 0;
-    // Rows a run has settled show what happened, not what would.
     if (plan)
         for (size_t row = 0; row < plan->Rows.size() && row < m_files.RowCount(); ++row)
-            if (Fails(plan->Rows[row].Result) && m_files.Status(row).empty()) ++conflicts;
+            if (ShowsConflict(*plan, row)) ++conflicts;
     m_conflictsLabel->setVisible(conflicts > 0);
     if (conflicts > 0)
         m_conflictsLabel->setText(
@@ -145,11 +139,15 @@ void MainWindow::ShowPlanMarks() {
             QStringLiteral("</a>"));
 }
 
+bool MainWindow::ShowsConflict(const RenamePlan& plan, size_t row) const {
+    return Fails(plan.Rows[row].Result) && m_files.Status(row).empty();
+}
+
 void MainWindow::JumpToFirstConflict() {
     const RenamePlan* plan = m_planMarks->Current();
     if (!plan) return;
     for (size_t row = 0; row < plan->Rows.size() && row < m_files.RowCount(); ++row) {
-        if (!Fails(plan->Rows[row].Result) || !m_files.Status(row).empty()) continue;
+        if (!ShowsConflict(*plan, row)) continue;
         m_listPanel->ShowRow(row);
         return;
     }
@@ -183,10 +181,7 @@ std::string MainWindow::NewNameForRow(size_t row) {
         m_paintCustomNames = ShowsCustomNames();
         ++m_paintGeneration;
         // The snapshot serves one pass of painting; the next event sees the controls again.
-        QTimer::singleShot(0, this, [this] {
-            m_paintNames = nullptr;
-            ++m_paintGeneration;
-        });
+        QTimer::singleShot(0, this, &MainWindow::ForgetShownNames);
     }
     // The text and the colour of a cell are asked one after the other: compute once for both.
     if (m_memoRow == row && m_memoGeneration == m_paintGeneration) return m_memoName;

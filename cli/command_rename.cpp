@@ -35,22 +35,6 @@ private:
     bool m_recordFailed = false;
 };
 
-std::string_view OutcomeWord(RowResult result) {
-    switch (result) {
-    case RowResult::Succeeded:
-        return "renamed";
-    case RowResult::Failed:
-        return "failed";
-    case RowResult::Same:
-        return "target-exists";
-    case RowResult::Unchanged:
-        return "unchanged";
-    case RowResult::NoExist:
-        return "missing";
-    }
-    return "failed";
-}
-
 } // namespace
 
 int RunRename(CliState& state) {
@@ -85,7 +69,7 @@ int RunRename(CliState& state) {
                       .OldPath = pair.OldPath,
                       .NewText = pair.NewPath,
                       .NewPath = pair.NewPath,
-                      .Outcome = OutcomeWord(r),
+                      .Outcome = OutcomeWord(r, "renamed"),
                       .Reason = result.Statuses[row]});
     }
     writer.WriteSummary(result.Summary);

@@ -12,9 +12,13 @@ RenamePlan PlanListedRows(const std::vector<RenameRow>& rows, const NewNameFunct
 }
 
 std::string_view PlannedOutcomeWord(const RowOutcome& outcome) {
-    switch (outcome.Result) {
+    return OutcomeWord(outcome.Result, outcome.Numbered ? "numbered" : "rename");
+}
+
+std::string_view OutcomeWord(RowResult result, std::string_view succeeded) {
+    switch (result) {
     case RowResult::Succeeded:
-        return outcome.Numbered ? "numbered" : "rename";
+        return succeeded;
     case RowResult::Failed:
         return "failed";
     case RowResult::Same:

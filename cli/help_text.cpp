@@ -175,8 +175,7 @@ std::string HelpText() {
 }
 
 std::string ProfileOptionList(const TextLookup& text) {
-    const Profile defaults = ProfileFromOptions(DefaultRenameOptions(), text);
-    const RenameOptions options = DefaultRenameOptions();
+    const Profile defaults = OptionControlsFromOptions(DefaultRenameOptions(), text);
     std::string out = "Profile entries for --set NAME=VALUE (the window's control names):\n";
     for (const std::string& name : SettableNames()) {
         const ProfileKey* key = FindProfileKey(name);
@@ -195,9 +194,6 @@ std::string ProfileOptionList(const TextLookup& text) {
             kindText = "number";
             const std::optional<SpinRange> range = ProfileSpinRange(name);
             if (range) values = std::to_string(range->Min) + ".." + std::to_string(range->Max);
-            if (name == kSpinEditDeletePosition) value = std::to_string(options.DeletePosition);
-            if (name == kSpinEditDeletePositionNum) value = std::to_string(options.DeletePositionCount);
-            if (name == kSpinEditDeleteTextNum) value = std::to_string(options.DeleteTextCount);
             break;
         }
         case ProfileKind::DropDown:

@@ -84,8 +84,7 @@ std::vector<std::string> SettableNames() {
     std::vector<std::string> names;
     for (const ProfileKey& key : ProfileKeys())
         names.emplace_back(key.Name);
-    for (std::string_view spin :
-         {kSpinEditDeletePosition, kSpinEditDeletePositionNum, kSpinEditDeleteTextNum})
+    for (std::string_view spin : kDeleteSpinEdits)
         names.emplace_back(spin);
     return names;
 }

@@ -216,8 +216,8 @@ std::string FileValue(const ProfileEntry& entry) {
 }
 
 bool IsDeleteSpin(std::string_view name) {
-    return name == kSpinEditDeletePosition || name == kSpinEditDeletePositionNum ||
-           name == kSpinEditDeleteTextNum;
+    return std::find(std::begin(kDeleteSpinEdits), std::end(kDeleteSpinEdits), name) !=
+           std::end(kDeleteSpinEdits);
 }
 
 } // namespace
@@ -366,6 +366,15 @@ Profile ProfileFromOptions(const RenameOptions& options, const TextLookup& looku
             entry.Text = ItemText(DeleteDirectionItems(lookup), ItemOf(options.DeleteDirection));
         profile.Entries.push_back(std::move(entry));
     }
+    return profile;
+}
+
+Profile OptionControlsFromOptions(const RenameOptions& options, const TextLookup& lookup) {
+    Profile profile = ProfileFromOptions(options, lookup);
+    for (const SpinField& field : kSpinFields)
+        if (IsDeleteSpin(field.Name))
+            profile.Entries.push_back(
+                {std::string(field.Name), ProfileKind::Spin, std::to_string(options.*field.Field), false});
     return profile;
 }
 
@@ -570,8 +579,7 @@ OptionEntryResult ApplyOptionEntry(std::string_view name, std::string_view value
         entry.Name = std::string(key->Name);
         entry.Kind = key->Kind;
     } else {
-        for (std::string_view spin :
-             {kSpinEditDeletePosition, kSpinEditDeletePositionNum, kSpinEditDeleteTextNum})
+        for (std::string_view spin : kDeleteSpinEdits)
             if (EqualsIgnoringCase(spin, name)) entry.Name = std::string(spin);
         if (!IsDeleteSpin(entry.Name)) {
             result.Ok = false;

@@ -124,6 +124,12 @@ ProfileImport ImportOption(const std::string& file, const TextLookup& lookup = B
 inline constexpr std::string_view kSpinEditDeletePosition = "SpinEditDeletePosition";
 inline constexpr std::string_view kSpinEditDeletePositionNum = "SpinEditDeletePositionNum";
 inline constexpr std::string_view kSpinEditDeleteTextNum = "SpinEditDeleteTextNum";
+inline constexpr std::string_view kDeleteSpinEdits[] = {kSpinEditDeletePosition, kSpinEditDeletePositionNum,
+                                                        kSpinEditDeleteTextNum};
+
+// The profile of the options with the delete spin edits after its entries: every control the
+// options come from, as the window sets them on a reset.
+Profile OptionControlsFromOptions(const RenameOptions& options, const TextLookup& lookup);
 
 // The range of a spin entry (the three delete spin edits included); nothing for other names.
 std::optional<SpinRange> ProfileSpinRange(std::string_view name);

@@ -62,8 +62,7 @@ const std::vector<OptionPage::ProfileControl>& OptionPage::Controls() const {
     };
     for (const ProfileKey& key : ProfileKeys())
         add(key.Name, key.Kind);
-    for (const std::string_view name :
-         {kSpinEditDeletePosition, kSpinEditDeletePositionNum, kSpinEditDeleteTextNum})
+    for (const std::string_view name : kDeleteSpinEdits)
         add(name, ProfileKind::Spin);
     return m_controls;
 }

@@ -118,8 +118,7 @@ private:
         std::vector<std::string> names;
         for (const ProfileKey& key : ProfileKeys())
             names.emplace_back(key.Name);
-        for (std::string_view name :
-             {kSpinEditDeletePosition, kSpinEditDeletePositionNum, kSpinEditDeleteTextNum})
+        for (std::string_view name : kDeleteSpinEdits)
             names.emplace_back(name);
         return names;
     }
