@@ -60,6 +60,16 @@ uint32_t MoveBatch::FindClaim(const std::string& path) const {
     return m_claims.Find(HashText(path), [&](uint32_t id) { return m_moves[id].To == path; });
 }
 
+void MoveBatch::ReadAhead(std::vector<std::string> folders) {
+    if (m_view) m_view->ReadAhead(std::move(folders));
+}
+
+void MoveBatch::Prefetch(size_t row, std::string_view target) const {
+    m_claims.Prefetch(HashText(target));
+    m_claims.Prefetch(HashText(*m_paths[row]));
+    if (m_view) m_view->Prefetch(*m_paths[row], target);
+}
+
 void MoveBatch::EnsureSourceIndex() {
     if (m_sourceIndexBuilt) return;
     m_sourceIndexBuilt = true;
@@ -367,12 +377,10 @@ std::vector<MoveBatch::Outcome> MoveBatch::Finish() {
     std::vector<Outcome> outcomes;
     outcomes.reserve(m_moves.size());
     for (Move& move : m_moves) {
-        bool moved = move.Status == State::Moved;
         auto stray = m_strayPaths.empty() ? m_strayPaths.end() : m_strayPaths.find(move.Row);
-        std::string where = stray != m_strayPaths.end() ? std::move(stray->second)
-                            : moved                     ? std::move(move.To)
-                                                        : *move.From;
-        outcomes.push_back(Outcome{move.Row, moved, std::move(where), move.Error, move.WaitsForRow});
+        std::string where = stray != m_strayPaths.end() ? std::move(stray->second) : std::string();
+        outcomes.push_back(
+            Outcome{move.Row, move.Status == State::Moved, std::move(where), move.Error, move.WaitsForRow});
     }
     return outcomes;
 }

@@ -29,6 +29,10 @@ public:
     // Room for `count` inserts.
     void Reserve(size_t count);
     void Insert(uint64_t hash, uint32_t id);
+    // Asks for the slot a look-up of `hash` starts at, ahead of the look-up.
+    void Prefetch(uint64_t hash) const {
+        if (!m_slots.empty()) __builtin_prefetch(&m_slots[hash & m_mask]);
+    }
     template <typename Match> uint32_t Find(uint64_t hash, Match match) const {
         if (m_slots.empty()) return kNone;
         for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
@@ -69,7 +73,7 @@ public:
     struct Outcome {
         size_t Row = kNoRow;
         bool Moved = false;
-        std::string FinalPath;     // where the file is after the batch
+        std::string StrayPath;     // where the file is when neither at its source nor its target
         int Error = 0;             // errno of a failed move; 0 when it failed for its waiting
         size_t WaitedFor = kNoRow; // the row whose name the move waited for
     };
@@ -89,6 +93,11 @@ public:
     // inode of the entry that moves). Call before anything else.
     void PlanOnly(std::vector<MoveStep>* plan) { m_plan = plan; }
 
+    // A dry run's view starts reading these folders on a thread of its own; a real run ignores
+    // them.
+    bool ReadsAhead() const { return m_view != nullptr; }
+    void ReadAhead(std::vector<std::string> folders);
+
     // lstat through the batch's open folders (or the dry run's view).
     PathStat Stat(const std::string& path);
 
@@ -104,6 +113,9 @@ public:
     // missing (or was the one taken).
     bool SourceReplaced(size_t row) const;
     bool IsClaimed(const std::string& target) const { return FindClaim(target) != HashSlots::kNone; }
+    // Brings what deciding `row` (wanting `target`) will look up into the cache, a few rows ahead:
+    // on big lists the look-ups are random reads of memory.
+    void Prefetch(size_t row, std::string_view target) const;
     // The quick way for a row whose target nobody claimed: the move is tried at once and
     // succeeds when the target is free. On anything but Moved the row is still undecided.
     enum class Attempt { Moved, SourceMissing, TargetTaken, Failed };

@@ -2,6 +2,7 @@
 
 #include "rename/move_batch.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <dirent.h>
@@ -102,81 +103,125 @@ PlanView::PlanView(FolderWritableCheck writable, bool exactSources)
     if (!m_writable) m_writable = FolderAccessWritable;
 }
 
-PlanView::~PlanView() = default;
+PlanView::~PlanView() {
+    if (!m_reader.joinable()) return;
+    m_stopReading = true;
+    m_reader.join();
+}
+
+std::unique_ptr<PlanView::Listing> PlanView::ReadListing(const std::string& folder,
+                                                         FolderHandles& folders) const {
+    auto listing = std::make_unique<Listing>();
+    const std::string path = folder.empty() ? std::string(".") : folder;
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat folderStat {};
+    DIR* dir = fd >= 0 && fstat(fd, &folderStat) == 0 ? fdopendir(fd) : nullptr;
+    if (!dir && fd >= 0) close(fd);
+    if (dir) {
+        listing->Usable = true;
+        listing->Dev = static_cast<uint64_t>(folderStat.st_dev);
+        // A folder's size grows with its entries on most file systems: room for them, and for
+        // those the dry run brings in, without growing while reading (pages are taken only as
+        // they are filled).
+        const auto hint = static_cast<size_t>(std::clamp<off_t>(folderStat.st_size, 0, off_t{1} << 30));
+        listing->Entries.reserve(hint / 8 + 16);
+        listing->Names.reserve(hint + 256);
+        // Where the listing's inode numbers are lstat's, a file that moves needs no lstat of
+        // its own: one file of the folder is compared to make sure.
+        bool trueInodes = m_exactSources && ListsTrueInodes(fd);
+        bool compared = false;
+        size_t read = 0;
+        errno = 0;
+        while (dirent* entry = readdir(dir)) {
+            if ((++read & 4095) == 0 && m_stopReading.load(std::memory_order_relaxed)) {
+                listing->Usable = false;
+                break;
+            }
+            std::string_view name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            bool isDir = entry->d_type == DT_DIR;
+            uint64_t dev = listing->Dev;
+            uint64_t ino = entry->d_ino;
+            bool exact = false;
+            if (entry->d_type == DT_UNKNOWN || (trueInodes && !compared && entry->d_type != DT_DIR)) {
+                struct stat st {};
+                if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                    isDir = S_ISDIR(st.st_mode);
+                    const bool same =
+                        dev == static_cast<uint64_t>(st.st_dev) && ino == static_cast<uint64_t>(st.st_ino);
+                    if (!compared && !isDir) {
+                        compared = true;
+                        trueInodes = trueInodes && same;
+                    }
+                    dev = static_cast<uint64_t>(st.st_dev);
+                    ino = static_cast<uint64_t>(st.st_ino);
+                    exact = true;
+                }
+            }
+            // A folder may be a mount point or a sub-volume, on a device of its own.
+            exact = exact || (trueInodes && entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN);
+            listing->Entries.push_back(Listing::Entry{static_cast<uint32_t>(listing->Names.size()),
+                                                      static_cast<uint32_t>(name.size()), dev, ino, isDir,
+                                                      false, exact});
+            listing->Names += name;
+            errno = 0;
+        }
+        if (errno != 0) listing->Usable = false;
+        closedir(dir);
+    }
+    if (listing->Usable) {
+        // Room for the names the dry run brings in, mostly one per entry.
+        listing->Entries.reserve(listing->Entries.size() * 2 + 16);
+        listing->Names.reserve(listing->Names.size() * 2 + 256);
+        listing->BuildIndex(listing->Entries.size() * 2 + 16);
+        // A folder that finds a name in other letter case (vfat, casefold) cannot be
+        // looked up by spelling.
+        for (const Listing::Entry& entry : listing->Entries) {
+            std::string_view name = listing->NameOf(entry);
+            std::string swapped = SwapLetterCase(name);
+            if (swapped == name) continue;
+            if (listing->Find(swapped)) break;
+            PathStat other = StatPath(folder + swapped, folders);
+            if (other.Exists && other.Dev == listing->Dev && other.Ino == entry.Ino) {
+                listing->Usable = false;
+                listing->IgnoresCase = true;
+            }
+            break;
+        }
+    }
+    return listing;
+}
+
+void PlanView::ReadAhead(std::vector<std::string> folders) {
+    if (m_reader.joinable() || folders.empty()) return;
+    m_reader = std::thread([this, folders = std::move(folders)] {
+        FolderHandles handles;
+        try {
+            for (const std::string& folder : folders) {
+                if (m_stopReading.load(std::memory_order_relaxed)) break;
+                std::unique_ptr<Listing> listing = ReadListing(folder, handles);
+                // A read cut short is read again when asked for.
+                if (!listing->Usable && !listing->IgnoresCase && m_stopReading.load()) break;
+                m_readAhead.emplace_back(folder, std::move(listing));
+            }
+        } catch (...) {
+            // Out of memory: whatever was not read is read when asked for.
+        }
+    });
+}
+
+void PlanView::JoinReadAhead() {
+    m_reader.join();
+    for (auto& [folder, listing] : m_readAhead)
+        m_listings.try_emplace(std::move(folder), std::move(listing));
+    m_readAhead.clear();
+}
 
 PlanView::Listing* PlanView::ListingOf(std::string_view folder) {
     if (m_lastListing && folder == m_lastFolder) return m_lastListing;
+    if (m_reader.joinable()) JoinReadAhead();
     auto [it, inserted] = m_listings.try_emplace(std::string(folder));
-    if (inserted) {
-        auto listing = std::make_unique<Listing>();
-        const std::string path = folder.empty() ? std::string(".") : it->first;
-        int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        struct stat folderStat {};
-        DIR* dir = fd >= 0 && fstat(fd, &folderStat) == 0 ? fdopendir(fd) : nullptr;
-        if (!dir && fd >= 0) close(fd);
-        if (dir) {
-            listing->Usable = true;
-            listing->Dev = static_cast<uint64_t>(folderStat.st_dev);
-            // Where the listing's inode numbers are lstat's, a file that moves needs no lstat of
-            // its own: one file of the folder is compared to make sure.
-            bool trueInodes = m_exactSources && ListsTrueInodes(fd);
-            bool compared = false;
-            errno = 0;
-            while (dirent* entry = readdir(dir)) {
-                std::string_view name = entry->d_name;
-                if (name == "." || name == "..") continue;
-                bool isDir = entry->d_type == DT_DIR;
-                uint64_t dev = listing->Dev;
-                uint64_t ino = entry->d_ino;
-                bool exact = false;
-                if (entry->d_type == DT_UNKNOWN || (trueInodes && !compared && entry->d_type != DT_DIR)) {
-                    struct stat st {};
-                    if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-                        isDir = S_ISDIR(st.st_mode);
-                        const bool same = dev == static_cast<uint64_t>(st.st_dev) &&
-                                          ino == static_cast<uint64_t>(st.st_ino);
-                        if (!compared && !isDir) {
-                            compared = true;
-                            trueInodes = trueInodes && same;
-                        }
-                        dev = static_cast<uint64_t>(st.st_dev);
-                        ino = static_cast<uint64_t>(st.st_ino);
-                        exact = true;
-                    }
-                }
-                // A folder may be a mount point or a sub-volume, on a device of its own.
-                exact = exact || (trueInodes && entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN);
-                listing->Entries.push_back(Listing::Entry{static_cast<uint32_t>(listing->Names.size()),
-                                                          static_cast<uint32_t>(name.size()), dev, ino, isDir,
-                                                          false, exact});
-                listing->Names += name;
-                errno = 0;
-            }
-            if (errno != 0) listing->Usable = false;
-            closedir(dir);
-        }
-        if (listing->Usable) {
-            // Room for the names the dry run brings in, mostly one per entry.
-            listing->Entries.reserve(listing->Entries.size() * 2 + 16);
-            listing->Names.reserve(listing->Names.size() * 2 + 256);
-            listing->BuildIndex(listing->Entries.size() * 2 + 16);
-            // A folder that finds a name in other letter case (vfat, casefold) cannot be
-            // looked up by spelling.
-            for (const Listing::Entry& entry : listing->Entries) {
-                std::string_view name = listing->NameOf(entry);
-                std::string swapped = SwapLetterCase(name);
-                if (swapped == name) continue;
-                if (listing->Find(swapped)) break;
-                PathStat other = ExactStat(it->first + swapped);
-                if (other.Exists && other.Dev == listing->Dev && other.Ino == entry.Ino) {
-                    listing->Usable = false;
-                    listing->IgnoresCase = true;
-                }
-                break;
-            }
-        }
-        it->second = std::move(listing);
-    }
+    if (inserted) it->second = ReadListing(it->first, m_folders);
     m_lastFolder = it->first;
     m_lastListing = it->second.get();
     return m_lastListing;
@@ -242,6 +287,14 @@ int PlanView::Rename(const std::string& from, const std::string& to, PathStat* m
     if (stat.IsDir) m_vacatedFolders.insert(from);
     if (moved) *moved = stat;
     return 0;
+}
+
+void PlanView::Prefetch(std::string_view from, std::string_view to) const {
+    const std::string_view folder = MoveBatch::Folder(from);
+    if (!m_lastListing || !m_lastListing->Usable || folder != m_lastFolder) return;
+    m_lastListing->Index.Prefetch(HashName(from.substr(folder.size())));
+    if (to.size() > folder.size() && to.starts_with(folder))
+        m_lastListing->Index.Prefetch(HashName(to.substr(folder.size())));
 }
 
 // Where names are looked up one by one.

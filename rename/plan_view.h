@@ -2,12 +2,16 @@
 
 #include "platform/file_system.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace norvanta {
 
@@ -39,10 +43,18 @@ public:
     // would fail with (MoveBatch::kFolderNotWritable where the access check says no). `moved`
     // is told what moved.
     int Rename(const std::string& from, const std::string& to, PathStat* moved = nullptr);
+    // Starts reading these folders on a thread of their own while the caller works on; the
+    // first question to the view waits for it. Folders read here are not read again.
+    void ReadAhead(std::vector<std::string> folders);
+    // Brings the look-ups of a Rename within one folder into the cache (see MoveBatch::Prefetch).
+    void Prefetch(std::string_view from, std::string_view to) const;
 
 private:
     struct Listing;
     Listing* ListingOf(std::string_view folder);
+    // Reads a folder ("" is the current one); `folders` answers lstat of its names.
+    std::unique_ptr<Listing> ReadListing(const std::string& folder, FolderHandles& folders) const;
+    void JoinReadAhead();
     bool InVacatedFolder(std::string_view path) const;
     int RenameByName(const std::string& from, const std::string& to, PathStat* moved);
     // The key of a path in a folder without a listing: folded to lower case where the folder
@@ -62,6 +74,9 @@ private:
     std::unordered_set<std::string> m_vacated;
     std::unordered_map<std::string, PathStat> m_occupied;
     std::unordered_set<std::string> m_vacatedFolders; // folders moved away
+    std::thread m_reader;
+    std::atomic<bool> m_stopReading{false};
+    std::vector<std::pair<std::string, std::unique_ptr<Listing>>> m_readAhead;
 };
 
 } // namespace norvanta

@@ -62,13 +62,14 @@ void CarryOutPlan(const std::vector<MoveStep>& steps, RenamePlan& plan, RunJourn
         outcome.Error = error != 0 ? error : EIO;
     };
     for (const auto& [row, where] : done.Strays) {
-        plan.FinalPaths[row] = where;
-        if (!rowFinal[row] || where != *rowFinal[row]) fail(row);
+        if (!rowFinal[row] || where != *rowFinal[row]) {
+            fail(row);
+            if (!rowHome[row] || where != *rowHome[row]) plan.Strays.insert_or_assign(row, where);
+        }
     }
     for (const auto& [row, error] : rowErrors) {
         if (done.Strays.contains(row) || plan.Rows[row].Result != RowResult::Succeeded) continue;
         // Not a stray: the file is back under its own name.
-        if (rowHome[row]) plan.FinalPaths[row] = *rowHome[row];
         fail(row);
     }
     if (auto ended = journal.End(RunEnd::Done, notDone, done.Strays); !ended)
@@ -131,7 +132,6 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
                 if (plan.Rows[i].Result != RowResult::Succeeded) continue;
                 plan.Rows[i] =
                     RowOutcome{RowResult::Failed, RowReason::SystemError, false, kNoOtherRow, error};
-                plan.FinalPaths[i] = rows[i].Path;
             }
             run.JournalError = written.error();
             run.RenamedNothing = true;
@@ -142,7 +142,7 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
     run.Statuses.reserve(n);
     for (size_t i = 0; i < n; ++i) {
         const RowOutcome& outcome = plan.Rows[i];
-        run.RenamedList.push_back(RenamedPair{rows[i].Path, std::move(plan.FinalPaths[i])});
+        run.RenamedList.push_back(RenamedPair{rows[i].Path, plan.FinalPath(rows, i)});
         run.Results.push_back(outcome.Result);
         switch (outcome.Result) {
         case RowResult::Succeeded:

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace norvanta {
 
@@ -89,7 +90,6 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
     plan.InvalidRegex = invalidRegex;
     plan.Rows.resize(n);
     plan.Names.resize(n);
-    plan.FinalPaths.resize(n);
     const auto cancelled = [&](size_t i) {
         if (!cancel || (i & 4095) != 0 || !cancel->load(std::memory_order_relaxed)) return false;
         plan.Cancelled = true;
@@ -98,6 +98,20 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
 
     // A row whose name the rules compute cannot move while the rules are broken.
     const auto blocked = [&](const RenameRow& row) { return !invalidRegex.empty() && !row.CustomName; };
+
+    // The folders are read while the names are computed: both take long on big lists.
+    if (batch.ReadsAhead()) {
+        std::unordered_set<std::string_view> seen;
+        std::vector<std::string> folders;
+        std::string_view last;
+        for (const RenameRow& row : rows) {
+            const std::string_view folder = MoveBatch::Folder(row.Path);
+            if (folder.data() && last.data() && folder == last) continue;
+            last = folder;
+            if (seen.insert(folder).second) folders.emplace_back(folder);
+        }
+        batch.ReadAhead(std::move(folders));
+    }
 
     // First every row's wanted name, so that a row can tell whether the file holding its target
     // is one that moves away in this run.
@@ -120,8 +134,10 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
             RowOutcome{result, reason, false, other, error == MoveBatch::kFolderNotWritable ? 0 : error};
         batch.Stay(i);
     };
+    constexpr size_t kAhead = 16;
     for (size_t i = 0; i < n; ++i) {
         if (cancelled(i)) return plan;
+        if (i + kAhead < n) batch.Prefetch(i + kAhead, targets[i + kAhead]);
         const RenameRow& row = rows[i];
         std::string& target = targets[i];
         const size_t folderLength = MoveBatch::Folder(row.Path).size();
@@ -201,11 +217,9 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
 
     std::vector<std::string>().swap(targets); // moved into the batch
     std::vector<MoveBatch::Outcome> outcomes = batch.Finish();
-    std::vector<bool> settled(n, false);
     for (MoveBatch::Outcome& outcome : outcomes) {
-        settled[outcome.Row] = true;
         RowOutcome& row = plan.Rows[outcome.Row];
-        plan.FinalPaths[outcome.Row] = std::move(outcome.FinalPath);
+        if (!outcome.StrayPath.empty()) plan.Strays.emplace(outcome.Row, std::move(outcome.StrayPath));
         if (outcome.Moved) {
             row.Result = RowResult::Succeeded;
             continue;
@@ -221,11 +235,16 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
         }
     }
     for (size_t i = 0; i < n; ++i) {
-        if (!settled[i]) plan.FinalPaths[i] = rows[i].Path;
         if (!Fails(plan.Rows[i].Result)) continue;
         if (plan.Failing++ == 0) plan.FirstFailing = i;
     }
     return plan;
+}
+
+std::string RenamePlan::FinalPath(const std::vector<RenameRow>& rows, size_t row) const {
+    if (auto stray = Strays.find(row); stray != Strays.end()) return stray->second;
+    if (Rows[row].Result != RowResult::Succeeded) return rows[row].Path;
+    return std::string(MoveBatch::Folder(rows[row].Path)) + Names[row];
 }
 
 RenamePlan PlanRename(const std::vector<RenameRow>& rows, const NewNameFunction& newName, bool resolveClashes,

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace norvanta {
@@ -18,12 +19,16 @@ struct RenamePlan {
     // The name each row ends with (the numbered one when it is numbered), or for a row that
     // keeps its name, the name it asked for; no folder.
     std::vector<std::string> Names;
-    // Where each row's file is after the run: its new path when renamed, else its own path.
-    std::vector<std::string> FinalPaths;
+    // Rows whose file ended neither under its own name nor under its new one (only a racing
+    // process can cause that), with where it is.
+    std::unordered_map<size_t, std::string> Strays;
     size_t Failing = 0; // rows that fail (Failed, Same, NoExist)
     size_t FirstFailing = kNoOtherRow;
     std::string InvalidRegex; // the regular expression error all failing rows share
     bool Cancelled = false;
+
+    // Where the row's file is after the run: its new path when renamed, else its own path.
+    std::string FinalPath(const std::vector<RenameRow>& rows, size_t row) const;
 };
 
 // The one place where the rows' targets are decided: new names cut to the limits, clashes

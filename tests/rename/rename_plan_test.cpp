@@ -80,8 +80,11 @@ TEST_F(RenamePlanTest, TenRowsWithOneTargetShowNineConflicts) {
 
         RenameRunResult run = Run(names, newNames, resolve);
         EXPECT_EQ(run.Outcomes, plan.Rows);
-        for (size_t i = 0; i < 10; ++i)
-            EXPECT_EQ(run.RenamedList[i].NewPath, plan.FinalPaths[i]) << i;
+        const std::vector<RenameRow> rows = Rows(names);
+        for (size_t i = 0; i < 10; ++i) {
+            EXPECT_EQ(run.RenamedList[i].NewPath, plan.FinalPath(rows, i)) << i;
+            EXPECT_TRUE(StatPath(run.RenamedList[i].NewPath).Exists) << i;
+        }
     }
 }
 
@@ -116,8 +119,9 @@ TEST_P(RenamePlanCaseTest, PreviewShowsTheOutcomeTheRunThenHas) {
 
     RenameRunResult run = Run(c.RowNames, c.NewNames, c.Resolve);
     EXPECT_EQ(run.Outcomes, plan.Rows);
+    const std::vector<RenameRow> rows = Rows(c.RowNames);
     for (size_t i = 0; i < run.RenamedList.size(); ++i)
-        EXPECT_EQ(run.RenamedList[i].NewPath, plan.FinalPaths[i]) << i;
+        EXPECT_EQ(run.RenamedList[i].NewPath, plan.FinalPath(rows, i)) << i;
 }
 
 const RowOutcome kRenamed = Outcome(RowResult::Succeeded);
@@ -367,7 +371,7 @@ TEST_F(RenamePlanTest, PreviewEqualsTheRunForRandomLists) {
         simulated.reset();
         ASSERT_EQ(run.Outcomes, plan.Rows);
         for (size_t i = 0; i < rows.size(); ++i)
-            ASSERT_EQ(run.RenamedList[i].NewPath, plan.FinalPaths[i]) << i;
+            ASSERT_EQ(run.RenamedList[i].NewPath, plan.FinalPath(rows, i)) << i;
     }
 }
 
