@@ -186,7 +186,7 @@ private:
     size_t m_done = 0;
     size_t m_total = 0;
 
-    std::vector<Move> m_moves; // reserved for one move per row, so views of To stay valid
+    std::vector<Move, LargeTableAllocator<Move>> m_moves; // one per row reserved: views of To stay valid
     std::vector<size_t> m_rowToMove;
     std::vector<bool> m_mayMove;
     std::vector<bool> m_decided; // the row was given Stay or AddMove

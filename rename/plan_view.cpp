@@ -84,8 +84,22 @@ struct PlanView::Listing {
     void BuildIndex(size_t room) {
         IndexRoom = room;
         Index.Reserve(room);
-        for (uint32_t i = 0; i < Entries.size(); ++i)
-            Index.Insert(HashName(NameOf(Entries[i])), i);
+        // The slots of a big folder are random reads of memory: each is asked for well ahead.
+        constexpr size_t kAhead = 16;
+        const auto count = static_cast<uint32_t>(Entries.size());
+        std::vector<uint64_t> hashes(std::min<size_t>(count, kAhead));
+        for (uint32_t i = 0; i < hashes.size(); ++i) {
+            hashes[i] = HashName(NameOf(Entries[i]));
+            Index.Prefetch(hashes[i]);
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint64_t hash = hashes[i % kAhead];
+            if (i + kAhead < count) {
+                hashes[i % kAhead] = HashName(NameOf(Entries[i + kAhead]));
+                Index.Prefetch(hashes[i % kAhead]);
+            }
+            Index.Insert(hash, i);
+        }
     }
     // An entry that a rename of the dry run brought here.
     void Add(std::string_view name, const PathStat& stat, bool exact) {

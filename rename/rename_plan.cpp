@@ -121,7 +121,9 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
         const RenameRow& row = rows[i];
         plan.Names[i] = CutLongName(row.CustomName ? *row.CustomName : newName(i, row.Path, row.Checked));
         const bool mayMove = row.Checked && !blocked(row) && UsableName(plan.Names[i]);
-        targets[i] = std::string(MoveBatch::Folder(row.Path)) + plan.Names[i];
+        const std::string_view folder = MoveBatch::Folder(row.Path);
+        targets[i].reserve(folder.size() + plan.Names[i].size());
+        targets[i].append(folder).append(plan.Names[i]);
         batch.AddSource(i, row.Path, mayMove && targets[i] != row.Path);
     }
 
