@@ -1,5 +1,6 @@
 #include "rename/move_batch.h"
 
+#include "base/name_hash.h"
 #include "rename/plan_view.h"
 
 #include <bit>
@@ -11,8 +12,8 @@ namespace {
 
 constexpr size_t kNone = static_cast<size_t>(-1);
 
-uint64_t HashText(std::string_view text) {
-    return std::hash<std::string_view>()(text);
+inline uint64_t HashText(std::string_view text) {
+    return HashName(text);
 }
 
 } // namespace
@@ -29,11 +30,6 @@ void HashSlots::Insert(uint64_t hash, uint32_t id) {
     while (m_slots[i].Id != kNone)
         i = (i + 1) & m_mask;
     m_slots[i] = Slot{static_cast<uint32_t>(hash >> 32), id};
-}
-
-std::string_view MoveBatch::Folder(std::string_view path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
 }
 
 MoveBatch::MoveBatch(size_t rowCount, ProgressFunction progress, PlanView* view)

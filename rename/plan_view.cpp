@@ -1,5 +1,6 @@
 #include "rename/plan_view.h"
 
+#include "base/name_hash.h"
 #include "rename/move_batch.h"
 
 #include <algorithm>
@@ -16,10 +17,6 @@
 namespace norvanta {
 
 namespace {
-
-uint64_t HashName(std::string_view name) {
-    return std::hash<std::string_view>()(name);
-}
 
 std::string SwapLetterCase(std::string_view name) {
     std::string swapped(name);
@@ -127,11 +124,9 @@ std::unique_ptr<PlanView::Listing> PlanView::ReadListing(const std::string& fold
                                                          FolderHandles& folders) const {
     auto listing = std::make_unique<Listing>();
     const std::string path = folder.empty() ? std::string(".") : folder;
-    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat folderStat {};
-    DIR* dir = fd >= 0 && fstat(fd, &folderStat) == 0 ? fdopendir(fd) : nullptr;
-    if (!dir && fd >= 0) close(fd);
-    if (dir) {
+    if (fd >= 0 && fstat(fd, &folderStat) == 0) {
         listing->Usable = true;
         listing->Dev = static_cast<uint64_t>(folderStat.st_dev);
         // A folder's size grows with its entries on most file systems: room for them, and for
@@ -144,45 +139,52 @@ std::unique_ptr<PlanView::Listing> PlanView::ReadListing(const std::string& fold
         // its own: one file of the folder is compared to make sure.
         bool trueInodes = m_exactSources && ListsTrueInodes(fd);
         bool compared = false;
-        size_t read = 0;
-        errno = 0;
-        while (dirent* entry = readdir(dir)) {
-            if ((++read & 4095) == 0 && m_stopReading.load(std::memory_order_relaxed)) {
+        // Read in big blocks: a folder of a million entries is a few hundred calls.
+        std::vector<char> block(size_t{128} << 10);
+        for (;;) {
+            const ssize_t got = getdents64(fd, block.data(), block.size());
+            if (got <= 0) {
+                if (got < 0) listing->Usable = false;
+                break;
+            }
+            if (m_stopReading.load(std::memory_order_relaxed)) {
                 listing->Usable = false;
                 break;
             }
-            std::string_view name = entry->d_name;
-            if (name == "." || name == "..") continue;
-            bool isDir = entry->d_type == DT_DIR;
-            uint64_t dev = listing->Dev;
-            uint64_t ino = entry->d_ino;
-            bool exact = false;
-            if (entry->d_type == DT_UNKNOWN || (trueInodes && !compared && entry->d_type != DT_DIR)) {
-                struct stat st {};
-                if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-                    isDir = S_ISDIR(st.st_mode);
-                    const bool same =
-                        dev == static_cast<uint64_t>(st.st_dev) && ino == static_cast<uint64_t>(st.st_ino);
-                    if (!compared && !isDir) {
-                        compared = true;
-                        trueInodes = trueInodes && same;
+            for (ssize_t at = 0; at < got;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(block.data() + at);
+                at += entry->d_reclen;
+                std::string_view name = entry->d_name;
+                if (name == "." || name == "..") continue;
+                bool isDir = entry->d_type == DT_DIR;
+                uint64_t dev = listing->Dev;
+                uint64_t ino = entry->d_ino;
+                bool exact = false;
+                if (entry->d_type == DT_UNKNOWN || (trueInodes && !compared && entry->d_type != DT_DIR)) {
+                    struct stat st {};
+                    if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                        isDir = S_ISDIR(st.st_mode);
+                        const bool same = dev == static_cast<uint64_t>(st.st_dev) &&
+                                          ino == static_cast<uint64_t>(st.st_ino);
+                        if (!compared && !isDir) {
+                            compared = true;
+                            trueInodes = trueInodes && same;
+                        }
+                        dev = static_cast<uint64_t>(st.st_dev);
+                        ino = static_cast<uint64_t>(st.st_ino);
+                        exact = true;
                     }
-                    dev = static_cast<uint64_t>(st.st_dev);
-                    ino = static_cast<uint64_t>(st.st_ino);
-                    exact = true;
                 }
+                // A folder may be a mount point or a sub-volume, on a device of its own.
+                exact = exact || (trueInodes && entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN);
+                listing->Entries.push_back(Listing::Entry{static_cast<uint32_t>(listing->Names.size()),
+                                                          static_cast<uint32_t>(name.size()), dev, ino, isDir,
+                                                          false, exact});
+                listing->Names += name;
             }
-            // A folder may be a mount point or a sub-volume, on a device of its own.
-            exact = exact || (trueInodes && entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN);
-            listing->Entries.push_back(Listing::Entry{static_cast<uint32_t>(listing->Names.size()),
-                                                      static_cast<uint32_t>(name.size()), dev, ino, isDir,
-                                                      false, exact});
-            listing->Names += name;
-            errno = 0;
         }
-        if (errno != 0) listing->Usable = false;
-        closedir(dir);
     }
+    if (fd >= 0) close(fd);
     if (listing->Usable) {
         // Room for the names the dry run brings in, mostly one per entry.
         listing->Entries.reserve(listing->Entries.size() * 2 + 16);
