@@ -221,8 +221,12 @@ Result<ReplayReport> UndoHistoryRun(const HistoryPlace& place, uint64_t id,
 
 std::vector<RunRecord> FindInterruptedRuns(const std::string& folder) {
     std::vector<RunRecord> runs;
-    for (RunRecord& record : ListRunJournals(folder, true))
-        if (!record.Complete && !RunJournalInUse(record.Path)) runs.push_back(std::move(record));
+    // Most runs are complete: only the others' plans are read.
+    for (RunRecord& record : ListRunJournals(folder, false)) {
+        if (record.Complete || RunJournalInUse(record.Path)) continue;
+        Result<RunRecord> whole = ReadRunJournal(record.Path, true);
+        if (whole && !whole->Complete) runs.push_back(std::move(*whole));
+    }
     return runs;
 }
 

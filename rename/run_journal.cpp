@@ -247,6 +247,37 @@ std::vector<uint64_t> JournalIds(const std::string& folder) {
     return ids;
 }
 
+// One record of a journal, in the order written; `payload` is empty for a plan that is not read.
+Result<void> ApplyRecord(RunRecord& record, char type, std::string_view payload, bool withSteps,
+                         bool& first) {
+    const std::string& path = record.Path;
+    if (first != (type == 'H')) return Fail(EINVAL, "refused the journal " + path + ": damaged");
+    first = false;
+    switch (type) {
+    case 'H':
+        if (!DecodeHeader(payload, record.Header))
+            return Fail(EINVAL, "refused the journal " + path + ": damaged");
+        break;
+    case 'P':
+        if (withSteps) {
+            if (auto decoded = DecodePlan(payload, record.Steps, path); !decoded)
+                return std::unexpected(decoded.error());
+        }
+        record.Planned = true;
+        break;
+    case 'M':
+        if (payload.size() == 8) std::memcpy(&record.Marked, payload.data(), 8);
+        break;
+    case 'E':
+        if (!DecodeEnd(payload, record)) return Fail(EINVAL, "refused the journal " + path + ": damaged");
+        record.Complete = true;
+        break;
+    default:
+        return Fail(EINVAL, "refused the journal " + path + ": damaged");
+    }
+    return {};
+}
+
 Result<RunRecord> ParseJournal(const std::string& path, std::string_view bytes, bool withSteps) {
     if (!bytes.starts_with(kMagic)) return Fail(EINVAL, "not a journal of norvanta: " + path);
     RunRecord record;
@@ -263,30 +294,55 @@ Result<RunRecord> ParseJournal(const std::string& path, std::string_view bytes, 
         std::memcpy(&sum, rest.data() + 9 + length, 8);
         if (sum != Checksum(payload)) break;
         rest.remove_prefix(17 + length);
-        if (first != (type == 'H')) return Fail(EINVAL, "refused the journal " + path + ": damaged");
-        first = false;
-        switch (type) {
-        case 'H':
-            if (!DecodeHeader(payload, record.Header))
-                return Fail(EINVAL, "refused the journal " + path + ": damaged");
-            break;
-        case 'P':
-            if (withSteps) {
-                if (auto decoded = DecodePlan(payload, record.Steps, path); !decoded)
-                    return std::unexpected(decoded.error());
-            }
-            record.Planned = true;
-            break;
-        case 'M':
-            if (payload.size() == 8) std::memcpy(&record.Marked, payload.data(), 8);
-            break;
-        case 'E':
-            if (!DecodeEnd(payload, record)) return Fail(EINVAL, "refused the journal " + path + ": damaged");
-            record.Complete = true;
-            break;
-        default:
-            return Fail(EINVAL, "refused the journal " + path + ": damaged");
+        if (auto applied = ApplyRecord(record, type, payload, withSteps, first); !applied)
+            return std::unexpected(applied.error());
+    }
+    if (first) return Fail(EINVAL, "refused the journal " + path + ": damaged");
+    return record;
+}
+
+// Reads `size` bytes at `offset` into `out`; false when the file ends first or cannot be read.
+bool ReadAt(int fd, uint64_t offset, size_t size, std::string& out) {
+    out.resize(size);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = pread(fd, out.data() + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// What a journal says about its run without its plan, which is the bulk of the file (megabytes
+// for a big run): the plan is stepped over, not read. A plan whose record is there whole counts
+// as written; the run that reads the steps checks them.
+Result<RunRecord> ParseJournalWithoutSteps(const std::string& path, int fd, uint64_t size) {
+    std::string bytes;
+    if (!ReadAt(fd, 0, kMagic.size(), bytes) || bytes != kMagic)
+        return Fail(EINVAL, "not a journal of norvanta: " + path);
+    RunRecord record;
+    record.Path = path;
+    bool first = true;
+    uint64_t offset = kMagic.size();
+    std::string frame;
+    while (size - offset >= 1 + 8 + 8) {
+        if (!ReadAt(fd, offset, 9, frame)) break;
+        const char type = frame[0];
+        uint64_t length = 0;
+        std::memcpy(&length, frame.data() + 1, 8);
+        if (length > size - offset - 17) break; // torn at the end: never written completely
+        std::string payload;
+        if (type != 'P') {
+            if (!ReadAt(fd, offset + 9, length + 8, payload)) break;
+            uint64_t sum = 0;
+            std::memcpy(&sum, payload.data() + length, 8);
+            payload.resize(length);
+            if (sum != Checksum(payload)) break;
         }
+        offset += 17 + length;
+        if (auto applied = ApplyRecord(record, type, payload, false, first); !applied)
+            return std::unexpected(applied.error());
     }
     if (first) return Fail(EINVAL, "refused the journal " + path + ": damaged");
     return record;
@@ -313,6 +369,18 @@ Result<int> OpenOwnJournal(const std::string& path, int flags) {
 Result<RunRecord> ReadJournal(const std::string& path, bool withSteps) {
     Result<int> fd = OpenOwnJournal(path, O_RDONLY);
     if (!fd) return std::unexpected(fd.error());
+    if (!withSteps) {
+        struct stat st {};
+        Result<RunRecord> record =
+            fstat(*fd, &st) == 0 ? ParseJournalWithoutSteps(path, *fd, static_cast<uint64_t>(st.st_size))
+                                 : SystemError(errno, "read", path);
+        close(*fd);
+        if (record) {
+            size_t slash = path.rfind('/');
+            record->Id = IdOfName(std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1));
+        }
+        return record;
+    }
     std::string bytes;
     char buffer[1 << 16];
     for (;;) {

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +40,22 @@ protected:
     std::string m_journals;
 };
 
+// Listing runs steps over their plans: everything else must read as when the plan is read.
+void ExpectSameWithoutSteps(const RunRecord& whole) {
+    Result<RunRecord> brief = ReadRunJournal(whole.Path, false);
+    ASSERT_TRUE(brief) << brief.error().Message;
+    EXPECT_TRUE(brief->Steps.empty());
+    EXPECT_EQ(brief->Id, whole.Id);
+    EXPECT_EQ(brief->Planned, whole.Planned);
+    EXPECT_EQ(brief->Marked, whole.Marked);
+    EXPECT_EQ(brief->Complete, whole.Complete);
+    EXPECT_EQ(brief->End, whole.End);
+    EXPECT_EQ(brief->NotDone, whole.NotDone);
+    EXPECT_EQ(brief->Strays, whole.Strays);
+    EXPECT_EQ(brief->Header.Folder, whole.Header.Folder);
+    EXPECT_EQ(brief->Header.Rows, whole.Header.Rows);
+}
+
 TEST_F(RunJournalTest, APlanComesBackAsWrittenWithItsMarksAndEnd) {
     RunJournal journal = NewJournal();
     const std::vector<MoveStep> steps = {
@@ -63,6 +80,7 @@ TEST_F(RunJournalTest, APlanComesBackAsWrittenWithItsMarksAndEnd) {
     EXPECT_EQ(record->NotDone, (std::vector<uint64_t>{3}));
     EXPECT_EQ(record->Strays.at(2), Folder() + "/sub/.norvanta-1-2.tmp");
     EXPECT_EQ(record->Header.Folder, Folder() + "/");
+    ExpectSameWithoutSteps(*record);
 }
 
 TEST_F(RunJournalTest, ATornTailIsNotWrittenAndForeignOrLeakyFilesAreRefused) {
@@ -78,6 +96,13 @@ TEST_F(RunJournalTest, ATornTailIsNotWrittenAndForeignOrLeakyFilesAreRefused) {
     ASSERT_TRUE(torn) << torn.error().Message;
     EXPECT_TRUE(torn->Planned);
     EXPECT_FALSE(torn->Complete);
+    ExpectSameWithoutSteps(*torn);
+    // Cut inside the plan: no plan, whether the plan is read or stepped over.
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) - 10);
+    Result<RunRecord> cut = ReadRunJournal(path);
+    ASSERT_TRUE(cut) << cut.error().Message;
+    EXPECT_FALSE(cut->Planned);
+    ExpectSameWithoutSteps(*cut);
 
     struct Case {
         std::string Label;
