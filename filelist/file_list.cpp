@@ -342,31 +342,49 @@ void FileListModel::Refresh() {
 }
 
 void FileListModel::FollowMovedFiles(const std::vector<RenamedPair>& moves) {
+    if (moves.empty() || m_rows.empty()) return;
+    // A run's pairs come in row order: the pair at a row's own index is tried first, and the
+    // look-up by path is built only for lists that changed since.
     std::unordered_map<std::string_view, std::string_view> to;
-    to.reserve(moves.size());
-    for (const RenamedPair& pair : moves)
-        if (pair.OldPath != pair.NewPath) to.emplace(pair.OldPath, pair.NewPath);
-    if (to.empty() || m_rows.empty()) return;
+    bool indexed = false;
+    const auto movedTo = [&](size_t row, std::string_view path) -> std::string_view {
+        if (row < moves.size() && moves[row].OldPath == path) return moves[row].NewPath;
+        if (!indexed) {
+            indexed = true;
+            to.reserve(moves.size());
+            for (const RenamedPair& pair : moves)
+                to.emplace(pair.OldPath, pair.NewPath);
+        }
+        const auto moved = to.find(path);
+        return moved == to.end() ? path : moved->second;
+    };
     struct Row {
-        std::string Path;
-        std::string Status;
+        std::string_view Path;
+        uint32_t Status;
         bool Checked;
     };
     std::vector<Row> rows;
     rows.reserve(m_rows.size());
+    bool anyMoved = false;
     for (size_t i = 0; i < m_rows.size(); ++i) {
+        const Entry& entry = m_entries[m_rows[i]];
         const std::string_view path = Path(i);
-        const auto moved = to.find(path);
-        rows.push_back(
-            Row{std::string(moved == to.end() ? path : moved->second), std::string(Status(i)), IsChecked(i)});
+        const std::string_view now = movedTo(i, path);
+        anyMoved = anyMoved || now != path;
+        rows.push_back(Row{now, entry.Status, (entry.Flags & kChecked) != 0});
     }
+    if (!anyMoved) return;
+    // The paths of rows that stayed live in the old store until they are added again; the
+    // statuses keep their interned texts.
+    const std::unique_ptr<Arena> oldPaths = std::move(m_arena);
     ResetStore();
-    ClearStatuses();
     for (const Row& row : rows) {
         if (!AddFileToList(row.Path)) continue;
-        SetStatus(m_rows.size() - 1, row.Status);
-        SetChecked(m_rows.size() - 1, row.Checked);
+        Entry& entry = m_entries[m_rows.back()];
+        entry.Status = row.Status;
+        entry.Flags = row.Checked ? (entry.Flags | kChecked) : (entry.Flags & ~kChecked);
     }
+    ++m_revision;
     UpdateListViewCount();
 }
 

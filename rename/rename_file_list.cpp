@@ -105,7 +105,6 @@ Result<ReplayReport> JournalledUndo(FileListModel& list, uint64_t id, RenameHost
         // Each row follows its file back.
         list.FollowMovedFiles(list.RenamedList());
         listHost.SetUndoEnabled(false);
-        list.FollowMovedFiles(list.RenamedList());
     }
     listHost.ShowStatusText(UndoMessage(report->Failed, text));
     if (report->JournalError) listHost.ShowError(report->JournalError->Message);

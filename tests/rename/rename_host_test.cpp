@@ -206,6 +206,25 @@ TEST_F(JournalledListTest, ARunIsJournalledAndTheListsUndoTurnsItBackThenRedoes)
     EXPECT_EQ(RunStateText(history[1], BuiltInText), "完成");
 }
 
+// A shift: after the undo each row follows its file back once, and none lands on a name another
+// row just left.
+TEST_F(JournalledListTest, AfterUndoingAShiftEveryRowShowsItsOwnFile) {
+    MakeFiles({"a", "b"});
+    Fill({"a", "b"});
+    ASSERT_TRUE(Rename({{"a", "b"}, {"b", "c"}}));
+    EXPECT_EQ(Listing(), (Files{{"b", "a"}, {"c", "b"}}));
+    ASSERT_EQ(m_list.RowCount(), 2u);
+    EXPECT_EQ(m_list.Path(0), P("b"));
+    EXPECT_EQ(m_list.Path(1), P("c"));
+
+    ASSERT_TRUE(JournalledUndo(m_list, 0, m_host, BuiltInText, m_place));
+    EXPECT_EQ(Listing(), (Files{{"a", "a"}, {"b", "b"}}));
+    ASSERT_EQ(m_list.RowCount(), 2u);
+    EXPECT_EQ(m_list.Path(0), P("a"));
+    EXPECT_EQ(m_list.Path(1), P("b"));
+    EXPECT_EQ(m_list.Status(0), "√ 成功");
+}
+
 TEST_F(JournalledListTest, AnUndoUnderALaterRunIsRefusedWithTheLaterRun) {
     MakeFiles({"a"});
     Fill({"a"});
