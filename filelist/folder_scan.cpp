@@ -57,11 +57,30 @@ struct SortedName {
     std::string_view Key() const {
         return Folded.empty() ? std::string_view(Name) : std::string_view(Folded);
     }
-    bool operator<(const SortedName& other) const {
-        const int order = Key().compare(other.Key());
-        return order != 0 ? order < 0 : Name < other.Name;
-    }
 };
+
+// Sorted through small keys that point into the names: moving the names themselves costs more
+// than comparing them.
+void SortByName(std::vector<SortedName>& items) {
+    struct Key {
+        std::string_view Folded;
+        std::string_view Name;
+        size_t Index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        keys.push_back(Key{items[i].Key(), items[i].Name, i});
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        const int order = a.Folded.compare(b.Folded);
+        return order != 0 ? order < 0 : a.Name < b.Name;
+    });
+    std::vector<SortedName> sorted;
+    sorted.reserve(items.size());
+    for (const Key& key : keys)
+        sorted.push_back(std::move(items[key.Index]));
+    items = std::move(sorted);
+}
 
 // `base` ends with "/". Opening with O_NOFOLLOW keeps a folder swapped for a link during the scan
 // from being entered. A folder's entries are read and the folder closed before its subfolders are
@@ -82,7 +101,7 @@ void ScanFiles(std::string& base, int openFlags, bool recurse, std::vector<std::
         items.push_back({entry->d_name, FoldedName(entry->d_name), folder});
     }
     closedir(dir);
-    std::sort(items.begin(), items.end());
+    SortByName(items);
     for (const SortedName& item : items) {
         size_t keep = base.size();
         base += item.Name;
@@ -173,7 +192,7 @@ std::vector<std::string> GetDirList(std::string_view folder) {
             names.push_back({entry->d_name, FoldedName(entry->d_name), true});
     }
     closedir(dir);
-    std::sort(names.begin(), names.end());
+    SortByName(names);
     for (const SortedName& name : names)
         out.push_back(base + name.Name);
     return out;

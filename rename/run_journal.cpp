@@ -14,20 +14,49 @@ namespace norvanta {
 
 namespace {
 
-constexpr std::string_view kMagic = "NORVANTA-RUN 2\n";
+// Journals written by version 2 sum their records byte by byte; version 3 eight bytes a step
+// (a plan of a million moves is some 60 MB).
+constexpr std::string_view kMagic = "NORVANTA-RUN 3\n";
+constexpr std::string_view kMagicBytewise = "NORVANTA-RUN 2\n";
+static_assert(kMagic.size() == kMagicBytewise.size());
 constexpr std::string_view kSuffix = ".run";
 
 std::unexpected<Error> SystemError(int code, const std::string& what, const std::string& path) {
     return Fail(code, "cannot " + what + " the journal " + path + ": " + std::strerror(code));
 }
 
-uint64_t Checksum(std::string_view data) {
+uint64_t BytewiseChecksum(std::string_view data) {
     uint64_t hash = 1469598103934665603ull;
     for (unsigned char c : data) {
         hash ^= c;
         hash *= 1099511628211ull;
     }
     return hash;
+}
+
+// Never to change: journals on disk carry it.
+uint64_t Checksum(std::string_view data) {
+    uint64_t hash = 1469598103934665603ull ^ data.size();
+    size_t at = 0;
+    for (; at + 8 <= data.size(); at += 8) {
+        uint64_t word;
+        std::memcpy(&word, data.data() + at, 8);
+        hash = (hash ^ word) * 1099511628211ull;
+        hash ^= hash >> 29;
+    }
+    for (; at < data.size(); ++at) {
+        hash = (hash ^ static_cast<unsigned char>(data[at])) * 1099511628211ull;
+        hash ^= hash >> 29;
+    }
+    return hash;
+}
+
+// The checksum a journal with this opening uses; nullptr for no journal of ours.
+using ChecksumFunction = uint64_t (*)(std::string_view);
+ChecksumFunction ChecksumOf(std::string_view opening) {
+    if (opening.starts_with(kMagic)) return Checksum;
+    if (opening.starts_with(kMagicBytewise)) return BytewiseChecksum;
+    return nullptr;
 }
 
 template <typename T> void Put(std::string& out, T value) {
@@ -279,7 +308,8 @@ Result<void> ApplyRecord(RunRecord& record, char type, std::string_view payload,
 }
 
 Result<RunRecord> ParseJournal(const std::string& path, std::string_view bytes, bool withSteps) {
-    if (!bytes.starts_with(kMagic)) return Fail(EINVAL, "not a journal of norvanta: " + path);
+    const ChecksumFunction checksum = ChecksumOf(bytes);
+    if (!checksum) return Fail(EINVAL, "not a journal of norvanta: " + path);
     RunRecord record;
     record.Path = path;
     std::string_view rest = bytes.substr(kMagic.size());
@@ -292,7 +322,7 @@ Result<RunRecord> ParseJournal(const std::string& path, std::string_view bytes, 
         std::string_view payload = rest.substr(9, length);
         uint64_t sum = 0;
         std::memcpy(&sum, rest.data() + 9 + length, 8);
-        if (sum != Checksum(payload)) break;
+        if (sum != checksum(payload)) break;
         rest.remove_prefix(17 + length);
         if (auto applied = ApplyRecord(record, type, payload, withSteps, first); !applied)
             return std::unexpected(applied.error());
@@ -319,8 +349,8 @@ bool ReadAt(int fd, uint64_t offset, size_t size, std::string& out) {
 // as written; the run that reads the steps checks them.
 Result<RunRecord> ParseJournalWithoutSteps(const std::string& path, int fd, uint64_t size) {
     std::string bytes;
-    if (!ReadAt(fd, 0, kMagic.size(), bytes) || bytes != kMagic)
-        return Fail(EINVAL, "not a journal of norvanta: " + path);
+    const ChecksumFunction checksum = ReadAt(fd, 0, kMagic.size(), bytes) ? ChecksumOf(bytes) : nullptr;
+    if (!checksum) return Fail(EINVAL, "not a journal of norvanta: " + path);
     RunRecord record;
     record.Path = path;
     bool first = true;
@@ -338,7 +368,7 @@ Result<RunRecord> ParseJournalWithoutSteps(const std::string& path, int fd, uint
             uint64_t sum = 0;
             std::memcpy(&sum, payload.data() + length, 8);
             payload.resize(length);
-            if (sum != Checksum(payload)) break;
+            if (sum != checksum(payload)) break;
         }
         offset += 17 + length;
         if (auto applied = ApplyRecord(record, type, payload, false, first); !applied)
@@ -527,7 +557,9 @@ Result<void> RunJournal::End(RunEnd end, const std::vector<uint64_t>& notDone,
         Put<uint32_t>(payload, row);
         PutText32(payload, where);
     }
-    if (auto written = Append('E', payload, true); !written) return written;
+    // Not flushed: the moves before it are not either, and an end lost with them leaves a run
+    // that reads as cut short, whose recovery finds each step done or not by the files.
+    if (auto written = Append('E', payload, false); !written) return written;
     if (m_markError != 0)
         return Fail(m_markError,
                     "cannot write the progress of the journal " + m_path + ": " + std::strerror(m_markError));

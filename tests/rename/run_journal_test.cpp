@@ -83,6 +83,58 @@ TEST_F(RunJournalTest, APlanComesBackAsWrittenWithItsMarksAndEnd) {
     ExpectSameWithoutSteps(*record);
 }
 
+// Journals written before the checksum went word-wise still read, plan and all.
+TEST_F(RunJournalTest, AJournalOfTheEarlierFormatReads) {
+    const auto put = [](std::string& out, auto value) {
+        out.append(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    const auto record = [&](char type, const std::string& payload) {
+        uint64_t sum = 1469598103934665603ull;
+        for (unsigned char c : payload)
+            sum = (sum ^ c) * 1099511628211ull;
+        std::string out(1, type);
+        put(out, uint64_t{payload.size()});
+        return out + payload + std::string(reinterpret_cast<const char*>(&sum), 8);
+    };
+    const std::string folder = Folder() + "/";
+    std::string header(1, 'R');
+    put(header, int64_t{1700000000});
+    put(header, uint64_t{0});
+    put(header, uint64_t{1});
+    put(header, uint32_t(folder.size()));
+    header += folder;
+    std::string plan;
+    put(plan, uint64_t{1});
+    put(plan, uint32_t(folder.size()));
+    plan += folder;
+    put(plan, uint64_t{1});
+    put(plan, uint32_t{0}); // folder
+    put(plan, uint32_t{0}); // row
+    put(plan, uint32_t{0}); // group
+    put(plan, uint8_t{0});
+    put(plan, uint64_t{5});
+    put(plan, uint64_t{77});
+    put(plan, uint16_t{1});
+    plan += "a";
+    put(plan, uint16_t{1});
+    plan += "b";
+    std::string end(1, 'd');
+    put(end, uint64_t{0});
+    put(end, uint64_t{0});
+    const std::string path = m_dir.WriteFile("journals/000009.run", "NORVANTA-RUN 2\n" + record('H', header) +
+                                                                        record('P', plan) + record('E', end));
+    ASSERT_EQ(path, m_journals + "000009.run");
+    chmod(path.c_str(), 0600);
+
+    Result<RunRecord> read = ReadRunJournal(path);
+    ASSERT_TRUE(read) << read.error().Message;
+    EXPECT_EQ(read->Id, 9u);
+    EXPECT_EQ(read->Header.Folder, folder);
+    EXPECT_EQ(read->Steps, (std::vector<MoveStep>{{P("a"), P("b"), 5, 77, 0, 0, false}}));
+    EXPECT_TRUE(read->Complete);
+    ExpectSameWithoutSteps(*read);
+}
+
 TEST_F(RunJournalTest, ATornTailIsNotWrittenAndForeignOrLeakyFilesAreRefused) {
     RunJournal journal = NewJournal();
     ASSERT_TRUE(journal.WritePlan({{P("a"), P("b"), 1, 2, 0, 0, false}}));
