@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -60,18 +61,40 @@ struct SortedName {
 };
 
 // Sorted through small keys that point into the names: moving the names themselves costs more
-// than comparing them.
+// than comparing them. Names of one folder often share a long start ("IMG_2024…"): past what
+// all share, eight bytes of each name make a number that orders most pairs without a look at
+// the names.
 void SortByName(std::vector<SortedName>& items) {
+    if (items.size() < 2) return;
     struct Key {
+        uint64_t Lead; // the eight folded bytes after the shared start, first byte highest
         std::string_view Folded;
         std::string_view Name;
         size_t Index;
     };
+    size_t shared = items[0].Key().size();
+    for (const SortedName& item : items) {
+        const std::string_view folded = item.Key();
+        const std::string_view first = items[0].Key();
+        size_t same = 0;
+        const size_t most = std::min({shared, folded.size(), first.size()});
+        while (same < most && folded[same] == first[same])
+            ++same;
+        shared = same;
+    }
     std::vector<Key> keys;
     keys.reserve(items.size());
-    for (size_t i = 0; i < items.size(); ++i)
-        keys.push_back(Key{items[i].Key(), items[i].Name, i});
+    for (size_t i = 0; i < items.size(); ++i) {
+        const std::string_view folded = items[i].Key();
+        uint64_t lead = 0;
+        for (size_t k = 0; k < 8; ++k) {
+            const size_t at = shared + k;
+            lead = (lead << 8) | (at < folded.size() ? static_cast<unsigned char>(folded[at]) : 0u);
+        }
+        keys.push_back(Key{lead, folded, items[i].Name, i});
+    }
     std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.Lead != b.Lead) return a.Lead < b.Lead;
         const int order = a.Folded.compare(b.Folded);
         return order != 0 ? order < 0 : a.Name < b.Name;
     });

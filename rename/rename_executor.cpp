@@ -8,7 +8,9 @@
 #include "rename/rename_plan.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
+#include <optional>
 
 namespace norvanta {
 
@@ -140,6 +142,15 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
         }
     }
     run.Statuses.reserve(n);
+    // Most rows share a handful of statuses: each is put together once.
+    std::array<std::optional<std::string>, 5> plainStatus;
+    const auto statusOf = [&](const RowOutcome& outcome) {
+        const auto kind = static_cast<size_t>(outcome.Result);
+        if (outcome.Reason != RowReason::None || kind >= plainStatus.size())
+            return RowStatusText(outcome, text, plan.InvalidRegex);
+        if (!plainStatus[kind]) plainStatus[kind] = RowStatusText(outcome, text, plan.InvalidRegex);
+        return *plainStatus[kind];
+    };
     for (size_t i = 0; i < n; ++i) {
         const RowOutcome& outcome = plan.Rows[i];
         run.RenamedList.push_back(RenamedPair{rows[i].Path, plan.FinalPath(rows, i)});
@@ -159,7 +170,7 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
             ++run.Missing;
             break;
         }
-        run.Statuses.push_back(RowStatusText(outcome, text, plan.InvalidRegex));
+        run.Statuses.push_back(statusOf(outcome));
     }
     run.Outcomes = std::move(plan.Rows);
     run.Summary = run.RenamedNothing

@@ -88,6 +88,38 @@ TEST(FolderScanOrder, NamesSortLetterCaseAsideThenByBytes) {
     EXPECT_EQ(GetDirList(dir.Path()), (std::vector<std::string>{dir / "a", dir / "B", dir / "c"}));
 }
 
+// Names sharing a long start, ending inside or past the eight bytes the sort looks at first, and
+// differing only in case beyond them: the same order as a plain comparison of whole names.
+TEST(FolderScanOrder, ALongSharedStartSortsAsWholeNames) {
+    test::TempDir dir;
+    const std::vector<std::string> names = {"IMG_2024_0001.jpg",
+                                            "IMG_2024_0001.JPG",
+                                            "IMG_2024_",
+                                            "IMG_2024_0001",
+                                            "img_2024_00010123456789a",
+                                            "IMG_2024_00010123456789B",
+                                            "IMG_2024_0001012345678",
+                                            "IMG_2024_0001012345678\x80",
+                                            "img_2024_2",
+                                            "IMG_2024_10",
+                                            "IMG_2024_00010123456789A"};
+    for (const std::string& name : names)
+        dir.WriteFile(name);
+    const auto folded = [](std::string name) {
+        for (char& c : name)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return name;
+    };
+    std::vector<std::string> expected = names;
+    std::sort(expected.begin(), expected.end(), [&](const std::string& a, const std::string& b) {
+        return std::pair(folded(a), a) < std::pair(folded(b), b);
+    });
+    std::vector<std::string> listed;
+    for (const std::string& path : GetFileList(dir.Path(), false))
+        listed.push_back(std::string(FileNameOf(path)));
+    EXPECT_EQ(listed, expected);
+}
+
 TEST_F(FolderScanTest, DirListHoldsDirectSubfoldersOnly) {
     std::vector<std::string> dirs = GetDirList(root);
     std::sort(dirs.begin(), dirs.end());
