@@ -4,8 +4,12 @@
 
 #include <exception>
 #include <iostream>
+#include <malloc.h>
 
 int main(int argc, char** argv) {
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    mallopt(M_TOP_PAD, 16 << 20);
     norvanta::SetDiagnosticSink([](const std::string& line) { std::cerr << line << '\n'; });
     try {
         norvanta::CliState state;

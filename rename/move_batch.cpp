@@ -53,17 +53,27 @@ void MoveBatch::AddSource(size_t row, const std::string& path, bool mayMove) {
 }
 
 uint32_t MoveBatch::FindClaim(const std::string& path) const {
-    return m_claims.Find(HashText(path), [&](uint32_t id) { return m_moves[id].To == path; });
+    return FindClaim(path, HashText(path));
+}
+
+uint32_t MoveBatch::FindClaim(std::string_view path, uint64_t hash) const {
+    return m_claims.Find(hash, [&](uint32_t id) { return m_moves[id].To == path; });
+}
+
+MoveBatch::RowHashes MoveBatch::HashesOf(std::string_view source, std::string_view target) {
+    return RowHashes{HashText(source), HashText(target), HashText(source.substr(Folder(source).size())),
+                     HashText(target.substr(Folder(target).size()))};
 }
 
 void MoveBatch::ReadAhead(std::vector<std::string> folders) {
     if (m_view) m_view->ReadAhead(std::move(folders));
 }
 
-void MoveBatch::Prefetch(size_t row, std::string_view target) const {
-    m_claims.Prefetch(HashText(target));
-    m_claims.Prefetch(HashText(*m_paths[row]));
-    if (m_view) m_view->Prefetch(*m_paths[row], target);
+void MoveBatch::Prefetch(size_t row, const RowHashes& hashes) const {
+    m_claims.Prefetch(hashes.Target);
+    m_claims.Prefetch(hashes.Source);
+    if (m_view)
+        m_view->Prefetch(Folder(*m_paths[row]), PlanView::NameHashes{hashes.SourceName, hashes.TargetName});
 }
 
 void MoveBatch::EnsureSourceIndex() {
@@ -100,7 +110,11 @@ void MoveBatch::EnsureInodeIndex() {
 }
 
 bool MoveBatch::SourceReplaced(size_t row) const {
-    uint32_t claim = FindClaim(*m_paths[row]);
+    return SourceReplaced(row, RowHashes{HashText(*m_paths[row])});
+}
+
+bool MoveBatch::SourceReplaced(size_t row, const RowHashes& hashes) const {
+    uint32_t claim = FindClaim(*m_paths[row], hashes.Source);
     return claim != HashSlots::kNone && m_moves[claim].Status == State::Moved;
 }
 
@@ -110,9 +124,9 @@ PathStat MoveBatch::StatSource(size_t row) {
     return stat;
 }
 
-MoveBatch::Attempt MoveBatch::TryMove(size_t row, std::string& to, int& error) {
+MoveBatch::Attempt MoveBatch::TryMove(size_t row, std::string& to, int& error, const RowHashes& hashes) {
     const std::string& from = *m_paths[row];
-    if (int failure = RenameRow(row, from, to); failure != 0) {
+    if (int failure = RenameRow(row, from, to, &hashes); failure != 0) {
         error = failure;
         // The source and the target share their folder: when that is gone (or is no folder any
         // more), so is the source.
@@ -125,7 +139,7 @@ MoveBatch::Attempt MoveBatch::TryMove(size_t row, std::string& to, int& error) {
     m_decided[row] = true;
     m_moves.push_back(Move{row, kNoRow, &from, std::move(to), false, isDir, State::Pending});
     m_nextWaiter.push_back(kNone);
-    m_claims.Insert(HashText(m_moves[m].To), static_cast<uint32_t>(m));
+    m_claims.Insert(hashes.Target, static_cast<uint32_t>(m));
     Settle(m_moves[m], true);
     ReleaseWaiters(row);
     return Attempt::Moved;
@@ -204,10 +218,13 @@ void MoveBatch::Report(bool last) {
 
 // A folder that moves takes the open handles of folders inside it along: drop them. Returns the
 // errno of a failure, 0 on success. Over a view nothing moves on disk; a plan records the step.
-int MoveBatch::RenameRow(size_t row, const std::string& from, const std::string& to) {
+int MoveBatch::RenameRow(size_t row, const std::string& from, const std::string& to,
+                         const RowHashes* hashes) {
     if (m_view) {
         PathStat moved;
-        m_lastError = m_view->Rename(from, to, &moved);
+        const PlanView::NameHashes names =
+            hashes ? PlanView::NameHashes{hashes->SourceName, hashes->TargetName} : PlanView::NameHashes{};
+        m_lastError = m_view->Rename(from, to, &moved, hashes ? &names : nullptr);
         if (m_lastError != 0) return m_lastError;
         m_lastIsDir = moved.IsDir ? 1 : 0;
         if (m_plan)

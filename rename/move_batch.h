@@ -113,13 +113,27 @@ public:
     // missing (or was the one taken).
     bool SourceReplaced(size_t row) const;
     bool IsClaimed(const std::string& target) const { return FindClaim(target) != HashSlots::kNone; }
-    // Brings what deciding `row` (wanting `target`) will look up into the cache, a few rows ahead:
-    // on big lists the look-ups are random reads of memory.
-    void Prefetch(size_t row, std::string_view target) const;
+
+    // What the quick way below looks up for a row, hashed ahead of time (while the folders are
+    // still being read): the two paths, and the two names within their folder.
+    struct RowHashes {
+        uint64_t Source = 0;
+        uint64_t Target = 0;
+        uint64_t SourceName = 0;
+        uint64_t TargetName = 0;
+    };
+    static RowHashes HashesOf(std::string_view source, std::string_view target);
+    bool SourceReplaced(size_t row, const RowHashes& hashes) const;
+    bool IsClaimed(std::string_view target, const RowHashes& hashes) const {
+        return FindClaim(target, hashes.Target) != HashSlots::kNone;
+    }
+    // Brings what deciding `row` will look up into the cache, a few rows ahead: on big lists the
+    // look-ups are random reads of memory.
+    void Prefetch(size_t row, const RowHashes& hashes) const;
     // The quick way for a row whose target nobody claimed: the move is tried at once and
     // succeeds when the target is free. On anything but Moved the row is still undecided.
     enum class Attempt { Moved, SourceMissing, TargetTaken, Failed };
-    Attempt TryMove(size_t row, std::string& to, int& error);
+    Attempt TryMove(size_t row, std::string& to, int& error, const RowHashes& hashes);
     TargetCheck CheckTarget(size_t row, const std::string& target);
     // A row that keeps its name; rows that waited for it fail.
     void Stay(size_t row);
@@ -160,11 +174,13 @@ private:
 
     bool MovesAway(size_t row, size_t other) const;
     uint32_t FindClaim(const std::string& path) const;
+    uint32_t FindClaim(std::string_view path, uint64_t hash) const;
     void EnsureSourceIndex();
     void EnsureInodeIndex();
     void Settle(Move& move, bool moved, const std::string* finalPath = nullptr, int error = 0);
     void Report(bool last);
-    int RenameRow(size_t row, const std::string& from, const std::string& to);
+    int RenameRow(size_t row, const std::string& from, const std::string& to,
+                  const RowHashes* hashes = nullptr);
     bool Rename(size_t row, const std::string& from, const std::string& to) {
         return RenameRow(row, from, to) == 0;
     }

@@ -74,8 +74,9 @@ struct PlanView::Listing {
     std::string_view NameOf(const Entry& entry) const {
         return std::string_view(Names).substr(entry.Offset, entry.Length);
     }
-    Entry* Find(std::string_view name) {
-        uint32_t id = Index.Find(HashName(name), [&](uint32_t i) { return NameOf(Entries[i]) == name; });
+    Entry* Find(std::string_view name) { return Find(name, HashName(name)); }
+    Entry* Find(std::string_view name, uint64_t hash) {
+        uint32_t id = Index.Find(hash, [&](uint32_t i) { return NameOf(Entries[i]) == name; });
         return id == HashSlots::kNone ? nullptr : &Entries[id];
     }
     void BuildIndex(size_t room) {
@@ -100,12 +101,15 @@ struct PlanView::Listing {
     }
     // An entry that a rename of the dry run brought here.
     void Add(std::string_view name, const PathStat& stat, bool exact) {
+        Add(name, stat, exact, HashName(name));
+    }
+    void Add(std::string_view name, const PathStat& stat, bool exact, uint64_t hash) {
         if (Entries.size() >= IndexRoom) BuildIndex(IndexRoom * 2 + 16);
         const auto id = static_cast<uint32_t>(Entries.size());
         Entries.push_back(Entry{static_cast<uint32_t>(Names.size()), static_cast<uint32_t>(name.size()),
                                 stat.Dev, stat.Ino, stat.IsDir, false, exact});
         Names += name;
-        Index.Insert(HashName(name), id);
+        Index.Insert(hash, id);
     }
 };
 
@@ -274,17 +278,20 @@ bool PlanView::FolderWritable(std::string_view folder) {
     return it->second;
 }
 
-int PlanView::Rename(const std::string& from, const std::string& to, PathStat* moved) {
+int PlanView::Rename(const std::string& from, const std::string& to, PathStat* moved,
+                     const NameHashes* hashes) {
     // A folder moved away takes everything under it along: nothing is found there any more.
     if (!m_vacatedFolders.empty() && (InVacatedFolder(from) || InVacatedFolder(to))) return ENOENT;
     const std::string_view folder = MoveBatch::Folder(from);
     Listing* listing = ListingOf(folder);
     if (!listing->Usable || MoveBatch::Folder(to) != folder) return RenameByName(from, to, moved);
     // The common case: one folder, read whole; one look-up of each name.
-    Listing::Entry* source = listing->Find(std::string_view(from).substr(folder.size()));
-    if (!source || source->Vacated) return ENOENT;
+    const std::string_view sourceName = std::string_view(from).substr(folder.size());
     const std::string_view targetName = std::string_view(to).substr(folder.size());
-    Listing::Entry* target = listing->Find(targetName);
+    const NameHashes hash = hashes ? *hashes : NameHashes{HashName(sourceName), HashName(targetName)};
+    Listing::Entry* source = listing->Find(sourceName, hash.From);
+    if (!source || source->Vacated) return ENOENT;
+    Listing::Entry* target = listing->Find(targetName, hash.To);
     if (target && !target->Vacated) return EEXIST;
     if (!FolderWritable(folder)) return MoveBatch::kFolderNotWritable;
     PathStat stat{true, source->IsDir, source->Dev, source->Ino, 0};
@@ -299,18 +306,16 @@ int PlanView::Rename(const std::string& from, const std::string& to, PathStat* m
         *target =
             Listing::Entry{target->Offset, target->Length, stat.Dev, stat.Ino, stat.IsDir, false, exact};
     else
-        listing->Add(targetName, stat, exact);
+        listing->Add(targetName, stat, exact, hash.To);
     if (stat.IsDir) m_vacatedFolders.insert(from);
     if (moved) *moved = stat;
     return 0;
 }
 
-void PlanView::Prefetch(std::string_view from, std::string_view to) const {
-    const std::string_view folder = MoveBatch::Folder(from);
+void PlanView::Prefetch(std::string_view folder, const NameHashes& hashes) const {
     if (!m_lastListing || !m_lastListing->Usable || folder != m_lastFolder) return;
-    m_lastListing->Index.Prefetch(HashName(from.substr(folder.size())));
-    if (to.size() > folder.size() && to.starts_with(folder))
-        m_lastListing->Index.Prefetch(HashName(to.substr(folder.size())));
+    m_lastListing->Index.Prefetch(hashes.From);
+    m_lastListing->Index.Prefetch(hashes.To);
 }
 
 // Where names are looked up one by one.

@@ -3,6 +3,7 @@
 #include "platform/file_system.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,12 +43,18 @@ public:
     // source is gone, EEXIST when the target is there, then the permission): 0, or the errno it
     // would fail with (MoveBatch::kFolderNotWritable where the access check says no). `moved`
     // is told what moved.
-    int Rename(const std::string& from, const std::string& to, PathStat* moved = nullptr);
+    // `hashes`: HashName of the two names (what follows the folder), when the caller has them.
+    struct NameHashes {
+        uint64_t From;
+        uint64_t To;
+    };
+    int Rename(const std::string& from, const std::string& to, PathStat* moved = nullptr,
+               const NameHashes* hashes = nullptr);
     // Starts reading these folders on a thread of their own while the caller works on; the
     // first question to the view waits for it. Folders read here are not read again.
     void ReadAhead(std::vector<std::string> folders);
-    // Brings the look-ups of a Rename within one folder into the cache (see MoveBatch::Prefetch).
-    void Prefetch(std::string_view from, std::string_view to) const;
+    // Brings the look-ups of a Rename within `folder` into the cache (see MoveBatch::Prefetch).
+    void Prefetch(std::string_view folder, const NameHashes& hashes) const;
 
 private:
     struct Listing;

@@ -116,6 +116,7 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
     // First every row's wanted name, so that a row can tell whether the file holding its target
     // is one that moves away in this run.
     std::vector<std::string> targets(n);
+    std::vector<MoveBatch::RowHashes> hashes(n);
     for (size_t i = 0; i < n; ++i) {
         if (cancelled(i)) return plan;
         const RenameRow& row = rows[i];
@@ -125,6 +126,7 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
         targets[i].reserve(folder.size() + plan.Names[i].size());
         targets[i].append(folder).append(plan.Names[i]);
         batch.AddSource(i, row.Path, mayMove && targets[i] != row.Path);
+        hashes[i] = MoveBatch::HashesOf(row.Path, targets[i]);
     }
 
     // Then each row's final target, in row order: a target claimed by an earlier row or held by
@@ -139,20 +141,20 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
     constexpr size_t kAhead = 16;
     for (size_t i = 0; i < n; ++i) {
         if (cancelled(i)) return plan;
-        if (i + kAhead < n) batch.Prefetch(i + kAhead, targets[i + kAhead]);
+        if (i + kAhead < n) batch.Prefetch(i + kAhead, hashes[i + kAhead]);
         const RenameRow& row = rows[i];
         std::string& target = targets[i];
         const size_t folderLength = MoveBatch::Folder(row.Path).size();
         std::string_view name = plan.Names[i];
         const bool wantsMove = row.Checked && !blocked(row) && target != row.Path && UsableName(name);
-        if (wantsMove && !batch.IsClaimed(target)) {
+        if (wantsMove && !batch.IsClaimed(target, hashes[i])) {
             // Most targets are free: try the move at once, and look closer only if it fails.
-            if (batch.SourceReplaced(i)) {
+            if (batch.SourceReplaced(i, hashes[i])) {
                 stay(i, RowResult::NoExist, RowReason::SourceMissing);
                 continue;
             }
             int error = 0;
-            MoveBatch::Attempt attempt = batch.TryMove(i, target, error);
+            MoveBatch::Attempt attempt = batch.TryMove(i, target, error, hashes[i]);
             if (attempt == MoveBatch::Attempt::Moved) continue;
             if (attempt == MoveBatch::Attempt::SourceMissing) {
                 stay(i, RowResult::NoExist, RowReason::SourceMissing);
@@ -218,6 +220,7 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
     }
 
     std::vector<std::string>().swap(targets); // moved into the batch
+    std::vector<MoveBatch::RowHashes>().swap(hashes);
     std::vector<MoveBatch::Outcome> outcomes = batch.Finish();
     for (MoveBatch::Outcome& outcome : outcomes) {
         RowOutcome& row = plan.Rows[outcome.Row];
