@@ -194,6 +194,8 @@ void FileListModel::ClearStatuses() {
 }
 
 const std::string* FileListModel::CustomName(std::string_view path) const {
+    // Asked for every row of every run: an empty map must not cost a hash of each path.
+    if (m_customNames.empty()) return nullptr;
     auto found = m_customNames.find(path);
     return found == m_customNames.end() ? nullptr : &found->second;
 }

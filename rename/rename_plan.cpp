@@ -4,12 +4,17 @@
 #include "rename/name_limit.h"
 
 #include <cstring>
+#include <exception>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace norvanta {
 
 namespace {
+
+// From this many rows on, the names are computed on two threads.
+constexpr size_t kNamesOnTwoThreads = 20000;
 
 std::string Text(const TextLookup& text, const TextKey& key) {
     return text ? text(key.Key, key.Default) : std::string(key.Default);
@@ -114,19 +119,55 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
     }
 
     // First every row's wanted name, so that a row can tell whether the file holding its target
-    // is one that moves away in this run.
+    // is one that moves away in this run. The names of a big list are computed on two threads.
     std::vector<std::string> targets(n);
     std::vector<MoveBatch::RowHashes> hashes(n);
+    std::atomic<bool> stopNaming{false};
+    const auto nameRows = [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            if ((i & 4095) == 0 && (stopNaming.load(std::memory_order_relaxed) ||
+                                    (cancel && cancel->load(std::memory_order_relaxed)))) {
+                stopNaming = true;
+                return;
+            }
+            const RenameRow& row = rows[i];
+            plan.Names[i] = CutLongName(row.CustomName ? *row.CustomName : newName(i, row.Path, row.Checked));
+            const std::string_view folder = MoveBatch::Folder(row.Path);
+            targets[i].reserve(folder.size() + plan.Names[i].size());
+            targets[i].append(folder).append(plan.Names[i]);
+            hashes[i] = MoveBatch::HashesOf(row.Path, targets[i]);
+        }
+    };
+    if (n >= kNamesOnTwoThreads) {
+        std::exception_ptr failure;
+        std::thread helper([&] {
+            try {
+                nameRows(n / 2, n);
+            } catch (...) {
+                failure = std::current_exception();
+                stopNaming = true;
+            }
+        });
+        try {
+            nameRows(0, n / 2);
+        } catch (...) {
+            stopNaming = true;
+            helper.join();
+            throw;
+        }
+        helper.join();
+        if (failure) std::rethrow_exception(failure);
+    } else {
+        nameRows(0, n);
+    }
+    if (stopNaming) {
+        plan.Cancelled = true;
+        return plan;
+    }
     for (size_t i = 0; i < n; ++i) {
-        if (cancelled(i)) return plan;
         const RenameRow& row = rows[i];
-        plan.Names[i] = CutLongName(row.CustomName ? *row.CustomName : newName(i, row.Path, row.Checked));
         const bool mayMove = row.Checked && !blocked(row) && UsableName(plan.Names[i]);
-        const std::string_view folder = MoveBatch::Folder(row.Path);
-        targets[i].reserve(folder.size() + plan.Names[i].size());
-        targets[i].append(folder).append(plan.Names[i]);
         batch.AddSource(i, row.Path, mayMove && targets[i] != row.Path);
-        hashes[i] = MoveBatch::HashesOf(row.Path, targets[i]);
     }
 
     // Then each row's final target, in row order: a target claimed by an earlier row or held by
