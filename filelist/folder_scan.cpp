@@ -60,12 +60,11 @@ struct SortedName {
     }
 };
 
-// Sorted through small keys that point into the names: moving the names themselves costs more
-// than comparing them. Names of one folder often share a long start ("IMG_2024…"): past what
-// all share, eight bytes of each name make a number that orders most pairs without a look at
-// the names.
-void SortByName(std::vector<SortedName>& items) {
-    if (items.size() < 2) return;
+// The order of the names, found through small keys that point into them: moving the names
+// themselves costs more than comparing them. Names of one folder often share a long start ("IMG_2024…"): past
+// what all share, eight bytes of each name make a number that orders most pairs without a look at the names.
+std::vector<size_t> NameOrder(const std::vector<SortedName>& items) {
+    if (items.size() < 2) return std::vector<size_t>(items.size(), 0);
     struct Key {
         uint64_t Lead; // the eight folded bytes after the shared start, first byte highest
         std::string_view Folded;
@@ -98,11 +97,11 @@ void SortByName(std::vector<SortedName>& items) {
         const int order = a.Folded.compare(b.Folded);
         return order != 0 ? order < 0 : a.Name < b.Name;
     });
-    std::vector<SortedName> sorted;
-    sorted.reserve(items.size());
+    std::vector<size_t> order;
+    order.reserve(items.size());
     for (const Key& key : keys)
-        sorted.push_back(std::move(items[key.Index]));
-    items = std::move(sorted);
+        order.push_back(key.Index);
+    return order;
 }
 
 // `base` ends with "/". Opening with O_NOFOLLOW keeps a folder swapped for a link during the scan
@@ -124,8 +123,8 @@ void ScanFiles(std::string& base, int openFlags, bool recurse, std::vector<std::
         items.push_back({entry->d_name, FoldedName(entry->d_name), folder});
     }
     closedir(dir);
-    SortByName(items);
-    for (const SortedName& item : items) {
+    for (const size_t index : NameOrder(items)) {
+        const SortedName& item = items[index];
         size_t keep = base.size();
         base += item.Name;
         if (item.Folder) {
@@ -215,9 +214,8 @@ std::vector<std::string> GetDirList(std::string_view folder) {
             names.push_back({entry->d_name, FoldedName(entry->d_name), true});
     }
     closedir(dir);
-    SortByName(names);
-    for (const SortedName& name : names)
-        out.push_back(base + name.Name);
+    for (const size_t index : NameOrder(names))
+        out.push_back(base + names[index].Name);
     return out;
 }
 
