@@ -76,6 +76,10 @@ void MoveBatch::Prefetch(size_t row, const RowHashes& hashes) const {
         m_view->Prefetch(Folder(*m_paths[row]), PlanView::NameHashes{hashes.SourceName, hashes.TargetName});
 }
 
+void MoveBatch::PrefetchEntry(size_t row, const RowHashes& hashes, int stage) const {
+    if (m_view) m_view->PrefetchEntry(Folder(*m_paths[row]), hashes.SourceName, stage);
+}
+
 void MoveBatch::EnsureSourceIndex() {
     if (m_sourceIndexBuilt) return;
     m_sourceIndexBuilt = true;

@@ -33,6 +33,15 @@ public:
     void Prefetch(uint64_t hash) const {
         if (!m_slots.empty()) __builtin_prefetch(&m_slots[hash & m_mask]);
     }
+    // The first id stored under the hash's tag, without asking whether it is the one: a guess
+    // good enough to fetch what a Find will compare.
+    uint32_t Guess(uint64_t hash) const {
+        if (m_slots.empty()) return kNone;
+        for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            const Slot& slot = m_slots[i];
+            if (slot.Id == kNone || slot.Hash == static_cast<uint32_t>(hash >> 32)) return slot.Id;
+        }
+    }
     template <typename Match> uint32_t Find(uint64_t hash, Match match) const {
         if (m_slots.empty()) return kNone;
         for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
@@ -130,6 +139,9 @@ public:
     // Brings what deciding `row` will look up into the cache, a few rows ahead: on big lists the
     // look-ups are random reads of memory.
     void Prefetch(size_t row, const RowHashes& hashes) const;
+    // Then, closer to the row, what those look-ups will compare: the row's entry in its folder's
+    // listing (`stage` 1), then its name (`stage` 2).
+    void PrefetchEntry(size_t row, const RowHashes& hashes, int stage) const;
     // The quick way for a row whose target nobody claimed: the move is tried at once and
     // succeeds when the target is free. On anything but Moved the row is still undecided.
     enum class Attempt { Moved, SourceMissing, TargetTaken, Failed };

@@ -318,6 +318,17 @@ void PlanView::Prefetch(std::string_view folder, const NameHashes& hashes) const
     m_lastListing->Index.Prefetch(hashes.To);
 }
 
+void PlanView::PrefetchEntry(std::string_view folder, uint64_t nameHash, int stage) const {
+    if (!m_lastListing || !m_lastListing->Usable || folder != m_lastFolder) return;
+    const Listing& listing = *m_lastListing;
+    const uint32_t id = listing.Index.Guess(nameHash);
+    if (id == HashSlots::kNone) return;
+    if (stage == 1)
+        __builtin_prefetch(&listing.Entries[id]);
+    else
+        __builtin_prefetch(listing.Names.data() + listing.Entries[id].Offset);
+}
+
 // Where names are looked up one by one.
 int PlanView::RenameByName(const std::string& from, const std::string& to, PathStat* moved) {
     PathStat source = Stat(from);

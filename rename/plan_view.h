@@ -55,6 +55,8 @@ public:
     void ReadAhead(std::vector<std::string> folders);
     // Brings the look-ups of a Rename within `folder` into the cache (see MoveBatch::Prefetch).
     void Prefetch(std::string_view folder, const NameHashes& hashes) const;
+    // The entry (stage 1) or name (stage 2) a look-up of the name will compare.
+    void PrefetchEntry(std::string_view folder, uint64_t nameHash, int stage) const;
 
 private:
     struct Listing;

@@ -183,6 +183,8 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
     for (size_t i = 0; i < n; ++i) {
         if (cancelled(i)) return plan;
         if (i + kAhead < n) batch.Prefetch(i + kAhead, hashes[i + kAhead]);
+        if (i + kAhead / 2 < n) batch.PrefetchEntry(i + kAhead / 2, hashes[i + kAhead / 2], 1);
+        if (i + kAhead / 4 < n) batch.PrefetchEntry(i + kAhead / 4, hashes[i + kAhead / 4], 2);
         const RenameRow& row = rows[i];
         std::string& target = targets[i];
         const size_t folderLength = MoveBatch::Folder(row.Path).size();
