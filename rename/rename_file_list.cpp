@@ -105,6 +105,9 @@ Result<ReplayReport> JournalledUndo(FileListModel& list, uint64_t id, RenameHost
         // Each row follows its file back.
         list.FollowMovedFiles(list.RenamedList());
         listHost.SetUndoEnabled(false);
+    } else {
+        // An older run: rows that show its files follow them back.
+        list.FollowMovedFiles(report->Pairs);
     }
     listHost.ShowStatusText(UndoMessage(report->Failed, text));
     if (report->JournalError) listHost.ShowError(report->JournalError->Message);

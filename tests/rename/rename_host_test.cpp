@@ -225,6 +225,27 @@ TEST_F(JournalledListTest, AfterUndoingAShiftEveryRowShowsItsOwnFile) {
     EXPECT_EQ(m_list.Status(0), "√ 成功");
 }
 
+// Turning back an older run (as the history window does) moves the rows that show its files.
+TEST_F(JournalledListTest, RowsFollowTheFilesOfAnOlderRunTurnedBack) {
+    MakeFiles({"a", "c"});
+    Fill({"a", "c"});
+    Result<RenameRunResult> first = Rename({{"a", "b"}});
+    ASSERT_TRUE(first) << first.error().Message;
+    Result<RenameRunResult> second = Rename({{"c", "d"}});
+    ASSERT_TRUE(second) << second.error().Message;
+    ASSERT_EQ(m_list.RowCount(), 2u);
+    EXPECT_EQ(m_list.Path(0), P("b"));
+    EXPECT_EQ(m_list.Path(1), P("d"));
+
+    ASSERT_TRUE(JournalledUndo(m_list, first->JournalId, m_host, BuiltInText, m_place));
+    EXPECT_EQ(Listing(), (Files{{"a", "a"}, {"d", "c"}}));
+    ASSERT_EQ(m_list.RowCount(), 2u);
+    EXPECT_EQ(m_list.Path(0), P("a"));
+    EXPECT_EQ(m_list.Path(1), P("d"));
+    // The list's own run is still the one an undo turns back.
+    EXPECT_EQ(m_list.RenamedRunId(), second->JournalId);
+}
+
 TEST_F(JournalledListTest, AnUndoUnderALaterRunIsRefusedWithTheLaterRun) {
     MakeFiles({"a"});
     Fill({"a"});
