@@ -1,6 +1,7 @@
 #include "filelist/folder_scan.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -67,9 +68,7 @@ std::vector<size_t> NameOrder(const std::vector<SortedName>& items) {
     if (items.size() < 2) return std::vector<size_t>(items.size(), 0);
     struct Key {
         uint64_t Lead; // the eight folded bytes after the shared start, first byte highest
-        std::string_view Folded;
-        std::string_view Name;
-        size_t Index;
+        uint32_t Index;
     };
     size_t shared = items[0].Key().size();
     for (const SortedName& item : items) {
@@ -90,13 +89,35 @@ std::vector<size_t> NameOrder(const std::vector<SortedName>& items) {
             const size_t at = shared + k;
             lead = (lead << 8) | (at < folded.size() ? static_cast<unsigned char>(folded[at]) : 0u);
         }
-        keys.push_back(Key{lead, folded, items[i].Name, i});
+        keys.push_back(Key{lead, static_cast<uint32_t>(i)});
     }
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (a.Lead != b.Lead) return a.Lead < b.Lead;
-        const int order = a.Folded.compare(b.Folded);
-        return order != 0 ? order < 0 : a.Name < b.Name;
-    });
+    // By the numbers first, a byte at a time from the lowest (bytes that all share are skipped),
+    // then each run of equal numbers by whole names.
+    std::vector<Key> spare(keys.size());
+    for (int shift = 0; shift < 64; shift += 8) {
+        std::array<size_t, 257> counts{};
+        for (const Key& key : keys)
+            ++counts[((key.Lead >> shift) & 0xFF) + 1];
+        if (std::find(counts.begin() + 1, counts.end(), keys.size()) != counts.end()) continue;
+        for (size_t b = 1; b < counts.size(); ++b)
+            counts[b] += counts[b - 1];
+        for (const Key& key : keys)
+            spare[counts[(key.Lead >> shift) & 0xFF]++] = key;
+        keys.swap(spare);
+    }
+    const auto byName = [&items](const Key& a, const Key& b) {
+        const SortedName& x = items[a.Index];
+        const SortedName& y = items[b.Index];
+        const int order = x.Key().compare(y.Key());
+        return order != 0 ? order < 0 : x.Name < y.Name;
+    };
+    for (size_t begin = 0; begin < keys.size();) {
+        size_t end = begin + 1;
+        while (end < keys.size() && keys[end].Lead == keys[begin].Lead)
+            ++end;
+        if (end - begin > 1) std::sort(keys.begin() + begin, keys.begin() + end, byName);
+        begin = end;
+    }
     std::vector<size_t> order;
     order.reserve(items.size());
     for (const Key& key : keys)
@@ -116,6 +137,9 @@ void ScanFiles(std::string& base, int openFlags, bool recurse, std::vector<std::
         return;
     }
     std::vector<SortedName> items;
+    // A folder's size grows with its entries on most file systems: room for them up front.
+    if (struct stat st{}; fstat(fd, &st) == 0 && st.st_size > 0)
+        items.reserve(static_cast<size_t>(std::min<off_t>(st.st_size / 32, off_t{1} << 22)));
     while (const dirent* entry = readdir(dir)) {
         if (IsDotOrDotDot(entry->d_name)) continue;
         bool folder = EntryIsFolder(dirfd(dir), entry);
@@ -123,6 +147,7 @@ void ScanFiles(std::string& base, int openFlags, bool recurse, std::vector<std::
         items.push_back({entry->d_name, FoldedName(entry->d_name), folder});
     }
     closedir(dir);
+    if (out.empty()) out.reserve(items.size());
     for (const size_t index : NameOrder(items)) {
         const SortedName& item = items[index];
         size_t keep = base.size();

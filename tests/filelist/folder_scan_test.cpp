@@ -8,6 +8,8 @@
 #include <cctype>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <random>
+#include <set>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -111,6 +113,36 @@ TEST(FolderScanOrder, ALongSharedStartSortsAsWholeNames) {
         return name;
     };
     std::vector<std::string> expected = names;
+    std::sort(expected.begin(), expected.end(), [&](const std::string& a, const std::string& b) {
+        return std::pair(folded(a), a) < std::pair(folded(b), b);
+    });
+    std::vector<std::string> listed;
+    for (const std::string& path : GetFileList(dir.Path(), false))
+        listed.push_back(std::string(FileNameOf(path)));
+    EXPECT_EQ(listed, expected);
+}
+
+// Random names over a few letters of both cases, half with a long shared start: the order equals
+// a plain comparison of whole names (letter case aside, then bytes).
+TEST(FolderScanOrder, RandomNamesSortAsWholeNames) {
+    test::TempDir dir;
+    std::mt19937 random(7);
+    std::set<std::string> names;
+    while (names.size() < 300) {
+        std::string name = random() % 2 ? "IMG_2024_" : "";
+        const size_t length = 1 + random() % 14;
+        for (size_t i = 0; i < length; ++i)
+            name += "aAbB0._"[random() % 7];
+        if (name != "." && name != "..") names.insert(name);
+    }
+    for (const std::string& name : names)
+        dir.WriteFile(name);
+    const auto folded = [](std::string name) {
+        for (char& c : name)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return name;
+    };
+    std::vector<std::string> expected(names.begin(), names.end());
     std::sort(expected.begin(), expected.end(), [&](const std::string& a, const std::string& b) {
         return std::pair(folded(a), a) < std::pair(folded(b), b);
     });
