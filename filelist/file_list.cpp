@@ -386,7 +386,6 @@ void FileListModel::FollowMovedFiles(const std::vector<RenamedPair>& moves) {
         entry.Status = row.Status;
         entry.Flags = row.Checked ? (entry.Flags | kChecked) : (entry.Flags & ~kChecked);
     }
-    ++m_revision;
     UpdateListViewCount();
 }
 

@@ -121,7 +121,6 @@ public:
     // True when an earlier row moved another file to this row's path: the row's own file was
     // missing (or was the one taken).
     bool SourceReplaced(size_t row) const;
-    bool IsClaimed(const std::string& target) const { return FindClaim(target) != HashSlots::kNone; }
 
     // What the quick way below looks up for a row, hashed ahead of time (while the folders are
     // still being read): the two paths, and the two names within their folder.

@@ -312,15 +312,22 @@ int PlanView::Rename(const std::string& from, const std::string& to, PathStat* m
     return 0;
 }
 
+const PlanView::Listing* PlanView::CurrentListing(std::string_view folder) const {
+    if (!m_lastListing || !m_lastListing->Usable || folder != m_lastFolder) return nullptr;
+    return m_lastListing;
+}
+
 void PlanView::Prefetch(std::string_view folder, const NameHashes& hashes) const {
-    if (!m_lastListing || !m_lastListing->Usable || folder != m_lastFolder) return;
-    m_lastListing->Index.Prefetch(hashes.From);
-    m_lastListing->Index.Prefetch(hashes.To);
+    if (const Listing* listing = CurrentListing(folder)) {
+        listing->Index.Prefetch(hashes.From);
+        listing->Index.Prefetch(hashes.To);
+    }
 }
 
 void PlanView::PrefetchEntry(std::string_view folder, uint64_t nameHash, int stage) const {
-    if (!m_lastListing || !m_lastListing->Usable || folder != m_lastFolder) return;
-    const Listing& listing = *m_lastListing;
+    const Listing* current = CurrentListing(folder);
+    if (!current) return;
+    const Listing& listing = *current;
     const uint32_t id = listing.Index.Guess(nameHash);
     if (id == HashSlots::kNone) return;
     if (stage == 1)

@@ -61,6 +61,8 @@ public:
 private:
     struct Listing;
     Listing* ListingOf(std::string_view folder);
+    // The listing of the folder last looked in, if it is `folder` and usable; never reads one.
+    const Listing* CurrentListing(std::string_view folder) const;
     // Reads a folder ("" is the current one); `folders` answers lstat of its names.
     std::unique_ptr<Listing> ReadListing(const std::string& folder, FolderHandles& folders) const;
     void JoinReadAhead();

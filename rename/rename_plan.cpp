@@ -111,7 +111,8 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
         std::string_view last;
         for (const RenameRow& row : rows) {
             const std::string_view folder = MoveBatch::Folder(row.Path);
-            if (folder.data() && last.data() && folder == last) continue;
+            // Rows of one folder mostly come together.
+            if (!folders.empty() && folder == last) continue;
             last = folder;
             if (seen.insert(folder).second) folders.emplace_back(folder);
         }

@@ -307,73 +307,57 @@ Result<void> ApplyRecord(RunRecord& record, char type, std::string_view payload,
     return {};
 }
 
-Result<RunRecord> ParseJournal(const std::string& path, std::string_view bytes, bool withSteps) {
-    const ChecksumFunction checksum = ChecksumOf(bytes);
-    if (!checksum) return Fail(EINVAL, "not a journal of norvanta: " + path);
-    RunRecord record;
-    record.Path = path;
-    std::string_view rest = bytes.substr(kMagic.size());
-    bool first = true;
-    while (rest.size() >= 1 + 8 + 8) {
-        char type = rest[0];
-        uint64_t length = 0;
-        std::memcpy(&length, rest.data() + 1, 8);
-        if (length > rest.size() - 17) break; // torn at the end: never written completely
-        std::string_view payload = rest.substr(9, length);
-        uint64_t sum = 0;
-        std::memcpy(&sum, rest.data() + 9 + length, 8);
-        if (sum != checksum(payload)) break;
-        rest.remove_prefix(17 + length);
-        if (auto applied = ApplyRecord(record, type, payload, withSteps, first); !applied)
-            return std::unexpected(applied.error());
-    }
-    if (first) return Fail(EINVAL, "refused the journal " + path + ": damaged");
-    return record;
-}
-
-// Reads `size` bytes at `offset` into `out`; false when the file ends first or cannot be read.
-bool ReadAt(int fd, uint64_t offset, size_t size, std::string& out) {
+// Reads `size` bytes at `offset` into `out`: 0, kShortRead when the file ends first, or the errno.
+constexpr int kShortRead = -1;
+int ReadAt(int fd, uint64_t offset, size_t size, std::string& out) {
     out.resize(size);
     size_t done = 0;
     while (done < size) {
         const ssize_t n = pread(fd, out.data() + done, size - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0) return errno;
+        if (n == 0) return kShortRead;
         done += static_cast<size_t>(n);
     }
-    return true;
+    return 0;
 }
 
-// What a journal says about its run without its plan, which is the bulk of the file (megabytes
-// for a big run): the plan is stepped over, not read. A plan whose record is there whole counts
-// as written; the run that reads the steps checks them.
-Result<RunRecord> ParseJournalWithoutSteps(const std::string& path, int fd, uint64_t size) {
+// A journal read record by record. Without `withSteps` the plan, which is the bulk of the file
+// (megabytes for a big run), is stepped over, not read: a plan whose record is there whole counts
+// as written, and the run that reads the steps checks them.
+Result<RunRecord> ParseJournal(const std::string& path, int fd, bool withSteps) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return SystemError(errno, "read", path);
+    const auto size = static_cast<uint64_t>(st.st_size);
     std::string bytes;
-    const ChecksumFunction checksum = ReadAt(fd, 0, kMagic.size(), bytes) ? ChecksumOf(bytes) : nullptr;
+    int read = ReadAt(fd, 0, kMagic.size(), bytes);
+    if (read > 0) return SystemError(read, "read", path);
+    const ChecksumFunction checksum = read == 0 ? ChecksumOf(bytes) : nullptr;
     if (!checksum) return Fail(EINVAL, "not a journal of norvanta: " + path);
     RunRecord record;
     record.Path = path;
     bool first = true;
-    uint64_t offset = kMagic.size();
     std::string frame;
-    while (size - offset >= 1 + 8 + 8) {
-        if (!ReadAt(fd, offset, 9, frame)) break;
+    std::string payload;
+    for (uint64_t offset = kMagic.size(); size - offset >= 1 + 8 + 8;) {
+        if ((read = ReadAt(fd, offset, 9, frame)) != 0) break;
         const char type = frame[0];
         uint64_t length = 0;
         std::memcpy(&length, frame.data() + 1, 8);
         if (length > size - offset - 17) break; // torn at the end: never written completely
-        std::string payload;
-        if (type != 'P') {
-            if (!ReadAt(fd, offset + 9, length + 8, payload)) break;
+        payload.clear();
+        if (withSteps || type != 'P') {
+            if ((read = ReadAt(fd, offset + 9, length + 8, payload)) != 0) break;
             uint64_t sum = 0;
             std::memcpy(&sum, payload.data() + length, 8);
             payload.resize(length);
             if (sum != checksum(payload)) break;
         }
         offset += 17 + length;
-        if (auto applied = ApplyRecord(record, type, payload, false, first); !applied)
+        if (auto applied = ApplyRecord(record, type, payload, withSteps, first); !applied)
             return std::unexpected(applied.error());
     }
+    if (read > 0) return SystemError(read, "read", path);
     if (first) return Fail(EINVAL, "refused the journal " + path + ": damaged");
     return record;
 }
@@ -399,33 +383,8 @@ Result<int> OpenOwnJournal(const std::string& path, int flags) {
 Result<RunRecord> ReadJournal(const std::string& path, bool withSteps) {
     Result<int> fd = OpenOwnJournal(path, O_RDONLY);
     if (!fd) return std::unexpected(fd.error());
-    if (!withSteps) {
-        struct stat st {};
-        Result<RunRecord> record =
-            fstat(*fd, &st) == 0 ? ParseJournalWithoutSteps(path, *fd, static_cast<uint64_t>(st.st_size))
-                                 : SystemError(errno, "read", path);
-        close(*fd);
-        if (record) {
-            size_t slash = path.rfind('/');
-            record->Id = IdOfName(std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1));
-        }
-        return record;
-    }
-    std::string bytes;
-    char buffer[1 << 16];
-    for (;;) {
-        ssize_t n = read(*fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int code = errno;
-            close(*fd);
-            return SystemError(code, "read", path);
-        }
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
+    Result<RunRecord> record = ParseJournal(path, *fd, withSteps);
     close(*fd);
-    Result<RunRecord> record = ParseJournal(path, bytes, withSteps);
     if (record) {
         size_t slash = path.rfind('/');
         record->Id = IdOfName(std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1));

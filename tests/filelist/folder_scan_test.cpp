@@ -90,21 +90,10 @@ TEST(FolderScanOrder, NamesSortLetterCaseAsideThenByBytes) {
     EXPECT_EQ(GetDirList(dir.Path()), (std::vector<std::string>{dir / "a", dir / "B", dir / "c"}));
 }
 
-// Names sharing a long start, ending inside or past the eight bytes the sort looks at first, and
-// differing only in case beyond them: the same order as a plain comparison of whole names.
-TEST(FolderScanOrder, ALongSharedStartSortsAsWholeNames) {
+// Files of these names, listed by a scan: in the order of a plain comparison of whole names,
+// letter case aside, then bytes.
+void ExpectListedInNameOrder(const std::vector<std::string>& names) {
     test::TempDir dir;
-    const std::vector<std::string> names = {"IMG_2024_0001.jpg",
-                                            "IMG_2024_0001.JPG",
-                                            "IMG_2024_",
-                                            "IMG_2024_0001",
-                                            "img_2024_00010123456789a",
-                                            "IMG_2024_00010123456789B",
-                                            "IMG_2024_0001012345678",
-                                            "IMG_2024_0001012345678\x80",
-                                            "img_2024_2",
-                                            "IMG_2024_10",
-                                            "IMG_2024_00010123456789A"};
     for (const std::string& name : names)
         dir.WriteFile(name);
     const auto folded = [](std::string name) {
@@ -122,10 +111,26 @@ TEST(FolderScanOrder, ALongSharedStartSortsAsWholeNames) {
     EXPECT_EQ(listed, expected);
 }
 
+// Names sharing a long start, ending inside or past the eight bytes the sort looks at first, and
+// differing only in case beyond them: the same order as a plain comparison of whole names.
+TEST(FolderScanOrder, ALongSharedStartSortsAsWholeNames) {
+    const std::vector<std::string> names = {"IMG_2024_0001.jpg",
+                                            "IMG_2024_0001.JPG",
+                                            "IMG_2024_",
+                                            "IMG_2024_0001",
+                                            "img_2024_00010123456789a",
+                                            "IMG_2024_00010123456789B",
+                                            "IMG_2024_0001012345678",
+                                            "IMG_2024_0001012345678\x80",
+                                            "img_2024_2",
+                                            "IMG_2024_10",
+                                            "IMG_2024_00010123456789A"};
+    ExpectListedInNameOrder(names);
+}
+
 // Random names over a few letters of both cases, half with a long shared start: the order equals
 // a plain comparison of whole names (letter case aside, then bytes).
 TEST(FolderScanOrder, RandomNamesSortAsWholeNames) {
-    test::TempDir dir;
     std::mt19937 random(7);
     std::set<std::string> names;
     while (names.size() < 300) {
@@ -135,21 +140,7 @@ TEST(FolderScanOrder, RandomNamesSortAsWholeNames) {
             name += "aAbB0._"[random() % 7];
         if (name != "." && name != "..") names.insert(name);
     }
-    for (const std::string& name : names)
-        dir.WriteFile(name);
-    const auto folded = [](std::string name) {
-        for (char& c : name)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return name;
-    };
-    std::vector<std::string> expected(names.begin(), names.end());
-    std::sort(expected.begin(), expected.end(), [&](const std::string& a, const std::string& b) {
-        return std::pair(folded(a), a) < std::pair(folded(b), b);
-    });
-    std::vector<std::string> listed;
-    for (const std::string& path : GetFileList(dir.Path(), false))
-        listed.push_back(std::string(FileNameOf(path)));
-    EXPECT_EQ(listed, expected);
+    ExpectListedInNameOrder({names.begin(), names.end()});
 }
 
 TEST_F(FolderScanTest, DirListHoldsDirectSubfoldersOnly) {
