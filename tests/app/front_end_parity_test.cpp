@@ -72,13 +72,12 @@ class FrontEndParityTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::GuiTempDir> m_program;
-    std::unique_ptr<test::StateFolderScope> m_state; // the run journals
-    std::unique_ptr<test::GuiTempDir> m_files;
+    std::unique_ptr<test::WindowSandbox> m_sandbox;
     std::unique_ptr<MainWindow> m_window;
 
     MainWindow& Open() {
-        m_window = std::make_unique<MainWindow>(MainWindow::StartOptions{{}, m_program->Path(), false});
+        m_window =
+            std::make_unique<MainWindow>(MainWindow::StartOptions{{}, m_sandbox->Program.Path(), false});
         m_window->show();
         if (!QTest::qWaitForWindowExposed(m_window.get())) qWarning("window not exposed");
         return *m_window;
@@ -124,20 +123,10 @@ private:
     }
 
 private slots:
-    void init() {
-        m_program = std::make_unique<test::GuiTempDir>();
-        m_state = std::make_unique<test::StateFolderScope>(*m_program / "state");
-        m_files = std::make_unique<test::GuiTempDir>();
-        SetProgramPathForTesting(*m_program / "norvanta");
-        MessageBox::SetAutoAnswer(QMessageBox::Ok);
-    }
+    void init() { m_sandbox = std::make_unique<test::WindowSandbox>(); }
     void cleanup() {
         m_window.reset();
-        MessageBox::SetAutoAnswer(std::nullopt);
-        SetProgramPathForTesting({});
-        m_files.reset();
-        m_state.reset();
-        m_program.reset();
+        m_sandbox.reset();
     }
 
     void everyControlReadsAsTheCoreAppliesIt_data() {
@@ -185,14 +174,14 @@ private slots:
         // Typed (not picked), a description stays as typed; the rules read its tag.
         prefix->setEditText(description);
         QCOMPARE(w.ReadRenameOptions().Prefix, std::string("<##>"));
-        w.AddFile(m_files->WriteFile("a.txt"));
+        w.AddFile(m_sandbox->Files.WriteFile("a.txt"));
         m_window->View()->viewport()->grab();
         QCOMPARE(prefix->currentText(), description);
     }
 
     void ideographicSpaceGivesOneNameInBoth() {
         auto& w = Open();
-        const std::string file = m_files->WriteFile("a.txt");
+        const std::string file = m_sandbox->Files.WriteFile("a.txt");
         w.AddFile(file);
         const QString name = QString::fromUtf8("\u3000x");
         m_window->findChild<QComboBox*>(QStringLiteral("ComboBoxFileName"))->setEditText(name);
@@ -200,7 +189,7 @@ private slots:
         const QString shown = w.Model()->index(0, column).data().toString();
         const CliRun cli = RunCli({QStringLiteral("preview"), QStringLiteral("--set"),
                                    QStringLiteral("ComboBoxFileName=") + name, Q(file)},
-                                  *m_files / "state");
+                                  m_sandbox->Files / "state");
         QCOMPARE(cli.ExitCode, 0);
         QCOMPARE(cli.Output.trimmed(), Q(file) + QLatin1Char('\t') + shown);
         QCOMPARE(shown, name + QStringLiteral(".txt"));
@@ -226,7 +215,7 @@ private slots:
                                                 "track 3.TXT", "one/x.txt", "one/y 1.txt",  "two/z.txt"};
         for (const char* copy : {"gui", "cli"})
             for (const std::string& name : names)
-                m_files->WriteFile(std::string(copy) + "/" + name, name);
+                m_sandbox->Files.WriteFile(std::string(copy) + "/" + name, name);
 
         // The window, with its controls set from the same entries as a profile.
         auto& w = Open();
@@ -243,7 +232,7 @@ private slots:
         w.ApplyProfileEntries(profile);
         std::vector<std::string> guiPaths;
         for (const std::string& name : names)
-            guiPaths.push_back(*m_files / ("gui/" + name));
+            guiPaths.push_back(m_sandbox->Files / ("gui/" + name));
         std::sort(guiPaths.begin(), guiPaths.end());
         for (const std::string& path : guiPaths)
             w.AddFile(path);
@@ -255,12 +244,12 @@ private slots:
         for (const QString& setting : settings)
             args << QStringLiteral("--set") << setting;
         for (const std::string& path : guiPaths)
-            args << Q(*m_files / ("cli/" + path.substr((*m_files / "gui/").size())));
-        const CliRun cli = RunCli(args, *m_files / "state");
+            args << Q(m_sandbox->Files / ("cli/" + path.substr((m_sandbox->Files / "gui/").size())));
+        const CliRun cli = RunCli(args, m_sandbox->Files / "state");
         QVERIFY2(cli.ExitCode == 0 || cli.ExitCode == 1, qPrintable(cli.Output));
 
-        const auto gui = TreeOf(*m_files / "gui");
-        const auto byCli = TreeOf(*m_files / "cli");
+        const auto gui = TreeOf(m_sandbox->Files / "gui");
+        const auto byCli = TreeOf(m_sandbox->Files / "cli");
         QCOMPARE(gui, byCli);
         // The case changed something: identical trees of untouched files would prove nothing.
         std::map<std::string, std::string> untouched;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/dialogs.h"
+#include "platform/program_location.h"
+
 #include <QByteArray>
 #include <QTemporaryDir>
 #include <QtGlobal>
@@ -48,6 +51,29 @@ public:
 private:
     QByteArray m_saved;
     bool m_had;
+};
+
+// Where a window under test lives: the program's folder (settings, Language/) that the program
+// path points into, the run journals' state folder inside it, and a folder for the files to
+// rename. Message boxes answer Ok unless a test says otherwise.
+class WindowSandbox {
+public:
+    WindowSandbox() : m_state(Program / "state") {
+        SetProgramPathForTesting(Program / "norvanta");
+        MessageBox::SetAutoAnswer(QMessageBox::Ok);
+    }
+    ~WindowSandbox() {
+        MessageBox::SetAutoAnswer(std::nullopt);
+        SetProgramPathForTesting({});
+    }
+    WindowSandbox(const WindowSandbox&) = delete;
+    WindowSandbox& operator=(const WindowSandbox&) = delete;
+
+    GuiTempDir Program;
+    GuiTempDir Files;
+
+private:
+    StateFolderScope m_state;
 };
 
 } // namespace norvanta::test

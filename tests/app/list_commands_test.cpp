@@ -33,20 +33,19 @@ class ListCommandsTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::GuiTempDir> m_program;
-    std::unique_ptr<test::StateFolderScope> m_state; // the run journals
-    std::unique_ptr<test::GuiTempDir> m_dir;
+    std::unique_ptr<test::WindowSandbox> m_sandbox;
     std::unique_ptr<MainWindow> m_window;
     std::vector<std::string> m_paths;
 
     // A window listing the named files (created in a temporary folder), all checked.
     MainWindow& Open(const std::vector<std::string>& names) {
-        m_window = std::make_unique<MainWindow>(MainWindow::StartOptions{{}, m_program->Path(), false});
+        m_window =
+            std::make_unique<MainWindow>(MainWindow::StartOptions{{}, m_sandbox->Program.Path(), false});
         m_window->show();
         if (!QTest::qWaitForWindowExposed(m_window.get())) qWarning("window not exposed");
         m_paths.clear();
         for (const std::string& name : names)
-            m_paths.push_back(m_dir->WriteFile(name, "x"));
+            m_paths.push_back(m_sandbox->Files.WriteFile(name, "x"));
         for (const std::string& path : m_paths)
             m_window->AddFile(path);
         return *m_window;
@@ -86,21 +85,11 @@ private:
     }
 
 private slots:
-    void init() {
-        m_program = std::make_unique<test::GuiTempDir>();
-        m_state = std::make_unique<test::StateFolderScope>(*m_program / "state");
-        m_dir = std::make_unique<test::GuiTempDir>();
-        SetProgramPathForTesting(*m_program / "norvanta");
-        MessageBox::SetAutoAnswer(QMessageBox::Ok);
-    }
+    void init() { m_sandbox = std::make_unique<test::WindowSandbox>(); }
     void cleanup() {
         m_window.reset();
         DesktopOpener::SetHook({});
-        MessageBox::SetAutoAnswer(std::nullopt);
-        SetProgramPathForTesting({});
-        m_dir.reset();
-        m_state.reset();
-        m_program.reset();
+        m_sandbox.reset();
     }
 
     void rowMenuEntriesAndStates_data() {
@@ -352,8 +341,8 @@ private slots:
 
     void pasteImportsWithoutSelection() {
         Open({"a.txt"});
-        const std::string b = m_dir->WriteFile("b.txt", "1");
-        const std::string c = m_dir->WriteFile("c.txt", "2");
+        const std::string b = m_sandbox->Files.WriteFile("b.txt", "1");
+        const std::string c = m_sandbox->Files.WriteFile("c.txt", "2");
         QApplication::clipboard()->setText(QString::fromStdString(b + "\r\n" + c + "\r\n"));
         Select({});
         QTest::keyClick(m_window->View(), Qt::Key_V, Qt::ControlModifier);
@@ -380,7 +369,7 @@ private slots:
         Trigger("RowMenuOpenFolderOfFile");
         QCOMPARE(opened.size(), size_t(2));
         QCOMPARE(opened[0], QUrl::fromLocalFile(QString::fromStdString(m_paths[0])));
-        QCOMPARE(opened[1].toLocalFile(), QString::fromStdString(m_dir->Path() + "/"));
+        QCOMPARE(opened[1].toLocalFile(), QString::fromStdString(m_sandbox->Files.Path() + "/"));
         // A file that has gone is not opened; its folder still is.
         std::remove(m_paths[0].c_str());
         opened.clear();

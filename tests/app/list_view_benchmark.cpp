@@ -32,13 +32,13 @@ bool FullSize() {
 class ListViewBenchmark : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::GuiTempDir> m_program;
+    std::unique_ptr<test::WindowSandbox> m_sandbox;
 
-    std::unique_ptr<test::StateFolderScope> m_state; // the run journals
     std::unique_ptr<MainWindow> m_window;
 
     MainWindow& Open() {
-        m_window = std::make_unique<MainWindow>(MainWindow::StartOptions{{}, m_program->Path(), false});
+        m_window =
+            std::make_unique<MainWindow>(MainWindow::StartOptions{{}, m_sandbox->Program.Path(), false});
         m_window->resize(1200, 900);
         m_window->show();
         if (!QTest::qWaitForWindowExposed(m_window.get())) qWarning("window not exposed");
@@ -53,16 +53,10 @@ class ListViewBenchmark : public QObject {
     }
 
 private slots:
-    void init() {
-        m_program = std::make_unique<test::GuiTempDir>();
-        m_state = std::make_unique<test::StateFolderScope>(*m_program / "state");
-        SetProgramPathForTesting(*m_program / "norvanta");
-    }
+    void init() { m_sandbox = std::make_unique<test::WindowSandbox>(); }
     void cleanup() {
         m_window.reset();
-        SetProgramPathForTesting({});
-        m_state.reset();
-        m_program.reset();
+        m_sandbox.reset();
     }
 
     void oneScreenOfRowsThroughTheModel() {

@@ -63,16 +63,14 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::GuiTempDir> m_program;     // where the program "lives": settings, Language/
-    std::unique_ptr<test::StateFolderScope> m_state; // the run journals
-    std::unique_ptr<test::GuiTempDir> m_files;       // the files to rename
+    std::unique_ptr<test::WindowSandbox> m_sandbox;
     std::unique_ptr<MainWindow> m_window;
 
-    std::string SettingsPath() const { return *m_program / "norvanta.ini"; }
+    std::string SettingsPath() const { return m_sandbox->Program / "norvanta.ini"; }
 
     MainWindow& Open(std::vector<std::string> args = {}) {
-        m_window =
-            std::make_unique<MainWindow>(MainWindow::StartOptions{std::move(args), m_program->Path(), false});
+        m_window = std::make_unique<MainWindow>(
+            MainWindow::StartOptions{std::move(args), m_sandbox->Program.Path(), false});
         m_window->show();
         if (!QTest::qWaitForWindowExposed(m_window.get())) qWarning("window not exposed");
         return *m_window;
@@ -91,20 +89,10 @@ private:
     }
 
 private slots:
-    void init() {
-        m_program = std::make_unique<test::GuiTempDir>();
-        m_state = std::make_unique<test::StateFolderScope>(*m_program / "state");
-        m_files = std::make_unique<test::GuiTempDir>();
-        SetProgramPathForTesting(*m_program / "norvanta");
-        MessageBox::SetAutoAnswer(QMessageBox::Ok);
-    }
+    void init() { m_sandbox = std::make_unique<test::WindowSandbox>(); }
     void cleanup() {
         m_window.reset();
-        MessageBox::SetAutoAnswer(std::nullopt);
-        SetProgramPathForTesting({});
-        m_files.reset();
-        m_state.reset();
-        m_program.reset();
+        m_sandbox.reset();
     }
 
     void controlsCarryComponentNamesAndCaptions_data() {
@@ -200,9 +188,9 @@ private slots:
     }
 
     void startsWithCommandLinePaths() {
-        const std::string a = m_files->WriteFile("a.txt", "x");
-        const std::string b = m_files->WriteFile("sub/b.txt", "yy");
-        auto& w = Open({a, *m_files / "sub", "/restart", *m_files / "missing.txt"});
+        const std::string a = m_sandbox->Files.WriteFile("a.txt", "x");
+        const std::string b = m_sandbox->Files.WriteFile("sub/b.txt", "yy");
+        auto& w = Open({a, m_sandbox->Files / "sub", "/restart", m_sandbox->Files / "missing.txt"});
         new QAbstractItemModelTester(w.Model(), QAbstractItemModelTester::FailureReportingMode::QtTest, &w);
         QCOMPARE(w.Model()->rowCount(), 2);
         QCOMPARE(Cell(0, 2), QStringLiteral("a.txt"));
@@ -250,7 +238,7 @@ private slots:
         QFETCH(QString, control);
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        const std::string path = m_files->WriteFile("my File.txt");
+        const std::string path = m_sandbox->Files.WriteFile("my File.txt");
         auto& w = Open({path});
         QCOMPARE(Cell(0, 3), QStringLiteral("my File.txt"));
         QVERIFY(!CellColor(0, 3).isValid());
@@ -267,7 +255,7 @@ private slots:
     void prefixWithCounterTagCountsRows() {
         std::vector<std::string> args;
         for (const char* name : {"a.txt", "b.txt", "c.txt"})
-            args.push_back(m_files->WriteFile(name));
+            args.push_back(m_sandbox->Files.WriteFile(name));
         auto& w = Open(args);
         Find<QRadioButton>("RadioUppercase")->click();
         Find<QComboBox>("ComboBoxInsertPrefix")->setEditText(QStringLiteral("<##>_"));
@@ -340,10 +328,10 @@ private slots:
     }
 
     void fullSessionRenameUndoRedo() {
-        m_files->WriteFile("in/one.txt", "1");
-        m_files->WriteFile("in/two.txt", "22");
+        m_sandbox->Files.WriteFile("in/one.txt", "1");
+        m_sandbox->Files.WriteFile("in/two.txt", "22");
         auto& w = Open();
-        FileDialog::SetNextFileNames({QString::fromStdString(*m_files / "in")});
+        FileDialog::SetNextFileNames({QString::fromStdString(m_sandbox->Files / "in")});
         Action("MenuAddFileFromDir")->trigger();
         QCOMPARE(w.Model()->rowCount(), 2);
         Find<QRadioButton>("RadioUppercase")->click();
@@ -354,9 +342,9 @@ private slots:
         Action("MenuRename")->trigger();
         QCOMPARE(Cell(0, 4), U("√ 成功"));
         QCOMPARE(CellColor(0, 4).value<QColor>(), QColor(0, 128, 0));
-        QVERIFY(fs::exists(*m_files / ("in/" + first.toStdString())));
-        QVERIFY(fs::exists(*m_files / ("in/" + second.toStdString())));
-        QVERIFY(!fs::exists(*m_files / "in/one.txt"));
+        QVERIFY(fs::exists(m_sandbox->Files / ("in/" + first.toStdString())));
+        QVERIFY(fs::exists(m_sandbox->Files / ("in/" + second.toStdString())));
+        QVERIFY(!fs::exists(m_sandbox->Files / "in/one.txt"));
         QCOMPARE(w.StatusText(), U("改名完成: 成功 2 个, 失败 0 个, 未改变 0 个"));
         QVERIFY(Find<QToolButton>("ToolButtonCancelRename")->isEnabled());
         // The options are reset after the run (default setting) and the last profile saved.
@@ -373,25 +361,25 @@ private slots:
         MessageBox::SetNextAnswer(QMessageBox::No);
         Action("MenuCancelRename")->trigger();
         QTest::qWait(20);
-        QVERIFY(fs::exists(*m_files / ("in/" + first.toStdString())));
+        QVERIFY(fs::exists(m_sandbox->Files / ("in/" + first.toStdString())));
         MessageBox::SetNextAnswer(QMessageBox::Yes);
         Find<QToolButton>("ToolButtonCancelRename")->click();
         QCOMPARE(MessageBox::LastText(), U("确定要撤销改名吗？"));
-        QTRY_VERIFY(fs::exists(*m_files / "in/one.txt"));
-        QVERIFY(fs::exists(*m_files / "in/two.txt"));
+        QTRY_VERIFY(fs::exists(m_sandbox->Files / "in/one.txt"));
+        QVERIFY(fs::exists(m_sandbox->Files / "in/two.txt"));
         QCOMPARE(w.StatusText(), U("撤销成功"));
         QVERIFY(!Find<QToolButton>("ToolButtonCancelRename")->isEnabled());
         QCOMPARE(w.Timer1()->interval(), 2000);
         // Redo through the menu.
         MessageBox::SetNextAnswer(QMessageBox::Yes);
         Action("MenuCancelRename")->trigger();
-        QTRY_VERIFY(fs::exists(*m_files / ("in/" + first.toStdString())));
-        QVERIFY(!fs::exists(*m_files / "in/one.txt"));
+        QTRY_VERIFY(fs::exists(m_sandbox->Files / ("in/" + first.toStdString())));
+        QVERIFY(!fs::exists(m_sandbox->Files / "in/one.txt"));
     }
 
     void renameShowsFailuresRed() {
-        const std::string a = m_files->WriteFile("a.txt");
-        const std::string b = m_files->WriteFile("b.txt");
+        const std::string a = m_sandbox->Files.WriteFile("a.txt");
+        const std::string b = m_sandbox->Files.WriteFile("b.txt");
         auto& w = Open({a, b});
         WriteSettingText(SettingsPath(), "Setting", "RefreshFileList", "0");
         Find<QComboBox>("ComboBoxFileName")->setEditText(QStringLiteral("same"));
@@ -418,8 +406,8 @@ private slots:
     void conflictsShowBeforeTheRun() {
         std::vector<std::string> args;
         for (int i = 1; i <= 10; ++i)
-            args.push_back(
-                m_files->WriteFile("track " + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".txt"));
+            args.push_back(m_sandbox->Files.WriteFile("track " + std::string(i < 10 ? "0" : "") +
+                                                      std::to_string(i) + ".txt"));
         auto& w = Open(args);
         Find<QCheckBox>("CheckBoxDeleteNumber")->setChecked(true);
         auto* conflicts = Find<QLabel>("LabelConflicts");
@@ -440,7 +428,7 @@ private slots:
         QTRY_COMPARE(Cell(1, 3), QStringLiteral("track (2).txt"));
         QCOMPARE(Cell(1, 4), QString());
         Action("MenuRename")->trigger();
-        QVERIFY(fs::exists(*m_files / "track (10).txt"));
+        QVERIFY(fs::exists(m_sandbox->Files / "track (10).txt"));
     }
 
     // Holiday photos numbered per day taken, days in order: the date-taken column switched on
@@ -459,11 +447,11 @@ private slots:
             {"camera.jpeg", "PXL_20240703.jpeg"}, // 2024-07-01 09:15:30
             {"dated.png", "Screenshot.png"},      // 2024-07-02 18:00:05
         };
-        fs::create_directories(*m_files / "holiday");
+        fs::create_directories(m_sandbox->Files / "holiday");
         for (const auto& [fixture, name] : photos)
-            fs::copy_file(data + fixture, *m_files / (std::string("holiday/") + name));
-        qputenv("XDG_STATE_HOME", QByteArray::fromStdString(*m_program / "state"));
-        auto& w = Open({*m_files / "holiday"});
+            fs::copy_file(data + fixture, m_sandbox->Files / (std::string("holiday/") + name));
+        qputenv("XDG_STATE_HOME", QByteArray::fromStdString(m_sandbox->Program / "state"));
+        auto& w = Open({m_sandbox->Files / "holiday"});
         w.SetMetadataReadAtOnce(static_cast<size_t>(readAtOnce));
         QCOMPARE(w.Model()->rowCount(), 4);
 
@@ -494,7 +482,7 @@ private slots:
         MessageBox::SetNextAnswer(QMessageBox::Yes);
         Action("MenuRename")->trigger();
         std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(*m_files / "holiday"))
+        for (const auto& entry : fs::directory_iterator(m_sandbox->Files / "holiday"))
             names.insert(entry.path().filename().string());
         QCOMPARE(names, (std::set<std::string>{"2024-07-01_001.jpeg", "2024-07-02_001.png",
                                                "2024-07-02_002.png", "2024-07-03_001.tif"}));
@@ -511,7 +499,7 @@ private slots:
         Find<QSpinBox>("SpinEditIncreaNumber")->setValue(5);
         const RenameOptions saved = w.ReadRenameOptions();
         const Profile profile = w.CurrentProfile();
-        const std::string file = *m_files / "profile.txt";
+        const std::string file = m_sandbox->Files / "profile.txt";
         FileDialog::SetNextFileNames({QString::fromStdString(file)});
         Action("MenuItemExportOption")->trigger();
         QVERIFY(fs::exists(file));
@@ -660,7 +648,7 @@ private slots:
     }
 
     void columnMenuAddsOptionalColumnsInOrder() {
-        const std::string a = m_files->WriteFile("a.txt");
+        const std::string a = m_sandbox->Files.WriteFile("a.txt");
         auto& w = Open({a});
         QMenu menu;
         menu.addAction(QStringLiteral("auto"));
@@ -674,7 +662,7 @@ private slots:
         QCOMPARE(w.Model()->columnCount(), 10);
         QCOMPARE(w.Model()->headerData(8, Qt::Horizontal, Qt::DisplayRole).toString(), U("修改时间"));
         QCOMPARE(w.Model()->headerData(9, Qt::Horizontal, Qt::DisplayRole).toString(), U("文件夹"));
-        QCOMPARE(Cell(0, 9), QString::fromStdString(m_files->Path()));
+        QCOMPARE(Cell(0, 9), QString::fromStdString(m_sandbox->Files.Path()));
         QVERIFY(ReadFileText(SettingsPath()).find("ShowDirectory=1") != std::string::npos);
         w.MenuItemClick(create);
         QCOMPARE(w.Model()->headerData(8, Qt::Horizontal, Qt::DisplayRole).toString(), U("创建时间"));
@@ -687,8 +675,8 @@ private slots:
 
     void cellHintsOnlyForCutOffCells() {
         const std::string longName = std::string(120, 'n') + ".txt";
-        const std::string a = m_files->WriteFile(longName);
-        const std::string b = m_files->WriteFile("b.txt");
+        const std::string a = m_sandbox->Files.WriteFile(longName);
+        const std::string b = m_sandbox->Files.WriteFile("b.txt");
         auto& w = Open({a, b});
         ListView* view = w.View();
         const QRect longCell = view->visualRect(w.Model()->index(0, 2));
@@ -702,7 +690,7 @@ private slots:
         for (const ComponentCaption& component : MainWindowComponents())
             ini += std::string(component.Name) + "=EN " + std::string(component.Name) + "\n";
         ini += "FileName=File name\nDragFiles=Drop files here\nItems=items\n";
-        WriteFileText(*m_program / "Language/ENG.ini", ini);
+        WriteFileText(m_sandbox->Program / "Language/ENG.ini", ini);
         WriteFileText(SettingsPath(), "[Setting]\nLanguage=ENG\n");
         auto& w = Open();
         for (const ComponentCaption& component : MainWindowComponents()) {
@@ -738,7 +726,7 @@ private slots:
         std::vector<std::string> args;
         for (const char* name : {"holiday photo 01.jpg", "holiday photo 02.jpg", "notes.txt",
                                  "report final.pdf", "song.mp3", "archive.zip"})
-            args.push_back(m_files->WriteFile(name, std::string(1536, 'x')));
+            args.push_back(m_sandbox->Files.WriteFile(name, std::string(1536, 'x')));
         auto& w = Open(args);
         w.resize(900, 620);
         Find<QRadioButton>("RadioUppercase")->click();
@@ -755,8 +743,8 @@ private slots:
     }
 
     void textModeEditsNewNames() {
-        const std::string a = m_files->WriteFile("a.txt");
-        const std::string b = m_files->WriteFile("b.txt");
+        const std::string a = m_sandbox->Files.WriteFile("a.txt");
+        const std::string b = m_sandbox->Files.WriteFile("b.txt");
         Open({a, b});
         auto* pages = Find<QTabWidget>("PageControl1");
         pages->setCurrentIndex(6);
@@ -778,14 +766,14 @@ private slots:
         pages->setCurrentIndex(0);
         QCOMPARE(Cell(0, 3), QStringLiteral("a.txt"));
         Action("MenuRename")->trigger();
-        QVERIFY(fs::exists(*m_files / "first.txt"));
-        QVERIFY(fs::exists(*m_files / "second.txt"));
+        QVERIFY(fs::exists(m_sandbox->Files / "first.txt"));
+        QVERIFY(fs::exists(m_sandbox->Files / "second.txt"));
     }
 
     void largeRunShowsProgressAndKeepsPainting() {
         for (int i = 0; i < 4000; ++i)
-            m_files->WriteFile("many/f" + std::to_string(i) + ".txt");
-        auto& w = Open({*m_files / "many"});
+            m_sandbox->Files.WriteFile("many/f" + std::to_string(i) + ".txt");
+        auto& w = Open({m_sandbox->Files / "many"});
         QCOMPARE(w.Model()->rowCount(), 4000);
         Find<QComboBox>("ComboBoxInsertSuffix")->setEditText(QStringLiteral("_x"));
         auto* bar = Find<QProgressBar>("ProgressBar1");
@@ -816,9 +804,9 @@ private slots:
     }
 
     void secondStartHandsPathsOver() {
-        const std::string a = m_files->WriteFile("a.txt");
-        const std::string b = m_files->WriteFile("gui2/b.txt");
-        const std::string name = *m_files / "handoff";
+        const std::string a = m_sandbox->Files.WriteFile("a.txt");
+        const std::string b = m_sandbox->Files.WriteFile("gui2/b.txt");
+        const std::string name = m_sandbox->Files / "handoff";
         MainWindow::SetHandoffSetUp([name](MainWindow& window) {
             auto* server = new HandoffServer(&window);
             connect(server, &HandoffServer::PathsReceived, &window,
@@ -831,8 +819,8 @@ private slots:
         QVERIFY(IsRestart({"/RESTART"}));
         // A relative path is the sender's: sent from another folder, it names the file there.
         const std::string cwd = WorkingFolder();
-        QCOMPARE(chdir((*m_files / "gui2").c_str()), 0);
-        const bool sent = HandOffToRunningInstance({a, "b.txt", *m_files / "none"}, name);
+        QCOMPARE(chdir((m_sandbox->Files / "gui2").c_str()), 0);
+        const bool sent = HandOffToRunningInstance({a, "b.txt", m_sandbox->Files / "none"}, name);
         QCOMPARE(chdir(cwd.c_str()), 0);
         QVERIFY(sent);
         QTRY_COMPARE(w.Model()->rowCount(), 2);
@@ -841,7 +829,7 @@ private slots:
     }
 
     void invalidRegexIsShownAndRenamesNothing() {
-        const std::string file = m_files->WriteFile("abc.txt");
+        const std::string file = m_sandbox->Files.WriteFile("abc.txt");
         auto& w = Open({file});
         Find<QCheckBox>("CheckBoxRegex")->setChecked(true);
         Find<QRadioButton>("RadioUppercase")->click();
@@ -863,7 +851,7 @@ private slots:
     void clearListAndLabels() {
         std::vector<std::string> args;
         for (const char* name : {"a.txt", "b.txt", "c.txt"})
-            args.push_back(m_files->WriteFile(name));
+            args.push_back(m_sandbox->Files.WriteFile(name));
         auto& w = Open(args);
         w.LabelSelectInvertClick();
         QCOMPARE(w.StatusText(), U("3 个，选中 0 个"));
@@ -880,7 +868,7 @@ private slots:
     // The window in a shipped language, its files copied from the source tree.
     MainWindow& OpenIn(const std::string& language, std::vector<std::string> args = {}) {
         for (const char* file : {"ENG.ini", "CNS.ini"})
-            WriteFileText(*m_program / ("Language/" + std::string(file)),
+            WriteFileText(m_sandbox->Program / ("Language/" + std::string(file)),
                           ReadFileText(std::string(NORVANTA_SOURCE_DIR) + "/Language/" + file));
         WriteFileText(SettingsPath(), "[Setting]\nLanguage=" + language + "\n");
         return Open(std::move(args));
@@ -965,7 +953,7 @@ private slots:
     void profileReadsAlikeInEitherLanguage() {
         QFETCH(QString, writer);
         QFETCH(QString, reader);
-        const std::string profile = *m_files / "profile.txt";
+        const std::string profile = m_sandbox->Files / "profile.txt";
         auto& w = OpenIn(writer.toStdString());
         // Every drop-down without a typed text at an item other than its first.
         int combos = 0;
@@ -989,9 +977,9 @@ private slots:
     void runsEndWithTheirRowsShown() {
         const int files = 3000;
         for (int i = 0; i < files; ++i)
-            m_files->WriteFile("f" + std::to_string(i) + ".txt", std::string(2048, 'x'));
+            m_sandbox->Files.WriteFile("f" + std::to_string(i) + ".txt", std::string(2048, 'x'));
         auto& w = Open();
-        w.AddFile(m_files->Path());
+        w.AddFile(m_sandbox->Files.Path());
         QCOMPARE(w.Model()->rowCount(), files);
         Find<QComboBox>("ComboBoxInsertPrefix")->setEditText(QStringLiteral("new_"));
         const int size = w.Model()->ColumnOfKind(ColumnKind::Size);
@@ -1005,18 +993,17 @@ private slots:
         w.MenuCancelRenameClick();
         QTRY_VERIFY(!Cell(0, 2).startsWith(QStringLiteral("new_")));
         QVERIFY(!bar->isVisible());
-        QVERIFY(fs::exists(*m_files / Cell(0, 2).toStdString()));
+        QVERIFY(fs::exists(m_sandbox->Files / Cell(0, 2).toStdString()));
         QCOMPARE(Cell(0, size), QStringLiteral("2 KB"));
     }
 
     // ---- Run journals ----
 
     void aRunThatCannotBeRecordedRenamesNothing() {
-        const std::string a = m_files->WriteFile("a.txt");
+        const std::string a = m_sandbox->Files.WriteFile("a.txt");
         // A file where the state folder should be: no journal can be made there.
-        const std::string blocker = m_files->WriteFile("plain-file", "x");
-        m_state.reset();
-        m_state = std::make_unique<test::StateFolderScope>(blocker + "/state");
+        const std::string blocker = m_sandbox->Files.WriteFile("plain-file", "x");
+        const test::StateFolderScope blocked(blocker + "/state");
         Open({a});
         Find<QComboBox>("ComboBoxFileName")->setEditText(QStringLiteral("new"));
         Action("MenuRename")->trigger();
@@ -1025,7 +1012,7 @@ private slots:
         QVERIFY2(MessageBox::LastText().contains(QStringLiteral("Not a directory")),
                  qPrintable(MessageBox::LastText()));
         QVERIFY(fs::exists(a));
-        QVERIFY(!fs::exists(*m_files / "new.txt"));
+        QVERIFY(!fs::exists(m_sandbox->Files / "new.txt"));
         QVERIFY(!Find<QToolButton>("ToolButtonCancelRename")->isEnabled());
     }
 
@@ -1047,9 +1034,9 @@ private slots:
         QFETCH(QStringList, names);
         QFETCH(QString, summary);
         // A run of a→x, b→y cut short after its first move.
-        const std::string folder = *m_files / "cut/";
-        const std::string a = m_files->WriteFile("cut/a");
-        const std::string b = m_files->WriteFile("cut/b");
+        const std::string folder = m_sandbox->Files / "cut/";
+        const std::string a = m_sandbox->Files.WriteFile("cut/a");
+        const std::string b = m_sandbox->Files.WriteFile("cut/b");
         std::vector<MoveStep> steps;
         for (const auto& [from, to] : {std::pair{a, folder + "x"}, std::pair{b, folder + "y"}}) {
             const PathStat file = StatPath(from);
@@ -1085,22 +1072,22 @@ private slots:
         if (summary.isEmpty()) {
             // Left for later: nothing else moves until it is dealt with, and the rename asks again.
             Find<QComboBox>("ComboBoxFileName")->setEditText(QStringLiteral("new"));
-            w.Files().AddFileToList(*m_files / "cut/b");
+            w.Files().AddFileToList(m_sandbox->Files / "cut/b");
             w.Files().FinishAdding();
             MessageBox::SetNextAnswer(QMessageBox::Cancel);
             Action("MenuRename")->trigger();
             QVERIFY(MessageBox::LastText().contains(U("完成这次改名，还是撤回到改名前？")));
-            QVERIFY(fs::exists(*m_files / "cut/b"));
+            QVERIFY(fs::exists(m_sandbox->Files / "cut/b"));
         }
     }
 
     void theHistoryWindowUndoesARunOfTheWindow() {
-        const std::string a = m_files->WriteFile("h/a.txt");
+        const std::string a = m_sandbox->Files.WriteFile("h/a.txt");
         Open({a});
         WriteSettingText(SettingsPath(), "Setting", "RefreshFileList", "0");
         Find<QComboBox>("ComboBoxFileName")->setEditText(QStringLiteral("new"));
         Action("MenuRename")->trigger();
-        QVERIFY(fs::exists(*m_files / "h/new.txt"));
+        QVERIFY(fs::exists(m_sandbox->Files / "h/new.txt"));
         QStringList states;
         ModalWindow::SetHook([&](QDialog& dialog) {
             auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("ListHistory"));
@@ -1114,32 +1101,32 @@ private slots:
         ModalWindow::SetHook({});
         QCOMPARE(states, QStringList{U("完成")});
         QVERIFY(fs::exists(a));
-        QVERIFY(!fs::exists(*m_files / "h/new.txt"));
+        QVERIFY(!fs::exists(m_sandbox->Files / "h/new.txt"));
         // It was the window's last run: its undo button went off as with the button itself.
         QVERIFY(!Find<QToolButton>("ToolButtonCancelRename")->isEnabled());
     }
 
     void anUndoUnderALaterRunIsRefusedWithTheReason() {
-        const std::string a = m_files->WriteFile("u/a.txt");
+        const std::string a = m_sandbox->Files.WriteFile("u/a.txt");
         Open({a});
         WriteSettingText(SettingsPath(), "Setting", "RefreshFileList", "0");
         Find<QComboBox>("ComboBoxFileName")->setEditText(QStringLiteral("new"));
         Action("MenuRename")->trigger();
         // Another front end renames the file again.
         FileListModel other;
-        other.AddFileToList(*m_files / "u/new.txt");
+        other.AddFileToList(m_sandbox->Files / "u/new.txt");
         other.FinishAdding();
         RenameHost quiet;
         QVERIFY(JournalledReName(
             other, [](size_t, const std::string&, bool) { return std::string("later.txt"); }, false, quiet,
             BuiltInText, {}, HistoryPlace{}));
-        QVERIFY(fs::exists(*m_files / "u/later.txt"));
+        QVERIFY(fs::exists(m_sandbox->Files / "u/later.txt"));
 
         MessageBox::SetNextAnswer(QMessageBox::Yes);
         Action("MenuCancelRename")->trigger();
         QTRY_VERIFY2(MessageBox::LastText().startsWith(U("无法撤销：")), qPrintable(MessageBox::LastText()));
         QVERIFY(MessageBox::LastText().contains(QStringLiteral("renamed")));
-        QVERIFY(fs::exists(*m_files / "u/later.txt"));
+        QVERIFY(fs::exists(m_sandbox->Files / "u/later.txt"));
     }
 };
 

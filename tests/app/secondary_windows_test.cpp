@@ -90,12 +90,10 @@ class SecondaryWindowsTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::GuiTempDir> m_program;     // the program's folder: settings, Language/
-    std::unique_ptr<test::StateFolderScope> m_state; // the run journals
-    std::unique_ptr<test::GuiTempDir> m_data;        // stands in for the user's data folder
-    std::unique_ptr<test::GuiTempDir> m_files;
+    std::unique_ptr<test::WindowSandbox> m_sandbox;
+    std::unique_ptr<test::GuiTempDir> m_data; // stands in for the user's data folder
 
-    std::string SettingsPath() const { return *m_program / "norvanta.ini"; }
+    std::string SettingsPath() const { return m_sandbox->Program / "norvanta.ini"; }
     std::string Setting(const char* key) const {
         return ReadSettingText(SettingsPath(), "Setting", key, "?");
     }
@@ -105,7 +103,8 @@ private:
                       MainWindow* existing = nullptr) {
         std::unique_ptr<MainWindow> own;
         if (!existing)
-            own = std::make_unique<MainWindow>(MainWindow::StartOptions{{}, m_program->Path(), false});
+            own =
+                std::make_unique<MainWindow>(MainWindow::StartOptions{{}, m_sandbox->Program.Path(), false});
         MainWindow& window = existing ? *existing : *own;
         bool opened = false;
         ModalWindow::SetHook([&](QDialog& dialog) {
@@ -125,26 +124,18 @@ private:
 
 private slots:
     void init() {
-        m_program = std::make_unique<test::GuiTempDir>();
-        m_state = std::make_unique<test::StateFolderScope>(*m_program / "state");
+        m_sandbox = std::make_unique<test::WindowSandbox>();
         m_data = std::make_unique<test::GuiTempDir>();
-        m_files = std::make_unique<test::GuiTempDir>();
         // The program file exists, as it does for a real start.
-        m_program->WriteFile("norvanta", "#!/bin/sh\n");
-        SetProgramPathForTesting(*m_program / "norvanta");
+        m_sandbox->Program.WriteFile("norvanta", "#!/bin/sh\n");
         SettingsDialog::SetDataHomeForTesting(m_data->Path());
-        MessageBox::SetAutoAnswer(QMessageBox::Ok);
     }
     void cleanup() {
         ModalWindow::SetHook({});
-        MessageBox::SetAutoAnswer(std::nullopt);
         SettingsDialog::SetDataHomeForTesting({});
-        SetProgramPathForTesting({});
         AboutWindow::SetUrlOpenerForTesting({});
-        m_files.reset();
         m_data.reset();
-        m_state.reset();
-        m_program.reset();
+        m_sandbox.reset();
     }
 
     void settingsDialogOpensWithDefaults_data() {
@@ -160,8 +151,8 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QString, confirm);
         const LocaleScope scope(locale);
-        m_program->WriteFile("Language/ENG.ini", "[Language]\n");
-        m_program->WriteFile("Language/.keep", "");
+        m_sandbox->Program.WriteFile("Language/ENG.ini", "[Language]\n");
+        m_sandbox->Program.WriteFile("Language/.keep", "");
         OpenFromMenu("MenuSet", [&language, &confirm](QDialog& dialog) {
             QCOMPARE(dialog.objectName(), QStringLiteral("FormSetting"));
             for (const char* name :
@@ -210,12 +201,12 @@ private slots:
         QFETCH(int, selected);
         QFETCH(QString, refresh);
         QFETCH(bool, refreshChecked);
-        m_program->WriteFile("norvanta.ini",
-                             "[Setting]\nTabIndex=" + tabIndex.toStdString() +
-                                 "\nRefreshFileList=" + refresh.toStdString() +
-                                 "\nSaveSize=1\nRecordLog=2\nRecordsCount=12\nLanguage=ENG\n");
-        m_program->WriteFile("Language/ENG.ini",
-                             "[Language]\nSaveSize=Keep size\nConfirm=OK\nTabSheet1=Main\n");
+        m_sandbox->Program.WriteFile("norvanta.ini",
+                                     "[Setting]\nTabIndex=" + tabIndex.toStdString() +
+                                         "\nRefreshFileList=" + refresh.toStdString() +
+                                         "\nSaveSize=1\nRecordLog=2\nRecordsCount=12\nLanguage=ENG\n");
+        m_sandbox->Program.WriteFile("Language/ENG.ini",
+                                     "[Language]\nSaveSize=Keep size\nConfirm=OK\nTabSheet1=Main\n");
         SettingsDialog dialog;
         dialog.show();
         QCOMPARE(Child<QComboBox>(dialog, "ComboBoxTabIndex")->currentIndex(), selected);
@@ -233,7 +224,7 @@ private slots:
 
     void settingsWrittenOnOk() {
         const LocaleScope scope("zh_CN.UTF-8"); // so that choosing ENG is a change
-        m_program->WriteFile("Language/ENG.ini", "[Language]\n");
+        m_sandbox->Program.WriteFile("Language/ENG.ini", "[Language]\n");
         OpenFromMenu("MenuSet", [](QDialog& dialog) {
             Child<QCheckBox>(dialog, "CheckBoxSaveSize")->setChecked(true);
             Child<QCheckBox>(dialog, "CheckboxRefreshFileList")->setChecked(false);
@@ -293,12 +284,12 @@ private slots:
         QFETCH(QByteArray, locale);
         QFETCH(QString, stored);
         const LocaleScope scope(locale);
-        m_program->WriteFile("Language/ENG.ini", "[Language]\n");
+        m_sandbox->Program.WriteFile("Language/ENG.ini", "[Language]\n");
         // Values the boxes cannot show as they are: they stay as they were.
         const std::string before =
             "[Setting]\nRecordLog=2\nTabIndex=-1\nResetOptionsAfterRename=7\n" +
             (stored.isEmpty() ? std::string() : "Language=" + stored.toStdString() + "\n");
-        m_program->WriteFile("norvanta.ini", before);
+        m_sandbox->Program.WriteFile("norvanta.ini", before);
         OpenFromMenu("MenuSet", [](QDialog& dialog) {
             Click(dialog, "Button1");
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -321,8 +312,8 @@ private slots:
         const std::string file = "Language/" + language.toStdString() + ".ini";
         const Result<std::string> shipped = ReadFileContent(std::string(NORVANTA_SOURCE_DIR) + "/" + file);
         QVERIFY(shipped.has_value());
-        m_program->WriteFile(file, *shipped);
-        m_program->WriteFile("norvanta.ini", "[Setting]\nLanguage=" + language.toStdString() + "\n");
+        m_sandbox->Program.WriteFile(file, *shipped);
+        m_sandbox->Program.WriteFile("norvanta.ini", "[Setting]\nLanguage=" + language.toStdString() + "\n");
         const bool english = language == QStringLiteral("ENG");
         OpenFromMenu("MenuSet", [english](QDialog& dialog) {
             const auto chinese = [](const QString& text) {
@@ -378,40 +369,40 @@ private slots:
     // the program's folder.
     void fileDialogsStartInTheLastFolder() {
         QCOMPARE(FileDialog::StartFolder(), QDir::homePath());
-        m_files->WriteFile("photos/a.jpg");
-        m_files->WriteFile("music/b.mp3");
-        FileDialog::SetNextFileNames({QString::fromStdString(*m_files / "photos/a.jpg")});
+        m_sandbox->Files.WriteFile("photos/a.jpg");
+        m_sandbox->Files.WriteFile("music/b.mp3");
+        FileDialog::SetNextFileNames({QString::fromStdString(m_sandbox->Files / "photos/a.jpg")});
         QVERIFY(!FileDialog::GetOpenFileNames(nullptr, {}, {}).isEmpty());
-        QCOMPARE(FileDialog::StartFolder(), QString::fromStdString(*m_files / "photos"));
+        QCOMPARE(FileDialog::StartFolder(), QString::fromStdString(m_sandbox->Files / "photos"));
         // A chosen folder: its parent, where its siblings are.
-        FileDialog::SetNextFileNames({QString::fromStdString(*m_files / "music")});
+        FileDialog::SetNextFileNames({QString::fromStdString(m_sandbox->Files / "music")});
         QVERIFY(!FileDialog::GetExistingDirectories(nullptr, {}).isEmpty());
-        QCOMPARE(FileDialog::StartFolder(), QString::fromStdString(m_files->Path()));
+        QCOMPARE(FileDialog::StartFolder(), QString::fromStdString(m_sandbox->Files.Path()));
         // Cancelled: nothing changes.
         FileDialog::SetNextFileNames({});
         QVERIFY(FileDialog::GetOpenFileName(nullptr, {}, {}).isEmpty());
-        QCOMPARE(FileDialog::StartFolder(), QString::fromStdString(m_files->Path()));
+        QCOMPARE(FileDialog::StartFolder(), QString::fromStdString(m_sandbox->Files.Path()));
         // A remembered folder that is gone: home again.
-        FileDialog::SetNextFileNames({QString::fromStdString(*m_files / "photos/new.txt")});
+        FileDialog::SetNextFileNames({QString::fromStdString(m_sandbox->Files / "photos/new.txt")});
         QVERIFY(!FileDialog::GetSaveFileName(nullptr, {}, QStringLiteral("x.txt"), {}).isEmpty());
-        fs::remove_all(*m_files / "photos");
+        fs::remove_all(m_sandbox->Files / "photos");
         QCOMPARE(FileDialog::StartFolder(), QDir::homePath());
     }
 
     void sendToWithoutProgramFileIsLogged() {
-        SetProgramPathForTesting(*m_program / "gone/norvanta");
-        fs::create_directories(*m_program / "gone");
+        SetProgramPathForTesting(m_sandbox->Program / "gone/norvanta");
+        fs::create_directories(m_sandbox->Program / "gone");
         SettingsDialog dialog;
         dialog.show();
         Child<QCheckBox>(dialog, "CheckBoxSendTo")->setChecked(true);
         Child<QSpinBox>(dialog, "SpinEditRecordsCount")->setValue(7);
         Click(dialog, "Button1");
         QVERIFY(!SendToInstalled(m_data->Path()));
-        const Result<std::string> log = ReadFileContent(*m_program / "gone/Norvanta.log");
+        const Result<std::string> log = ReadFileContent(m_sandbox->Program / "gone/Norvanta.log");
         QVERIFY(log.has_value());
         QVERIFY(log->find("Target path error") != std::string::npos);
         // The settings are still saved.
-        QCOMPARE(ReadSettingText(*m_program / "gone/norvanta.ini", "Setting", "RecordsCount", "?"),
+        QCOMPARE(ReadSettingText(m_sandbox->Program / "gone/norvanta.ini", "Setting", "RecordsCount", "?"),
                  std::string("7"));
     }
 
@@ -467,10 +458,10 @@ private slots:
     }
 
     void fileTimesAppliedToListedFiles() {
-        const std::string a = m_files->WriteFile("a.txt", "a");
-        const std::string b = m_files->WriteFile("sub dir/b.txt", "b");
-        const std::string gone = m_files->WriteFile("gone.txt", "g");
-        MainWindow window(MainWindow::StartOptions{{}, m_program->Path(), false});
+        const std::string a = m_sandbox->Files.WriteFile("a.txt", "a");
+        const std::string b = m_sandbox->Files.WriteFile("sub dir/b.txt", "b");
+        const std::string gone = m_sandbox->Files.WriteFile("gone.txt", "g");
+        MainWindow window(MainWindow::StartOptions{{}, m_sandbox->Program.Path(), false});
         for (const std::string& path : {a, gone, b})
             window.AddFile(path);
         QCOMPARE(window.Files().RowCount(), size_t(3));
@@ -503,11 +494,11 @@ private slots:
     }
 
     void fileTimeCaptionsFromLanguageFile() {
-        m_program->WriteFile("norvanta.ini", "[Setting]\nLanguage=CNS\n");
-        m_program->WriteFile("Language/CNS.ini",
-                             "[Language]\nSync=Same\nModifySucceed=Done\nModify file time=Times\n"
-                             "CreateTime=Created:\n");
-        const std::string file = m_files->WriteFile("x.txt");
+        m_sandbox->Program.WriteFile("norvanta.ini", "[Setting]\nLanguage=CNS\n");
+        m_sandbox->Program.WriteFile("Language/CNS.ini",
+                                     "[Language]\nSync=Same\nModifySucceed=Done\nModify file time=Times\n"
+                                     "CreateTime=Created:\n");
+        const std::string file = m_sandbox->Files.WriteFile("x.txt");
         FileTimeDialog dialog([&] { return std::vector<std::string>{file}; });
         dialog.show();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Times"));
@@ -521,7 +512,7 @@ private slots:
     }
 
     void fileTimesOfAFolderRow() {
-        const std::string folder = *m_files / "folder";
+        const std::string folder = m_sandbox->Files / "folder";
         fs::create_directories(folder);
         FileTimeDialog dialog([&] { return std::vector<std::string>{folder}; });
         dialog.show();
@@ -536,9 +527,9 @@ private slots:
     }
 
     void fileTimeErrorStopsTheRun() {
-        const std::string first = m_files->WriteFile("1.txt");
-        const std::string locked = m_files->WriteFile("2.txt");
-        const std::string last = m_files->WriteFile("3.txt");
+        const std::string first = m_sandbox->Files.WriteFile("1.txt");
+        const std::string locked = m_sandbox->Files.WriteFile("2.txt");
+        const std::string last = m_sandbox->Files.WriteFile("3.txt");
         const auto before = ReadFileTimes(last);
         std::vector<std::string> written;
         const auto writeTimes = [&](const std::string& path, const FileTimes& times) {
@@ -641,8 +632,8 @@ private slots:
         const std::string file = "Language/" + language.toStdString() + ".ini";
         const Result<std::string> shipped = ReadFileContent(std::string(NORVANTA_SOURCE_DIR) + "/" + file);
         QVERIFY(shipped.has_value());
-        m_program->WriteFile(file, *shipped);
-        m_program->WriteFile("norvanta.ini", "[Setting]\nLanguage=" + language.toStdString() + "\n");
+        m_sandbox->Program.WriteFile(file, *shipped);
+        m_sandbox->Program.WriteFile("norvanta.ini", "[Setting]\nLanguage=" + language.toStdString() + "\n");
         QCOMPARE(AboutWindow().windowTitle(), about);
         QCOMPARE(HelpWindow().windowTitle(), help);
     }
