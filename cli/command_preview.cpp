@@ -11,9 +11,11 @@ namespace norvanta {
 // numbered on a clash), and the rows that would fail listed on standard error.
 int RunPreview(CliState& state) {
     FileListModel list;
-    FillFileList(list, state);
+    // The plan sees the folders as the scan just read them: a preview reads each folder once.
+    FolderListings listings;
+    FillFileList(list, state, &listings);
     const std::vector<RenameRow> rows = RenameRowsOf(list);
-    const RenamePlan plan = PlanListedRows(rows, NewNamesFor(list, state.Options), state);
+    const RenamePlan plan = PlanListedRows(rows, NewNamesFor(list, state.Options), state, &listings);
     RowWriter writer(state.Output, false);
     std::string newPath;
     std::string reason;

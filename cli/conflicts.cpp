@@ -7,8 +7,10 @@
 namespace norvanta {
 
 RenamePlan PlanListedRows(const std::vector<RenameRow>& rows, const NewNameFunction& newName,
-                          const CliState& state) {
-    return PlanRename(rows, newName, state.Options.SameName);
+                          const CliState& state, FolderListings* listings) {
+    PlanSettings settings;
+    settings.Listings = listings;
+    return PlanRename(rows, newName, state.Options.SameName, settings);
 }
 
 std::string_view PlannedOutcomeWord(const RowOutcome& outcome) {

@@ -46,7 +46,7 @@ ColumnKind SortColumn(SortKey key) {
 
 } // namespace
 
-void FillFileList(FileListModel& list, const CliState& state) {
+void FillFileList(FileListModel& list, const CliState& state, FolderListings* keep) {
     // A rule that cannot work stops the run before anything is listed or renamed.
     if (Result<void> checked = CheckRenameOptions(state.Options); !checked)
         throw UsageError{checked.error().Message};
@@ -60,7 +60,7 @@ void FillFileList(FileListModel& list, const CliState& state) {
         absolute.push_back(MakeAbsolutePath(path, cwd));
     }
     for (const std::string& path : absolute)
-        list.AddFile(path);
+        list.AddFile(path, keep);
     if (!state.Names.empty()) {
         Result<std::vector<std::string>> lines = ReadNameList(state.Names);
         if (!lines) throw UsageError{lines.error().Message};

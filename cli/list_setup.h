@@ -8,8 +8,9 @@ namespace norvanta {
 
 // Fills the list for a command that works on rows: the paths (folders expanded by the folder
 // switches), then the imported name list, then the filter and the sort. Throws UsageError when
-// a path does not exist, the name list cannot be read, or there is nothing to list.
-void FillFileList(FileListModel& list, const CliState& state);
+// a path does not exist, the name list cannot be read, or there is nothing to list. With `keep`,
+// the listings of the folders scanned are left there for the plan.
+void FillFileList(FileListModel& list, const CliState& state, FolderListings* keep = nullptr);
 
 // The new name of a row: the hand-given one when the name list brought it, else computed.
 NewNameFunction NewNamesFor(const FileListModel& list, const RenameOptions& options);

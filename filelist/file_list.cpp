@@ -410,7 +410,7 @@ void FileListModel::DelayedRefresh() {
 
 // ---- Adding files and folders ------------------------------------------------------------------
 
-std::vector<std::string> FileListModel::ExpandFolder(std::string_view folder) const {
+std::vector<std::string> FileListModel::ExpandFolder(std::string_view folder, FolderListings* keep) const {
     std::vector<std::string> out;
     if (m_scanOptions.DirRename) {
         if (m_scanOptions.IncludeSubDir) return GetDirList(folder);
@@ -421,7 +421,7 @@ std::vector<std::string> FileListModel::ExpandFolder(std::string_view folder) co
         if (ClassifyPath(self) == PathKind::Folder) out.push_back(std::move(self));
         return out;
     }
-    GetFileList(folder, m_scanOptions.IncludeSubDir, out);
+    GetFileList(folder, m_scanOptions.IncludeSubDir, out, keep);
     return out;
 }
 
@@ -443,13 +443,13 @@ void FileListModel::AddFolders(const std::vector<std::string>& folders) {
     FinishAdding();
 }
 
-void FileListModel::AddFile(std::string_view path) {
+void FileListModel::AddFile(std::string_view path, FolderListings* keep) {
     std::string text(path);
     PathKind kind = ClassifyPath(text);
     if (kind == PathKind::File) {
         AddFileToList(text);
     } else if (kind == PathKind::Folder) {
-        for (const std::string& row : ExpandFolder(text))
+        for (const std::string& row : ExpandFolder(text, keep))
             AddFileToList(row);
     }
     FinishAdding();

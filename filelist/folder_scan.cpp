@@ -1,5 +1,7 @@
 #include "filelist/folder_scan.h"
 
+#include "platform/folder_entries.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -19,75 +21,53 @@ std::string WithSlash(std::string_view folder) {
     return base;
 }
 
-bool IsDotOrDotDot(const char* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
-// Whether a directory entry is a real folder (not a link to one).
-bool EntryIsFolder(int dirFd, const dirent* entry) {
-    if (entry->d_type == DT_DIR) return true;
-    if (entry->d_type != DT_UNKNOWN) return false;
-    struct stat st;
-    if (fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    return S_ISDIR(st.st_mode);
-}
-
 // Linux returns folder entries in no meaningful order (hash order on ext4), which would number
 // the files of a folder at random. Entries are therefore put in name order, ASCII letter case
 // aside as the usual desktop file systems list them, and byte order between names that differ
-// only in case, so the order is the same on every run.
-//
-// A folder may hold a million entries, so each name's folded form is made once, not once per
-// comparison; a name without capitals is its own folded form and keeps no copy.
-std::string FoldedName(std::string_view name) {
-    std::string folded;
-    for (size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (static_cast<unsigned>(c - 'A') < 26u) {
-            if (folded.empty()) folded.assign(name);
-            folded[i] = static_cast<char>(c + ('a' - 'A'));
-        }
-    }
-    return folded;
+// only in case, so the order is the same on every run. Letters are folded as they are compared:
+// a folder may hold a million names, and no folded copy of any is made.
+inline unsigned char Folded(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return static_cast<unsigned>(u - 'A') < 26u ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
 }
 
-struct SortedName {
-    std::string Name;
-    std::string Folded; // empty when equal to Name
-    bool Folder = false;
-
-    std::string_view Key() const {
-        return Folded.empty() ? std::string_view(Name) : std::string_view(Folded);
+// Names compared letter case aside, from byte `from` on (the bytes before it are equal).
+int FoldedCompare(std::string_view a, std::string_view b, size_t from) {
+    const size_t most = std::min(a.size(), b.size());
+    for (size_t i = from; i < most; ++i) {
+        const unsigned char x = Folded(a[i]);
+        const unsigned char y = Folded(b[i]);
+        if (x != y) return x < y ? -1 : 1;
     }
-};
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
 
 // The order of the names, found through small keys that point into them: moving the names
 // themselves costs more than comparing them. Names of one folder often share a long start ("IMG_2024…"): past
 // what all share, eight bytes of each name make a number that orders most pairs without a look at the names.
-std::vector<size_t> NameOrder(const std::vector<SortedName>& items) {
-    if (items.size() < 2) return std::vector<size_t>(items.size(), 0);
+std::vector<uint32_t> NameOrder(const std::vector<std::string_view>& names) {
+    if (names.size() < 2) return std::vector<uint32_t>(names.size(), 0);
     struct Key {
         uint64_t Lead; // the eight folded bytes after the shared start, first byte highest
         uint32_t Index;
     };
-    size_t shared = items[0].Key().size();
-    for (const SortedName& item : items) {
-        const std::string_view folded = item.Key();
-        const std::string_view first = items[0].Key();
+    size_t shared = names[0].size();
+    for (const std::string_view name : names) {
+        const std::string_view first = names[0];
         size_t same = 0;
-        const size_t most = std::min({shared, folded.size(), first.size()});
-        while (same < most && folded[same] == first[same])
+        const size_t most = std::min(shared, name.size());
+        while (same < most && Folded(name[same]) == Folded(first[same]))
             ++same;
         shared = same;
     }
     std::vector<Key> keys;
-    keys.reserve(items.size());
-    for (size_t i = 0; i < items.size(); ++i) {
-        const std::string_view folded = items[i].Key();
+    keys.reserve(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string_view name = names[i];
         uint64_t lead = 0;
         for (size_t k = 0; k < 8; ++k) {
             const size_t at = shared + k;
-            lead = (lead << 8) | (at < folded.size() ? static_cast<unsigned char>(folded[at]) : 0u);
+            lead = (lead << 8) | (at < name.size() ? Folded(name[at]) : 0u);
         }
         keys.push_back(Key{lead, static_cast<uint32_t>(i)});
     }
@@ -105,11 +85,12 @@ std::vector<size_t> NameOrder(const std::vector<SortedName>& items) {
             spare[counts[(key.Lead >> shift) & 0xFF]++] = key;
         keys.swap(spare);
     }
-    const auto byName = [&items](const Key& a, const Key& b) {
-        const SortedName& x = items[a.Index];
-        const SortedName& y = items[b.Index];
-        const int order = x.Key().compare(y.Key());
-        return order != 0 ? order < 0 : x.Name < y.Name;
+    std::vector<Key>().swap(spare);
+    const auto byName = [&names, shared](const Key& a, const Key& b) {
+        const std::string_view x = names[a.Index];
+        const std::string_view y = names[b.Index];
+        const int order = FoldedCompare(x, y, shared);
+        return order != 0 ? order < 0 : x < y;
     };
     for (size_t begin = 0; begin < keys.size();) {
         size_t end = begin + 1;
@@ -118,48 +99,55 @@ std::vector<size_t> NameOrder(const std::vector<SortedName>& items) {
         if (end - begin > 1) std::sort(keys.begin() + begin, keys.begin() + end, byName);
         begin = end;
     }
-    std::vector<size_t> order;
-    order.reserve(items.size());
+    std::vector<uint32_t> order;
+    order.reserve(names.size());
     for (const Key& key : keys)
         order.push_back(key.Index);
     return order;
 }
 
+// Whether an entry is a real folder (not a link to one).
+bool EntryIsFolder(int dirFd, const FolderEntries& entries, const FolderEntries::Entry& entry) {
+    if (entry.Type == DT_DIR) return true;
+    if (entry.Type != DT_UNKNOWN) return false;
+    struct stat st;
+    if (fstatat(dirFd, std::string(entries.NameOf(entry)).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    return S_ISDIR(st.st_mode);
+}
+
 // `base` ends with "/". Opening with O_NOFOLLOW keeps a folder swapped for a link during the scan
 // from being entered. A folder's entries are read and the folder closed before its subfolders are
-// scanned, so a deep tree never holds more than one folder open.
-void ScanFiles(std::string& base, int openFlags, bool recurse, std::vector<std::string>& out) {
-    int fd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | openFlags);
+// scanned, so a deep tree never holds more than one folder open. With `keep`, each folder's
+// listing is kept there whole (folders and all) for a later step to use.
+void ScanFiles(std::string& base, int openFlags, bool recurse, std::vector<std::string>& out,
+               FolderListings* keep) {
+    const int fd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | openFlags);
     if (fd < 0) return;
-    DIR* dir = fdopendir(fd);
-    if (dir == nullptr) {
-        close(fd);
-        return;
-    }
-    std::vector<SortedName> items;
-    // A folder's size grows with its entries on most file systems: room for them up front.
-    if (struct stat st{}; fstat(fd, &st) == 0 && st.st_size > 0)
-        items.reserve(static_cast<size_t>(std::min<off_t>(st.st_size / 32, off_t{1} << 22)));
-    while (const dirent* entry = readdir(dir)) {
-        if (IsDotOrDotDot(entry->d_name)) continue;
-        bool folder = EntryIsFolder(dirfd(dir), entry);
+    FolderEntries entries = ReadFolderEntries(fd);
+    std::vector<std::string_view> names;
+    std::vector<bool> folders;
+    names.reserve(entries.Entries.size());
+    for (const FolderEntries::Entry& entry : entries.Entries) {
+        const bool folder = EntryIsFolder(fd, entries, entry);
         if (folder && !recurse) continue;
-        items.push_back({entry->d_name, FoldedName(entry->d_name), folder});
+        names.push_back(entries.NameOf(entry));
+        folders.push_back(folder);
     }
-    closedir(dir);
-    if (out.empty()) out.reserve(items.size());
-    for (const size_t index : NameOrder(items)) {
-        const SortedName& item = items[index];
-        size_t keep = base.size();
-        base += item.Name;
-        if (item.Folder) {
+    close(fd);
+    if (out.empty()) out.reserve(names.size());
+    for (const uint32_t index : NameOrder(names)) {
+        const size_t keepLength = base.size();
+        base += names[index];
+        if (folders[index]) {
             base += '/';
-            ScanFiles(base, O_NOFOLLOW, true, out);
+            ScanFiles(base, O_NOFOLLOW, true, out, keep);
         } else {
             out.push_back(base);
         }
-        base.resize(keep);
+        base.resize(keepLength);
     }
+    if (keep && entries.Complete) keep->insert_or_assign(base, std::move(entries));
 }
 
 } // namespace
@@ -215,10 +203,11 @@ PathKind PathKindCache::Classify(const std::string& path) {
     }
 }
 
-void GetFileList(std::string_view folder, bool includeSubDir, std::vector<std::string>& out) {
+void GetFileList(std::string_view folder, bool includeSubDir, std::vector<std::string>& out,
+                 FolderListings* keep) {
     std::string base = WithSlash(folder);
     // The folder named by the caller may itself be a link; links below it are not followed.
-    ScanFiles(base, 0, includeSubDir, out);
+    ScanFiles(base, 0, includeSubDir, out, keep);
 }
 
 std::vector<std::string> GetFileList(std::string_view folder, bool includeSubDir) {
@@ -229,18 +218,16 @@ std::vector<std::string> GetFileList(std::string_view folder, bool includeSubDir
 
 std::vector<std::string> GetDirList(std::string_view folder) {
     std::vector<std::string> out;
-    std::string base = WithSlash(folder);
-    DIR* dir = opendir(base.c_str());
-    if (dir == nullptr) return out;
-    std::vector<SortedName> names;
-    while (const dirent* entry = readdir(dir)) {
-        if (IsDotOrDotDot(entry->d_name)) continue;
-        if (EntryIsFolder(dirfd(dir), entry))
-            names.push_back({entry->d_name, FoldedName(entry->d_name), true});
-    }
-    closedir(dir);
-    for (const size_t index : NameOrder(names))
-        out.push_back(base + names[index].Name);
+    const std::string base = WithSlash(folder);
+    const int fd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return out;
+    const FolderEntries entries = ReadFolderEntries(fd);
+    std::vector<std::string_view> names;
+    for (const FolderEntries::Entry& entry : entries.Entries)
+        if (EntryIsFolder(fd, entries, entry)) names.push_back(entries.NameOf(entry));
+    close(fd);
+    for (const uint32_t index : NameOrder(names))
+        out.push_back(base + std::string(names[index]));
     return out;
 }
 

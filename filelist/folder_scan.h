@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/folder_entries.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,8 +37,10 @@ private:
 // The files of a folder in name order (letter case aside); with includeSubDir, each subfolder's files (depth
 // first) where the subfolder was met. Links are listed as the entries they are and never entered,
 // so a link back to a parent folder cannot loop. Empty when the folder does not exist.
-// Entries are appended to `out`.
-void GetFileList(std::string_view folder, bool includeSubDir, std::vector<std::string>& out);
+// Entries are appended to `out`. With `keep`, the listing of every folder read whole is left
+// there, by its path with a final "/".
+void GetFileList(std::string_view folder, bool includeSubDir, std::vector<std::string>& out,
+                 FolderListings* keep = nullptr);
 std::vector<std::string> GetFileList(std::string_view folder, bool includeSubDir);
 
 // The direct subfolders of a folder in name order (links to folders are not folders here).

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/file_system.h"
-#include "rename/large_table.h"
+#include "base/large_table.h"
 #include "rename/run_journal.h"
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 #include "rename/plan_view.h"
 
 #include "base/name_hash.h"
+#include "platform/folder_entries.h"
 #include "rename/move_batch.h"
 
 #include <algorithm>
@@ -49,51 +50,62 @@ bool ListsTrueInodes(int folder) {
 
 } // namespace
 
+// Far beyond what any file system takes; what a listing's entry can hold.
+constexpr size_t kLongestName = UINT16_MAX;
+
 bool FolderAccessWritable(const std::string& folder) {
     return access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
 struct PlanView::Listing {
-    struct Entry {
-        uint32_t Offset;
-        uint32_t Length;
-        uint64_t Dev;
-        uint64_t Ino;
-        bool IsDir;
-        bool Vacated;
-        bool Exact; // Dev and Ino are lstat's
-    };
+    using Entry = FolderEntries::Entry;
+    enum EntryFlags : uint8_t { kIsDir = 1, kVacated = 2, kExact = 4 }; // kExact: Dev and Ino are lstat's
     bool Usable = false;      // read whole, and names are found only as spelled
     bool IgnoresCase = false; // finds a name in any letter case
-    uint64_t Dev = 0;
-    std::string Names;
-    std::vector<Entry, LargeTableAllocator<Entry>> Entries;
+    // The folder's entries, then those the dry run brings in; an entry's device is the folder's
+    // unless OtherDevs has it (a mount point, a file brought from another device).
+    FolderEntries Read;
+    std::unordered_map<uint32_t, uint64_t> OtherDevs;
     HashSlots Index;
     size_t IndexRoom = 0;
 
-    std::string_view NameOf(const Entry& entry) const {
-        return std::string_view(Names).substr(entry.Offset, entry.Length);
+    std::string_view NameOf(const Entry& entry) const { return Read.NameOf(entry); }
+    uint32_t IdOf(const Entry& entry) const { return static_cast<uint32_t>(&entry - Read.Entries.data()); }
+    PathStat StatOf(const Entry& entry) const {
+        uint64_t dev = Read.Dev;
+        if (!OtherDevs.empty())
+            if (auto other = OtherDevs.find(IdOf(entry)); other != OtherDevs.end()) dev = other->second;
+        return PathStat{true, (entry.Flags & kIsDir) != 0, dev, entry.Ino, 0};
+    }
+    bool Vacated(const Entry& entry) const { return (entry.Flags & kVacated) != 0; }
+    void Describe(Entry& entry, const PathStat& stat, bool exact) {
+        entry.Ino = stat.Ino;
+        entry.Flags = static_cast<uint8_t>((stat.IsDir ? kIsDir : 0) | (exact ? kExact : 0));
+        if (stat.Dev != Read.Dev)
+            OtherDevs[IdOf(entry)] = stat.Dev;
+        else if (!OtherDevs.empty())
+            OtherDevs.erase(IdOf(entry));
     }
     Entry* Find(std::string_view name) { return Find(name, HashName(name)); }
     Entry* Find(std::string_view name, uint64_t hash) {
-        uint32_t id = Index.Find(hash, [&](uint32_t i) { return NameOf(Entries[i]) == name; });
-        return id == HashSlots::kNone ? nullptr : &Entries[id];
+        uint32_t id = Index.Find(hash, [&](uint32_t i) { return NameOf(Read.Entries[i]) == name; });
+        return id == HashSlots::kNone ? nullptr : &Read.Entries[id];
     }
     void BuildIndex(size_t room) {
         IndexRoom = room;
         Index.Reserve(room);
         // The slots of a big folder are random reads of memory: each is asked for well ahead.
         constexpr size_t kAhead = 16;
-        const auto count = static_cast<uint32_t>(Entries.size());
+        const auto count = static_cast<uint32_t>(Read.Entries.size());
         std::vector<uint64_t> hashes(std::min<size_t>(count, kAhead));
         for (uint32_t i = 0; i < hashes.size(); ++i) {
-            hashes[i] = HashName(NameOf(Entries[i]));
+            hashes[i] = HashName(NameOf(Read.Entries[i]));
             Index.Prefetch(hashes[i]);
         }
         for (uint32_t i = 0; i < count; ++i) {
             const uint64_t hash = hashes[i % kAhead];
             if (i + kAhead < count) {
-                hashes[i % kAhead] = HashName(NameOf(Entries[i + kAhead]));
+                hashes[i % kAhead] = HashName(NameOf(Read.Entries[i + kAhead]));
                 Index.Prefetch(hashes[i % kAhead]);
             }
             Index.Insert(hash, i);
@@ -104,12 +116,10 @@ struct PlanView::Listing {
         Add(name, stat, exact, HashName(name));
     }
     void Add(std::string_view name, const PathStat& stat, bool exact, uint64_t hash) {
-        if (Entries.size() >= IndexRoom) BuildIndex(IndexRoom * 2 + 16);
-        const auto id = static_cast<uint32_t>(Entries.size());
-        Entries.push_back(Entry{static_cast<uint32_t>(Names.size()), static_cast<uint32_t>(name.size()),
-                                stat.Dev, stat.Ino, stat.IsDir, false, exact});
-        Names += name;
-        Index.Insert(hash, id);
+        if (Read.Entries.size() >= IndexRoom) BuildIndex(IndexRoom * 2 + 16);
+        Read.Add(name, stat.IsDir ? DT_DIR : DT_REG, 0);
+        Describe(Read.Entries.back(), stat, exact);
+        Index.Insert(hash, static_cast<uint32_t>(Read.Entries.size() - 1));
     }
 };
 
@@ -129,97 +139,104 @@ std::unique_ptr<PlanView::Listing> PlanView::ReadListing(const std::string& fold
     auto listing = std::make_unique<Listing>();
     const std::string path = folder.empty() ? std::string(".") : folder;
     const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    struct stat folderStat {};
-    if (fd >= 0 && fstat(fd, &folderStat) == 0) {
-        listing->Usable = true;
-        listing->Dev = static_cast<uint64_t>(folderStat.st_dev);
-        // A folder's size grows with its entries on most file systems: room for them, and for
-        // those the dry run brings in, without growing while reading (pages are taken only as
-        // they are filled).
-        const auto hint = static_cast<size_t>(std::clamp<off_t>(folderStat.st_size, 0, off_t{1} << 30));
-        listing->Entries.reserve(hint / 8 + 16);
-        listing->Names.reserve(hint + 256);
-        // Where the listing's inode numbers are lstat's, a file that moves needs no lstat of
-        // its own: one file of the folder is compared to make sure.
-        bool trueInodes = m_exactSources && ListsTrueInodes(fd);
-        bool compared = false;
-        // Read in big blocks: a folder of a million entries is a few hundred calls.
-        std::vector<char> block(size_t{128} << 10);
-        for (;;) {
-            const ssize_t got = getdents64(fd, block.data(), block.size());
-            if (got <= 0) {
-                if (got < 0) listing->Usable = false;
-                break;
-            }
-            if (m_stopReading.load(std::memory_order_relaxed)) {
-                listing->Usable = false;
-                break;
-            }
-            for (ssize_t at = 0; at < got;) {
-                const auto* entry = reinterpret_cast<const dirent64*>(block.data() + at);
-                at += entry->d_reclen;
-                std::string_view name = entry->d_name;
-                if (name == "." || name == "..") continue;
-                bool isDir = entry->d_type == DT_DIR;
-                uint64_t dev = listing->Dev;
-                uint64_t ino = entry->d_ino;
-                bool exact = false;
-                if (entry->d_type == DT_UNKNOWN || (trueInodes && !compared && entry->d_type != DT_DIR)) {
-                    struct stat st {};
-                    if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-                        isDir = S_ISDIR(st.st_mode);
-                        const bool same = dev == static_cast<uint64_t>(st.st_dev) &&
-                                          ino == static_cast<uint64_t>(st.st_ino);
-                        if (!compared && !isDir) {
-                            compared = true;
-                            trueInodes = trueInodes && same;
-                        }
-                        dev = static_cast<uint64_t>(st.st_dev);
-                        ino = static_cast<uint64_t>(st.st_ino);
-                        exact = true;
-                    }
+    if (fd < 0) return listing;
+    listing->Read = ReadFolderEntries(fd, &m_stopReading);
+    listing->Usable = listing->Read.Complete;
+    // Where the listing's inode numbers are lstat's, a file that moves needs no lstat of its
+    // own: one file of the folder is compared to make sure.
+    bool trueInodes = m_exactSources && ListsTrueInodes(fd);
+    bool compared = false;
+    for (Listing::Entry& entry : listing->Read.Entries) {
+        const bool unknown = entry.Type == DT_UNKNOWN;
+        entry.Flags = entry.Type == DT_DIR ? Listing::kIsDir : 0;
+        if (unknown || (trueInodes && !compared && entry.Type != DT_DIR)) {
+            struct stat st {};
+            if (fstatat(fd, std::string(listing->NameOf(entry)).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                const PathStat stat{true, S_ISDIR(st.st_mode), static_cast<uint64_t>(st.st_dev),
+                                    static_cast<uint64_t>(st.st_ino), 0};
+                if (!compared && !stat.IsDir) {
+                    compared = true;
+                    trueInodes = trueInodes && stat.Dev == listing->Read.Dev && stat.Ino == entry.Ino;
                 }
-                // A folder may be a mount point or a sub-volume, on a device of its own.
-                exact = exact || (trueInodes && entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN);
-                listing->Entries.push_back(Listing::Entry{static_cast<uint32_t>(listing->Names.size()),
-                                                          static_cast<uint32_t>(name.size()), dev, ino, isDir,
-                                                          false, exact});
-                listing->Names += name;
+                listing->Describe(entry, stat, true);
+                continue;
             }
         }
+        // A folder may be a mount point or a sub-volume, on a device of its own.
+        if (trueInodes && entry.Type != DT_DIR && !unknown) entry.Flags |= Listing::kExact;
     }
-    if (fd >= 0) close(fd);
-    if (listing->Usable) {
-        // Room for the names the dry run brings in, mostly one per entry.
-        listing->Entries.reserve(listing->Entries.size() * 2 + 16);
-        listing->Names.reserve(listing->Names.size() * 2 + 256);
-        listing->BuildIndex(listing->Entries.size() * 2 + 16);
-        // A folder that finds a name in other letter case (vfat, casefold) cannot be
-        // looked up by spelling.
-        for (const Listing::Entry& entry : listing->Entries) {
-            std::string_view name = listing->NameOf(entry);
-            std::string swapped = SwapLetterCase(name);
-            if (swapped == name) continue;
-            if (listing->Find(swapped)) break;
-            PathStat other = StatPath(folder + swapped, folders);
-            if (other.Exists && other.Dev == listing->Dev && other.Ino == entry.Ino) {
-                listing->Usable = false;
-                listing->IgnoresCase = true;
-            }
-            break;
+    close(fd);
+    FinishListing(*listing, folder, folders);
+    return listing;
+}
+
+void PlanView::FinishListing(Listing& listing, const std::string& folder, FolderHandles& folders) const {
+    if (!listing.Usable) return;
+    // Room for the names the dry run brings in, mostly one per entry.
+    listing.Read.Entries.reserve(listing.Read.Entries.size() * 2 + 16);
+    listing.Read.Names.reserve(listing.Read.Names.size() * 2 + 256);
+    listing.BuildIndex(listing.Read.Entries.size() * 2 + 16);
+    // A folder that finds a name in other letter case (vfat, casefold) cannot be looked up by
+    // spelling.
+    for (const Listing::Entry& entry : listing.Read.Entries) {
+        std::string_view name = listing.NameOf(entry);
+        std::string swapped = SwapLetterCase(name);
+        if (swapped == name) continue;
+        if (listing.Find(swapped)) break;
+        PathStat other = StatPath(folder + swapped, folders);
+        if (other.Exists && other.Dev == listing.Read.Dev && other.Ino == entry.Ino) {
+            listing.Usable = false;
+            listing.IgnoresCase = true;
         }
+        break;
     }
+}
+
+void PlanView::Adopt(FolderListings&& listings) {
+    // A journal needs each moving entry's lstat, which a listing read elsewhere does not say.
+    if (m_exactSources) return;
+    for (auto& [folder, read] : listings) {
+        const bool known = std::none_of(read.Entries.begin(), read.Entries.end(),
+                                        [](const FolderEntries::Entry& e) { return e.Type == DT_UNKNOWN; });
+        if (read.Complete && known && !m_listings.contains(folder))
+            m_adopted.insert_or_assign(folder, std::move(read));
+    }
+    listings.clear();
+}
+
+std::unique_ptr<PlanView::Listing> PlanView::AdoptedListing(const std::string& folder, FolderEntries&& read,
+                                                            FolderHandles& folders) const {
+    auto listing = std::make_unique<Listing>();
+    listing->Read = std::move(read);
+    listing->Usable = true;
+    for (Listing::Entry& entry : listing->Read.Entries)
+        entry.Flags = entry.Type == DT_DIR ? Listing::kIsDir : 0;
+    FinishListing(*listing, folder, folders);
     return listing;
 }
 
 void PlanView::ReadAhead(std::vector<std::string> folders) {
+    std::erase_if(folders, [&](const std::string& folder) { return m_listings.contains(folder); });
     if (m_reader.joinable() || folders.empty()) return;
-    m_reader = std::thread([this, folders = std::move(folders)] {
+    // Adopted listings are indexed on the same thread, while the caller works on.
+    std::vector<std::pair<std::string, FolderEntries>> work;
+    for (std::string& folder : folders) {
+        auto adopted = m_adopted.find(folder);
+        if (adopted == m_adopted.end()) {
+            work.emplace_back(std::move(folder), FolderEntries{});
+            continue;
+        }
+        work.emplace_back(std::move(folder), std::move(adopted->second));
+        m_adopted.erase(adopted);
+    }
+    m_reader = std::thread([this, work = std::move(work)]() mutable {
         FolderHandles handles;
         try {
-            for (const std::string& folder : folders) {
+            for (auto& [folder, read] : work) {
                 if (m_stopReading.load(std::memory_order_relaxed)) break;
-                std::unique_ptr<Listing> listing = ReadListing(folder, handles);
+                std::unique_ptr<Listing> listing = read.Complete
+                                                       ? AdoptedListing(folder, std::move(read), handles)
+                                                       : ReadListing(folder, handles);
                 // A read cut short is read again when asked for.
                 if (!listing->Usable && !listing->IgnoresCase && m_stopReading.load()) break;
                 m_readAhead.emplace_back(folder, std::move(listing));
@@ -241,7 +258,15 @@ PlanView::Listing* PlanView::ListingOf(std::string_view folder) {
     if (m_lastListing && folder == m_lastFolder) return m_lastListing;
     if (m_reader.joinable()) JoinReadAhead();
     auto [it, inserted] = m_listings.try_emplace(std::string(folder));
-    if (inserted) it->second = ReadListing(it->first, m_folders);
+    if (inserted) {
+        auto adopted = m_adopted.find(it->first);
+        if (adopted != m_adopted.end()) {
+            it->second = AdoptedListing(it->first, std::move(adopted->second), m_folders);
+            m_adopted.erase(adopted);
+        } else {
+            it->second = ReadListing(it->first, m_folders);
+        }
+    }
     m_lastFolder = it->first;
     m_lastListing = it->second.get();
     return m_lastListing;
@@ -265,8 +290,8 @@ PathStat PlanView::Stat(const std::string& path) {
         return ExactStat(path);
     }
     const Listing::Entry* entry = listing->Find(std::string_view(path).substr(folder.size()));
-    if (!entry || entry->Vacated) return {};
-    return PathStat{true, entry->IsDir, entry->Dev, entry->Ino, 0};
+    if (!entry || listing->Vacated(*entry)) return {};
+    return listing->StatOf(*entry);
 }
 
 bool PlanView::FolderWritable(std::string_view folder) {
@@ -282,6 +307,8 @@ int PlanView::Rename(const std::string& from, const std::string& to, PathStat* m
                      const NameHashes* hashes) {
     // A folder moved away takes everything under it along: nothing is found there any more.
     if (!m_vacatedFolders.empty() && (InVacatedFolder(from) || InVacatedFolder(to))) return ENOENT;
+    // No file system of the system takes a name this long (a listing could not hold it).
+    if (to.size() - MoveBatch::Folder(to).size() > kLongestName) return ENAMETOOLONG;
     const std::string_view folder = MoveBatch::Folder(from);
     Listing* listing = ListingOf(folder);
     if (!listing->Usable || MoveBatch::Folder(to) != folder) return RenameByName(from, to, moved);
@@ -290,21 +317,20 @@ int PlanView::Rename(const std::string& from, const std::string& to, PathStat* m
     const std::string_view targetName = std::string_view(to).substr(folder.size());
     const NameHashes hash = hashes ? *hashes : NameHashes{HashName(sourceName), HashName(targetName)};
     Listing::Entry* source = listing->Find(sourceName, hash.From);
-    if (!source || source->Vacated) return ENOENT;
+    if (!source || listing->Vacated(*source)) return ENOENT;
     Listing::Entry* target = listing->Find(targetName, hash.To);
-    if (target && !target->Vacated) return EEXIST;
+    if (target && !listing->Vacated(*target)) return EEXIST;
     if (!FolderWritable(folder)) return MoveBatch::kFolderNotWritable;
-    PathStat stat{true, source->IsDir, source->Dev, source->Ino, 0};
-    bool exact = source->Exact;
+    PathStat stat = listing->StatOf(*source);
+    bool exact = (source->Flags & Listing::kExact) != 0;
     if (m_exactSources && !exact) {
         stat = ExactStat(from);
         if (!stat.Exists) return ENOENT; // gone since the folder was read
         exact = true;
     }
-    source->Vacated = true;
+    source->Flags |= Listing::kVacated;
     if (target)
-        *target =
-            Listing::Entry{target->Offset, target->Length, stat.Dev, stat.Ino, stat.IsDir, false, exact};
+        listing->Describe(*target, stat, exact);
     else
         listing->Add(targetName, stat, exact, hash.To);
     if (stat.IsDir) m_vacatedFolders.insert(from);
@@ -331,9 +357,9 @@ void PlanView::PrefetchEntry(std::string_view folder, uint64_t nameHash, int sta
     const uint32_t id = listing.Index.Guess(nameHash);
     if (id == HashSlots::kNone) return;
     if (stage == 1)
-        __builtin_prefetch(&listing.Entries[id]);
+        __builtin_prefetch(&listing.Read.Entries[id]);
     else
-        __builtin_prefetch(listing.Names.data() + listing.Entries[id].Offset);
+        __builtin_prefetch(listing.Read.Names.data() + listing.Read.Entries[id].Offset);
 }
 
 // Where names are looked up one by one.
@@ -348,11 +374,11 @@ int PlanView::RenameByName(const std::string& from, const std::string& to, PathS
     Listing* listing = ListingOf(folder);
     if (listing->Usable) {
         Listing::Entry* entry = listing->Find(std::string_view(from).substr(folder.size()));
-        if (m_exactSources && !entry->Exact) {
+        if (m_exactSources && !(entry->Flags & Listing::kExact)) {
             source = ExactStat(from);
             if (!source.Exists) return ENOENT;
         }
-        entry->Vacated = true;
+        entry->Flags |= Listing::kVacated;
     } else {
         const std::string key = Key(from, *listing);
         m_occupied.erase(key);
@@ -362,8 +388,7 @@ int PlanView::RenameByName(const std::string& from, const std::string& to, PathS
     const std::string_view targetName = std::string_view(to).substr(MoveBatch::Folder(to).size());
     if (target->Usable) {
         if (Listing::Entry* entry = target->Find(targetName))
-            *entry = Listing::Entry{entry->Offset, entry->Length, source.Dev, source.Ino,
-                                    source.IsDir,  false,         true};
+            target->Describe(*entry, source, true);
         else
             target->Add(targetName, source, true);
     } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/file_system.h"
+#include "platform/folder_entries.h"
 
 #include <atomic>
 #include <cstdint>
@@ -50,6 +51,9 @@ public:
     };
     int Rename(const std::string& from, const std::string& to, PathStat* moved = nullptr,
                const NameHashes* hashes = nullptr);
+    // Takes listings read moments ago (a scan of the same command) as the folders' contents,
+    // instead of reading them again. Ignored by a view with exact sources.
+    void Adopt(FolderListings&& listings);
     // Starts reading these folders on a thread of their own while the caller works on; the
     // first question to the view waits for it. Folders read here are not read again.
     void ReadAhead(std::vector<std::string> folders);
@@ -65,6 +69,10 @@ private:
     const Listing* CurrentListing(std::string_view folder) const;
     // Reads a folder ("" is the current one); `folders` answers lstat of its names.
     std::unique_ptr<Listing> ReadListing(const std::string& folder, FolderHandles& folders) const;
+    std::unique_ptr<Listing> AdoptedListing(const std::string& folder, FolderEntries&& read,
+                                            FolderHandles& folders) const;
+    // Indexes a listing read whole and finds whether its folder ignores letter case.
+    void FinishListing(Listing& listing, const std::string& folder, FolderHandles& folders) const;
     void JoinReadAhead();
     bool InVacatedFolder(std::string_view path) const;
     int RenameByName(const std::string& from, const std::string& to, PathStat* moved);
@@ -85,6 +93,7 @@ private:
     std::unordered_set<std::string> m_vacated;
     std::unordered_map<std::string, PathStat> m_occupied;
     std::unordered_set<std::string> m_vacatedFolders; // folders moved away
+    FolderListings m_adopted;                         // taken by Adopt, not yet indexed
     std::thread m_reader;
     std::atomic<bool> m_stopReading{false};
     std::vector<std::pair<std::string, std::unique_ptr<Listing>>> m_readAhead;

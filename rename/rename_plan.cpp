@@ -299,6 +299,7 @@ std::string RenamePlan::FinalPath(const std::vector<RenameRow>& rows, size_t row
 RenamePlan PlanRename(const std::vector<RenameRow>& rows, const NewNameFunction& newName, bool resolveClashes,
                       const PlanSettings& settings) {
     PlanView view(settings.FolderWritable);
+    if (settings.Listings) view.Adopt(std::move(*settings.Listings));
     MoveBatch batch(rows.size(), {}, &view);
     return DecideRenames(rows, newName, resolveClashes, batch, settings.InvalidRegex, settings.Cancel);
 }

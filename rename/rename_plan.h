@@ -44,6 +44,8 @@ struct PlanSettings {
     std::string InvalidRegex;
     FolderWritableCheck FolderWritable; // {}: access(2)
     const std::atomic<bool>* Cancel = nullptr;
+    // Folders the caller read moments ago, taken as they are instead of reading them again.
+    FolderListings* Listings = nullptr;
 };
 
 // What a run of these rows would do, without touching anything.

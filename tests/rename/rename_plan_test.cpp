@@ -1,5 +1,7 @@
 #include "rename/rename_plan.h"
 
+#include "filelist/folder_scan.h"
+
 #include "platform/case_insensitive_folder.h"
 #include "platform/program_location.h"
 #include "rename/rename_fixture.h"
@@ -112,6 +114,17 @@ TEST_P(RenamePlanCaseTest, PreviewShowsTheOutcomeTheRunThenHas) {
     EXPECT_EQ(Listing(), before);
     EXPECT_EQ(plan.Rows, c.Expected);
     EXPECT_EQ(plan.Names, c.ExpectedNames);
+    // Over the listings a scan just read, the plan reads nothing again and decides the same.
+    FolderListings listings;
+    std::vector<std::string> scanned;
+    GetFileList(Folder(), true, scanned, &listings);
+    ASSERT_TRUE(listings.contains(Folder() + "/"));
+    PlanSettings overScan;
+    overScan.Listings = &listings;
+    RenamePlan fromScan = Plan(c.RowNames, c.NewNames, c.Resolve, overScan);
+    EXPECT_TRUE(listings.empty()) << "the plan takes the listings";
+    EXPECT_EQ(fromScan.Rows, plan.Rows);
+    EXPECT_EQ(fromScan.Names, plan.Names);
     size_t failing = 0;
     for (const RowOutcome& outcome : c.Expected)
         failing += Fails(outcome.Result) ? 1 : 0;
@@ -359,6 +372,14 @@ TEST_F(RenamePlanTest, PreviewEqualsTheRunForRandomLists) {
         SCOPED_TRACE(description);
         RenamePlan plan = PlanRename(rows, newName, resolve);
         ASSERT_EQ(Listing(), before);
+        FolderListings listings;
+        std::vector<std::string> scanned;
+        GetFileList(Folder(), true, scanned, &listings);
+        PlanSettings overScan;
+        overScan.Listings = &listings;
+        RenamePlan fromScan = PlanRename(rows, newName, resolve, overScan);
+        ASSERT_EQ(fromScan.Rows, plan.Rows);
+        ASSERT_EQ(fromScan.Names, plan.Names);
         std::optional<RunJournal> journal;
         if (round % 2 == 1) {
             Result<RunJournal> started =

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "base/large_table.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace norvanta {
+
+// The entries of one folder as a single read of it found them, names packed in one text: a
+// folder of a million entries costs two allocations, not a million.
+struct FolderEntries {
+    struct Entry {
+        uint32_t Offset; // into Names
+        uint16_t Length;
+        uint8_t Type;  // DT_* as the folder gave it (DT_UNKNOWN on some file systems)
+        uint8_t Flags; // free for the owner of the entries
+        uint64_t Ino;
+    };
+    uint64_t Dev = 0;      // the folder's device
+    bool Complete = false; // read to its end without an error
+    std::string Names;
+    std::vector<Entry, LargeTableAllocator<Entry>> Entries;
+
+    std::string_view NameOf(const Entry& entry) const { return {Names.data() + entry.Offset, entry.Length}; }
+    void Add(std::string_view name, uint8_t type, uint64_t ino, uint8_t flags = 0);
+};
+
+// Reads the open folder `fd` from where it stands ("." and ".." left out). `stop` is looked at
+// between blocks; a read it cuts short is not Complete.
+FolderEntries ReadFolderEntries(int fd, const std::atomic<bool>* stop = nullptr);
+
+// Folders read moments ago, by their path with a final "/", for a later step of the same
+// command to use instead of reading them again.
+using FolderListings = std::unordered_map<std::string, FolderEntries>;
+
+} // namespace norvanta
