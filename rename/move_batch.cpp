@@ -52,7 +52,7 @@ void MoveBatch::AddSource(size_t row, const std::string& path, bool mayMove) {
     m_mayMove[row] = mayMove;
 }
 
-uint32_t MoveBatch::FindClaim(const std::string& path) const {
+uint32_t MoveBatch::FindClaim(std::string_view path) const {
     return FindClaim(path, HashText(path));
 }
 
@@ -128,7 +128,7 @@ PathStat MoveBatch::StatSource(size_t row) {
     return stat;
 }
 
-MoveBatch::Attempt MoveBatch::TryMove(size_t row, std::string& to, int& error, const RowHashes& hashes) {
+MoveBatch::Attempt MoveBatch::TryMove(size_t row, std::string_view to, int& error, const RowHashes& hashes) {
     const std::string& from = *m_paths[row];
     if (int failure = RenameRow(row, from, to, &hashes); failure != 0) {
         error = failure;
@@ -141,7 +141,7 @@ MoveBatch::Attempt MoveBatch::TryMove(size_t row, std::string& to, int& error, c
     const size_t m = m_moves.size();
     m_rowToMove[row] = m;
     m_decided[row] = true;
-    m_moves.push_back(Move{row, kNoRow, &from, std::move(to), false, isDir, State::Pending});
+    m_moves.push_back(Move{row, kNoRow, &from, to, false, isDir, State::Pending});
     m_nextWaiter.push_back(kNone);
     m_claims.Insert(hashes.Target, static_cast<uint32_t>(m));
     Settle(m_moves[m], true);
@@ -149,14 +149,18 @@ MoveBatch::Attempt MoveBatch::TryMove(size_t row, std::string& to, int& error, c
     return Attempt::Moved;
 }
 
-MoveBatch::TargetCheck MoveBatch::CheckTarget(size_t row, const std::string& target) {
-    uint32_t claim = FindClaim(target);
+MoveBatch::TargetCheck MoveBatch::CheckTarget(size_t row, std::string_view targetText) {
+    uint32_t claim = FindClaim(targetText);
     if (claim != HashSlots::kNone) {
         Move& claimer = m_moves[claim];
         if (claimer.IsDir < 0)
-            claimer.IsDir = Stat(claimer.Status == State::Moved ? claimer.To : *claimer.From).IsDir;
+            claimer.IsDir =
+                Stat(std::string(claimer.Status == State::Moved ? claimer.To
+                                                                : std::string_view(*claimer.From)))
+                    .IsDir;
         return {TargetKind::Claimed, claimer.IsDir == 1, claimer.Row};
     }
+    const std::string target(targetText);
     PathStat stat = Stat(target);
     if (!stat.Exists) return {TargetKind::Free, false, kNoRow};
     EnsureSourceIndex();
@@ -188,13 +192,13 @@ void MoveBatch::Stay(size_t row) {
     FailWaiters(row);
 }
 
-void MoveBatch::AddMove(size_t row, const std::string& from, std::string to, const TargetCheck& check,
+void MoveBatch::AddMove(size_t row, const std::string& from, std::string_view to, const TargetCheck& check,
                         bool isDir) {
     const size_t m = m_moves.size();
     const size_t waitsFor = check.Kind == TargetKind::WaitFor ? check.Row : kNoRow;
     m_rowToMove[row] = m;
     m_decided[row] = true;
-    m_moves.push_back(Move{row, waitsFor, &from, std::move(to), check.Kind == TargetKind::Self,
+    m_moves.push_back(Move{row, waitsFor, &from, to, check.Kind == TargetKind::Self,
                            static_cast<int8_t>(isDir), State::Pending});
     m_nextWaiter.push_back(kNone);
     m_claims.Insert(HashText(m_moves[m].To), static_cast<uint32_t>(m));
@@ -211,7 +215,8 @@ void MoveBatch::AddMove(size_t row, const std::string& from, std::string to, con
 void MoveBatch::Settle(Move& move, bool moved, const std::string* finalPath, int error) {
     move.Status = moved ? State::Moved : State::Failed;
     move.Error = moved ? 0 : error;
-    if (finalPath && *finalPath != (moved ? move.To : *move.From)) m_strayPaths.emplace(move.Row, *finalPath);
+    if (finalPath && *finalPath != (moved ? move.To : std::string_view(*move.From)))
+        m_strayPaths.emplace(move.Row, *finalPath);
     ++m_done;
     Report(false);
 }
@@ -222,8 +227,7 @@ void MoveBatch::Report(bool last) {
 
 // A folder that moves takes the open handles of folders inside it along: drop them. Returns the
 // errno of a failure, 0 on success. Over a view nothing moves on disk; a plan records the step.
-int MoveBatch::RenameRow(size_t row, const std::string& from, const std::string& to,
-                         const RowHashes* hashes) {
+int MoveBatch::RenameRow(size_t row, std::string_view from, std::string_view to, const RowHashes* hashes) {
     if (m_view) {
         PathStat moved;
         const PlanView::NameHashes names =
@@ -232,16 +236,17 @@ int MoveBatch::RenameRow(size_t row, const std::string& from, const std::string&
         if (m_lastError != 0) return m_lastError;
         m_lastIsDir = moved.IsDir ? 1 : 0;
         if (m_plan)
-            m_plan->push_back(
-                MoveStep{from, to, moved.Dev, moved.Ino, static_cast<uint32_t>(row), m_group, moved.IsDir});
+            m_plan->push_back(MoveStep{std::string(from), std::string(to), moved.Dev, moved.Ino,
+                                       static_cast<uint32_t>(row), m_group, moved.IsDir});
         return 0;
     }
-    const Result<RenameMethod> moved = RenameNoReplace(from, to, m_folders);
+    const std::string source(from);
+    const Result<RenameMethod> moved = RenameNoReplace(source, std::string(to), m_folders);
     if (!moved) {
         m_lastError = moved.error().Code;
         return m_lastError;
     }
-    m_folders.ForgetUnder(from);
+    m_folders.ForgetUnder(source);
     return 0;
 }
 
@@ -267,10 +272,10 @@ std::optional<std::string> MoveBatch::Park(size_t row, const std::string& from) 
 
 // Brings a file parked at `temp` back to `home`, or else to `second`; if both are taken by now
 // (only a racing process can do that) it has to stay where it is.
-std::string MoveBatch::Restore(size_t row, const std::string& temp, const std::string& home,
-                               const std::string& second) {
-    if (Rename(row, temp, home)) return home;
-    if (!second.empty() && Rename(row, temp, second)) return second;
+std::string MoveBatch::Restore(size_t row, const std::string& temp, std::string_view home,
+                               std::string_view second) {
+    if (Rename(row, temp, home)) return std::string(home);
+    if (!second.empty() && Rename(row, temp, second)) return std::string(second);
     return temp;
 }
 

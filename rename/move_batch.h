@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/file_system.h"
 #include "base/large_table.h"
+#include "platform/file_system.h"
 #include "rename/run_journal.h"
 
 #include <cstddef>
@@ -144,12 +144,14 @@ public:
     // The quick way for a row whose target nobody claimed: the move is tried at once and
     // succeeds when the target is free. On anything but Moved the row is still undecided.
     enum class Attempt { Moved, SourceMissing, TargetTaken, Failed };
-    Attempt TryMove(size_t row, std::string& to, int& error, const RowHashes& hashes);
-    TargetCheck CheckTarget(size_t row, const std::string& target);
+    // `to` (as with AddMove) must outlive the batch.
+    Attempt TryMove(size_t row, std::string_view to, int& error, const RowHashes& hashes);
+    TargetCheck CheckTarget(size_t row, std::string_view target);
     // A row that keeps its name; rows that waited for it fail.
     void Stay(size_t row);
-    // `from` must outlive the batch.
-    void AddMove(size_t row, const std::string& from, std::string to, const TargetCheck& check, bool isDir);
+    // `from` and `to` must outlive the batch.
+    void AddMove(size_t row, const std::string& from, std::string_view to, const TargetCheck& check,
+                 bool isDir);
 
     // Carries out what is left; returns the outcome of every move, in row order.
     std::vector<Outcome> Finish();
@@ -166,7 +168,7 @@ private:
         size_t Row;
         size_t WaitsForRow;
         const std::string* From;
-        std::string To;
+        std::string_view To;
         bool Self;
         int8_t IsDir; // -1: not known yet (a move tried at once)
         State Status;
@@ -184,20 +186,18 @@ private:
     };
 
     bool MovesAway(size_t row, size_t other) const;
-    uint32_t FindClaim(const std::string& path) const;
+    uint32_t FindClaim(std::string_view path) const;
     uint32_t FindClaim(std::string_view path, uint64_t hash) const;
     void EnsureSourceIndex();
     void EnsureInodeIndex();
     void Settle(Move& move, bool moved, const std::string* finalPath = nullptr, int error = 0);
     void Report(bool last);
-    int RenameRow(size_t row, const std::string& from, const std::string& to,
-                  const RowHashes* hashes = nullptr);
-    bool Rename(size_t row, const std::string& from, const std::string& to) {
+    int RenameRow(size_t row, std::string_view from, std::string_view to, const RowHashes* hashes = nullptr);
+    bool Rename(size_t row, std::string_view from, std::string_view to) {
         return RenameRow(row, from, to) == 0;
     }
     std::optional<std::string> Park(size_t row, const std::string& from);
-    std::string Restore(size_t row, const std::string& temp, const std::string& home,
-                        const std::string& second);
+    std::string Restore(size_t row, const std::string& temp, std::string_view home, std::string_view second);
     bool MoveOne(Move& move);
     void RunChain(size_t move);
     void FailWaiters(size_t row);

@@ -303,15 +303,15 @@ bool PlanView::FolderWritable(std::string_view folder) {
     return it->second;
 }
 
-int PlanView::Rename(const std::string& from, const std::string& to, PathStat* moved,
-                     const NameHashes* hashes) {
+int PlanView::Rename(std::string_view from, std::string_view to, PathStat* moved, const NameHashes* hashes) {
     // A folder moved away takes everything under it along: nothing is found there any more.
     if (!m_vacatedFolders.empty() && (InVacatedFolder(from) || InVacatedFolder(to))) return ENOENT;
     // No file system of the system takes a name this long (a listing could not hold it).
     if (to.size() - MoveBatch::Folder(to).size() > kLongestName) return ENAMETOOLONG;
     const std::string_view folder = MoveBatch::Folder(from);
     Listing* listing = ListingOf(folder);
-    if (!listing->Usable || MoveBatch::Folder(to) != folder) return RenameByName(from, to, moved);
+    if (!listing->Usable || MoveBatch::Folder(to) != folder)
+        return RenameByName(std::string(from), std::string(to), moved);
     // The common case: one folder, read whole; one look-up of each name.
     const std::string_view sourceName = std::string_view(from).substr(folder.size());
     const std::string_view targetName = std::string_view(to).substr(folder.size());
@@ -324,7 +324,7 @@ int PlanView::Rename(const std::string& from, const std::string& to, PathStat* m
     PathStat stat = listing->StatOf(*source);
     bool exact = (source->Flags & Listing::kExact) != 0;
     if (m_exactSources && !exact) {
-        stat = ExactStat(from);
+        stat = ExactStat(std::string(from));
         if (!stat.Exists) return ENOENT; // gone since the folder was read
         exact = true;
     }
@@ -333,7 +333,7 @@ int PlanView::Rename(const std::string& from, const std::string& to, PathStat* m
         listing->Describe(*target, stat, exact);
     else
         listing->Add(targetName, stat, exact, hash.To);
-    if (stat.IsDir) m_vacatedFolders.insert(from);
+    if (stat.IsDir) m_vacatedFolders.emplace(from);
     if (moved) *moved = stat;
     return 0;
 }

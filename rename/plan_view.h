@@ -49,7 +49,7 @@ public:
         uint64_t From;
         uint64_t To;
     };
-    int Rename(const std::string& from, const std::string& to, PathStat* moved = nullptr,
+    int Rename(std::string_view from, std::string_view to, PathStat* moved = nullptr,
                const NameHashes* hashes = nullptr);
     // Takes listings read moments ago (a scan of the same command) as the folders' contents,
     // instead of reading them again. Ignored by a view with exact sources.

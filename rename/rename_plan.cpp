@@ -95,6 +95,9 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
     plan.InvalidRegex = invalidRegex;
     plan.Rows.resize(n);
     plan.Names.resize(n);
+    // One arena for each naming thread; the first also takes the numbered names.
+    auto texts = std::make_shared<std::vector<TextArena>>(2);
+    plan.Texts = texts;
     const auto cancelled = [&](size_t i) {
         if (!cancel || (i & 4095) != 0 || !cancel->load(std::memory_order_relaxed)) return false;
         plan.Cancelled = true;
@@ -121,10 +124,18 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
 
     // First every row's wanted name, so that a row can tell whether the file holding its target
     // is one that moves away in this run. The names of a big list are computed on two threads.
-    std::vector<std::string> targets(n);
     std::vector<MoveBatch::RowHashes> hashes(n);
     std::atomic<bool> stopNaming{false};
-    const auto nameRows = [&](size_t begin, size_t end) {
+    // A row's target is its folder and its name, kept as one text.
+    const auto targetOf = [&](size_t i) {
+        const size_t folderLength = MoveBatch::Folder(rows[i].Path).size();
+        return std::string_view(plan.Names[i].data() - folderLength, folderLength + plan.Names[i].size());
+    };
+    const auto keepName = [&](TextArena& arena, size_t i, std::string_view name) {
+        const std::string_view folder = MoveBatch::Folder(rows[i].Path);
+        plan.Names[i] = arena.Append(folder, name).substr(folder.size());
+    };
+    const auto nameRows = [&](TextArena& arena, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             if ((i & 4095) == 0 && (stopNaming.load(std::memory_order_relaxed) ||
                                     (cancel && cancel->load(std::memory_order_relaxed)))) {
@@ -132,25 +143,23 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
                 return;
             }
             const RenameRow& row = rows[i];
-            plan.Names[i] = CutLongName(row.CustomName ? *row.CustomName : newName(i, row.Path, row.Checked));
-            const std::string_view folder = MoveBatch::Folder(row.Path);
-            targets[i].reserve(folder.size() + plan.Names[i].size());
-            targets[i].append(folder).append(plan.Names[i]);
-            hashes[i] = MoveBatch::HashesOf(row.Path, targets[i]);
+            keepName(arena, i,
+                     CutLongName(row.CustomName ? *row.CustomName : newName(i, row.Path, row.Checked)));
+            hashes[i] = MoveBatch::HashesOf(row.Path, targetOf(i));
         }
     };
     if (n >= kNamesOnTwoThreads) {
         std::exception_ptr failure;
         std::thread helper([&] {
             try {
-                nameRows(n / 2, n);
+                nameRows((*texts)[1], n / 2, n);
             } catch (...) {
                 failure = std::current_exception();
                 stopNaming = true;
             }
         });
         try {
-            nameRows(0, n / 2);
+            nameRows((*texts)[0], 0, n / 2);
         } catch (...) {
             stopNaming = true;
             helper.join();
@@ -159,7 +168,7 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
         helper.join();
         if (failure) std::rethrow_exception(failure);
     } else {
-        nameRows(0, n);
+        nameRows((*texts)[0], 0, n);
     }
     if (stopNaming) {
         plan.Cancelled = true;
@@ -168,7 +177,7 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
     for (size_t i = 0; i < n; ++i) {
         const RenameRow& row = rows[i];
         const bool mayMove = row.Checked && !blocked(row) && UsableName(plan.Names[i]);
-        batch.AddSource(i, row.Path, mayMove && targets[i] != row.Path);
+        batch.AddSource(i, row.Path, mayMove && targetOf(i) != row.Path);
     }
 
     // Then each row's final target, in row order: a target claimed by an earlier row or held by
@@ -187,8 +196,7 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
         if (i + kAhead / 2 < n) batch.PrefetchEntry(i + kAhead / 2, hashes[i + kAhead / 2], 1);
         if (i + kAhead / 4 < n) batch.PrefetchEntry(i + kAhead / 4, hashes[i + kAhead / 4], 2);
         const RenameRow& row = rows[i];
-        std::string& target = targets[i];
-        const size_t folderLength = MoveBatch::Folder(row.Path).size();
+        std::string_view target = targetOf(i);
         std::string_view name = plan.Names[i];
         const bool wantsMove = row.Checked && !blocked(row) && target != row.Path && UsableName(name);
         if (wantsMove && !batch.IsClaimed(target, hashes[i])) {
@@ -238,32 +246,31 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
                 stay(i, RowResult::Failed, RowReason::TargetIsFolder, check.Row);
                 continue;
             }
-            auto [entry, inserted] = clashCounter.try_emplace(target, 1);
+            auto [entry, inserted] = clashCounter.try_emplace(std::string(target), 1);
             int k = ++entry->second;
             std::string_view ext = NameExtension(name);
-            std::string suffixed =
-                target.substr(0, folderLength) + FitName(name.substr(0, name.size() - ext.size()),
-                                                         "(" + std::to_string(k) + ")" + std::string(ext));
+            const std::string suffixedName = FitName(name.substr(0, name.size() - ext.size()),
+                                                     "(" + std::to_string(k) + ")" + std::string(ext));
+            keepName((*texts)[0], i, suffixedName);
+            const std::string_view suffixed = targetOf(i);
             if (suffixed == row.Path) {
-                plan.Names[i] = suffixed.substr(folderLength);
                 stay(i, RowResult::Same);
                 continue;
             }
             // The numbered name is not numbered again: if it is taken too, the row fails.
             check = batch.CheckTarget(i, suffixed);
             if (IsClash(check)) {
+                plan.Names[i] = name; // the row shows the name it asked for
                 stay(i, RowResult::Failed, RowReason::NumberedTaken, check.Row);
                 continue;
             }
-            plan.Names[i] = suffixed.substr(folderLength);
-            target = std::move(suffixed);
+            target = suffixed;
             numbered = true;
         }
         plan.Rows[i].Numbered = numbered;
-        batch.AddMove(i, row.Path, std::move(target), check, source.IsDir);
+        batch.AddMove(i, row.Path, target, check, source.IsDir);
     }
 
-    std::vector<std::string>().swap(targets); // moved into the batch
     std::vector<MoveBatch::RowHashes>().swap(hashes);
     std::vector<MoveBatch::Outcome> outcomes = batch.Finish();
     for (MoveBatch::Outcome& outcome : outcomes) {
@@ -293,7 +300,8 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
 std::string RenamePlan::FinalPath(const std::vector<RenameRow>& rows, size_t row) const {
     if (auto stray = Strays.find(row); stray != Strays.end()) return stray->second;
     if (Rows[row].Result != RowResult::Succeeded) return rows[row].Path;
-    return std::string(MoveBatch::Folder(rows[row].Path)) + Names[row];
+    std::string path(MoveBatch::Folder(rows[row].Path));
+    return path.append(Names[row]);
 }
 
 RenamePlan PlanRename(const std::vector<RenameRow>& rows, const NewNameFunction& newName, bool resolveClashes,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/text_arena.h"
 #include "rename/move_batch.h"
 #include "rename/plan_view.h"
 #include "rename/rename_executor.h"
@@ -7,7 +8,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -17,8 +20,10 @@ namespace norvanta {
 struct RenamePlan {
     std::vector<RowOutcome> Rows;
     // The name each row ends with (the numbered one when it is numbered), or for a row that
-    // keeps its name, the name it asked for; no folder.
-    std::vector<std::string> Names;
+    // keeps its name, the name it asked for; no folder. Each is kept in Texts right after the
+    // row's folder, so that the row's target path is one text.
+    std::vector<std::string_view> Names;
+    std::shared_ptr<const std::vector<TextArena>> Texts;
     // Rows whose file ended neither under its own name nor under its new one (only a racing
     // process can cause that), with where it is.
     std::unordered_map<size_t, std::string> Strays;

@@ -113,7 +113,7 @@ TEST_P(RenamePlanCaseTest, PreviewShowsTheOutcomeTheRunThenHas) {
     RenamePlan plan = Plan(c.RowNames, c.NewNames, c.Resolve);
     EXPECT_EQ(Listing(), before);
     EXPECT_EQ(plan.Rows, c.Expected);
-    EXPECT_EQ(plan.Names, c.ExpectedNames);
+    EXPECT_EQ(std::vector<std::string>(plan.Names.begin(), plan.Names.end()), c.ExpectedNames);
     // Over the listings a scan just read, the plan reads nothing again and decides the same.
     FolderListings listings;
     std::vector<std::string> scanned;
@@ -239,7 +239,7 @@ TEST_F(RenamePlanTest, NamesAreThoseTheRunUsesAfterTheLengthCut) {
         {"a.txt", "b.txt", "c"},
         {{"a.txt", longName + ".txt"}, {"b.txt", longName + ".txt"}, {"c", std::string(10000, 'y')}}, true);
     for (size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(run.RenamedList[i].NewPath, P(plan.Names[i])) << i;
+        EXPECT_EQ(run.RenamedList[i].NewPath, P(std::string(plan.Names[i]))) << i;
 }
 
 TEST_F(RenamePlanTest, AnInvalidRegexFailsTheComputedNamesOnly) {
