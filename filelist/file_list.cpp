@@ -217,6 +217,15 @@ void FileListModel::RemoveCustomName(std::string_view path) {
 
 // ---- Basic operations --------------------------------------------------------------------------
 
+void FileListModel::ReserveRows(size_t more) {
+    const auto grown = [](size_t capacity, size_t needed) { return std::max(needed, capacity * 2); };
+    if (m_rows.capacity() < m_rows.size() + more)
+        m_rows.reserve(grown(m_rows.capacity(), m_rows.size() + more));
+    if (m_entries.capacity() < m_entries.size() + more)
+        m_entries.reserve(grown(m_entries.capacity(), m_entries.size() + more));
+    m_index->Reserve(m_index->Count + more);
+}
+
 bool FileListModel::AddFileToList(std::string_view path) {
     uint32_t hash = HashPath(path);
     std::optional<uint32_t> existing = m_index->Find(path, hash, m_entries);
@@ -448,6 +457,16 @@ void FileListModel::AddFile(std::string_view path, FolderListings* keep) {
     PathKind kind = ClassifyPath(text);
     if (kind == PathKind::File) {
         AddFileToList(text);
+    } else if (kind == PathKind::Folder && !m_scanOptions.DirRename) {
+        // The files go to the list as the scan finds them: a folder of a million files is not
+        // first collected as a million strings.
+        struct ToList : ScannedFileSink {
+            explicit ToList(FileListModel& list) : List(list) {}
+            void Expect(size_t more) override { List.ReserveRows(more); }
+            void Add(std::string_view file) override { List.AddFileToList(file); }
+            FileListModel& List;
+        } toList(*this);
+        ScanFileList(text, m_scanOptions.IncludeSubDir, toList, keep);
     } else if (kind == PathKind::Folder) {
         for (const std::string& row : ExpandFolder(text, keep))
             AddFileToList(row);

@@ -177,6 +177,8 @@ public:
 
     // Appends the path unless it is listed; true when appended. Does not refresh the view.
     bool AddFileToList(std::string_view path);
+    // Room for this many more rows, so that a big folder is added without growing on the way.
+    void ReserveRows(size_t more);
     // Every row's mark becomes value.
     void UpdateCheckedStates(bool value);
     // Tells the view to reset its row count.

@@ -98,6 +98,14 @@ struct FileListModel::PathIndex {
         }
     }
 
+    // Room for `count` paths in all without growing on the way.
+    void Reserve(size_t count) {
+        size_t size = Slots.empty() ? 64 : Slots.size();
+        while (count * 4 > size * 3)
+            size *= 2;
+        if (size != Slots.size()) Rehash(size);
+    }
+
     void Insert(uint32_t id, uint32_t hash) {
         if ((Count + 1) * 4 > Slots.size() * 3) Grow();
         Place(Pack(id, hash));
@@ -113,9 +121,11 @@ private:
         Slots[i] = packed;
     }
 
-    void Grow() {
+    void Grow() { Rehash(Slots.empty() ? 64 : Slots.size() * 2); }
+
+    void Rehash(size_t size) {
         std::vector<uint64_t, LargeAllocator<uint64_t>> old = std::move(Slots);
-        Slots.assign(old.empty() ? 64 : old.size() * 2, kEmpty);
+        Slots.assign(size, kEmpty);
         for (uint64_t packed : old) {
             if (packed != kEmpty) Place(packed);
         }

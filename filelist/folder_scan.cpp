@@ -120,8 +120,7 @@ bool EntryIsFolder(int dirFd, const FolderEntries& entries, const FolderEntries:
 // from being entered. A folder's entries are read and the folder closed before its subfolders are
 // scanned, so a deep tree never holds more than one folder open. With `keep`, each folder's
 // listing is kept there whole (folders and all) for a later step to use.
-void ScanFiles(std::string& base, int openFlags, bool recurse, std::vector<std::string>& out,
-               FolderListings* keep) {
+void ScanFiles(std::string& base, int openFlags, bool recurse, ScannedFileSink& sink, FolderListings* keep) {
     const int fd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | openFlags);
     if (fd < 0) return;
     FolderEntries entries = ReadFolderEntries(fd);
@@ -135,15 +134,15 @@ void ScanFiles(std::string& base, int openFlags, bool recurse, std::vector<std::
         folders.push_back(folder);
     }
     close(fd);
-    if (out.empty()) out.reserve(names.size());
+    sink.Expect(names.size());
     for (const uint32_t index : NameOrder(names)) {
         const size_t keepLength = base.size();
         base += names[index];
         if (folders[index]) {
             base += '/';
-            ScanFiles(base, O_NOFOLLOW, true, out, keep);
+            ScanFiles(base, O_NOFOLLOW, true, sink, keep);
         } else {
-            out.push_back(base);
+            sink.Add(base);
         }
         base.resize(keepLength);
     }
@@ -203,11 +202,24 @@ PathKind PathKindCache::Classify(const std::string& path) {
     }
 }
 
-void GetFileList(std::string_view folder, bool includeSubDir, std::vector<std::string>& out,
-                 FolderListings* keep) {
+void ScanFileList(std::string_view folder, bool includeSubDir, ScannedFileSink& sink, FolderListings* keep) {
     std::string base = WithSlash(folder);
     // The folder named by the caller may itself be a link; links below it are not followed.
-    ScanFiles(base, 0, includeSubDir, out, keep);
+    ScanFiles(base, 0, includeSubDir, sink, keep);
+}
+
+void GetFileList(std::string_view folder, bool includeSubDir, std::vector<std::string>& out,
+                 FolderListings* keep) {
+    struct Collect : ScannedFileSink {
+        explicit Collect(std::vector<std::string>& paths) : Paths(paths) {}
+        void Expect(size_t more) override {
+            if (Paths.capacity() < Paths.size() + more)
+                Paths.reserve(std::max(Paths.size() + more, Paths.capacity() * 2));
+        }
+        void Add(std::string_view path) override { Paths.emplace_back(path); }
+        std::vector<std::string>& Paths;
+    } collect(out);
+    ScanFileList(folder, includeSubDir, collect, keep);
 }
 
 std::vector<std::string> GetFileList(std::string_view folder, bool includeSubDir) {

@@ -34,6 +34,15 @@ private:
     std::unordered_map<std::string, std::unique_ptr<Folder>> m_folders;
 };
 
+// Where a scan sends the files it finds, in order.
+class ScannedFileSink {
+public:
+    virtual ~ScannedFileSink() = default;
+    // About this many more files are coming.
+    virtual void Expect(size_t more) { (void)more; }
+    virtual void Add(std::string_view path) = 0;
+};
+
 // The files of a folder in name order (letter case aside); with includeSubDir, each subfolder's files (depth
 // first) where the subfolder was met. Links are listed as the entries they are and never entered,
 // so a link back to a parent folder cannot loop. Empty when the folder does not exist.
@@ -42,6 +51,9 @@ private:
 void GetFileList(std::string_view folder, bool includeSubDir, std::vector<std::string>& out,
                  FolderListings* keep = nullptr);
 std::vector<std::string> GetFileList(std::string_view folder, bool includeSubDir);
+// GetFileList, each file handed to `sink` as it comes instead of collected.
+void ScanFileList(std::string_view folder, bool includeSubDir, ScannedFileSink& sink,
+                  FolderListings* keep = nullptr);
 
 // The direct subfolders of a folder in name order (links to folders are not folders here).
 std::vector<std::string> GetDirList(std::string_view folder);
