@@ -10,12 +10,17 @@ namespace norvanta {
 // The planned outcome of every row: the name the rename would give it (cut to the limits,
 // numbered on a clash), and the rows that would fail listed on standard error.
 int RunPreview(CliState& state) {
-    FileListModel list;
     // The plan sees the folders as the scan just read them: a preview reads each folder once.
     FolderListings listings;
-    FillFileList(list, state, &listings);
-    const std::vector<RenameRow> rows = RenameRowsOf(list);
-    const RenamePlan plan = PlanListedRows(rows, NewNamesFor(list, state.Options), state, &listings);
+    std::vector<RenameRow> rows;
+    {
+        // The rows carry all the plan needs of the list (hand-given names included), so a big
+        // list is let go before the plan takes its room.
+        FileListModel list;
+        FillFileList(list, state, &listings);
+        rows = RenameRowsOf(list);
+    }
+    const RenamePlan plan = PlanListedRows(rows, NewNamesFor(rows, state.Options), state, &listings);
     RowWriter writer(state.Output, false);
     std::string newPath;
     std::string reason;

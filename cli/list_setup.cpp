@@ -76,4 +76,8 @@ NewNameFunction NewNamesFor(const FileListModel& list, const RenameOptions& opti
     return ListNewNames(list, options, NameContext{});
 }
 
+NewNameFunction NewNamesFor(const std::vector<RenameRow>& rows, const RenameOptions& options) {
+    return ComputedNewNames(options, NameContext{}, [&rows](size_t row) { return rows[row].Path; });
+}
+
 } // namespace norvanta

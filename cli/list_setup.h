@@ -14,5 +14,7 @@ void FillFileList(FileListModel& list, const CliState& state, FolderListings* ke
 
 // The new name of a row: the hand-given one when the name list brought it, else computed.
 NewNameFunction NewNamesFor(const FileListModel& list, const RenameOptions& options);
+// The same names for rows taken from the list, hand-given names in the rows.
+NewNameFunction NewNamesFor(const std::vector<RenameRow>& rows, const RenameOptions& options);
 
 } // namespace norvanta

@@ -398,12 +398,8 @@ std::vector<MoveBatch::Outcome> MoveBatch::Finish() {
     Report(true);
     std::vector<Outcome> outcomes;
     outcomes.reserve(m_moves.size());
-    for (Move& move : m_moves) {
-        auto stray = m_strayPaths.empty() ? m_strayPaths.end() : m_strayPaths.find(move.Row);
-        std::string where = stray != m_strayPaths.end() ? std::move(stray->second) : std::string();
-        outcomes.push_back(
-            Outcome{move.Row, move.Status == State::Moved, std::move(where), move.Error, move.WaitsForRow});
-    }
+    for (const Move& move : m_moves)
+        outcomes.push_back(Outcome{move.Row, move.WaitsForRow, move.Error, move.Status == State::Moved});
     return outcomes;
 }
 

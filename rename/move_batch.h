@@ -81,10 +81,9 @@ public:
 
     struct Outcome {
         size_t Row = kNoRow;
-        bool Moved = false;
-        std::string StrayPath;     // where the file is when neither at its source nor its target
-        int Error = 0;             // errno of a failed move; 0 when it failed for its waiting
         size_t WaitedFor = kNoRow; // the row whose name the move waited for
+        int Error = 0;             // errno of a failed move; 0 when it failed for its waiting
+        bool Moved = false;
     };
     // The Error of a move that a dry run finds in a folder it may not change.
     static constexpr int kFolderNotWritable = -1;
@@ -155,6 +154,8 @@ public:
 
     // Carries out what is left; returns the outcome of every move, in row order.
     std::vector<Outcome> Finish();
+    // After Finish: where files ended that are neither at their source nor their target, by row.
+    std::unordered_map<size_t, std::string> TakeStrayPaths() { return std::move(m_strayPaths); }
 
     // The folder part of a path, up to and including its last "/" (empty when there is none).
     static std::string_view Folder(std::string_view path) {

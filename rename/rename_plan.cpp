@@ -272,10 +272,10 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
     }
 
     std::vector<MoveBatch::RowHashes>().swap(hashes);
-    std::vector<MoveBatch::Outcome> outcomes = batch.Finish();
-    for (MoveBatch::Outcome& outcome : outcomes) {
+    const std::vector<MoveBatch::Outcome> outcomes = batch.Finish();
+    plan.Strays = batch.TakeStrayPaths();
+    for (const MoveBatch::Outcome& outcome : outcomes) {
         RowOutcome& row = plan.Rows[outcome.Row];
-        if (!outcome.StrayPath.empty()) plan.Strays.emplace(outcome.Row, std::move(outcome.StrayPath));
         if (outcome.Moved) {
             row.Result = RowResult::Succeeded;
             continue;
