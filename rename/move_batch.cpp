@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cerrno>
+#include <stdexcept>
 
 namespace norvanta {
 
@@ -36,6 +37,7 @@ MoveBatch::MoveBatch(size_t rowCount, ProgressFunction progress, PlanView* view)
     : m_view(view), m_progress(std::move(progress)), m_total(rowCount), m_rowToMove(rowCount, kNoRow),
       m_mayMove(rowCount, false), m_decided(rowCount, false), m_firstWaiter(rowCount, kNone),
       m_paths(rowCount, nullptr) {
+    if (rowCount >= UINT32_MAX) throw std::length_error("too many rows for one batch");
     m_moves.reserve(rowCount);
     m_nextWaiter.reserve(rowCount);
     m_claims.Reserve(rowCount);

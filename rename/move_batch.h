@@ -22,6 +22,18 @@ using ProgressFunction = std::function<void(size_t done, size_t total)>;
 
 inline constexpr size_t kNoRow = static_cast<size_t>(-1);
 
+// A row or move number kept in four bytes (a batch holds fewer than 2^32 - 1 rows); kNoRow is
+// kept as itself. A batch of a million rows keeps several per row.
+class Number32 {
+public:
+    Number32() = default;
+    Number32(size_t value) : m_value(value == kNoRow ? UINT32_MAX : static_cast<uint32_t>(value)) {}
+    operator size_t() const { return m_value == UINT32_MAX ? kNoRow : m_value; }
+
+private:
+    uint32_t m_value = UINT32_MAX;
+};
+
 // Ids by 64-bit hash, open addressing; the caller tells which stored id is the one it looks for.
 class HashSlots {
 public:
@@ -166,8 +178,8 @@ public:
 private:
     enum class State : uint8_t { Pending, Moved, Failed };
     struct Move {
-        size_t Row;
-        size_t WaitsForRow;
+        Number32 Row;
+        Number32 WaitsForRow;
         const std::string* From;
         std::string_view To;
         bool Self;
@@ -218,12 +230,12 @@ private:
     size_t m_total = 0;
 
     std::vector<Move, LargeTableAllocator<Move>> m_moves; // one per row reserved: views of To stay valid
-    std::vector<size_t> m_rowToMove;
+    std::vector<Number32> m_rowToMove;
     std::vector<bool> m_mayMove;
     std::vector<bool> m_decided; // the row was given Stay or AddMove
     // Moves waiting for a row's name: a list per row, linked through the moves.
-    std::vector<size_t> m_firstWaiter;
-    std::vector<size_t> m_nextWaiter;
+    std::vector<Number32> m_firstWaiter;
+    std::vector<Number32> m_nextWaiter;
 
     std::vector<const std::string*> m_paths; // sources by row
     HashSlots m_claims;                      // move by target
