@@ -1,7 +1,10 @@
+#include "filelist/row_names.h"
+#include "rename/name_limit.h"
 #include "rules/new_name.h"
 #include "support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -45,6 +48,57 @@ void BM_GetNewFileName(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_GetNewFileName)->Unit(benchmark::kMillisecond);
+
+std::vector<std::string> MakeCameraPaths(size_t count) {
+    std::vector<std::string> paths;
+    paths.reserve(count);
+    char name[32];
+    for (size_t i = 0; i < count; ++i) {
+        std::snprintf(name, sizeof name, "IMG_%07zu.jpg", i);
+        paths.push_back(std::string("/tmp/d/") + name);
+    }
+    return paths;
+}
+
+RenameOptions CameraPrefixRule() {
+    RenameOptions options;
+    options.UseRegex = true;
+    options.FindList = {"IMG_"};
+    options.ReplaceList = {"Photo_"};
+    return options;
+}
+
+// The commonest rule: one regular expression that renames a camera's prefix.
+void BM_GetNewFileNameRegexPrefix(benchmark::State& state) {
+    const std::vector<std::string> paths = MakeCameraPaths(static_cast<size_t>(state.range(0)));
+    const RenameOptions options = CameraPrefixRule();
+    const NameContext context;
+    for (auto _ : state) {
+        for (size_t i = 0; i < paths.size(); ++i)
+            benchmark::DoNotOptimize(
+                GetNewFileName(options, paths[i], static_cast<int64_t>(i), true, context));
+    }
+    state.counters["ns_per_name"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * paths.size()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_GetNewFileNameRegexPrefix)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The same rule as a preview computes each row: through the row name function, then cut to the
+// name limit.
+void BM_RowNameRegexPrefix(benchmark::State& state) {
+    const std::vector<std::string> paths = MakeCameraPaths(static_cast<size_t>(state.range(0)));
+    const RowNameFunction names =
+        ComputedNewNames(CameraPrefixRule(), NameContext{}, [&paths](size_t row) { return paths[row]; });
+    for (auto _ : state) {
+        for (size_t i = 0; i < paths.size(); ++i)
+            benchmark::DoNotOptimize(CutLongName(names(i, paths[i], true)));
+    }
+    state.counters["ns_per_name"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * paths.size()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RowNameRegexPrefix)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The "<mtime>" tag reads the file's times on every computation: the cost per row of that read.
 void BM_GetNewFileNameMtime(benchmark::State& state) {

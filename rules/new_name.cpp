@@ -26,7 +26,7 @@ void AsciiLower(std::string& text) {
 }
 
 // Removes characters at or below U+0020 from both ends.
-std::string TrimControl(const std::string& text) {
+std::string_view TrimControl(std::string_view text) {
     size_t begin = 0;
     size_t end = text.size();
     while (begin < end && static_cast<unsigned char>(text[begin]) <= 0x20)
@@ -84,12 +84,7 @@ void ReplacePair(const RenameOptions& options, std::string& working, const std::
                  const std::string& replacement) {
     if (options.UseRegex) {
         const pcre2_code* code = CompiledRegex(find, options.MatchCase ? 0u : uint32_t{kRegexCaseless});
-        if (!code) return;
-        const std::optional<RegexMatch> first = RegexFirstMatch(code, working);
-        if (!first) return;
-        const std::string text = ExpandGroupReferences(
-            replacement, [&](int k) { return first->Group(working, static_cast<size_t>(k)); });
-        if (auto replaced = RegexReplaceLiteral(code, working, text, true)) working = std::move(*replaced);
+        RegexReplaceAllByFirstMatch(code, working, replacement);
         return;
     }
     if (options.MatchCase) {
@@ -135,6 +130,25 @@ bool IsPicture(const std::string& path, const NameContext& context) {
     return data && data->Kind == MediaKind::Picture;
 }
 
+// One look-up per byte: find_first_of would search the nine characters for each byte.
+constexpr auto kInvalidByte = [] {
+    std::array<bool, 256> table{};
+    for (char c : kInvalidFileNameChars)
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
+bool HasInvalidFileNameChar(std::string_view text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return kInvalidByte[static_cast<unsigned char>(c)]; });
+}
+
+// Most names hold none of the nine characters and keep their own string.
+std::string WithValidFileNameChars(std::string&& text) {
+    if (!HasInvalidFileNameChar(text)) return std::move(text);
+    return ReplaceInvalidFileNameChars(text);
+}
+
 } // namespace
 
 NameParts SplitFileName(std::string_view path) {
@@ -167,7 +181,7 @@ std::string ReplaceInvalidFileNameChars(std::string_view text) {
         {'\\', "＼"}, {'/', "／"}, {':', "："}, {'*', "＊"}, {'?', "？"},
         {'"', "”"},   {'<', "＜"}, {'>', "＞"}, {'|', "｜"},
     };
-    if (text.find_first_of(kInvalidFileNameChars) == std::string_view::npos) return std::string(text);
+    if (!HasInvalidFileNameChar(text)) return std::string(text);
     std::string out;
     out.reserve(text.size() + 8);
     for (char c : text) {
@@ -187,8 +201,8 @@ std::string GetNewFileName(const RenameOptions& options, const std::string& path
     const NameParts parts = SplitFileName(path);
     if (!checked) return std::string(parts.FileName);
 
-    const std::string baseName(parts.BaseName);
-    std::string working = baseName;
+    const std::string_view baseName = parts.BaseName;
+    std::string working(baseName);
     std::string ext(parts.Ext);
 
     switch (options.NameCase) {
@@ -213,15 +227,17 @@ std::string GetNewFileName(const RenameOptions& options, const std::string& path
     }
 
     if (options.Transform != TransformMode::None && options.Transform != TransformMode::Unselected)
-        working = ApplyTransform(options.Transform, baseName);
+        working = ApplyTransform(options.Transform, std::string(baseName));
 
-    if (const std::string newName = TrimControl(options.NewName); !newName.empty()) working = newName;
+    if (const std::string_view newName = TrimControl(options.NewName); !newName.empty()) working = newName;
 
     if (options.ExtCase == ExtCaseMode::Uppercase) AsciiUpper(ext);
     if (options.ExtCase == ExtCaseMode::Lowercase) AsciiLower(ext);
     if (options.ExtCase == ExtCaseMode::DeleteExt) ext.clear();
-    if (const std::string newExt = TrimControl(options.NewExt); !newExt.empty())
-        ext = newExt[0] == '.' ? newExt : "." + newExt;
+    if (const std::string_view newExt = TrimControl(options.NewExt); !newExt.empty()) {
+        ext = newExt;
+        if (newExt[0] != '.') ext.insert(0, 1, '.');
+    }
 
     if (!options.IgnoreExt) {
         working += ext;
@@ -238,10 +254,14 @@ std::string GetNewFileName(const RenameOptions& options, const std::string& path
     // Counters restart for each new name only where the caller knows the rows before this one.
     const int64_t counter =
         options.RestartCounterPerName && context.CounterIndex ? context.CounterIndex(index) : index;
-    const std::string prefix = ReplaceMeta(options, options.Prefix, path, counter, context);
-    const std::string suffix = ReplaceMeta(options, options.Suffix, path, counter, context);
-    const std::string positionText = ReplaceMeta(options, options.InsertPositionText, path, counter, context);
-    const std::string insertText = ReplaceMeta(options, options.InsertText, path, counter, context);
+    // Most rule sets leave these empty, and an empty text has no tags.
+    const auto meta = [&](const std::string& text) {
+        return text.empty() ? std::string() : ReplaceMeta(options, text, path, counter, context);
+    };
+    const std::string prefix = meta(options.Prefix);
+    const std::string suffix = meta(options.Suffix);
+    const std::string positionText = meta(options.InsertPositionText);
+    const std::string insertText = meta(options.InsertText);
 
     if (!positionText.empty()) {
         const int64_t length = static_cast<int64_t>(utf8::Length(working));
@@ -261,7 +281,8 @@ std::string GetNewFileName(const RenameOptions& options, const std::string& path
         }
     }
 
-    working = prefix + working + suffix;
+    working.insert(0, prefix);
+    working += suffix;
 
     if (!options.DeleteText.empty()) {
         for (size_t pos = 0; (pos = working.find(options.DeleteText, pos)) != std::string::npos;)
@@ -320,7 +341,7 @@ std::string GetNewFileName(const RenameOptions& options, const std::string& path
 
     if (!options.Template.empty()) {
         std::string text = options.Template;
-        const auto replaceAll = [&text](std::string_view tag, const std::string& value) {
+        const auto replaceAll = [&text](std::string_view tag, std::string_view value) {
             for (size_t pos = 0; (pos = text.find(tag, pos)) != std::string::npos; pos += value.size())
                 text.replace(pos, tag.size(), value);
         };
@@ -343,7 +364,7 @@ std::string GetNewFileName(const RenameOptions& options, const std::string& path
 
     if (options.IgnoreExt) working += ext;
 
-    return ReplaceInvalidFileNameChars(working);
+    return WithValidFileNameChars(std::move(working));
 }
 
 } // namespace norvanta

@@ -1,5 +1,7 @@
 #include "rules/regex.h"
 
+#include "base/utf8.h"
+
 #include <memory>
 #include <unordered_map>
 
@@ -14,32 +16,83 @@ struct CodeDeleter {
 struct CacheKey {
     std::string Pattern;
     uint32_t Flags;
-    bool operator==(const CacheKey&) const = default;
+};
+
+// Looked up by a view, so that finding a pattern never copies it.
+struct CacheKeyView {
+    std::string_view Pattern;
+    uint32_t Flags;
 };
 
 struct CacheKeyHash {
-    size_t operator()(const CacheKey& key) const {
-        return std::hash<std::string>()(key.Pattern) ^
+    using is_transparent = void;
+    size_t operator()(const CacheKeyView& key) const {
+        return std::hash<std::string_view>()(key.Pattern) ^
                (static_cast<size_t>(key.Flags) * 0x9e3779b97f4a7c15ULL);
     }
+    size_t operator()(const CacheKey& key) const { return (*this)(CacheKeyView{key.Pattern, key.Flags}); }
 };
 
-// Failed compilations are cached too (as null), so an invalid pattern typed once does not cost a
-// compile on every repaint.
-constexpr size_t kCacheLimit = 256;
-thread_local std::unordered_map<CacheKey, std::unique_ptr<pcre2_code, CodeDeleter>, CacheKeyHash> t_cache;
+struct CacheKeyEqual {
+    using is_transparent = void;
+    static CacheKeyView View(const CacheKey& key) { return {key.Pattern, key.Flags}; }
+    static CacheKeyView View(const CacheKeyView& key) { return key; }
+    template <typename A, typename B> bool operator()(const A& a, const B& b) const {
+        return View(a).Flags == View(b).Flags && View(a).Pattern == View(b).Pattern;
+    }
+};
 
 struct MatchDataDeleter {
     void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
 };
-thread_local std::unique_ptr<pcre2_match_data, MatchDataDeleter> t_matchData;
+
+using CodeCache =
+    std::unordered_map<CacheKey, std::unique_ptr<pcre2_code, CodeDeleter>, CacheKeyHash, CacheKeyEqual>;
+
+// Failed compilations are cached too (as null), so an invalid pattern typed once does not cost a
+// compile on every repaint.
+constexpr size_t kCacheLimit = 256;
+
+// One per thread, so that no lock is taken per name.
+struct ThreadRegex {
+    CodeCache Cache;
+    // The entry found last: a rule list asks for the same pattern row after row, and comparing
+    // it is cheaper than hashing it. Map nodes stay put until the cache is cleared.
+    const CodeCache::value_type* Last = nullptr;
+    std::unique_ptr<pcre2_match_data, MatchDataDeleter> MatchData;
+    // Reused buffers for the replacement text and the replaced subject.
+    std::string Text;
+    std::string Out;
+};
+thread_local ThreadRegex t_regex;
 
 pcre2_match_data* MatchDataFor(const pcre2_code* code) {
     uint32_t captures = 0;
     pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &captures);
-    if (!t_matchData || pcre2_get_ovector_count(t_matchData.get()) < captures + 1)
-        t_matchData.reset(pcre2_match_data_create(captures + 1 < 16 ? 16 : captures + 1, nullptr));
-    return t_matchData.get();
+    auto& data = t_regex.MatchData;
+    if (!data || pcre2_get_ovector_count(data.get()) < captures + 1)
+        data.reset(pcre2_match_data_create(captures + 1 < 16 ? 16 : captures + 1, nullptr));
+    return data.get();
+}
+
+// Whether pcre2_substitute would accept the text as its UTF replacement.
+bool IsValidUtf8(std::string_view text) {
+    for (size_t pos = 0; pos < text.size();) {
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
+        size_t length = 0;
+        if (utf8::Decode(text, pos, &length) == utf8::kInvalid) return false;
+        pos += length;
+    }
+    return true;
+}
+
+bool CrlfIsNewline(const pcre2_code* code) {
+    uint32_t newline = 0;
+    pcre2_pattern_info(code, PCRE2_INFO_NEWLINE, &newline);
+    return newline == PCRE2_NEWLINE_CRLF || newline == PCRE2_NEWLINE_ANY || newline == PCRE2_NEWLINE_ANYCRLF;
 }
 
 uint32_t CompileOptions(uint32_t flags) {
@@ -67,20 +120,21 @@ Result<void> CheckRegex(std::string_view pattern, uint32_t flags) {
 }
 
 const pcre2_code* CompiledRegex(std::string_view pattern, uint32_t flags) {
-    CacheKey key{std::string(pattern), flags};
-    auto it = t_cache.find(key);
-    if (it != t_cache.end()) return it->second.get();
-    if (t_cache.size() >= kCacheLimit) t_cache.clear();
-
-    const uint32_t options = CompileOptions(flags);
-    int error = 0;
-    PCRE2_SIZE errorOffset = 0;
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options,
-                                     &error, &errorOffset, nullptr);
-    if (code) pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
-    auto& slot = t_cache[std::move(key)];
-    slot.reset(code);
-    return code;
+    ThreadRegex& state = t_regex;
+    if (state.Last && state.Last->first.Flags == flags && state.Last->first.Pattern == pattern)
+        return state.Last->second.get();
+    auto it = state.Cache.find(CacheKeyView{pattern, flags});
+    if (it == state.Cache.end()) {
+        if (state.Cache.size() >= kCacheLimit) state.Cache.clear();
+        int error = 0;
+        PCRE2_SIZE errorOffset = 0;
+        pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                                         CompileOptions(flags), &error, &errorOffset, nullptr);
+        if (code) pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+        it = state.Cache.emplace(CacheKey{std::string(pattern), flags}, code).first;
+    }
+    state.Last = &*it;
+    return it->second.get();
 }
 
 std::string RegexMatch::Group(std::string_view subject, size_t k) const {
@@ -125,6 +179,80 @@ std::optional<std::string> RegexReplaceLiteral(const pcre2_code* code, std::stri
         out.assign(outLength, '\0');
     }
     return std::nullopt;
+}
+
+bool RegexReplaceAllByFirstMatch(const pcre2_code* code, std::string& subject, std::string_view replacement) {
+    if (!code) return false;
+    const auto* s = reinterpret_cast<PCRE2_SPTR>(subject.data());
+    const size_t length = subject.size();
+    pcre2_match_data* data = MatchDataFor(code);
+    int rc = pcre2_match(code, s, length, 0, 0, data, nullptr);
+    if (rc <= 0) return false;
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+
+    std::string& text = t_regex.Text;
+    text.clear();
+    for (size_t i = 0; i < replacement.size(); ++i) {
+        if (replacement[i] == '$' && i + 1 < replacement.size() && replacement[i + 1] >= '1' &&
+            replacement[i + 1] <= '6') {
+            const auto k = static_cast<uint32_t>(replacement[i + 1] - '0');
+            // Groups past the pattern's own are never set: rc counts at most those.
+            if (k < static_cast<uint32_t>(rc) && ovector[2 * k] != PCRE2_UNSET)
+                text.append(subject, ovector[2 * k], ovector[2 * k + 1] - ovector[2 * k]);
+            ++i;
+        } else {
+            text += replacement[i];
+        }
+    }
+    if (!IsValidUtf8(text)) return false;
+
+    // The loop of pcre2_substitute with a global literal replacement, step for step (PCRE2 10.42),
+    // except that its first match is the one above. After an empty match it tries once more at
+    // the same place for a non-empty one, then moves on by one character.
+    std::string& out = t_regex.Out;
+    out.clear();
+    constexpr uint32_t kAfterEmpty = PCRE2_ANCHORED | PCRE2_NOTEMPTY_ATSTART;
+    size_t start = 0;
+    uint32_t retry = 0;
+    PCRE2_SIZE lastBegin = PCRE2_UNSET;
+    PCRE2_SIZE lastEnd = PCRE2_UNSET;
+    PCRE2_SIZE lastStart = PCRE2_UNSET;
+    for (bool first = true;; first = false) {
+        if (!first) rc = pcre2_match(code, s, length, start, PCRE2_NO_UTF_CHECK | retry, data, nullptr);
+        if (rc < 0) {
+            if (rc != PCRE2_ERROR_NOMATCH) return false;
+            if (retry == 0 || start >= length) break;
+            const size_t from = start++;
+            if (s[start - 1] == '\r' && start < length && s[start] == '\n' && CrlfIsNewline(code)) {
+                ++start;
+            } else {
+                while (start < length && (s[start] & 0xC0) == 0x80)
+                    ++start;
+            }
+            out.append(subject, from, start - from);
+            retry = 0;
+            continue;
+        }
+        const PCRE2_SIZE begin = ovector[0];
+        const PCRE2_SIZE end = ovector[1];
+        if (end < begin || begin < start) return false;
+        if (begin == lastBegin && end == lastEnd) {
+            if (begin != end || lastStart == start) return false;
+            retry = kAfterEmpty;
+            lastStart = start;
+            continue;
+        }
+        out.append(subject, start, begin - start);
+        out += text;
+        lastBegin = begin;
+        lastEnd = end;
+        lastStart = start;
+        retry = begin != end || begin > start ? 0 : kAfterEmpty;
+        start = end;
+    }
+    out.append(subject, start);
+    subject.assign(out);
+    return true;
 }
 
 } // namespace norvanta
