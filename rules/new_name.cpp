@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <sys/random.h>
 
@@ -149,12 +150,19 @@ std::string WithValidFileNameChars(std::string&& text) {
     return ReplaceInvalidFileNameChars(text);
 }
 
+// rfind, through memrchr: rfind steps back one byte at a time.
+size_t LastOf(std::string_view text, char c) {
+    if (text.empty()) return std::string_view::npos;
+    const auto* found = static_cast<const char*>(memrchr(text.data(), c, text.size()));
+    return found ? static_cast<size_t>(found - text.data()) : std::string_view::npos;
+}
+
 } // namespace
 
 NameParts SplitFileName(std::string_view path) {
-    const size_t slash = path.rfind('/');
+    const size_t slash = LastOf(path, '/');
     const std::string_view fileName = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    const size_t dot = fileName.rfind('.');
+    const size_t dot = LastOf(fileName, '.');
     if (dot == std::string_view::npos || dot == 0) return {fileName, fileName, {}};
     return {fileName, fileName.substr(0, dot), fileName.substr(dot)};
 }
