@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 
@@ -190,26 +191,35 @@ bool RegexReplaceAllByFirstMatch(const pcre2_code* code, std::string& subject, s
     if (rc <= 0) return false;
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
 
-    std::string& text = t_regex.Text;
-    text.clear();
-    for (size_t i = 0; i < replacement.size(); ++i) {
-        if (replacement[i] == '$' && i + 1 < replacement.size() && replacement[i + 1] >= '1' &&
-            replacement[i + 1] <= '6') {
-            const auto k = static_cast<uint32_t>(replacement[i + 1] - '0');
-            // Groups past the pattern's own are never set: rc counts at most those.
-            if (k < static_cast<uint32_t>(rc) && ovector[2 * k] != PCRE2_UNSET)
-                text.append(subject, ovector[2 * k], ovector[2 * k + 1] - ovector[2 * k]);
-            ++i;
-        } else {
-            text += replacement[i];
+    ThreadRegex& state = t_regex;
+    std::string_view text = replacement;
+    if (replacement.find('$') != std::string_view::npos) {
+        std::string& expanded = state.Text;
+        expanded.clear();
+        for (size_t i = 0; i < replacement.size();) {
+            const size_t dollar = std::min(replacement.find('$', i), replacement.size());
+            expanded.append(replacement, i, dollar - i);
+            i = dollar;
+            if (i == replacement.size()) break;
+            if (i + 1 < replacement.size() && replacement[i + 1] >= '1' && replacement[i + 1] <= '6') {
+                // Groups past the pattern's own are never set: rc counts at most those.
+                const auto k = static_cast<uint32_t>(replacement[i + 1] - '0');
+                if (k < static_cast<uint32_t>(rc) && ovector[2 * k] != PCRE2_UNSET)
+                    expanded.append(subject, ovector[2 * k], ovector[2 * k + 1] - ovector[2 * k]);
+                i += 2;
+            } else {
+                expanded += '$';
+                ++i;
+            }
         }
+        text = expanded;
     }
     if (!IsValidUtf8(text)) return false;
 
     // The loop of pcre2_substitute with a global literal replacement, step for step (PCRE2 10.42),
     // except that its first match is the one above. After an empty match it tries once more at
     // the same place for a non-empty one, then moves on by one character.
-    std::string& out = t_regex.Out;
+    std::string& out = state.Out;
     out.clear();
     constexpr uint32_t kAfterEmpty = PCRE2_ANCHORED | PCRE2_NOTEMPTY_ATSTART;
     size_t start = 0;
