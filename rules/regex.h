@@ -60,9 +60,9 @@ std::optional<std::string> RegexReplaceLiteral(const pcre2_code* code, std::stri
                                                std::string_view replacement, bool global);
 
 // Every match of `code` in `subject` replaced by `replacement` with "$1" to "$6" taken from the
-// first match (as ExpandGroupReferences does), the rest literal: the same bytes as expanding that
-// text and handing it to RegexReplaceLiteral with `global`, without matching the first one twice.
-// False, and `subject` as it was, when nothing matches or matching fails.
+// first match (as ExpandGroupReferences does), the rest literal. The same bytes as expanding that
+// text and handing it to RegexReplaceLiteral for every match, but the first match is not made
+// twice. False, and `subject` as it was, when nothing matches or matching or the replacement fails.
 bool RegexReplaceAllByFirstMatch(const pcre2_code* code, std::string& subject, std::string_view replacement);
 
 } // namespace norvanta
