@@ -7,6 +7,7 @@
 #include "filelist/path_text.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -227,7 +228,14 @@ void FileListModel::ReserveRows(size_t more) {
 }
 
 bool FileListModel::AddFileToList(std::string_view path) {
-    uint32_t hash = HashPath(path);
+    return AddFileToList(path, HashPath(path));
+}
+
+void FileListModel::PrefetchPath(uint32_t hash) const {
+    m_index->Prefetch(hash);
+}
+
+bool FileListModel::AddFileToList(std::string_view path, uint32_t hash) {
     std::optional<uint32_t> existing = m_index->Find(path, hash, m_entries);
     if (existing && (m_entries[*existing].Flags & kInList)) return false;
     if (!m_allShared) {
@@ -452,6 +460,36 @@ void FileListModel::AddFolders(const std::vector<std::string>& folders) {
     FinishAdding();
 }
 
+namespace {
+
+// Hands scanned files to the list, each path's slot in the list's index asked for a few paths
+// ahead: in a big list that is a random read of memory.
+class PrefetchingSink : public ScannedFileSink {
+public:
+    static constexpr size_t kAhead = 16;
+    explicit PrefetchingSink(FileListModel& list) : List(list) {}
+    void Expect(size_t more) override { List.ReserveRows(more); }
+    void Add(std::string_view file) override {
+        if (Waiting == kAhead) AddOldest();
+        const size_t slot = (First + Waiting++) % kAhead;
+        Paths[slot].assign(file);
+        Hashes[slot] = HashPath(file);
+        List.PrefetchPath(Hashes[slot]);
+    }
+    void AddOldest() {
+        List.AddFileToList(Paths[First], Hashes[First]);
+        First = (First + 1) % kAhead;
+        --Waiting;
+    }
+    FileListModel& List;
+    std::array<std::string, kAhead> Paths;
+    std::array<uint32_t, kAhead> Hashes{};
+    size_t First = 0;
+    size_t Waiting = 0;
+};
+
+} // namespace
+
 void FileListModel::AddFile(std::string_view path, FolderListings* keep) {
     std::string text(path);
     PathKind kind = ClassifyPath(text);
@@ -460,13 +498,10 @@ void FileListModel::AddFile(std::string_view path, FolderListings* keep) {
     } else if (kind == PathKind::Folder && !m_scanOptions.DirRename) {
         // The files go to the list as the scan finds them: a folder of a million files is not
         // first collected as a million strings.
-        struct ToList : ScannedFileSink {
-            explicit ToList(FileListModel& list) : List(list) {}
-            void Expect(size_t more) override { List.ReserveRows(more); }
-            void Add(std::string_view file) override { List.AddFileToList(file); }
-            FileListModel& List;
-        } toList(*this);
+        PrefetchingSink toList(*this);
         ScanFileList(text, m_scanOptions.IncludeSubDir, toList, keep);
+        while (toList.Waiting > 0)
+            toList.AddOldest();
     } else if (kind == PathKind::Folder) {
         for (const std::string& row : ExpandFolder(text, keep))
             AddFileToList(row);

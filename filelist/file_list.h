@@ -177,6 +177,9 @@ public:
 
     // Appends the path unless it is listed; true when appended. Does not refresh the view.
     bool AddFileToList(std::string_view path);
+    // The same with the path's HashPath, which the caller may have asked ahead for (PrefetchPath).
+    bool AddFileToList(std::string_view path, uint32_t hash);
+    void PrefetchPath(uint32_t hash) const;
     // Room for this many more rows, so that a big folder is added without growing on the way.
     void ReserveRows(size_t more);
     // Every row's mark becomes value.

@@ -98,6 +98,10 @@ struct FileListModel::PathIndex {
         }
     }
 
+    void Prefetch(uint32_t hash) const {
+        if (!Slots.empty()) __builtin_prefetch(&Slots[hash & (Slots.size() - 1)]);
+    }
+
     // Room for `count` paths in all without growing on the way.
     void Reserve(size_t count) {
         size_t size = Slots.empty() ? 64 : Slots.size();
