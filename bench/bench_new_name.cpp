@@ -82,7 +82,7 @@ void BM_GetNewFileNameRegexPrefix(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations() * paths.size()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_GetNewFileNameRegexPrefix)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetNewFileNameRegexPrefix)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The same rule as a preview computes each row: through the row name function, then cut to the
 // name limit.
@@ -98,7 +98,7 @@ void BM_RowNameRegexPrefix(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations() * paths.size()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_RowNameRegexPrefix)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowNameRegexPrefix)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The "<mtime>" tag reads the file's times on every computation: the cost per row of that read.
 void BM_GetNewFileNameMtime(benchmark::State& state) {

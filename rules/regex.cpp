@@ -47,8 +47,14 @@ struct MatchDataDeleter {
     void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
 };
 
-using CodeCache =
-    std::unordered_map<CacheKey, std::unique_ptr<pcre2_code, CodeDeleter>, CacheKeyHash, CacheKeyEqual>;
+struct CachedCode {
+    std::unique_ptr<pcre2_code, CodeDeleter> Code;
+    // Case-sensitive and made of characters that only stand for themselves: its matches are the
+    // places where its bytes occur, one after the other.
+    bool Plain = false;
+};
+
+using CodeCache = std::unordered_map<CacheKey, CachedCode, CacheKeyHash, CacheKeyEqual>;
 
 // Failed compilations are cached too (as null), so an invalid pattern typed once does not cost a
 // compile on every repaint.
@@ -96,6 +102,59 @@ bool CrlfIsNewline(const pcre2_code* code) {
     return newline == PCRE2_NEWLINE_CRLF || newline == PCRE2_NEWLINE_ANY || newline == PCRE2_NEWLINE_ANYCRLF;
 }
 
+bool IsPlain(std::string_view pattern, uint32_t flags) {
+    return flags == 0 && !pattern.empty() && std::all_of(pattern.begin(), pattern.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '_' || c == '-' || c == ' ';
+           });
+}
+
+// `replacement` with "$1" to "$6" replaced by the groups of a match (`rc` and `ovector` as
+// pcre2_match left them); `replacement` itself when it refers to none.
+std::string_view ExpandedReplacement(std::string_view replacement, std::string_view subject, int rc,
+                                     const PCRE2_SIZE* ovector, std::string& buffer) {
+    if (replacement.find('$') == std::string_view::npos) return replacement;
+    buffer.clear();
+    for (size_t i = 0; i < replacement.size();) {
+        const size_t dollar = std::min(replacement.find('$', i), replacement.size());
+        buffer.append(replacement, i, dollar - i);
+        i = dollar;
+        if (i == replacement.size()) break;
+        if (i + 1 < replacement.size() && replacement[i + 1] >= '1' && replacement[i + 1] <= '6') {
+            // Groups past the pattern's own are never set: rc counts at most those.
+            const auto k = static_cast<uint32_t>(replacement[i + 1] - '0');
+            if (k < static_cast<uint32_t>(rc) && ovector[2 * k] != PCRE2_UNSET)
+                buffer.append(subject, ovector[2 * k], ovector[2 * k + 1] - ovector[2 * k]);
+            i += 2;
+        } else {
+            buffer += '$';
+            ++i;
+        }
+    }
+    return buffer;
+}
+
+// The plain pattern's replacement without the regular expression engine: it has no groups, and
+// its matches never overlap and are never empty.
+bool ReplacePlain(std::string_view pattern, std::string& subject, std::string_view replacement,
+                  ThreadRegex& state) {
+    size_t at = subject.find(pattern);
+    if (at == std::string::npos) return false;
+    const std::string_view text = ExpandedReplacement(replacement, subject, 1, nullptr, state.Text);
+    if (!IsValidUtf8(text)) return false;
+    std::string& out = state.Out;
+    out.clear();
+    size_t start = 0;
+    do {
+        out.append(subject, start, at - start);
+        out += text;
+        start = at + pattern.size();
+    } while ((at = subject.find(pattern, start)) != std::string::npos);
+    out.append(subject, start);
+    subject.assign(out);
+    return true;
+}
+
 uint32_t CompileOptions(uint32_t flags) {
     uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
     if (flags & kRegexCaseless) options |= PCRE2_CASELESS;
@@ -123,7 +182,7 @@ Result<void> CheckRegex(std::string_view pattern, uint32_t flags) {
 const pcre2_code* CompiledRegex(std::string_view pattern, uint32_t flags) {
     ThreadRegex& state = t_regex;
     if (state.Last && state.Last->first.Flags == flags && state.Last->first.Pattern == pattern)
-        return state.Last->second.get();
+        return state.Last->second.Code.get();
     auto it = state.Cache.find(CacheKeyView{pattern, flags});
     if (it == state.Cache.end()) {
         if (state.Cache.size() >= kCacheLimit) state.Cache.clear();
@@ -132,10 +191,12 @@ const pcre2_code* CompiledRegex(std::string_view pattern, uint32_t flags) {
         pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
                                          CompileOptions(flags), &error, &errorOffset, nullptr);
         if (code) pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
-        it = state.Cache.emplace(CacheKey{std::string(pattern), flags}, code).first;
+        it = state.Cache.emplace(CacheKey{std::string(pattern), flags}, CachedCode{}).first;
+        it->second.Code.reset(code);
+        it->second.Plain = code && IsPlain(pattern, flags);
     }
     state.Last = &*it;
-    return it->second.get();
+    return it->second.Code.get();
 }
 
 std::string RegexMatch::Group(std::string_view subject, size_t k) const {
@@ -184,36 +245,18 @@ std::optional<std::string> RegexReplaceLiteral(const pcre2_code* code, std::stri
 
 bool RegexReplaceAllByFirstMatch(const pcre2_code* code, std::string& subject, std::string_view replacement) {
     if (!code) return false;
+    ThreadRegex& state = t_regex;
+    // The code is nearly always the one looked up last, which tells whether it is plain.
+    if (state.Last && state.Last->second.Code.get() == code && state.Last->second.Plain)
+        return ReplacePlain(state.Last->first.Pattern, subject, replacement, state);
+
     const auto* s = reinterpret_cast<PCRE2_SPTR>(subject.data());
     const size_t length = subject.size();
     pcre2_match_data* data = MatchDataFor(code);
     int rc = pcre2_match(code, s, length, 0, 0, data, nullptr);
     if (rc <= 0) return false;
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
-
-    ThreadRegex& state = t_regex;
-    std::string_view text = replacement;
-    if (replacement.find('$') != std::string_view::npos) {
-        std::string& expanded = state.Text;
-        expanded.clear();
-        for (size_t i = 0; i < replacement.size();) {
-            const size_t dollar = std::min(replacement.find('$', i), replacement.size());
-            expanded.append(replacement, i, dollar - i);
-            i = dollar;
-            if (i == replacement.size()) break;
-            if (i + 1 < replacement.size() && replacement[i + 1] >= '1' && replacement[i + 1] <= '6') {
-                // Groups past the pattern's own are never set: rc counts at most those.
-                const auto k = static_cast<uint32_t>(replacement[i + 1] - '0');
-                if (k < static_cast<uint32_t>(rc) && ovector[2 * k] != PCRE2_UNSET)
-                    expanded.append(subject, ovector[2 * k], ovector[2 * k + 1] - ovector[2 * k]);
-                i += 2;
-            } else {
-                expanded += '$';
-                ++i;
-            }
-        }
-        text = expanded;
-    }
+    const std::string_view text = ExpandedReplacement(replacement, subject, rc, ovector, state.Text);
     if (!IsValidUtf8(text)) return false;
 
     // The loop of pcre2_substitute with a global literal replacement, step for step (PCRE2 10.42),

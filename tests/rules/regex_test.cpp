@@ -75,6 +75,9 @@ TEST(ReplaceAllByFirstMatch, GivesTheBytesOfPcre2Substitute) {
         "[^a]*",      "(a)(b)?(c)?(d)?(e)?(f)?(g)?",
         "IMG_",       "\\d+",
         "(?i)ä",      "\\p{L}*",
+        "a",          "aa",
+        "IMG_0",      "b c-",
+        "A",          "9",
     };
     const std::string subjects[] = {
         "",
@@ -97,6 +100,10 @@ TEST(ReplaceAllByFirstMatch, GivesTheBytesOfPcre2Substitute) {
         "中文 abc",
         "\355\240\200a",
         "\364\220\200\200é",
+        "aaaaa",
+        "\341\200aa\200a",
+        "xIMG_0IMG_01",
+        "Ab c-b c-",
     };
     const std::string replacements[] = {"", "X", "$1", "[$1|$2|$3|$4|$5|$6|$7]", "$$1", "é$2", "\377", "$"};
     for (const uint32_t flags : {0u, uint32_t{kRegexCaseless}}) {
@@ -117,6 +124,19 @@ TEST(ReplaceAllByFirstMatch, GivesTheBytesOfPcre2Substitute) {
             }
         }
     }
+}
+
+TEST(ReplaceAllByFirstMatch, UsesThePatternItIsGivenNotTheOneLookedUpLast) {
+    const pcre2_code* a = CompiledRegex("a", 0);
+    const pcre2_code* b = CompiledRegex("b", 0);
+    ASSERT_NE(b, nullptr);
+    std::string subject = "abab";
+    EXPECT_TRUE(RegexReplaceAllByFirstMatch(a, subject, "x"));
+    EXPECT_EQ(subject, "xbxb");
+    CompiledRegex("a", kRegexCaseless);
+    subject = "aA";
+    EXPECT_TRUE(RegexReplaceAllByFirstMatch(a, subject, "x"));
+    EXPECT_EQ(subject, "xA");
 }
 
 TEST(CompiledRegex, KeepsPatternsApartByTextAndFlags) {
