@@ -50,14 +50,23 @@ void DeleteChars(std::string& text, int64_t start, int64_t count) {
 }
 
 template <typename Predicate> void DeleteWhere(std::string& text, Predicate remove) {
+    // Kept characters are copied in runs, and a name that loses none keeps its string.
     std::string out;
-    out.reserve(text.size());
+    size_t kept = 0;
+    bool removed = false;
     for (size_t pos = 0; pos < text.size();) {
-        size_t length;
-        const char32_t c = utf8::Decode(text, pos, &length);
-        if (!remove(c)) out.append(text, pos, length);
+        size_t length = 1;
+        const auto byte = static_cast<unsigned char>(text[pos]);
+        const char32_t c = byte < 0x80 ? char32_t{byte} : utf8::Decode(text, pos, &length);
+        if (remove(c)) {
+            out.append(text, kept, pos - kept);
+            kept = pos + length;
+            removed = true;
+        }
         pos += length;
     }
+    if (!removed) return;
+    out.append(text, kept);
     text = std::move(out);
 }
 

@@ -76,7 +76,9 @@ std::string ReplaceMeta(const RenameOptions& options, const std::string& input, 
 
     if (text.find("<r>") != std::string::npos) ReplaceAllOf(text, "<r>", RandomName());
 
-    if (const pcre2_code* fixed = CompiledRegex("<(#{2,})>", 0)) {
+    // Each pattern's matches hold these bytes, and most texts have none.
+    if (const pcre2_code* fixed =
+            text.find("##") != std::string::npos ? CompiledRegex("<(#{2,})>", 0) : nullptr) {
         while (auto m = RegexFirstMatch(fixed, text)) {
             const auto [begin, end] = m->Groups[0];
             const int64_t width = static_cast<int64_t>(m->Groups[1].second - m->Groups[1].first);
@@ -85,7 +87,9 @@ std::string ReplaceMeta(const RenameOptions& options, const std::string& input, 
     }
 
     if (const pcre2_code* counter =
-            CompiledRegex(R"(<n?(\d{0,9})s?(\d{0,9})I?(\d{0,9})#>)", kRegexCaseless)) {
+            text.find("#>") != std::string::npos
+                ? CompiledRegex(R"(<n?(\d{0,9})s?(\d{0,9})I?(\d{0,9})#>)", kRegexCaseless)
+                : nullptr) {
         while (auto m = RegexFirstMatch(counter, text)) {
             const std::string widthText = m->Group(text, 1);
             const std::string startText = m->Group(text, 2);

@@ -199,6 +199,8 @@ const PipelineCase kPipelineCases[] = {
      "x.txt"},
     {"delete blanks only", [](RenameOptions& o) { o.DeleteBlank = true; }, "/d/a b\tc.txt", 0, "ab\tc.txt"},
     {"delete digits", [](RenameOptions& o) { o.DeleteNumber = true; }, "/d/a12b3.txt", 0, "ab.txt"},
+    {"delete digits keeps stray bytes and whole characters", [](RenameOptions& o) { o.DeleteNumber = true; },
+     "/d/1a\3772é3\303.txt", 0, "a\377é\303.txt"},
     {"delete lower-case", [](RenameOptions& o) { o.DeleteLowercase = true; }, "/d/aBcé.txt", 0, "Bé.txt"},
     {"delete upper-case", [](RenameOptions& o) { o.DeleteUppercase = true; }, "/d/aBcÉ.txt", 0, "acÉ.txt"},
     {"delete Chinese", [](RenameOptions& o) { o.DeleteChinese = true; }, "/d/中文abc？", 0, "abc？"},
