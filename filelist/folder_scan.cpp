@@ -135,7 +135,12 @@ void ScanFiles(std::string& base, int openFlags, bool recurse, ScannedFileSink& 
     }
     close(fd);
     sink.Expect(names.size());
-    for (const uint32_t index : NameOrder(names)) {
+    const std::vector<uint32_t> order = NameOrder(names);
+    // In name order the names are random reads of the listing: each is asked for ahead.
+    constexpr size_t kAhead = 16;
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (k + kAhead < order.size()) __builtin_prefetch(names[order[k + kAhead]].data());
+        const uint32_t index = order[k];
         const size_t keepLength = base.size();
         base += names[index];
         if (folders[index]) {

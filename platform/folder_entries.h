@@ -23,7 +23,8 @@ struct FolderEntries {
     };
     uint64_t Dev = 0;      // the folder's device
     bool Complete = false; // read to its end without an error
-    std::string Names;
+    // Both are read at random (names are looked up, and ordered): in huge pages where big.
+    std::basic_string<char, std::char_traits<char>, LargeTableAllocator<char>> Names;
     std::vector<Entry, LargeTableAllocator<Entry>> Entries;
 
     std::string_view NameOf(const Entry& entry) const { return {Names.data() + entry.Offset, entry.Length}; }
