@@ -10,17 +10,20 @@ namespace norvanta {
 // The planned outcome of every row: the name the rename would give it (cut to the limits,
 // numbered on a clash), and the rows that would fail listed on standard error.
 int RunPreview(CliState& state) {
-    // The plan sees the folders as the scan just read them: a preview reads each folder once.
-    FolderListings listings;
+    // The plan sees the folders as the scan just read them: a preview reads each folder once,
+    // and their listings are indexed while the rows are made.
+    PlanView view;
     std::vector<RenameRow> rows;
     {
         // The rows carry all the plan needs of the list (hand-given names included), so a big
         // list is let go before the plan takes its room.
         FileListModel list;
+        FolderListings listings;
         FillFileList(list, state, &listings);
+        view.Adopt(std::move(listings));
         rows = RenameRowsOf(list);
     }
-    const RenamePlan plan = PlanListedRows(rows, NewNamesFor(rows, state.Options), state, &listings);
+    const RenamePlan plan = PlanListedRows(rows, NewNamesFor(rows, state.Options), state, &view);
     RowWriter writer(state.Output, false);
     std::string newPath;
     std::string reason;

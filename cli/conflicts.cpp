@@ -7,10 +7,9 @@
 namespace norvanta {
 
 RenamePlan PlanListedRows(const std::vector<RenameRow>& rows, const NewNameFunction& newName,
-                          const CliState& state, FolderListings* listings) {
-    PlanSettings settings;
-    settings.Listings = listings;
-    return PlanRename(rows, newName, state.Options.SameName, settings);
+                          const CliState& state, PlanView* view) {
+    if (view) return PlanRename(rows, newName, state.Options.SameName, *view);
+    return PlanRename(rows, newName, state.Options.SameName);
 }
 
 std::string_view PlannedOutcomeWord(const RowOutcome& outcome) {

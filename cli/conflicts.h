@@ -8,10 +8,10 @@
 
 namespace norvanta {
 
-// The plan of the listed rows, as the rename command would carry it out; `listings` are folders
-// the command scanned moments ago.
+// The plan of the listed rows, as the rename command would carry it out; `view`, when given,
+// holds the folders the command scanned moments ago.
 RenamePlan PlanListedRows(const std::vector<RenameRow>& rows, const NewNameFunction& newName,
-                          const CliState& state, FolderListings* listings = nullptr);
+                          const CliState& state, PlanView* view = nullptr);
 
 // A fixed English word for a planned or finished row: rename, numbered, unchanged, failed ...
 std::string_view PlannedOutcomeWord(const RowOutcome& outcome);

@@ -202,6 +202,11 @@ void PlanView::Adopt(FolderListings&& listings) {
             m_adopted.insert_or_assign(folder, std::move(read));
     }
     listings.clear();
+    // Indexed on the reading thread at once, while the caller goes on with its rows.
+    std::vector<std::string> folders;
+    for (const auto& [folder, read] : m_adopted)
+        folders.push_back(folder);
+    ReadAhead(std::move(folders));
 }
 
 std::unique_ptr<PlanView::Listing> PlanView::AdoptedListing(const std::string& folder, FolderEntries&& read,
@@ -216,8 +221,10 @@ std::unique_ptr<PlanView::Listing> PlanView::AdoptedListing(const std::string& f
 }
 
 void PlanView::ReadAhead(std::vector<std::string> folders) {
+    // One reading thread at a time: what the last one read is taken in first.
+    if (m_reader.joinable()) JoinReadAhead();
     std::erase_if(folders, [&](const std::string& folder) { return m_listings.contains(folder); });
-    if (m_reader.joinable() || folders.empty()) return;
+    if (folders.empty()) return;
     // Adopted listings are indexed on the same thread, while the caller works on.
     std::vector<std::pair<std::string, FolderEntries>> work;
     for (std::string& folder : folders) {

@@ -52,10 +52,12 @@ public:
     int Rename(std::string_view from, std::string_view to, PathStat* moved = nullptr,
                const NameHashes* hashes = nullptr);
     // Takes listings read moments ago (a scan of the same command) as the folders' contents,
-    // instead of reading them again. Ignored by a view with exact sources.
+    // instead of reading them again, and starts indexing them on a thread of their own. Ignored
+    // by a view with exact sources.
     void Adopt(FolderListings&& listings);
-    // Starts reading these folders on a thread of their own while the caller works on; the
-    // first question to the view waits for it. Folders read here are not read again.
+    // Starts reading these folders on a thread of their own while the caller works on (once what
+    // an earlier call reads is in); the first question to the view waits for it. Folders read
+    // here are not read again.
     void ReadAhead(std::vector<std::string> folders);
     // Brings the look-ups of a Rename within `folder` into the cache (see MoveBatch::Prefetch).
     void Prefetch(std::string_view folder, const NameHashes& hashes) const;

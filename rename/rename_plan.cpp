@@ -307,6 +307,11 @@ std::string RenamePlan::FinalPath(const std::vector<RenameRow>& rows, size_t row
 RenamePlan PlanRename(const std::vector<RenameRow>& rows, const NewNameFunction& newName, bool resolveClashes,
                       const PlanSettings& settings) {
     PlanView view(settings.FolderWritable);
+    return PlanRename(rows, newName, resolveClashes, view, settings);
+}
+
+RenamePlan PlanRename(const std::vector<RenameRow>& rows, const NewNameFunction& newName, bool resolveClashes,
+                      PlanView& view, const PlanSettings& settings) {
     if (settings.Listings) view.Adopt(std::move(*settings.Listings));
     MoveBatch batch(rows.size(), {}, &view);
     return DecideRenames(rows, newName, resolveClashes, batch, settings.InvalidRegex, settings.Cancel);

@@ -56,6 +56,10 @@ struct PlanSettings {
 // What a run of these rows would do, without touching anything.
 RenamePlan PlanRename(const std::vector<RenameRow>& rows, const NewNameFunction& newName, bool resolveClashes,
                       const PlanSettings& settings = {});
+// The same over a view the caller made, one that may have taken listings early (its own
+// writable check stands; the settings' is not used).
+RenamePlan PlanRename(const std::vector<RenameRow>& rows, const NewNameFunction& newName, bool resolveClashes,
+                      PlanView& view, const PlanSettings& settings = {});
 
 // "x 失败" with the reason after it; other statuses as RowStatusText.
 std::string RowStatusText(const RowOutcome& outcome, const TextLookup& text, const std::string& detail = {});
