@@ -1,5 +1,6 @@
 #include "filelist/folder_scan.h"
 
+#include "base/large_table.h"
 #include "platform/folder_entries.h"
 
 #include <algorithm>
@@ -45,7 +46,10 @@ int FoldedCompare(std::string_view a, std::string_view b, size_t from) {
 // The order of the names, found through small keys that point into them: moving the names
 // themselves costs more than comparing them. Names of one folder often share a long start ("IMG_2024…"): past
 // what all share, eight bytes of each name make a number that orders most pairs without a look at the names.
-std::vector<uint32_t> NameOrder(const std::vector<std::string_view>& names) {
+// Names of one folder; read in name order, which is random order: in huge pages where big.
+using NameViews = std::vector<std::string_view, LargeTableAllocator<std::string_view>>;
+
+std::vector<uint32_t> NameOrder(const NameViews& names) {
     if (names.size() < 2) return std::vector<uint32_t>(names.size(), 0);
     struct Key {
         uint64_t Lead; // the eight folded bytes after the shared start, first byte highest
@@ -60,7 +64,7 @@ std::vector<uint32_t> NameOrder(const std::vector<std::string_view>& names) {
             ++same;
         shared = same;
     }
-    std::vector<Key> keys;
+    std::vector<Key, LargeTableAllocator<Key>> keys;
     keys.reserve(names.size());
     for (size_t i = 0; i < names.size(); ++i) {
         const std::string_view name = names[i];
@@ -73,7 +77,7 @@ std::vector<uint32_t> NameOrder(const std::vector<std::string_view>& names) {
     }
     // By the numbers first, a byte at a time from the lowest (bytes that all share are skipped),
     // then each run of equal numbers by whole names.
-    std::vector<Key> spare(keys.size());
+    std::vector<Key, LargeTableAllocator<Key>> spare(keys.size());
     for (int shift = 0; shift < 64; shift += 8) {
         std::array<size_t, 257> counts{};
         for (const Key& key : keys)
@@ -85,7 +89,7 @@ std::vector<uint32_t> NameOrder(const std::vector<std::string_view>& names) {
             spare[counts[(key.Lead >> shift) & 0xFF]++] = key;
         keys.swap(spare);
     }
-    std::vector<Key>().swap(spare);
+    decltype(spare)().swap(spare);
     const auto byName = [&names, shared](const Key& a, const Key& b) {
         const std::string_view x = names[a.Index];
         const std::string_view y = names[b.Index];
@@ -124,7 +128,7 @@ void ScanFiles(std::string& base, int openFlags, bool recurse, ScannedFileSink& 
     const int fd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | openFlags);
     if (fd < 0) return;
     FolderEntries entries = ReadFolderEntries(fd);
-    std::vector<std::string_view> names;
+    NameViews names;
     std::vector<bool> folders;
     names.reserve(entries.Entries.size());
     for (const FolderEntries::Entry& entry : entries.Entries) {
@@ -139,6 +143,7 @@ void ScanFiles(std::string& base, int openFlags, bool recurse, ScannedFileSink& 
     // In name order the names are random reads of the listing: each is asked for ahead.
     constexpr size_t kAhead = 16;
     for (size_t k = 0; k < order.size(); ++k) {
+        if (k + 2 * kAhead < order.size()) __builtin_prefetch(&names[order[k + 2 * kAhead]]);
         if (k + kAhead < order.size()) __builtin_prefetch(names[order[k + kAhead]].data());
         const uint32_t index = order[k];
         const size_t keepLength = base.size();
@@ -239,7 +244,7 @@ std::vector<std::string> GetDirList(std::string_view folder) {
     const int fd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return out;
     const FolderEntries entries = ReadFolderEntries(fd);
-    std::vector<std::string_view> names;
+    NameViews names;
     for (const FolderEntries::Entry& entry : entries.Entries)
         if (EntryIsFolder(fd, entries, entry)) names.push_back(entries.NameOf(entry));
     close(fd);

@@ -22,7 +22,7 @@ FolderEntries ReadFolderEntries(int fd, const std::atomic<bool>* stop) {
     // that a big folder is not copied while it grows (pages are taken only as they are filled).
     const auto hint = static_cast<size_t>(std::clamp<off_t>(folder.st_size, 0, off_t{1} << 30));
     out.Entries.reserve(hint / 16 + 16);
-    out.Names.reserve(hint / 2 + 256);
+    out.Names.reserve(hint + 256);
     // Big blocks: a folder of a million entries is a few hundred calls.
     std::vector<char> block(size_t{128} << 10);
     for (;;) {
