@@ -122,8 +122,8 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
         batch.ReadAhead(std::move(folders));
     }
 
-    // First every row's wanted name, so that a row can tell whether the file holding its target
-    // is one that moves away in this run. The names of a big list are computed on two threads.
+    // Every row's wanted name, so that a row can tell whether the file holding its target is one
+    // that moves away in this run. The names of a big list are computed on two threads.
     std::vector<MoveBatch::RowHashes> hashes(n);
     std::atomic<bool> stopNaming{false};
     // A row's target is its folder and its name, kept as one text.
@@ -148,9 +148,65 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
             hashes[i] = MoveBatch::HashesOf(row.Path, targetOf(i));
         }
     };
-    if (n >= kNamesOnTwoThreads) {
-        std::exception_ptr failure;
-        std::thread helper([&] {
+    // Rows are given to the batch in order once named: a row that may move away must be known
+    // before another row's target is checked against it.
+    size_t sourced = 0;
+    const auto giveSource = [&](size_t i) {
+        const RenameRow& row = rows[i];
+        const bool mayMove = row.Checked && !blocked(row) && UsableName(plan.Names[i]);
+        batch.AddSource(i, row.Path, mayMove && targetOf(i) != row.Path);
+    };
+    // Over a view nothing moves while the rows are decided, so a big list is decided while a
+    // second thread names the rows ahead (this thread names from the end while it waits). A
+    // run that moves files names every row first: a name may read the file.
+    const bool pipelined = n >= kNamesOnTwoThreads && batch.ReadsAhead();
+    constexpr size_t kChunk = 1024;
+    const size_t chunks = (n + kChunk - 1) / kChunk;
+    std::unique_ptr<std::atomic<bool>[]> named;
+    // Chunks not yet taken: [low, high), the helper taking from the front, this thread from the back.
+    std::atomic<uint64_t> untaken{chunks};
+    const auto take = [&](bool front) -> size_t {
+        uint64_t now = untaken.load();
+        for (;;) {
+            const uint64_t low = now >> 32;
+            const uint64_t high = now & 0xFFFFFFFFu;
+            if (low >= high) return kNoRow;
+            const uint64_t next = front ? ((low + 1) << 32) | high : (low << 32) | (high - 1);
+            if (untaken.compare_exchange_weak(now, next)) return front ? low : high - 1;
+        }
+    };
+    const auto nameChunk = [&](TextArena& arena, size_t k) {
+        nameRows(arena, k * kChunk, std::min(n, (k + 1) * kChunk));
+        // A chunk cut short by a cancel is not named.
+        if (!stopNaming.load()) named[k].store(true, std::memory_order_release);
+    };
+    std::exception_ptr failure;
+    std::thread helper;
+    // The helper is stopped and joined however this function is left.
+    struct Joiner {
+        std::thread& Thread;
+        std::atomic<bool>& Stop;
+        ~Joiner() {
+            if (!Thread.joinable()) return;
+            Stop = true;
+            Thread.join();
+        }
+    } joiner{helper, stopNaming};
+    if (pipelined) {
+        named = std::make_unique<std::atomic<bool>[]>(chunks);
+        for (size_t k = 0; k < chunks; ++k)
+            named[k].store(false, std::memory_order_relaxed);
+        helper = std::thread([&] {
+            try {
+                for (size_t k; !stopNaming.load(std::memory_order_relaxed) && (k = take(true)) != kNoRow;)
+                    nameChunk((*texts)[1], k);
+            } catch (...) {
+                failure = std::current_exception();
+                stopNaming = true;
+            }
+        });
+    } else if (n >= kNamesOnTwoThreads) {
+        helper = std::thread([&] {
             try {
                 nameRows((*texts)[1], n / 2, n);
             } catch (...) {
@@ -158,27 +214,47 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
                 stopNaming = true;
             }
         });
-        try {
-            nameRows((*texts)[0], 0, n / 2);
-        } catch (...) {
-            stopNaming = true;
-            helper.join();
-            throw;
-        }
+        nameRows((*texts)[0], 0, n / 2);
         helper.join();
         if (failure) std::rethrow_exception(failure);
     } else {
         nameRows((*texts)[0], 0, n);
     }
-    if (stopNaming) {
+    // Rows [0, end) named and given to the batch; false when naming stopped (cancelled).
+    const auto giveSourcesUpTo = [&](size_t end) {
+        end = std::min(end, n);
+        if (!pipelined) {
+            if (stopNaming) return false;
+            for (; sourced < end; ++sourced)
+                giveSource(sourced);
+            return true;
+        }
+        while (sourced < end) {
+            const size_t k = sourced / kChunk;
+            while (!named[k].load(std::memory_order_acquire)) {
+                if (stopNaming.load()) {
+                    stopNaming = true;
+                    if (helper.joinable()) helper.join();
+                    if (failure) std::rethrow_exception(failure);
+                    return false;
+                }
+                if (const size_t back = take(false); back != kNoRow)
+                    nameChunk((*texts)[0], back);
+                else
+                    std::this_thread::yield();
+            }
+            for (const size_t chunkEnd = std::min(n, (k + 1) * kChunk); sourced < chunkEnd; ++sourced)
+                giveSource(sourced);
+        }
+        return true;
+    };
+    // A plan cut short; the helper is done with it first.
+    const auto stopped = [&]() {
+        stopNaming = true;
+        if (helper.joinable()) helper.join();
         plan.Cancelled = true;
         return plan;
-    }
-    for (size_t i = 0; i < n; ++i) {
-        const RenameRow& row = rows[i];
-        const bool mayMove = row.Checked && !blocked(row) && UsableName(plan.Names[i]);
-        batch.AddSource(i, row.Path, mayMove && targetOf(i) != row.Path);
-    }
+    };
 
     // Then each row's final target, in row order: a target claimed by an earlier row or held by
     // a file that stays is a clash. The batch moves a file as soon as its target is free.
@@ -191,7 +267,7 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
     };
     constexpr size_t kAhead = 16;
     for (size_t i = 0; i < n; ++i) {
-        if (cancelled(i)) return plan;
+        if (cancelled(i) || !giveSourcesUpTo(i + kAhead + 1)) return stopped();
         if (i + kAhead < n) batch.Prefetch(i + kAhead, hashes[i + kAhead]);
         if (i + kAhead / 2 < n) batch.PrefetchEntry(i + kAhead / 2, hashes[i + kAhead / 2], 1);
         if (i + kAhead / 4 < n) batch.PrefetchEntry(i + kAhead / 4, hashes[i + kAhead / 4], 2);
@@ -234,6 +310,8 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
             stay(i, RowResult::Failed, RowReason::UnusableName);
             continue;
         }
+        // A target is checked against every row's wish to move.
+        if (!giveSourcesUpTo(n)) return stopped();
         MoveBatch::TargetCheck check = batch.CheckTarget(i, target);
         bool numbered = false;
         if (IsClash(check)) {
@@ -271,6 +349,8 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
         batch.AddMove(i, row.Path, target, check, source.IsDir);
     }
 
+    if (!giveSourcesUpTo(n)) return stopped();
+    if (helper.joinable()) helper.join();
     std::vector<MoveBatch::RowHashes>().swap(hashes);
     const std::vector<MoveBatch::Outcome> outcomes = batch.Finish();
     plan.Strays = batch.TakeStrayPaths();

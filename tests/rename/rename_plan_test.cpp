@@ -303,15 +303,71 @@ TEST_F(RenamePlanTest, ARefusedParkCarriesTheSystemsReason) {
     EXPECT_EQ(Listing(), (Files{{"a", "a"}, {"b", "b"}}));
 }
 
+// Small lists are named first; big ones are decided while a second thread names ahead.
 TEST_F(RenamePlanTest, ACancelledPlanStopsEarly) {
-    std::vector<std::string> names;
-    for (int i = 0; i < 10000; ++i)
-        names.push_back("f" + std::to_string(i));
-    std::atomic<bool> cancel{true};
-    PlanSettings settings;
-    settings.Cancel = &cancel;
-    RenamePlan plan = PlanRename(Rows(names), Names({}), true, settings);
-    EXPECT_TRUE(plan.Cancelled);
+    for (int count : {10000, 30000}) {
+        SCOPED_TRACE(count);
+        std::vector<std::string> names;
+        for (int i = 0; i < count; ++i)
+            names.push_back("f" + std::to_string(i));
+        std::atomic<bool> cancel{true};
+        PlanSettings settings;
+        settings.Cancel = &cancel;
+        RenamePlan plan = PlanRename(Rows(names), Names({}), true, settings);
+        EXPECT_TRUE(plan.Cancelled);
+    }
+}
+
+// A list big enough to be decided while its later rows are still being named: clashes with
+// files outside the list, with other rows' new names, and shifts onto names that later rows
+// give up. The run, which names every row before it moves any, does what the plan says.
+TEST_F(RenamePlanTest, ABigListDecidedWhileNamedSaysWhatTheRunDoes) {
+    for (bool resolve : {false, true}) {
+        SCOPED_TRACE(resolve ? "clashes numbered" : "clashes fail");
+        NewFolder();
+        std::vector<std::string> names;
+        std::map<std::string, std::string> newNames;
+        for (int i = 0; i < 30000; ++i) {
+            names.push_back("f" + std::to_string(i));
+            if (i % 997 == 0)
+                newNames[names.back()] = "outside.txt"; // held by a file that is not listed
+            else if (i % 1009 == 0)
+                newNames[names.back()] = "g1"; // claimed by row 1 already
+            else if (i > 29000 && i < 29990)
+                newNames[names.back()] = "f" + std::to_string(i + 1); // a shift onto a later row
+            else if (i > 25000 && i < 25500)
+                newNames[names.back()] = "f" + std::to_string(i + 2000); // onto a row far ahead
+            else if (i % 13 != 0)
+                newNames[names.back()] = "g" + std::to_string(i);
+        }
+        MakeFiles(names);
+        MakeFile("outside.txt");
+        const Files before = Listing();
+        const RenamePlan plan = Plan(names, newNames, resolve);
+        ASSERT_EQ(Listing(), before);
+        ASSERT_FALSE(plan.Cancelled);
+
+        RenameRunResult run = Run(names, newNames, resolve);
+        ASSERT_EQ(run.Outcomes.size(), plan.Rows.size());
+        const std::vector<RenameRow> rows = Rows(names);
+        size_t failing = 0;
+        size_t numbered = 0;
+        for (size_t i = 0; i < names.size(); ++i) {
+            ASSERT_EQ(run.Outcomes[i], plan.Rows[i]) << i;
+            ASSERT_EQ(run.RenamedList[i].NewPath, plan.FinalPath(rows, i)) << i;
+            failing += Fails(plan.Rows[i].Result) ? 1 : 0;
+            numbered += plan.Rows[i].Numbered ? 1 : 0;
+        }
+        EXPECT_EQ(plan.Failing, failing);
+        EXPECT_GT(resolve ? numbered : failing, 30u) << "the clashes are there";
+        // A row far ahead that moves away frees its name for the row that wants it.
+        for (int i = 25001; i < 25500; ++i) {
+            const int j = i + 2000;
+            if (i % 997 == 0 || i % 1009 == 0 || j % 997 == 0 || j % 1009 == 0 || j % 13 == 0) continue;
+            EXPECT_EQ(plan.Rows[i].Result, RowResult::Succeeded) << i;
+            EXPECT_EQ(plan.FinalPath(rows, i), P("f" + std::to_string(j))) << i;
+        }
+    }
 }
 
 // Random small lists and options: what the preview says of each row is what the run does, with
