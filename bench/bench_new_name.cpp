@@ -32,20 +32,31 @@ RenameOptions TypicalRules() {
     return options;
 }
 
-// New names for 100,000 different paths with a typical rule set; the time per name is the figure.
-void BM_GetNewFileName(benchmark::State& state) {
-    const std::vector<std::string> paths = MakePaths(100000);
-    const RenameOptions options = TypicalRules();
+// Reports the time per name of a benchmark that named every path once per iteration.
+void CountNames(benchmark::State& state, size_t names) {
+    state.counters["ns_per_name"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * names),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// New names for every path, once per iteration, with the time per name as the figure.
+void NameEveryPath(benchmark::State& state, const RenameOptions& options,
+                   const std::vector<std::string>& paths) {
     const NameContext context;
     for (auto _ : state) {
         for (size_t i = 0; i < paths.size(); ++i)
             benchmark::DoNotOptimize(
                 GetNewFileName(options, paths[i], static_cast<int64_t>(i), true, context));
     }
+    CountNames(state, paths.size());
+}
+
+// New names for 100,000 different paths with a typical rule set; the time per name is the figure.
+void BM_GetNewFileName(benchmark::State& state) {
+    const std::vector<std::string> paths = MakePaths(100000);
+    const RenameOptions options = TypicalRules();
+    NameEveryPath(state, options, paths);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * paths.size()));
-    state.counters["ns_per_name"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * paths.size()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_GetNewFileName)->Unit(benchmark::kMillisecond);
 
@@ -72,15 +83,7 @@ RenameOptions CameraPrefixRule() {
 void BM_GetNewFileNameRegexPrefix(benchmark::State& state) {
     const std::vector<std::string> paths = MakeCameraPaths(static_cast<size_t>(state.range(0)));
     const RenameOptions options = CameraPrefixRule();
-    const NameContext context;
-    for (auto _ : state) {
-        for (size_t i = 0; i < paths.size(); ++i)
-            benchmark::DoNotOptimize(
-                GetNewFileName(options, paths[i], static_cast<int64_t>(i), true, context));
-    }
-    state.counters["ns_per_name"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * paths.size()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    NameEveryPath(state, options, paths);
 }
 BENCHMARK(BM_GetNewFileNameRegexPrefix)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
@@ -94,9 +97,7 @@ void BM_RowNameRegexPrefix(benchmark::State& state) {
         for (size_t i = 0; i < paths.size(); ++i)
             benchmark::DoNotOptimize(CutLongName(names(i, paths[i], true)));
     }
-    state.counters["ns_per_name"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * paths.size()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    CountNames(state, paths.size());
 }
 BENCHMARK(BM_RowNameRegexPrefix)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
@@ -108,15 +109,7 @@ void BM_GetNewFileNameMtime(benchmark::State& state) {
         paths.push_back(dir.WriteFile("file" + std::to_string(i) + ".txt", "x"));
     RenameOptions options;
     options.Suffix = "_<mtime>";
-    const NameContext context;
-    for (auto _ : state) {
-        for (size_t i = 0; i < paths.size(); ++i)
-            benchmark::DoNotOptimize(
-                GetNewFileName(options, paths[i], static_cast<int64_t>(i), true, context));
-    }
-    state.counters["ns_per_name"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * paths.size()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    NameEveryPath(state, options, paths);
 }
 BENCHMARK(BM_GetNewFileNameMtime)->Unit(benchmark::kMillisecond);
 

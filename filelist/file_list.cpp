@@ -427,7 +427,7 @@ void FileListModel::DelayedRefresh() {
 
 // ---- Adding files and folders ------------------------------------------------------------------
 
-std::vector<std::string> FileListModel::ExpandFolder(std::string_view folder, FolderListings* keep) const {
+std::vector<std::string> FileListModel::ExpandFolder(std::string_view folder) const {
     std::vector<std::string> out;
     if (m_scanOptions.DirRename) {
         if (m_scanOptions.IncludeSubDir) return GetDirList(folder);
@@ -438,7 +438,7 @@ std::vector<std::string> FileListModel::ExpandFolder(std::string_view folder, Fo
         if (ClassifyPath(self) == PathKind::Folder) out.push_back(std::move(self));
         return out;
     }
-    GetFileList(folder, m_scanOptions.IncludeSubDir, out, keep);
+    GetFileList(folder, m_scanOptions.IncludeSubDir, out);
     return out;
 }
 
@@ -503,7 +503,7 @@ void FileListModel::AddFile(std::string_view path, FolderListings* keep) {
         while (toList.Waiting > 0)
             toList.AddOldest();
     } else if (kind == PathKind::Folder) {
-        for (const std::string& row : ExpandFolder(text, keep))
+        for (const std::string& row : ExpandFolder(text))
             AddFileToList(row);
     }
     FinishAdding();

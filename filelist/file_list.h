@@ -224,14 +224,14 @@ public:
     // ---- Adding files and folders -----------------------------------------------------------
 
     void SetFolderScanOptions(FolderScanOptions options) { m_scanOptions = options; }
-    // The rows a folder expands to under the folder switches; with `keep`, the listings of the
-    // folders read for it are left there (see GetFileList).
-    std::vector<std::string> ExpandFolder(std::string_view folder, FolderListings* keep = nullptr) const;
+    // The rows a folder expands to under the folder switches.
+    std::vector<std::string> ExpandFolder(std::string_view folder) const;
     // Files chosen in the add-files dialog (an empty list is a cancelled dialog).
     void AddFiles(const std::vector<std::string>& paths);
     // Folders chosen in the choose-folder dialog.
     void AddFolders(const std::vector<std::string>& folders);
-    // One file, or one folder expanded, then the finishing steps; `keep` as for ExpandFolder.
+    // One file, or one folder expanded, then the finishing steps; with `keep`, the listings of
+    // the folders scanned for it are left there (see GetFileList).
     void AddFile(std::string_view path, FolderListings* keep = nullptr);
     // Dropped paths: folders at once, then the files.
     void AddDroppedPaths(const std::vector<std::string>& paths);

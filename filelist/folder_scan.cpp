@@ -43,12 +43,12 @@ int FoldedCompare(std::string_view a, std::string_view b, size_t from) {
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-// The order of the names, found through small keys that point into them: moving the names
-// themselves costs more than comparing them. Names of one folder often share a long start ("IMG_2024…"): past
-// what all share, eight bytes of each name make a number that orders most pairs without a look at the names.
 // Names of one folder; read in name order, which is random order: in huge pages where big.
 using NameViews = std::vector<std::string_view, LargeTableAllocator<std::string_view>>;
 
+// The order of the names, found through small keys that point into them: moving the names
+// themselves costs more than comparing them. Names of one folder often share a long start ("IMG_2024…"): past
+// what all share, eight bytes of each name make a number that orders most pairs without a look at the names.
 std::vector<uint32_t> NameOrder(const NameViews& names) {
     if (names.size() < 2) return std::vector<uint32_t>(names.size(), 0);
     struct Key {

@@ -7,9 +7,9 @@
 
 namespace norvanta {
 
-void FolderEntries::Add(std::string_view name, uint8_t type, uint64_t ino, uint8_t flags) {
+void FolderEntries::Add(std::string_view name, uint8_t type, uint64_t ino) {
     Entries.push_back(
-        Entry{static_cast<uint32_t>(Names.size()), static_cast<uint16_t>(name.size()), type, flags, ino});
+        Entry{static_cast<uint32_t>(Names.size()), static_cast<uint16_t>(name.size()), type, 0, ino});
     Names += name;
 }
 

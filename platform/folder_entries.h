@@ -28,7 +28,7 @@ struct FolderEntries {
     std::vector<Entry, LargeTableAllocator<Entry>> Entries;
 
     std::string_view NameOf(const Entry& entry) const { return {Names.data() + entry.Offset, entry.Length}; }
-    void Add(std::string_view name, uint8_t type, uint64_t ino, uint8_t flags = 0);
+    void Add(std::string_view name, uint8_t type, uint64_t ino);
 };
 
 // Reads the open folder `fd` from where it stands ("." and ".." left out). `stop` is looked at

@@ -27,10 +27,7 @@ public:
     OptionalName(const OptionalName& other)
         : m_name(other.m_name ? std::make_unique<std::string>(*other.m_name) : nullptr) {}
     OptionalName(OptionalName&&) noexcept = default;
-    OptionalName& operator=(const OptionalName& other) {
-        if (this != &other) m_name = other.m_name ? std::make_unique<std::string>(*other.m_name) : nullptr;
-        return *this;
-    }
+    OptionalName& operator=(const OptionalName& other) { return *this = OptionalName(other); }
     OptionalName& operator=(OptionalName&&) noexcept = default;
 
     explicit operator bool() const { return m_name != nullptr; }

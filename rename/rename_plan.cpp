@@ -392,7 +392,6 @@ RenamePlan PlanRename(const std::vector<RenameRow>& rows, const NewNameFunction&
 
 RenamePlan PlanRename(const std::vector<RenameRow>& rows, const NewNameFunction& newName, bool resolveClashes,
                       PlanView& view, const PlanSettings& settings) {
-    if (settings.Listings) view.Adopt(std::move(*settings.Listings));
     MoveBatch batch(rows.size(), {}, &view);
     return DecideRenames(rows, newName, resolveClashes, batch, settings.InvalidRegex, settings.Cancel);
 }

@@ -49,15 +49,13 @@ struct PlanSettings {
     std::string InvalidRegex;
     FolderWritableCheck FolderWritable; // {}: access(2)
     const std::atomic<bool>* Cancel = nullptr;
-    // Folders the caller read moments ago, taken as they are instead of reading them again.
-    FolderListings* Listings = nullptr;
 };
 
 // What a run of these rows would do, without touching anything.
 RenamePlan PlanRename(const std::vector<RenameRow>& rows, const NewNameFunction& newName, bool resolveClashes,
                       const PlanSettings& settings = {});
-// The same over a view the caller made, one that may have taken listings early (its own
-// writable check stands; the settings' is not used).
+// The same over a view the caller made, one that may have taken the listings of a scan
+// (PlanView::Adopt); its own writable check stands, the settings' is not used.
 RenamePlan PlanRename(const std::vector<RenameRow>& rows, const NewNameFunction& newName, bool resolveClashes,
                       PlanView& view, const PlanSettings& settings = {});
 

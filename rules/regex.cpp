@@ -115,22 +115,12 @@ std::string_view ExpandedReplacement(std::string_view replacement, std::string_v
                                      const PCRE2_SIZE* ovector, std::string& buffer) {
     if (replacement.find('$') == std::string_view::npos) return replacement;
     buffer.clear();
-    for (size_t i = 0; i < replacement.size();) {
-        const size_t dollar = std::min(replacement.find('$', i), replacement.size());
-        buffer.append(replacement, i, dollar - i);
-        i = dollar;
-        if (i == replacement.size()) break;
-        if (i + 1 < replacement.size() && replacement[i + 1] >= '1' && replacement[i + 1] <= '6') {
-            // Groups past the pattern's own are never set: rc counts at most those.
-            const auto k = static_cast<uint32_t>(replacement[i + 1] - '0');
-            if (k < static_cast<uint32_t>(rc) && ovector[2 * k] != PCRE2_UNSET)
-                buffer.append(subject, ovector[2 * k], ovector[2 * k + 1] - ovector[2 * k]);
-            i += 2;
-        } else {
-            buffer += '$';
-            ++i;
-        }
-    }
+    AppendGroupReferences(buffer, replacement, [&](int group) {
+        // Groups past the pattern's own are never set: rc counts at most those.
+        const auto k = static_cast<uint32_t>(group);
+        if (k >= static_cast<uint32_t>(rc) || ovector[2 * k] == PCRE2_UNSET) return std::string_view();
+        return subject.substr(ovector[2 * k], ovector[2 * k + 1] - ovector[2 * k]);
+    });
     return buffer;
 }
 

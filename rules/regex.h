@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -37,21 +38,32 @@ struct RegexMatch {
 // The first match at or after `start`; empty when there is none or matching fails.
 std::optional<RegexMatch> RegexFirstMatch(const pcre2_code* code, std::string_view subject, size_t start = 0);
 
-// `replacement` with "$1" to "$6" replaced by groupText(k), the text of group k. One pass, so the
-// text a group brings in is never read again for place holders.
+// `replacement` with "$1" to "$6" replaced by groupText(k), the text of group k, appended to
+// `out`. One pass, so the text a group brings in is never read again for place holders; the
+// text between place holders is copied in runs.
+template <typename GroupText>
+void AppendGroupReferences(std::string& out, std::string_view replacement, const GroupText& groupText) {
+    for (size_t i = 0; i < replacement.size();) {
+        const size_t dollar = std::min(replacement.find('$', i), replacement.size());
+        out.append(replacement, i, dollar - i);
+        i = dollar;
+        if (i == replacement.size()) break;
+        if (i + 1 < replacement.size() && replacement[i + 1] >= '1' && replacement[i + 1] <= '6') {
+            out += groupText(replacement[i + 1] - '0');
+            i += 2;
+        } else {
+            out += '$';
+            ++i;
+        }
+    }
+}
+
+// The same as a new text.
 template <typename GroupText>
 std::string ExpandGroupReferences(std::string_view replacement, const GroupText& groupText) {
     std::string out;
     out.reserve(replacement.size());
-    for (size_t i = 0; i < replacement.size(); ++i) {
-        if (replacement[i] == '$' && i + 1 < replacement.size() && replacement[i + 1] >= '1' &&
-            replacement[i + 1] <= '6') {
-            out += groupText(replacement[i + 1] - '0');
-            ++i;
-        } else {
-            out += replacement[i];
-        }
-    }
+    AppendGroupReferences(out, replacement, groupText);
     return out;
 }
 

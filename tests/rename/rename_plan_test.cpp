@@ -119,9 +119,9 @@ TEST_P(RenamePlanCaseTest, PreviewShowsTheOutcomeTheRunThenHas) {
     std::vector<std::string> scanned;
     GetFileList(Folder(), true, scanned, &listings);
     ASSERT_TRUE(listings.contains(Folder() + "/"));
-    PlanSettings overScan;
-    overScan.Listings = &listings;
-    RenamePlan fromScan = Plan(c.RowNames, c.NewNames, c.Resolve, overScan);
+    PlanView overScan;
+    overScan.Adopt(std::move(listings));
+    RenamePlan fromScan = PlanRename(Rows(c.RowNames), Names(c.NewNames), c.Resolve, overScan);
     EXPECT_TRUE(listings.empty()) << "the plan takes the listings";
     EXPECT_EQ(fromScan.Rows, plan.Rows);
     EXPECT_EQ(fromScan.Names, plan.Names);
@@ -431,8 +431,8 @@ TEST_F(RenamePlanTest, PreviewEqualsTheRunForRandomLists) {
         FolderListings listings;
         std::vector<std::string> scanned;
         GetFileList(Folder(), true, scanned, &listings);
-        PlanSettings overScan;
-        overScan.Listings = &listings;
+        PlanView overScan;
+        overScan.Adopt(std::move(listings));
         RenamePlan fromScan = PlanRename(rows, newName, resolve, overScan);
         ASSERT_EQ(fromScan.Rows, plan.Rows);
         ASSERT_EQ(fromScan.Names, plan.Names);
