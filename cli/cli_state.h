@@ -4,6 +4,7 @@
 #include "config/language.h"
 #include "rules/rename_options.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +58,14 @@ struct CliState {
     // replaces the list a profile brought, later ones add lines.
     bool FindStarted = false;
     bool ReplaceStarted = false;
+
+    // Set by the program, which exits after the command: what a command built for its output is
+    // left there for the system to take back at exit, since freeing a million rows one by one
+    // takes longer than the system's whole exit. Without it, the command frees as usual.
+    std::vector<std::shared_ptr<void>>* LeftAtExit = nullptr;
+    template <class T> void LeaveAtExit(T&& value) {
+        if (LeftAtExit) LeftAtExit->push_back(std::make_shared<std::decay_t<T>>(std::forward<T>(value)));
+    }
 };
 
 } // namespace norvanta

@@ -23,7 +23,7 @@ int RunPreview(CliState& state) {
         view.Adopt(std::move(listings));
         rows = RenameRowsOf(list);
     }
-    const RenamePlan plan = PlanListedRows(rows, NewNamesFor(rows, state.Options), state, &view);
+    RenamePlan plan = PlanListedRows(rows, NewNamesFor(rows, state.Options), state, &view);
     RowWriter writer(state.Output, false);
     std::string newPath;
     std::string reason;
@@ -47,7 +47,10 @@ int RunPreview(CliState& state) {
     }
     writer.Flush();
     ReportConflicts(plan, rows, state);
-    return plan.Failing == 0 ? 0 : 1;
+    const int status = plan.Failing == 0 ? 0 : 1;
+    state.LeaveAtExit(std::move(rows));
+    state.LeaveAtExit(std::move(plan));
+    return status;
 }
 
 } // namespace norvanta

@@ -51,7 +51,7 @@ int RunRename(CliState& state) {
     }
     CliHost host(!state.Log.empty());
     // Without a journal on disk nothing is renamed.
-    const Result<RenameRunResult> run =
+    Result<RenameRunResult> run =
         JournalledReName(list, NewNamesFor(list, state.Options), state.Options.SameName, host, state.Text,
                          state.Log, CliHistoryPlace(state));
     if (!run) throw UsageError{RefusalText(run.error())};
@@ -74,8 +74,9 @@ int RunRename(CliState& state) {
     }
     writer.WriteSummary(result.Summary);
     writer.Flush();
-    if (host.RecordFailed()) return 2;
-    return anyFailed ? 1 : 0;
+    const int status = host.RecordFailed() ? 2 : (anyFailed ? 1 : 0);
+    state.LeaveAtExit(std::move(run));
+    return status;
 }
 
 } // namespace norvanta

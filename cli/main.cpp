@@ -5,6 +5,8 @@
 #include <exception>
 #include <iostream>
 #include <malloc.h>
+#include <memory>
+#include <vector>
 
 int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 256 << 20);
@@ -13,6 +15,9 @@ int main(int argc, char** argv) {
     norvanta::SetDiagnosticSink([](const std::string& line) { std::cerr << line << '\n'; });
     try {
         norvanta::CliState state;
+        // Never freed: what the command leaves here goes with the process.
+        static auto* const leftAtExit = new std::vector<std::shared_ptr<void>>;
+        state.LeftAtExit = leftAtExit;
         const norvanta::CliCommand* command = norvanta::ParseCommandLine(argc, argv, state);
         return command == nullptr ? 0 : command->Run(state);
     } catch (const norvanta::UsageError& error) {
