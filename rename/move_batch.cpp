@@ -143,7 +143,7 @@ MoveBatch::Attempt MoveBatch::TryMove(size_t row, std::string_view to, int& erro
     const size_t m = m_moves.size();
     m_rowToMove[row] = m;
     m_decided[row] = true;
-    m_moves.push_back(Move{row, kNoRow, &from, to, false, isDir, State::Pending});
+    m_moves.push_back(Move{row, kNoRow, to, false, isDir, State::Pending});
     m_nextWaiter.push_back(kNone);
     m_claims.Insert(hashes.Target, static_cast<uint32_t>(m));
     Settle(m_moves[m], true);
@@ -158,7 +158,7 @@ MoveBatch::TargetCheck MoveBatch::CheckTarget(size_t row, std::string_view targe
         if (claimer.IsDir < 0)
             claimer.IsDir =
                 Stat(std::string(claimer.Status == State::Moved ? claimer.To
-                                                                : std::string_view(*claimer.From)))
+                                                                : std::string_view(From(claimer))))
                     .IsDir;
         return {TargetKind::Claimed, claimer.IsDir == 1, claimer.Row};
     }
@@ -194,14 +194,13 @@ void MoveBatch::Stay(size_t row) {
     FailWaiters(row);
 }
 
-void MoveBatch::AddMove(size_t row, const std::string& from, std::string_view to, const TargetCheck& check,
-                        bool isDir) {
+void MoveBatch::AddMove(size_t row, std::string_view to, const TargetCheck& check, bool isDir) {
     const size_t m = m_moves.size();
     const size_t waitsFor = check.Kind == TargetKind::WaitFor ? check.Row : kNoRow;
     m_rowToMove[row] = m;
     m_decided[row] = true;
-    m_moves.push_back(Move{row, waitsFor, &from, to, check.Kind == TargetKind::Self,
-                           static_cast<int8_t>(isDir), State::Pending});
+    m_moves.push_back(
+        Move{row, waitsFor, to, check.Kind == TargetKind::Self, static_cast<int8_t>(isDir), State::Pending});
     m_nextWaiter.push_back(kNone);
     m_claims.Insert(HashText(m_moves[m].To), static_cast<uint32_t>(m));
     if (waitsFor == kNoRow) return RunChain(m);
@@ -217,7 +216,7 @@ void MoveBatch::AddMove(size_t row, const std::string& from, std::string_view to
 void MoveBatch::Settle(Move& move, bool moved, const std::string* finalPath, int error) {
     move.Status = moved ? State::Moved : State::Failed;
     move.Error = moved ? 0 : error;
-    if (finalPath && *finalPath != (moved ? move.To : std::string_view(*move.From)))
+    if (finalPath && *finalPath != (moved ? move.To : std::string_view(From(move))))
         m_strayPaths.emplace(move.Row, *finalPath);
     ++m_done;
     Report(false);
@@ -283,14 +282,14 @@ std::string MoveBatch::Restore(size_t row, const std::string& temp, std::string_
 
 bool MoveBatch::MoveOne(Move& move) {
     if (!move.Self) {
-        bool moved = Rename(move.Row, *move.From, move.To);
+        bool moved = Rename(move.Row, From(move), move.To);
         Settle(move, moved, nullptr, m_lastError);
         return moved;
     }
     // A change the file system sees as no change (letter case on vfat): the entry has to leave
     // its name before it can take the new spelling.
     GroupSteps group(*this);
-    std::optional<std::string> temp = Park(move.Row, *move.From);
+    std::optional<std::string> temp = Park(move.Row, From(move));
     if (temp && Rename(move.Row, *temp, move.To)) {
         Settle(move, true);
         return true;
@@ -300,7 +299,7 @@ bool MoveBatch::MoveOne(Move& move) {
         Settle(move, false, nullptr, error);
         return false;
     }
-    std::string where = Restore(move.Row, *temp, *move.From, {});
+    std::string where = Restore(move.Row, *temp, From(move), {});
     Settle(move, false, &where, error);
     return false;
 }
@@ -347,7 +346,7 @@ void MoveBatch::ReleaseWaiters(size_t row) {
 void MoveBatch::RunCycle(const std::vector<size_t>& cycle) {
     Move& first = m_moves[cycle[0]];
     GroupSteps group(*this);
-    std::optional<std::string> temp = Park(first.Row, *first.From);
+    std::optional<std::string> temp = Park(first.Row, From(first));
     if (!temp) {
         for (size_t c : cycle)
             Settle(m_moves[c], false, nullptr, m_lastError);
@@ -356,7 +355,7 @@ void MoveBatch::RunCycle(const std::vector<size_t>& cycle) {
     size_t k = cycle.size() - 1;
     for (; k >= 1; --k) {
         Move& move = m_moves[cycle[k]];
-        if (!Rename(move.Row, *move.From, move.To)) {
+        if (!Rename(move.Row, From(move), move.To)) {
             move.Error = m_lastError;
             break;
         }
@@ -369,13 +368,13 @@ void MoveBatch::RunCycle(const std::vector<size_t>& cycle) {
     // Moves cycle[k + 1 .. end] were done; undo them nearest first.
     for (size_t j = k + 1; j < cycle.size(); ++j) {
         Move& move = m_moves[cycle[j]];
-        bool back = Rename(move.Row, move.To, *move.From);
+        bool back = Rename(move.Row, move.To, From(move));
         Settle(move, !back);
     }
     for (size_t j = 1; j <= k && j < cycle.size(); ++j)
         Settle(m_moves[cycle[j]], false, nullptr, m_moves[cycle[j]].Error);
     const int lastError = k == 0 ? m_lastError : 0;
-    std::string where = Restore(first.Row, *temp, *first.From, first.To);
+    std::string where = Restore(first.Row, *temp, From(first), first.To);
     Settle(first, where == first.To, &where, lastError);
 }
 

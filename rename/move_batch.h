@@ -160,9 +160,8 @@ public:
     TargetCheck CheckTarget(size_t row, std::string_view target);
     // A row that keeps its name; rows that waited for it fail.
     void Stay(size_t row);
-    // `from` and `to` must outlive the batch.
-    void AddMove(size_t row, const std::string& from, std::string_view to, const TargetCheck& check,
-                 bool isDir);
+    // The move of the row's source (as given to AddSource); `to` must outlive the batch.
+    void AddMove(size_t row, std::string_view to, const TargetCheck& check, bool isDir);
 
     // Carries out what is left; returns the outcome of every move, in row order.
     std::vector<Outcome> Finish();
@@ -180,8 +179,7 @@ private:
     struct Move {
         Number32 Row;
         Number32 WaitsForRow;
-        const std::string* From;
-        std::string_view To;
+        std::string_view To; // from the row's source, m_paths[Row]
         bool Self;
         int8_t IsDir; // -1: not known yet (a move tried at once)
         State Status;
@@ -217,6 +215,7 @@ private:
     void ReleaseWaiters(size_t row);
     void RunCycle(const std::vector<size_t>& cycle);
     size_t MoveOf(size_t row) const { return m_rowToMove[row]; }
+    const std::string& From(const Move& move) const { return *m_paths[move.Row]; }
 
     FolderHandles m_folders;
     PlanView* m_view = nullptr;

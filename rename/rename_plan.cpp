@@ -346,7 +346,7 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
             numbered = true;
         }
         plan.Rows[i].Numbered = numbered;
-        batch.AddMove(i, row.Path, target, check, source.IsDir);
+        batch.AddMove(i, target, check, source.IsDir);
     }
 
     if (!giveSourcesUpTo(n)) return stopped();
