@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace norvanta {
 namespace {
@@ -64,6 +65,9 @@ std::vector<uint32_t> NameOrder(const NameViews& names) {
             ++same;
         shared = same;
     }
+    // How often each value of each byte occurs does not change as the keys are reordered: all
+    // eight are counted as the keys are made.
+    std::array<std::array<size_t, 256>, 8> counts{};
     std::vector<Key, LargeTableAllocator<Key>> keys;
     keys.reserve(names.size());
     for (size_t i = 0; i < names.size(); ++i) {
@@ -74,19 +78,23 @@ std::vector<uint32_t> NameOrder(const NameViews& names) {
             lead = (lead << 8) | (at < name.size() ? Folded(name[at]) : 0u);
         }
         keys.push_back(Key{lead, static_cast<uint32_t>(i)});
+        for (size_t byte = 0; byte < 8; ++byte)
+            ++counts[byte][(lead >> (8 * byte)) & 0xFF];
     }
     // By the numbers first, a byte at a time from the lowest (bytes that all share are skipped),
     // then each run of equal numbers by whole names.
-    std::vector<Key, LargeTableAllocator<Key>> spare(keys.size());
-    for (int shift = 0; shift < 64; shift += 8) {
-        std::array<size_t, 257> counts{};
+    std::vector<Key, LargeTableAllocator<Key>> spare;
+    for (size_t byte = 0; byte < 8; ++byte) {
+        std::array<size_t, 256>& count = counts[byte];
+        if (std::find(count.begin(), count.end(), keys.size()) != count.end()) continue;
+        // Each value's first place.
+        size_t place = 0;
+        for (size_t& c : count)
+            place += std::exchange(c, place);
+        if (spare.empty()) spare.resize(keys.size());
+        const int shift = static_cast<int>(8 * byte);
         for (const Key& key : keys)
-            ++counts[((key.Lead >> shift) & 0xFF) + 1];
-        if (std::find(counts.begin() + 1, counts.end(), keys.size()) != counts.end()) continue;
-        for (size_t b = 1; b < counts.size(); ++b)
-            counts[b] += counts[b - 1];
-        for (const Key& key : keys)
-            spare[counts[(key.Lead >> shift) & 0xFF]++] = key;
+            spare[count[(key.Lead >> shift) & 0xFF]++] = key;
         keys.swap(spare);
     }
     decltype(spare)().swap(spare);
