@@ -44,21 +44,39 @@ int FoldedCompare(std::string_view a, std::string_view b, size_t from) {
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-// Names of one folder; read in name order, which is random order: in huge pages where big.
-using NameViews = std::vector<std::string_view, LargeTableAllocator<std::string_view>>;
+// The names a scan lists of one folder's entries: all of them, or, when some are left out, those
+// picked by entry number. Walked in name order, which is random order.
+class ListedNames {
+public:
+    using Picked = std::vector<uint32_t, LargeTableAllocator<uint32_t>>;
+    // Every entry.
+    explicit ListedNames(const FolderEntries& entries) : m_entries(entries), m_all(true) {}
+    ListedNames(const FolderEntries& entries, Picked picked)
+        : m_entries(entries), m_picked(std::move(picked)), m_all(false) {}
+    size_t size() const { return m_all ? m_entries.Entries.size() : m_picked.size(); }
+    size_t EntryNumber(size_t i) const { return m_all ? i : m_picked[i]; }
+    const FolderEntries::Entry& EntryAt(size_t i) const { return m_entries.Entries[EntryNumber(i)]; }
+    std::string_view operator[](size_t i) const { return m_entries.NameOf(EntryAt(i)); }
+
+private:
+    const FolderEntries& m_entries;
+    Picked m_picked;
+    bool m_all;
+};
 
 // The order of the names, found through small keys that point into them: moving the names
 // themselves costs more than comparing them. Names of one folder often share a long start ("IMG_2024…"): past
 // what all share, eight bytes of each name make a number that orders most pairs without a look at the names.
-std::vector<uint32_t> NameOrder(const NameViews& names) {
+std::vector<uint32_t> NameOrder(const ListedNames& names) {
     if (names.size() < 2) return std::vector<uint32_t>(names.size(), 0);
     struct Key {
         uint64_t Lead; // the eight folded bytes after the shared start, first byte highest
         uint32_t Index;
     };
     size_t shared = names[0].size();
-    for (const std::string_view name : names) {
-        const std::string_view first = names[0];
+    const std::string_view first = names[0];
+    for (size_t i = 1; i < names.size(); ++i) {
+        const std::string_view name = names[i];
         size_t same = 0;
         const size_t most = std::min(shared, name.size());
         while (same < most && Folded(name[same]) == Folded(first[same]))
@@ -136,27 +154,35 @@ void ScanFiles(std::string& base, int openFlags, bool recurse, ScannedFileSink& 
     const int fd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | openFlags);
     if (fd < 0) return;
     FolderEntries entries = ReadFolderEntries(fd);
-    NameViews names;
-    std::vector<bool> folders;
-    names.reserve(entries.Entries.size());
-    for (const FolderEntries::Entry& entry : entries.Entries) {
-        const bool folder = EntryIsFolder(fd, entries, entry);
-        if (folder && !recurse) continue;
-        names.push_back(entries.NameOf(entry));
-        folders.push_back(folder);
+    const size_t count = entries.Entries.size();
+    // By entry number; a folder is left out unless the scan goes into it.
+    std::vector<bool> isFolder(count);
+    size_t leftOut = 0;
+    for (size_t e = 0; e < count; ++e) {
+        isFolder[e] = EntryIsFolder(fd, entries, entries.Entries[e]);
+        if (isFolder[e] && !recurse) ++leftOut;
     }
     close(fd);
+    const ListedNames names = [&] {
+        if (leftOut == 0) return ListedNames(entries);
+        ListedNames::Picked picked;
+        picked.reserve(count - leftOut);
+        for (size_t e = 0; e < count; ++e)
+            if (!isFolder[e]) picked.push_back(static_cast<uint32_t>(e));
+        return ListedNames(entries, std::move(picked));
+    }();
     sink.Expect(names.size());
     const std::vector<uint32_t> order = NameOrder(names);
-    // In name order the names are random reads of the listing: each is asked for ahead.
+    // In name order the entries and their names are random reads of the listing: each is asked
+    // for ahead.
     constexpr size_t kAhead = 16;
     for (size_t k = 0; k < order.size(); ++k) {
-        if (k + 2 * kAhead < order.size()) __builtin_prefetch(&names[order[k + 2 * kAhead]]);
+        if (k + 2 * kAhead < order.size()) __builtin_prefetch(&names.EntryAt(order[k + 2 * kAhead]));
         if (k + kAhead < order.size()) __builtin_prefetch(names[order[k + kAhead]].data());
         const uint32_t index = order[k];
         const size_t keepLength = base.size();
         base += names[index];
-        if (folders[index]) {
+        if (isFolder[names.EntryNumber(index)]) {
             base += '/';
             ScanFiles(base, O_NOFOLLOW, true, sink, keep);
         } else {
@@ -252,10 +278,11 @@ std::vector<std::string> GetDirList(std::string_view folder) {
     const int fd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return out;
     const FolderEntries entries = ReadFolderEntries(fd);
-    NameViews names;
-    for (const FolderEntries::Entry& entry : entries.Entries)
-        if (EntryIsFolder(fd, entries, entry)) names.push_back(entries.NameOf(entry));
+    ListedNames::Picked folders;
+    for (size_t e = 0; e < entries.Entries.size(); ++e)
+        if (EntryIsFolder(fd, entries, entries.Entries[e])) folders.push_back(static_cast<uint32_t>(e));
     close(fd);
+    const ListedNames names(entries, std::move(folders));
     for (const uint32_t index : NameOrder(names))
         out.push_back(base + std::string(names[index]));
     return out;

@@ -74,6 +74,11 @@ TEST_F(FolderScanTest, FilesInNameOrderWithSubfoldersWhereMet) {
     EXPECT_EQ(GetFileList(root + "/", true), Expected(root, true));
     EXPECT_EQ(GetFileList(root, true).size(), 5u) << "hidden files are included";
     EXPECT_TRUE(GetFileList(dir / "missing", true).empty());
+    const std::string folders = dir.MakeDir("folders");
+    dir.WriteFile("folders/x/inner.txt");
+    dir.MakeDir("folders/y");
+    EXPECT_TRUE(GetFileList(folders, false).empty()) << "a folder of folders, not gone into";
+    EXPECT_EQ(GetFileList(folders, true), std::vector<std::string>{folders + "/x/inner.txt"});
 }
 
 TEST(FolderScanOrder, NamesSortLetterCaseAsideThenByBytes) {
