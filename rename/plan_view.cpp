@@ -220,6 +220,21 @@ std::unique_ptr<PlanView::Listing> PlanView::AdoptedListing(const std::string& f
     return listing;
 }
 
+FolderEntries PlanView::TakeAdopted(const std::string& folder) {
+    auto adopted = m_adopted.find(folder);
+    if (adopted == m_adopted.end()) return {};
+    FolderEntries read = std::move(adopted->second);
+    m_adopted.erase(adopted);
+    return read;
+}
+
+std::unique_ptr<PlanView::Listing> PlanView::ListingFrom(const std::string& folder, FolderEntries&& adopted,
+                                                         FolderHandles& folders) const {
+    // Adopt keeps only listings read whole.
+    return adopted.Complete ? AdoptedListing(folder, std::move(adopted), folders)
+                            : ReadListing(folder, folders);
+}
+
 void PlanView::ReadAhead(std::vector<std::string> folders) {
     // One reading thread at a time: what the last one read is taken in first.
     if (m_reader.joinable()) JoinReadAhead();
@@ -228,22 +243,15 @@ void PlanView::ReadAhead(std::vector<std::string> folders) {
     // Adopted listings are indexed on the same thread, while the caller works on.
     std::vector<std::pair<std::string, FolderEntries>> work;
     for (std::string& folder : folders) {
-        auto adopted = m_adopted.find(folder);
-        if (adopted == m_adopted.end()) {
-            work.emplace_back(std::move(folder), FolderEntries{});
-            continue;
-        }
-        work.emplace_back(std::move(folder), std::move(adopted->second));
-        m_adopted.erase(adopted);
+        FolderEntries adopted = TakeAdopted(folder);
+        work.emplace_back(std::move(folder), std::move(adopted));
     }
     m_reader = std::thread([this, work = std::move(work)]() mutable {
         FolderHandles handles;
         try {
-            for (auto& [folder, read] : work) {
+            for (auto& [folder, adopted] : work) {
                 if (m_stopReading.load(std::memory_order_relaxed)) break;
-                std::unique_ptr<Listing> listing = read.Complete
-                                                       ? AdoptedListing(folder, std::move(read), handles)
-                                                       : ReadListing(folder, handles);
+                std::unique_ptr<Listing> listing = ListingFrom(folder, std::move(adopted), handles);
                 // A read cut short is read again when asked for.
                 if (!listing->Usable && !listing->IgnoresCase && m_stopReading.load()) break;
                 m_readAhead.emplace_back(folder, std::move(listing));
@@ -265,15 +273,7 @@ PlanView::Listing* PlanView::ListingOf(std::string_view folder) {
     if (m_lastListing && folder == m_lastFolder) return m_lastListing;
     if (m_reader.joinable()) JoinReadAhead();
     auto [it, inserted] = m_listings.try_emplace(std::string(folder));
-    if (inserted) {
-        auto adopted = m_adopted.find(it->first);
-        if (adopted != m_adopted.end()) {
-            it->second = AdoptedListing(it->first, std::move(adopted->second), m_folders);
-            m_adopted.erase(adopted);
-        } else {
-            it->second = ReadListing(it->first, m_folders);
-        }
-    }
+    if (inserted) it->second = ListingFrom(it->first, TakeAdopted(it->first), m_folders);
     m_lastFolder = it->first;
     m_lastListing = it->second.get();
     return m_lastListing;

@@ -73,6 +73,11 @@ private:
     std::unique_ptr<Listing> ReadListing(const std::string& folder, FolderHandles& folders) const;
     std::unique_ptr<Listing> AdoptedListing(const std::string& folder, FolderEntries&& read,
                                             FolderHandles& folders) const;
+    // What Adopt took for the folder, now taken out of it; an empty, incomplete read if nothing.
+    FolderEntries TakeAdopted(const std::string& folder);
+    // The listing of the folder from what was adopted for it, else read now.
+    std::unique_ptr<Listing> ListingFrom(const std::string& folder, FolderEntries&& adopted,
+                                         FolderHandles& folders) const;
     // Indexes a listing read whole and finds whether its folder ignores letter case.
     void FinishListing(Listing& listing, const std::string& folder, FolderHandles& folders) const;
     void JoinReadAhead();

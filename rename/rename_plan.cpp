@@ -233,7 +233,6 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
             const size_t k = sourced / kChunk;
             while (!named[k].load(std::memory_order_acquire)) {
                 if (stopNaming.load()) {
-                    stopNaming = true;
                     if (helper.joinable()) helper.join();
                     if (failure) std::rethrow_exception(failure);
                     return false;
