@@ -31,9 +31,16 @@ struct FolderEntries {
     void Add(std::string_view name, uint8_t type, uint64_t ino);
 };
 
-// Reads the open folder `fd` from where it stands ("." and ".." left out). `stop` is looked at
-// between blocks; a read it cuts short is not Complete.
-FolderEntries ReadFolderEntries(int fd, const std::atomic<bool>* stop = nullptr);
+// Where a big folder may be read by two threads, each taking half of it (folders of this many
+// bytes and more, which is some 40,000 entries).
+inline constexpr uint64_t kFolderReadsInTwoFrom = uint64_t{1} << 20;
+// Whether ReadFolderEntries reads the folder in two halves: an ext4 folder indexed by name hash,
+// of at least `twoReadersFrom` bytes, read from its start, where two threads can run.
+bool FolderReadsInTwo(int fd, uint64_t twoReadersFrom = kFolderReadsInTwoFrom);
+// Reads the open folder `fd` from where it stands ("." and ".." left out), in the folder's own
+// order. `stop` is looked at between blocks; a read it cuts short is not Complete.
+FolderEntries ReadFolderEntries(int fd, const std::atomic<bool>* stop = nullptr,
+                                uint64_t twoReadersFrom = kFolderReadsInTwoFrom);
 
 // Folders read moments ago, by their path with a final "/", for a later step of the same
 // command to use instead of reading them again.
