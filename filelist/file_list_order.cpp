@@ -61,9 +61,12 @@ void FileListModel::AddFilter() {
     std::vector<std::string> found;
     // Nine distinct extensions already decide the boxes: the first nine and "other...".
     std::string lower;
+    // Rows mostly come in runs of one extension: a run is looked at once.
+    std::string_view last;
     for (uint32_t id : m_rows) {
         std::string_view ext = ExtensionOf(m_entries[id].View());
-        if (ext.empty()) continue;
+        if (ext.empty() || ext == last) continue;
+        last = ext;
         lower.assign(ext);
         for (char& c : lower) {
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

@@ -378,7 +378,7 @@ void MoveBatch::RunCycle(const std::vector<size_t>& cycle) {
     Settle(first, where == first.To, &where, lastError);
 }
 
-std::vector<MoveBatch::Outcome> MoveBatch::Finish() {
+void MoveBatch::Finish(const std::function<void(const Outcome&)>& outcome) {
     // What is still pending waits, directly or not, on a cycle of moves.
     std::vector<size_t> walkMark;
     for (size_t m = 0; m < m_moves.size(); ++m) {
@@ -397,11 +397,8 @@ std::vector<MoveBatch::Outcome> MoveBatch::Finish() {
             ReleaseWaiters(m_moves[c].Row);
     }
     Report(true);
-    std::vector<Outcome> outcomes;
-    outcomes.reserve(m_moves.size());
     for (const Move& move : m_moves)
-        outcomes.push_back(Outcome{move.Row, move.WaitsForRow, move.Error, move.Status == State::Moved});
-    return outcomes;
+        outcome(Outcome{move.Row, move.WaitsForRow, move.Error, move.Status == State::Moved});
 }
 
 } // namespace norvanta

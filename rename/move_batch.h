@@ -163,8 +163,9 @@ public:
     // The move of the row's source (as given to AddSource); `to` must outlive the batch.
     void AddMove(size_t row, std::string_view to, const TargetCheck& check, bool isDir);
 
-    // Carries out what is left; returns the outcome of every move, in row order.
-    std::vector<Outcome> Finish();
+    // Carries out what is left, then tells `outcome` how every move ended, in row order (told
+    // one by one: a list of a million outcomes would be a copy of the moves).
+    void Finish(const std::function<void(const Outcome&)>& outcome);
     // After Finish: where files ended that are neither at their source nor their target, by row.
     std::unordered_map<size_t, std::string> TakeStrayPaths() { return std::move(m_strayPaths); }
 

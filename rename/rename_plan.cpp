@@ -351,13 +351,11 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
     if (!giveSourcesUpTo(n)) return stopped();
     if (helper.joinable()) helper.join();
     std::vector<MoveBatch::RowHashes>().swap(hashes);
-    const std::vector<MoveBatch::Outcome> outcomes = batch.Finish();
-    plan.Strays = batch.TakeStrayPaths();
-    for (const MoveBatch::Outcome& outcome : outcomes) {
+    batch.Finish([&plan](const MoveBatch::Outcome& outcome) {
         RowOutcome& row = plan.Rows[outcome.Row];
         if (outcome.Moved) {
             row.Result = RowResult::Succeeded;
-            continue;
+            return;
         }
         row.Result = RowResult::Failed;
         if (outcome.Error != 0) {
@@ -368,7 +366,8 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
             row.Reason = RowReason::TargetKept;
             row.Other = outcome.WaitedFor;
         }
-    }
+    });
+    plan.Strays = batch.TakeStrayPaths();
     for (size_t i = 0; i < n; ++i) {
         if (!Fails(plan.Rows[i].Result)) continue;
         if (plan.Failing++ == 0) plan.FirstFailing = i;
