@@ -218,13 +218,17 @@ void FileListModel::RemoveCustomName(std::string_view path) {
 
 // ---- Basic operations --------------------------------------------------------------------------
 
-void FileListModel::ReserveRows(size_t more) {
+std::vector<Prefault::Range> FileListModel::ReserveRows(size_t more, size_t textBytes) {
     const auto grown = [](size_t capacity, size_t needed) { return std::max(needed, capacity * 2); };
     if (m_rows.capacity() < m_rows.size() + more)
         m_rows.reserve(grown(m_rows.capacity(), m_rows.size() + more));
     if (m_entries.capacity() < m_entries.size() + more)
         m_entries.reserve(grown(m_entries.capacity(), m_entries.size() + more));
     m_index->Reserve(m_index->Count + more);
+    std::vector<Prefault::Range> room{{m_rows.data() + m_rows.size(), more * sizeof(uint32_t)},
+                                      {m_entries.data() + m_entries.size(), more * sizeof(Entry)}};
+    m_arena->Reserve(textBytes, room);
+    return room;
 }
 
 bool FileListModel::AddFileToList(std::string_view path) {
@@ -468,7 +472,11 @@ class PrefetchingSink : public ScannedFileSink {
 public:
     static constexpr size_t kAhead = 16;
     explicit PrefetchingSink(FileListModel& list) : List(list) {}
-    void Expect(size_t more) override { List.ReserveRows(more); }
+    void Expect(size_t more, size_t bytes) override {
+        // The room is taken from the system on another thread while the scan orders the names.
+        Ahead.Wait();
+        Ahead.Start(List.ReserveRows(more, bytes));
+    }
     void Add(std::string_view file) override {
         if (Waiting == kAhead) AddOldest();
         const size_t slot = (First + Waiting++) % kAhead;
@@ -486,6 +494,7 @@ public:
     std::array<uint32_t, kAhead> Hashes{};
     size_t First = 0;
     size_t Waiting = 0;
+    Prefault Ahead;
 };
 
 } // namespace

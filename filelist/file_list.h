@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/prefault.h"
 #include "base/result.h"
 
 #include "filelist/large_allocator.h"
@@ -180,8 +181,10 @@ public:
     // The same with the path's HashPath, which the caller may have asked ahead for (PrefetchPath).
     bool AddFileToList(std::string_view path, uint32_t hash);
     void PrefetchPath(uint32_t hash) const;
-    // Room for this many more rows, so that a big folder is added without growing on the way.
-    void ReserveRows(size_t more);
+    // Room for this many more rows (and about `textBytes` of their paths), so that a big folder is
+    // added without growing on the way. Returns the memory those rows will fill, for a caller that
+    // has it taken from the system ahead of them (Prefault).
+    std::vector<Prefault::Range> ReserveRows(size_t more, size_t textBytes = 0);
     // Every row's mark becomes value.
     void UpdateCheckedStates(bool value);
     // Tells the view to reset its row count.

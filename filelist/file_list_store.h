@@ -48,6 +48,7 @@ struct FileListModel::Arena {
     };
     std::vector<Block> Blocks;
     size_t Used = kBlockSize;
+    std::vector<char*> Spare; // blocks taken ahead (Reserve), used from the back before new ones
 
     Arena() = default;
     Arena(const Arena&) = delete;
@@ -55,6 +56,26 @@ struct FileListModel::Arena {
     ~Arena() {
         for (const Block& block : Blocks)
             FreeLarge(block.Data, block.Size);
+        for (char* block : Spare)
+            FreeLarge(block, kBlockSize);
+    }
+
+    // Blocks enough for about `bytes` more text; `room` is told where that text will go, in the
+    // order it is filled.
+    void Reserve(size_t bytes, std::vector<Prefault::Range>& room) {
+        size_t free = 0;
+        if (!Blocks.empty() && Used < kBlockSize) {
+            room.push_back({Blocks.back().Data + Used, kBlockSize - Used});
+            free += kBlockSize - Used;
+        }
+        for (auto block = Spare.rbegin(); block != Spare.rend(); ++block) {
+            room.push_back({*block, kBlockSize});
+            free += kBlockSize;
+        }
+        for (; free < bytes; free += kBlockSize) {
+            Spare.insert(Spare.begin(), static_cast<char*>(AllocateLarge(kBlockSize)));
+            room.push_back({Spare.front(), kBlockSize});
+        }
     }
 
     const char* Store(std::string_view text) {
@@ -67,7 +88,14 @@ struct FileListModel::Arena {
             return block.Data;
         }
         if (Used + text.size() > kBlockSize) {
-            Blocks.push_back({static_cast<char*>(AllocateLarge(kBlockSize)), kBlockSize});
+            char* block = nullptr;
+            if (Spare.empty()) {
+                block = static_cast<char*>(AllocateLarge(kBlockSize));
+            } else {
+                block = Spare.back();
+                Spare.pop_back();
+            }
+            Blocks.push_back({block, kBlockSize});
             Used = 0;
         }
         char* out = Blocks.back().Data + Used;

@@ -171,7 +171,7 @@ void ScanFiles(std::string& base, int openFlags, bool recurse, ScannedFileSink& 
             if (!isFolder[e]) picked.push_back(static_cast<uint32_t>(e));
         return ListedNames(entries, std::move(picked));
     }();
-    sink.Expect(names.size());
+    sink.Expect(names.size(), names.size() * base.size() + entries.Names.size());
     const std::vector<uint32_t> order = NameOrder(names);
     // In name order the entries and their names are random reads of the listing: each is asked
     // for ahead.
@@ -256,7 +256,7 @@ void GetFileList(std::string_view folder, bool includeSubDir, std::vector<std::s
                  FolderListings* keep) {
     struct Collect : ScannedFileSink {
         explicit Collect(std::vector<std::string>& paths) : Paths(paths) {}
-        void Expect(size_t more) override {
+        void Expect(size_t more, size_t /*bytes*/) override {
             if (Paths.capacity() < Paths.size() + more)
                 Paths.reserve(std::max(Paths.size() + more, Paths.capacity() * 2));
         }

@@ -38,8 +38,11 @@ private:
 class ScannedFileSink {
 public:
     virtual ~ScannedFileSink() = default;
-    // About this many more files are coming.
-    virtual void Expect(size_t more) { (void)more; }
+    // About this many more files are coming, with paths of about `bytes` in all.
+    virtual void Expect(size_t more, size_t bytes) {
+        (void)more;
+        (void)bytes;
+    }
     virtual void Add(std::string_view path) = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace norvanta {
@@ -114,6 +115,33 @@ TEST_F(FileListModelTest, AddingKeepsOrderAndSkipsExactDuplicatesOnly) {
 
 namespace norvanta {
 namespace {
+
+// The room ReserveRows names is where the rows' paths then go (it is faulted in ahead of them),
+// over more than one text block and after rows already listed.
+TEST_F(FileListModelTest, ReservedRoomHoldsThePathsAddedNext) {
+    model.AddFileToList("/first/row.txt");
+    constexpr size_t kRows = 100000;
+    const auto path = [](size_t i) { return "/some/folder/file_" + std::to_string(i) + ".jpg"; };
+    size_t bytes = 0;
+    for (size_t i = 0; i < kRows; ++i)
+        bytes += path(i).size();
+    const std::vector<Prefault::Range> room = model.ReserveRows(kRows, bytes);
+    for (size_t i = 0; i < kRows; ++i)
+        ASSERT_TRUE(model.AddFileToList(path(i)));
+    ASSERT_EQ(model.RowCount(), kRows + 1);
+    size_t outside = 0;
+    for (size_t row = 1; row <= kRows; ++row) {
+        const std::string_view text = model.Path(row);
+        ASSERT_EQ(text, path(row - 1));
+        const bool inside = std::any_of(room.begin(), room.end(), [&](const Prefault::Range& r) {
+            const auto* begin = static_cast<const char*>(r.Begin);
+            return text.data() >= begin && text.data() + text.size() <= begin + r.Bytes;
+        });
+        outside += !inside;
+    }
+    EXPECT_EQ(outside, 0u);
+    EXPECT_EQ(model.Path(0), "/first/row.txt");
+}
 
 TEST_F(FileListModelTest, CheckingSelectedRowsShowsTheCheckedCount) {
     AddAll({"/d/a", "/d/b", "/d/c", "/d/e"});
