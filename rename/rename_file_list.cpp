@@ -1,5 +1,7 @@
 #include "rename/rename_file_list.h"
 
+#include "base/prefault.h"
+
 #include <unistd.h>
 
 namespace norvanta {
@@ -45,11 +47,16 @@ void WriteBack(FileListModel& list, const RenameRunResult& result) {
 
 std::vector<RenameRow> RenameRowsOf(const FileListModel& list) {
     const size_t n = list.RowCount();
-    std::vector<RenameRow> rows(n);
+    std::vector<RenameRow> rows;
+    rows.reserve(n);
+    // Filled a row at a time: taken from the system on another thread meanwhile.
+    Prefault ahead;
+    ahead.Start({{rows.data(), n * sizeof(RenameRow)}});
     for (size_t i = 0; i < n; ++i) {
-        rows[i].Path = std::string(list.Path(i));
-        rows[i].Checked = list.IsChecked(i);
-        if (const std::string* custom = list.CustomName(rows[i].Path)) rows[i].CustomName = *custom;
+        RenameRow& row = rows.emplace_back();
+        row.Path = std::string(list.Path(i));
+        row.Checked = list.IsChecked(i);
+        if (const std::string* custom = list.CustomName(row.Path)) row.CustomName = *custom;
     }
     return rows;
 }
