@@ -67,6 +67,10 @@ MoveBatch::RowHashes MoveBatch::HashesOf(std::string_view source, std::string_vi
                      HashText(target.substr(Folder(target).size()))};
 }
 
+PlanView* MoveBatch::DecidingView() const {
+    return m_view && !m_plan && !m_progress && !m_view->ExactSources() ? m_view : nullptr;
+}
+
 void MoveBatch::ReadAhead(std::vector<std::string> folders) {
     if (m_view) m_view->ReadAhead(std::move(folders));
 }

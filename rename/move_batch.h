@@ -116,6 +116,9 @@ public:
     // A dry run's view starts reading these folders on a thread of its own; a real run ignores
     // them.
     bool ReadsAhead() const { return m_view != nullptr; }
+    // The view of a dry run that only decides (no steps recorded, no progress told, nothing
+    // described by lstat), which may then answer for many rows at once; null for any other.
+    PlanView* DecidingView() const;
     void ReadAhead(std::vector<std::string> folders);
 
     // lstat through the batch's open folders (or the dry run's view).

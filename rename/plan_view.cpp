@@ -310,7 +310,25 @@ bool PlanView::FolderWritable(std::string_view folder) {
     return it->second;
 }
 
+std::optional<PlanView::FolderLookup> PlanView::UntouchedFolder(std::string_view folder) {
+    if (m_touched) return std::nullopt;
+    const Listing* listing = ListingOf(folder);
+    if (!listing->Usable) return std::nullopt;
+    return FolderLookup(listing);
+}
+
+uint32_t PlanView::FolderLookup::Find(std::string_view name, uint64_t hash) const {
+    const Listing& listing = *m_listing;
+    return listing.Index.Find(hash,
+                              [&](uint32_t i) { return listing.NameOf(listing.Read.Entries[i]) == name; });
+}
+
+void PlanView::FolderLookup::Prefetch(uint64_t hash) const {
+    m_listing->Index.Prefetch(hash);
+}
+
 int PlanView::Rename(std::string_view from, std::string_view to, PathStat* moved, const NameHashes* hashes) {
+    m_touched = true;
     // A folder moved away takes everything under it along: nothing is found there any more.
     if (!m_vacatedFolders.empty() && (InVacatedFolder(from) || InVacatedFolder(to))) return ENOENT;
     // No file system of the system takes a name this long (a listing could not hold it).
@@ -371,6 +389,7 @@ void PlanView::PrefetchEntry(std::string_view folder, uint64_t nameHash, int sta
 
 // Where names are looked up one by one.
 int PlanView::RenameByName(const std::string& from, const std::string& to, PathStat* moved) {
+    m_touched = true;
     PathStat source = Stat(from);
     if (!source.Exists) return ENOENT;
     // Where names are found in any letter case, the entry itself may answer to the new name.

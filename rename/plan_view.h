@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -64,8 +65,28 @@ public:
     // The entry (stage 1) or name (stage 2) a look-up of the name will compare.
     void PrefetchEntry(std::string_view folder, uint64_t nameHash, int stage) const;
 
-private:
     struct Listing;
+    // A folder's entries as they were read, looked up from any number of threads at once: the
+    // view must not be changed meanwhile.
+    class FolderLookup {
+    public:
+        static constexpr uint32_t kNotListed = UINT32_MAX;
+        // The entry number of the name (`hash` is its HashName), or kNotListed.
+        uint32_t Find(std::string_view name, uint64_t hash) const;
+        // Brings what a Find of the hash reads first into the cache.
+        void Prefetch(uint64_t hash) const;
+
+    private:
+        friend class PlanView;
+        explicit FolderLookup(const Listing* listing) : m_listing(listing) {}
+        const Listing* m_listing;
+    };
+    // The folder as read, while no rename of the dry run has touched the view yet and when its
+    // listing finds names only as spelled; nothing otherwise.
+    std::optional<FolderLookup> UntouchedFolder(std::string_view folder);
+    bool ExactSources() const { return m_exactSources; }
+
+private:
     Listing* ListingOf(std::string_view folder);
     // The listing of the folder last looked in, if it is `folder` and usable; never reads one.
     const Listing* CurrentListing(std::string_view folder) const;
@@ -104,6 +125,7 @@ private:
     std::thread m_reader;
     std::atomic<bool> m_stopReading{false};
     std::vector<std::pair<std::string, std::unique_ptr<Listing>>> m_readAhead;
+    bool m_touched = false; // a rename of the dry run has changed what the view shows
 };
 
 } // namespace norvanta

@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <exception>
+#include <optional>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -36,6 +38,84 @@ bool UsableName(std::string_view name) {
 RowReason ReasonOfError(int error) {
     if (error == MoveBatch::kFolderNotWritable) return RowReason::FolderNotWritable;
     return RowReason::SystemError;
+}
+
+// Decides the rows at once where that gives what deciding them one by one gives: all rows in one
+// folder, read whole and not yet changed by the dry run, which may be changed; every row that
+// asks for a new name asks for one that no entry of the folder and no other row has, and no two
+// rows name the same file. Then each move goes through the moment it is tried, and a row's
+// outcome depends on nothing but itself. The look-ups run on two threads. False, with nothing
+// decided, when that does not hold.
+bool DecideAtOnce(const std::vector<RenameRow>& rows, const MoveBatch::RowHashes* hashes, RenamePlan& plan,
+                  PlanView& view, std::string_view folder, const std::atomic<bool>* cancel) {
+    const size_t n = rows.size();
+    if (!view.FolderWritable(folder)) return false;
+    const std::optional<PlanView::FolderLookup> lookup = view.UntouchedFolder(folder);
+    if (!lookup) return false;
+    const auto nameOf = [&](size_t i) { return std::string_view(rows[i].Path).substr(folder.size()); };
+    const auto wantsMove = [&](size_t i) {
+        return rows[i].Checked && plan.Names[i] != nameOf(i) && UsableName(plan.Names[i]);
+    };
+    // Each row's entry; a name asked for that the folder has stops it all.
+    std::vector<uint32_t> sources(n);
+    std::atomic<bool> clash{false};
+    const auto lookUp = [&](size_t begin, size_t end) {
+        constexpr size_t kAhead = 16;
+        for (size_t i = begin; i < end; ++i) {
+            if ((i & 4095) == 0 && (clash.load(std::memory_order_relaxed) ||
+                                    (cancel && cancel->load(std::memory_order_relaxed)))) {
+                clash = true;
+                return;
+            }
+            if (i + kAhead < end) {
+                lookup->Prefetch(hashes[i + kAhead].SourceName);
+                lookup->Prefetch(hashes[i + kAhead].TargetName);
+            }
+            sources[i] = lookup->Find(nameOf(i), hashes[i].SourceName);
+            if (wantsMove(i) &&
+                lookup->Find(plan.Names[i], hashes[i].TargetName) != PlanView::FolderLookup::kNotListed) {
+                clash = true;
+                return;
+            }
+        }
+    };
+    try {
+        std::thread helper([&] { lookUp(n / 2, n); });
+        lookUp(0, n / 2);
+        helper.join();
+    } catch (const std::system_error&) {
+        lookUp(0, n);
+    }
+    if (clash) return false;
+    // No entry named by two rows, no name asked for by two rows.
+    std::vector<bool> listed;
+    HashSlots asked;
+    asked.Reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (const uint32_t entry = sources[i]; entry != PlanView::FolderLookup::kNotListed) {
+            if (entry >= listed.size()) listed.resize(std::max<size_t>(entry + 1, listed.size() * 2));
+            if (listed[entry]) return false;
+            listed[entry] = true;
+        }
+        if (!wantsMove(i)) continue;
+        const uint64_t hash = hashes[i].TargetName;
+        if (asked.Find(hash, [&](uint32_t other) { return plan.Names[other] == plan.Names[i]; }) !=
+            HashSlots::kNone)
+            return false;
+        asked.Insert(hash, static_cast<uint32_t>(i));
+    }
+    for (size_t i = 0; i < n; ++i) {
+        RowOutcome& outcome = plan.Rows[i];
+        if (sources[i] == PlanView::FolderLookup::kNotListed)
+            outcome = RowOutcome{RowResult::NoExist, RowReason::SourceMissing, false, kNoRow, 0};
+        else if (wantsMove(i))
+            outcome.Result = RowResult::Succeeded;
+        else if (rows[i].Checked && plan.Names[i] != nameOf(i))
+            outcome = RowOutcome{RowResult::Failed, RowReason::UnusableName, false, kNoRow, 0};
+        else
+            outcome = RowOutcome{RowResult::Unchanged, RowReason::None, false, kNoRow, 0};
+    }
+    return true;
 }
 
 bool IsClash(const MoveBatch::TargetCheck& check) {
@@ -108,6 +188,7 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
     const auto blocked = [&](const RenameRow& row) { return !invalidRegex.empty() && !row.CustomName; };
 
     // The folders are read while the names are computed: both take long on big lists.
+    std::string onlyFolder; // when all rows are in one
     if (batch.ReadsAhead()) {
         std::unordered_set<std::string_view> seen;
         std::vector<std::string> folders;
@@ -119,8 +200,14 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
             last = folder;
             if (seen.insert(folder).second) folders.emplace_back(folder);
         }
+        if (folders.size() == 1) onlyFolder = folders.front();
         batch.ReadAhead(std::move(folders));
     }
+    // A big dry run in one folder is first tried at once (see DecideAtOnce), with every name
+    // computed first.
+    PlanView* const atOnce = n >= kNamesOnTwoThreads && invalidRegex.empty() && !onlyFolder.empty()
+                                 ? batch.DecidingView()
+                                 : nullptr;
 
     // Every row's wanted name, so that a row can tell whether the file holding its target is one
     // that moves away in this run. The names of a big list are computed on two threads.
@@ -159,7 +246,7 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
     // Over a view nothing moves while the rows are decided, so a big list is decided while a
     // second thread names the rows ahead (this thread names from the end while it waits). A
     // run that moves files names every row first: a name may read the file.
-    const bool pipelined = n >= kNamesOnTwoThreads && batch.ReadsAhead();
+    const bool pipelined = n >= kNamesOnTwoThreads && batch.ReadsAhead() && !atOnce;
     constexpr size_t kChunk = 1024;
     const size_t chunks = (n + kChunk - 1) / kChunk;
     std::unique_ptr<std::atomic<bool>[]> named;
@@ -254,6 +341,16 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
         plan.Cancelled = true;
         return plan;
     };
+    const auto countFailing = [&]() {
+        for (size_t i = 0; i < n; ++i) {
+            if (!Fails(plan.Rows[i].Result)) continue;
+            if (plan.Failing++ == 0) plan.FirstFailing = i;
+        }
+    };
+    if (atOnce && !stopNaming && DecideAtOnce(rows, hashes.data(), plan, *atOnce, onlyFolder, cancel)) {
+        countFailing();
+        return plan;
+    }
 
     // Then each row's final target, in row order: a target claimed by an earlier row or held by
     // a file that stays is a clash. The batch moves a file as soon as its target is free.
@@ -368,10 +465,7 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
         }
     });
     plan.Strays = batch.TakeStrayPaths();
-    for (size_t i = 0; i < n; ++i) {
-        if (!Fails(plan.Rows[i].Result)) continue;
-        if (plan.Failing++ == 0) plan.FirstFailing = i;
-    }
+    countFailing();
     return plan;
 }
 

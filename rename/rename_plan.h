@@ -55,7 +55,8 @@ struct PlanSettings {
 RenamePlan PlanRename(const std::vector<RenameRow>& rows, const NewNameFunction& newName, bool resolveClashes,
                       const PlanSettings& settings = {});
 // The same over a view the caller made, one that may have taken the listings of a scan
-// (PlanView::Adopt); its own writable check stands, the settings' is not used.
+// (PlanView::Adopt); its own writable check stands, the settings' is not used. The view is spent:
+// a plan decided at once leaves it as it was, one decided row by row as the renames left it.
 RenamePlan PlanRename(const std::vector<RenameRow>& rows, const NewNameFunction& newName, bool resolveClashes,
                       PlanView& view, const PlanSettings& settings = {});
 

@@ -370,6 +370,81 @@ TEST_F(RenamePlanTest, ABigListDecidedWhileNamedSaysWhatTheRunDoes) {
     }
 }
 
+// A big list in one folder whose new names are all new: missing files, unchecked rows, rows that
+// keep their names, unusable names and a folder among the rows, all decided together; and the
+// same list with one thing that makes rows depend on each other, decided one by one. Either way,
+// read by the plan itself or over the listing a scan just read, the plan says what the run does.
+TEST_F(RenamePlanTest, ABigListOfNewNamesInOneFolderSaysWhatTheRunDoes) {
+    enum class Twist { None, NameOfAnUnlistedFile, OneNameTwice, OneFileTwice, ShiftOntoALaterRow };
+    for (Twist twist : {Twist::None, Twist::NameOfAnUnlistedFile, Twist::OneNameTwice, Twist::OneFileTwice,
+                        Twist::ShiftOntoALaterRow}) {
+        SCOPED_TRACE(static_cast<int>(twist));
+        NewFolder();
+        std::vector<std::string> names;
+        std::vector<std::string> created;
+        std::vector<std::string> targets;
+        for (int i = 0; i < 21000; ++i) {
+            names.push_back("f" + std::to_string(i));
+            if (i % 101 != 7) created.push_back(names.back()); // else missing
+            if (i % 89 == 3)
+                targets.push_back(names.back()); // keeps its name
+            else if (i % 211 == 5)
+                targets.push_back(i % 2 ? "" : "a/b"); // unusable
+            else
+                targets.push_back("g" + std::to_string(i));
+        }
+        MakeFiles(created);
+        MakeDir("d");
+        names.push_back("d");
+        targets.push_back("d2");
+        MakeFile("outside");
+        switch (twist) {
+        case Twist::None:
+            break;
+        case Twist::NameOfAnUnlistedFile:
+            targets[20000] = "outside";
+            break;
+        case Twist::OneNameTwice:
+            targets[19000] = targets[100];
+            break;
+        case Twist::OneFileTwice:
+            names[15000] = names[14000];
+            break;
+        case Twist::ShiftOntoALaterRow:
+            targets[500] = names[20500];
+            break;
+        }
+        std::vector<RenameRow> rows = Rows(names);
+        for (size_t i = 0; i < rows.size(); i += 97)
+            rows[i].Checked = false;
+        const NewNameFunction newName = [&](size_t i, const std::string&, bool) { return targets[i]; };
+        const Files before = Listing();
+        const RenamePlan plan = PlanRename(rows, newName, false);
+        FolderListings listings;
+        std::vector<std::string> scanned;
+        GetFileList(Folder(), false, scanned, &listings);
+        PlanView overScan;
+        overScan.Adopt(std::move(listings));
+        const RenamePlan fromScan = PlanRename(rows, newName, false, overScan);
+        ASSERT_EQ(Listing(), before);
+        ASSERT_EQ(fromScan.Rows, plan.Rows);
+        ASSERT_EQ(fromScan.Names, plan.Names);
+
+        const RenameRunResult run = RunRename(rows, newName, false, BuiltInText);
+        ASSERT_EQ(run.Outcomes.size(), plan.Rows.size());
+        size_t failing = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            ASSERT_EQ(run.Outcomes[i], plan.Rows[i]) << i;
+            ASSERT_EQ(run.RenamedList[i].NewPath, plan.FinalPath(rows, i)) << i;
+            failing += Fails(plan.Rows[i].Result) ? 1 : 0;
+        }
+        EXPECT_EQ(plan.Failing, failing);
+        EXPECT_EQ(plan.Rows.back().Result, RowResult::Succeeded) << "the folder moves too";
+        EXPECT_EQ(plan.Rows[7].Result, RowResult::NoExist);
+        EXPECT_EQ(plan.Rows[5].Reason, RowReason::UnusableName);
+    }
+}
+
 // Random small lists and options: what the preview says of each row is what the run does, with
 // its journal (every other round) and without.
 TEST_F(RenamePlanTest, PreviewEqualsTheRunForRandomLists) {
