@@ -323,8 +323,19 @@ uint32_t PlanView::FolderLookup::Find(std::string_view name, uint64_t hash) cons
                               [&](uint32_t i) { return listing.NameOf(listing.Read.Entries[i]) == name; });
 }
 
-void PlanView::FolderLookup::Prefetch(uint64_t hash) const {
-    m_listing->Index.Prefetch(hash);
+void PlanView::FolderLookup::Prefetch(uint64_t hash, int stage) const {
+    const Listing& listing = *m_listing;
+    if (stage == 0) return listing.Index.Prefetch(hash);
+    const uint32_t id = listing.Index.Guess(hash);
+    if (id == HashSlots::kNone) return;
+    if (stage == 1)
+        __builtin_prefetch(&listing.Read.Entries[id]);
+    else
+        __builtin_prefetch(listing.Read.Names.data() + listing.Read.Entries[id].Offset);
+}
+
+size_t PlanView::FolderLookup::EntryCount() const {
+    return m_listing->Read.Entries.size();
 }
 
 int PlanView::Rename(std::string_view from, std::string_view to, PathStat* moved, const NameHashes* hashes) {

@@ -73,8 +73,10 @@ public:
         static constexpr uint32_t kNotListed = UINT32_MAX;
         // The entry number of the name (`hash` is its HashName), or kNotListed.
         uint32_t Find(std::string_view name, uint64_t hash) const;
-        // Brings what a Find of the hash reads first into the cache.
-        void Prefetch(uint64_t hash) const;
+        // Brings what a Find of the hash reads into the cache, in stages a few look-ups apart:
+        // its slot (0), then the entry there (1), then that entry's name (2).
+        void Prefetch(uint64_t hash, int stage) const;
+        size_t EntryCount() const;
 
     private:
         friend class PlanView;

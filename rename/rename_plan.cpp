@@ -3,6 +3,9 @@
 #include "config/text_registry.h"
 #include "rename/name_limit.h"
 
+#include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -44,79 +47,99 @@ RowReason ReasonOfError(int error) {
 // folder, read whole and not yet changed by the dry run, which may be changed; every row that
 // asks for a new name asks for one that no entry of the folder and no other row has, and no two
 // rows name the same file. Then each move goes through the moment it is tried, and a row's
-// outcome depends on nothing but itself. The look-ups run on two threads. False, with nothing
-// decided, when that does not hold.
-bool DecideAtOnce(const std::vector<RenameRow>& rows, const MoveBatch::RowHashes* hashes, RenamePlan& plan,
-                  PlanView& view, std::string_view folder, const std::atomic<bool>* cancel) {
-    const size_t n = rows.size();
-    if (!view.FolderWritable(folder)) return false;
-    const std::optional<PlanView::FolderLookup> lookup = view.UntouchedFolder(folder);
-    if (!lookup) return false;
-    const auto nameOf = [&](size_t i) { return std::string_view(rows[i].Path).substr(folder.size()); };
-    const auto wantsMove = [&](size_t i) {
-        return rows[i].Checked && plan.Names[i] != nameOf(i) && UsableName(plan.Names[i]);
-    };
-    // Each row's entry; a name asked for that the folder has stops it all.
-    std::vector<uint32_t> sources(n);
-    std::atomic<bool> clash{false};
-    const auto lookUp = [&](size_t begin, size_t end) {
-        constexpr size_t kAhead = 16;
-        for (size_t i = begin; i < end; ++i) {
-            if ((i & 4095) == 0 && (clash.load(std::memory_order_relaxed) ||
-                                    (cancel && cancel->load(std::memory_order_relaxed)))) {
-                clash = true;
-                return;
-            }
-            if (i + kAhead < end) {
-                lookup->Prefetch(hashes[i + kAhead].SourceName);
-                lookup->Prefetch(hashes[i + kAhead].TargetName);
-            }
-            sources[i] = lookup->Find(nameOf(i), hashes[i].SourceName);
-            if (wantsMove(i) &&
-                lookup->Find(plan.Names[i], hashes[i].TargetName) != PlanView::FolderLookup::kNotListed) {
-                clash = true;
-                return;
-            }
+// outcome depends on nothing but itself. Each row is looked at by the thread that names it, a
+// few rows after it is named, so that what it looks up is fetched meanwhile.
+class RowsAtOnce {
+public:
+    RowsAtOnce(const std::vector<RenameRow>& rows, const RenamePlan& plan, const MoveBatch::RowHashes* hashes,
+               PlanView::FolderLookup lookup, std::string_view folder)
+        : m_rows(rows), m_plan(plan), m_hashes(hashes), m_lookup(lookup), m_folder(folder),
+          m_listed(rows.size()), m_entryWords(lookup.EntryCount() / 64 + 1),
+          m_entries(std::make_unique<std::atomic<uint64_t>[]>(m_entryWords)),
+          m_askedBits(std::bit_ceil(std::max<size_t>(rows.size() * 16, 64))),
+          m_asked(std::make_unique<std::atomic<uint64_t>[]>(m_askedBits / 64)),
+          m_askedTwice(std::make_unique<std::atomic<uint64_t>[]>(m_askedBits / 64)) {}
+
+    // Row i of [begin, end) was just named by this thread.
+    void Named(size_t i, size_t begin) {
+        m_lookup.Prefetch(m_hashes[i].SourceName, 0);
+        m_lookup.Prefetch(m_hashes[i].TargetName, 0);
+        if (i >= begin + kEntryLag) m_lookup.Prefetch(m_hashes[i - kEntryLag].SourceName, 1);
+        if (i >= begin + kNameLag) m_lookup.Prefetch(m_hashes[i - kNameLag].SourceName, 2);
+        if (i >= begin + kLookLag) Look(i - kLookLag);
+    }
+    // The rows of [begin, end) not looked at yet.
+    void NamedAll(size_t begin, size_t end) {
+        for (size_t i = std::max(begin, end > kLookLag ? end - kLookLag : 0); i < end; ++i)
+            Look(i);
+    }
+
+    // After every row was named and looked at: whether they may be decided at once, and if so
+    // their outcomes.
+    bool Decide(std::vector<RowOutcome>& outcomes) const {
+        if (m_clash.load()) return false;
+        // Names asked for twice: the rows whose name shares a bit with another's are compared.
+        std::unordered_map<std::string_view, size_t> shared;
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            if (!WantsMove(i)) continue;
+            const size_t bit = AskedBit(i);
+            if (!((m_askedTwice[bit / 64].load(std::memory_order_relaxed) >> (bit % 64)) & 1)) continue;
+            if (!shared.try_emplace(m_plan.Names[i], i).second) return false;
         }
-    };
-    try {
-        std::thread helper([&] { lookUp(n / 2, n); });
-        lookUp(0, n / 2);
-        helper.join();
-    } catch (const std::system_error&) {
-        lookUp(0, n);
-    }
-    if (clash) return false;
-    // No entry named by two rows, no name asked for by two rows.
-    std::vector<bool> listed;
-    HashSlots asked;
-    asked.Reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-        if (const uint32_t entry = sources[i]; entry != PlanView::FolderLookup::kNotListed) {
-            if (entry >= listed.size()) listed.resize(std::max<size_t>(entry + 1, listed.size() * 2));
-            if (listed[entry]) return false;
-            listed[entry] = true;
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            RowOutcome& outcome = outcomes[i];
+            if (!m_listed[i])
+                outcome = RowOutcome{RowResult::NoExist, RowReason::SourceMissing, false, kNoRow, 0};
+            else if (WantsMove(i))
+                outcome.Result = RowResult::Succeeded;
+            else if (m_rows[i].Checked && m_plan.Names[i] != NameOf(i))
+                outcome = RowOutcome{RowResult::Failed, RowReason::UnusableName, false, kNoRow, 0};
+            else
+                outcome = RowOutcome{RowResult::Unchanged, RowReason::None, false, kNoRow, 0};
         }
-        if (!wantsMove(i)) continue;
-        const uint64_t hash = hashes[i].TargetName;
-        if (asked.Find(hash, [&](uint32_t other) { return plan.Names[other] == plan.Names[i]; }) !=
-            HashSlots::kNone)
-            return false;
-        asked.Insert(hash, static_cast<uint32_t>(i));
+        return true;
     }
-    for (size_t i = 0; i < n; ++i) {
-        RowOutcome& outcome = plan.Rows[i];
-        if (sources[i] == PlanView::FolderLookup::kNotListed)
-            outcome = RowOutcome{RowResult::NoExist, RowReason::SourceMissing, false, kNoRow, 0};
-        else if (wantsMove(i))
-            outcome.Result = RowResult::Succeeded;
-        else if (rows[i].Checked && plan.Names[i] != nameOf(i))
-            outcome = RowOutcome{RowResult::Failed, RowReason::UnusableName, false, kNoRow, 0};
-        else
-            outcome = RowOutcome{RowResult::Unchanged, RowReason::None, false, kNoRow, 0};
+
+private:
+    static constexpr size_t kEntryLag = 4;
+    static constexpr size_t kNameLag = 8;
+    static constexpr size_t kLookLag = 12;
+
+    std::string_view NameOf(size_t i) const {
+        return std::string_view(m_rows[i].Path).substr(m_folder.size());
     }
-    return true;
-}
+    bool WantsMove(size_t i) const {
+        return m_rows[i].Checked && m_plan.Names[i] != NameOf(i) && UsableName(m_plan.Names[i]);
+    }
+    size_t AskedBit(size_t i) const { return (m_hashes[i].TargetName >> 20) & (m_askedBits - 1); }
+    static bool SetBit(std::atomic<uint64_t>* bits, size_t bit) {
+        const uint64_t mask = uint64_t{1} << (bit % 64);
+        return (bits[bit / 64].fetch_or(mask, std::memory_order_relaxed) & mask) != 0;
+    }
+    void Look(size_t i) {
+        const uint32_t entry = m_lookup.Find(NameOf(i), m_hashes[i].SourceName);
+        m_listed[i] = entry != PlanView::FolderLookup::kNotListed;
+        // Two rows of one file.
+        if (m_listed[i] && SetBit(m_entries.get(), entry)) m_clash = true;
+        if (!WantsMove(i)) return;
+        if (m_lookup.Find(m_plan.Names[i], m_hashes[i].TargetName) != PlanView::FolderLookup::kNotListed)
+            m_clash = true;
+        if (const size_t bit = AskedBit(i); SetBit(m_asked.get(), bit)) SetBit(m_askedTwice.get(), bit);
+    }
+
+    const std::vector<RenameRow>& m_rows;
+    const RenamePlan& m_plan;
+    const MoveBatch::RowHashes* m_hashes;
+    PlanView::FolderLookup m_lookup;
+    std::string_view m_folder;
+    std::vector<uint8_t> m_listed; // by row: its name is an entry of the folder
+    size_t m_entryWords;
+    std::unique_ptr<std::atomic<uint64_t>[]> m_entries; // a bit per entry: a row's file
+    size_t m_askedBits;
+    std::unique_ptr<std::atomic<uint64_t>[]> m_asked; // a bit per name asked for (by its hash)
+    std::unique_ptr<std::atomic<uint64_t>[]> m_askedTwice;
+    std::atomic<bool> m_clash{false};
+};
 
 bool IsClash(const MoveBatch::TargetCheck& check) {
     return check.Kind == MoveBatch::TargetKind::Claimed || check.Kind == MoveBatch::TargetKind::Held;
@@ -203,15 +226,19 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
         if (folders.size() == 1) onlyFolder = folders.front();
         batch.ReadAhead(std::move(folders));
     }
-    // A big dry run in one folder is first tried at once (see DecideAtOnce), with every name
-    // computed first.
-    PlanView* const atOnce = n >= kNamesOnTwoThreads && invalidRegex.empty() && !onlyFolder.empty()
-                                 ? batch.DecidingView()
-                                 : nullptr;
+    // A big dry run in one folder is first tried at once (see RowsAtOnce), the rows looked at as
+    // they are named: all are named before any is decided.
+    PlanView* const deciding = n >= kNamesOnTwoThreads && invalidRegex.empty() && !onlyFolder.empty()
+                                   ? batch.DecidingView()
+                                   : nullptr;
 
     // Every row's wanted name, so that a row can tell whether the file holding its target is one
     // that moves away in this run. The names of a big list are computed on two threads.
     std::vector<MoveBatch::RowHashes> hashes(n);
+    std::optional<RowsAtOnce> atOnce;
+    if (deciding && deciding->FolderWritable(onlyFolder))
+        if (std::optional<PlanView::FolderLookup> lookup = deciding->UntouchedFolder(onlyFolder))
+            atOnce.emplace(rows, plan, hashes.data(), *lookup, onlyFolder);
     std::atomic<bool> stopNaming{false};
     // A row's target is its folder and its name, kept as one text.
     const auto targetOf = [&](size_t i) {
@@ -233,7 +260,9 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
             keepName(arena, i,
                      CutLongName(row.CustomName ? *row.CustomName : newName(i, row.Path, row.Checked)));
             hashes[i] = MoveBatch::HashesOf(row.Path, targetOf(i));
+            if (atOnce) atOnce->Named(i, begin);
         }
+        if (atOnce) atOnce->NamedAll(begin, end);
     };
     // Rows are given to the batch in order once named: a row that may move away must be known
     // before another row's target is checked against it.
@@ -347,7 +376,7 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
             if (plan.Failing++ == 0) plan.FirstFailing = i;
         }
     };
-    if (atOnce && !stopNaming && DecideAtOnce(rows, hashes.data(), plan, *atOnce, onlyFolder, cancel)) {
+    if (atOnce && !stopNaming && atOnce->Decide(plan.Rows)) {
         countFailing();
         return plan;
     }
