@@ -54,7 +54,7 @@ public:
     RowsAtOnce(const std::vector<RenameRow>& rows, const RenamePlan& plan, const MoveBatch::RowHashes* hashes,
                PlanView::FolderLookup lookup, std::string_view folder)
         : m_rows(rows), m_plan(plan), m_hashes(hashes), m_lookup(lookup), m_folder(folder),
-          m_listed(rows.size()), m_entryWords(lookup.EntryCount() / 64 + 1),
+          m_states(rows.size()), m_entryWords(lookup.EntryCount() / 64 + 1),
           m_entries(std::make_unique<std::atomic<uint64_t>[]>(m_entryWords)),
           m_askedBits(std::bit_ceil(std::max<size_t>(rows.size() * 16, 64))),
           m_asked(std::make_unique<std::atomic<uint64_t>[]>(m_askedBits / 64)),
@@ -80,22 +80,29 @@ public:
         if (m_clash.load()) return false;
         // Names asked for twice: the rows whose name shares a bit with another's are compared.
         std::unordered_map<std::string_view, size_t> shared;
+        constexpr size_t kAhead = 16;
         for (size_t i = 0; i < m_rows.size(); ++i) {
-            if (!WantsMove(i)) continue;
-            const size_t bit = AskedBit(i);
-            if (!((m_askedTwice[bit / 64].load(std::memory_order_relaxed) >> (bit % 64)) & 1)) continue;
-            if (!shared.try_emplace(m_plan.Names[i], i).second) return false;
-        }
-        for (size_t i = 0; i < m_rows.size(); ++i) {
+            if (i + kAhead < m_rows.size()) __builtin_prefetch(&m_askedTwice[AskedBit(i + kAhead) / 64]);
             RowOutcome& outcome = outcomes[i];
-            if (!m_listed[i])
+            switch (m_states[i]) {
+            case State::Missing:
                 outcome = RowOutcome{RowResult::NoExist, RowReason::SourceMissing, false, kNoRow, 0};
-            else if (WantsMove(i))
+                break;
+            case State::Moves: {
                 outcome.Result = RowResult::Succeeded;
-            else if (m_rows[i].Checked && m_plan.Names[i] != NameOf(i))
+                const size_t bit = AskedBit(i);
+                if (((m_askedTwice[bit / 64].load(std::memory_order_relaxed) >> (bit % 64)) & 1) &&
+                    !shared.try_emplace(m_plan.Names[i], i).second)
+                    return false;
+                break;
+            }
+            case State::Unusable:
                 outcome = RowOutcome{RowResult::Failed, RowReason::UnusableName, false, kNoRow, 0};
-            else
+                break;
+            case State::Stays:
                 outcome = RowOutcome{RowResult::Unchanged, RowReason::None, false, kNoRow, 0};
+                break;
+            }
         }
         return true;
     }
@@ -105,11 +112,11 @@ private:
     static constexpr size_t kNameLag = 8;
     static constexpr size_t kLookLag = 12;
 
+    // What a row's outcome is when the rows are decided at once.
+    enum class State : uint8_t { Missing, Moves, Unusable, Stays };
+
     std::string_view NameOf(size_t i) const {
         return std::string_view(m_rows[i].Path).substr(m_folder.size());
-    }
-    bool WantsMove(size_t i) const {
-        return m_rows[i].Checked && m_plan.Names[i] != NameOf(i) && UsableName(m_plan.Names[i]);
     }
     size_t AskedBit(size_t i) const { return (m_hashes[i].TargetName >> 20) & (m_askedBits - 1); }
     static bool SetBit(std::atomic<uint64_t>* bits, size_t bit) {
@@ -117,13 +124,19 @@ private:
         return (bits[bit / 64].fetch_or(mask, std::memory_order_relaxed) & mask) != 0;
     }
     void Look(size_t i) {
+        const std::string_view name = m_plan.Names[i];
         const uint32_t entry = m_lookup.Find(NameOf(i), m_hashes[i].SourceName);
-        m_listed[i] = entry != PlanView::FolderLookup::kNotListed;
+        const bool changes = m_rows[i].Checked && name != NameOf(i);
+        const bool moves = changes && UsableName(name);
+        m_states[i] = entry == PlanView::FolderLookup::kNotListed ? State::Missing
+                      : moves                                     ? State::Moves
+                      : changes                                   ? State::Unusable
+                                                                  : State::Stays;
         // Two rows of one file.
-        if (m_listed[i] && SetBit(m_entries.get(), entry)) m_clash = true;
-        if (!WantsMove(i)) return;
-        if (m_lookup.Find(m_plan.Names[i], m_hashes[i].TargetName) != PlanView::FolderLookup::kNotListed)
-            m_clash = true;
+        if (entry != PlanView::FolderLookup::kNotListed && SetBit(m_entries.get(), entry)) m_clash = true;
+        // A row whose file is missing never takes the name it asks for.
+        if (m_states[i] != State::Moves) return;
+        if (m_lookup.Find(name, m_hashes[i].TargetName) != PlanView::FolderLookup::kNotListed) m_clash = true;
         if (const size_t bit = AskedBit(i); SetBit(m_asked.get(), bit)) SetBit(m_askedTwice.get(), bit);
     }
 
@@ -132,7 +145,7 @@ private:
     const MoveBatch::RowHashes* m_hashes;
     PlanView::FolderLookup m_lookup;
     std::string_view m_folder;
-    std::vector<uint8_t> m_listed; // by row: its name is an entry of the folder
+    std::vector<State> m_states; // by row
     size_t m_entryWords;
     std::unique_ptr<std::atomic<uint64_t>[]> m_entries; // a bit per entry: a row's file
     size_t m_askedBits;
