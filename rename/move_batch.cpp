@@ -71,6 +71,11 @@ PlanView* MoveBatch::DecidingView() const {
     return m_view && !m_plan && !m_progress && !m_view->ExactSources() ? m_view : nullptr;
 }
 
+MoveBatch::RowHashes MoveBatch::NameHashesOf(std::string_view source, std::string_view target) {
+    return RowHashes{0, 0, HashText(source.substr(Folder(source).size())),
+                     HashText(target.substr(Folder(target).size()))};
+}
+
 void MoveBatch::ReadAhead(std::vector<std::string> folders) {
     if (m_view) m_view->ReadAhead(std::move(folders));
 }
@@ -120,7 +125,7 @@ void MoveBatch::EnsureInodeIndex() {
 }
 
 bool MoveBatch::SourceReplaced(size_t row) const {
-    return SourceReplaced(row, RowHashes{HashText(*m_paths[row])});
+    return SourceReplaced(row, RowHashes{HashText(*m_paths[row]), 0, 0, 0});
 }
 
 bool MoveBatch::SourceReplaced(size_t row, const RowHashes& hashes) const {

@@ -139,12 +139,14 @@ public:
     // What the quick way below looks up for a row, hashed ahead of time (while the folders are
     // still being read): the two paths, and the two names within their folder.
     struct RowHashes {
-        uint64_t Source = 0;
-        uint64_t Target = 0;
-        uint64_t SourceName = 0;
-        uint64_t TargetName = 0;
+        uint64_t Source;
+        uint64_t Target;
+        uint64_t SourceName;
+        uint64_t TargetName;
     };
     static RowHashes HashesOf(std::string_view source, std::string_view target);
+    // The names' hashes only (the paths' are 0).
+    static RowHashes NameHashesOf(std::string_view source, std::string_view target);
     bool SourceReplaced(size_t row, const RowHashes& hashes) const;
     bool IsClaimed(std::string_view target, const RowHashes& hashes) const {
         return FindClaim(target, hashes.Target) != HashSlots::kNone;

@@ -247,11 +247,12 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
 
     // Every row's wanted name, so that a row can tell whether the file holding its target is one
     // that moves away in this run. The names of a big list are computed on two threads.
-    std::vector<MoveBatch::RowHashes> hashes(n);
+    // Each is first written by the thread that names its row.
+    std::unique_ptr<MoveBatch::RowHashes[]> hashes(new MoveBatch::RowHashes[n]);
     std::optional<RowsAtOnce> atOnce;
     if (deciding && deciding->FolderWritable(onlyFolder))
         if (std::optional<PlanView::FolderLookup> lookup = deciding->UntouchedFolder(onlyFolder))
-            atOnce.emplace(rows, plan, hashes.data(), *lookup, onlyFolder);
+            atOnce.emplace(rows, plan, hashes.get(), *lookup, onlyFolder);
     std::atomic<bool> stopNaming{false};
     // A row's target is its folder and its name, kept as one text.
     const auto targetOf = [&](size_t i) {
@@ -272,7 +273,9 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
             const RenameRow& row = rows[i];
             keepName(arena, i,
                      CutLongName(row.CustomName ? *row.CustomName : newName(i, row.Path, row.Checked)));
-            hashes[i] = MoveBatch::HashesOf(row.Path, targetOf(i));
+            // Rows decided at once look up names only; the paths are hashed if that fails.
+            hashes[i] = atOnce ? MoveBatch::NameHashesOf(row.Path, targetOf(i))
+                               : MoveBatch::HashesOf(row.Path, targetOf(i));
             if (atOnce) atOnce->Named(i, begin);
         }
         if (atOnce) atOnce->NamedAll(begin, end);
@@ -389,9 +392,14 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
             if (plan.Failing++ == 0) plan.FirstFailing = i;
         }
     };
-    if (atOnce && !stopNaming && atOnce->Decide(plan.Rows)) {
-        countFailing();
-        return plan;
+    if (atOnce && !stopNaming) {
+        if (atOnce->Decide(plan.Rows)) {
+            countFailing();
+            return plan;
+        }
+        atOnce.reset();
+        for (size_t i = 0; i < n; ++i)
+            hashes[i] = MoveBatch::HashesOf(rows[i].Path, targetOf(i));
     }
 
     // Then each row's final target, in row order: a target claimed by an earlier row or held by
@@ -489,7 +497,7 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
 
     if (!giveSourcesUpTo(n)) return stopped();
     if (helper.joinable()) helper.join();
-    std::vector<MoveBatch::RowHashes>().swap(hashes);
+    hashes.reset();
     batch.Finish([&plan](const MoveBatch::Outcome& outcome) {
         RowOutcome& row = plan.Rows[outcome.Row];
         if (outcome.Moved) {
