@@ -78,24 +78,30 @@ public:
     // their outcomes.
     bool Decide(std::vector<RowOutcome>& outcomes) const {
         if (m_clash.load()) return false;
-        // Names asked for twice: the rows whose name shares a bit with another's are compared.
-        std::unordered_map<std::string_view, size_t> shared;
+        // Names asked for twice: the rows whose name shares a bit with another's are compared,
+        // ordered by their names' hashes. Nothing is written before that is settled.
+        std::vector<std::pair<uint64_t, uint32_t>> shared;
         constexpr size_t kAhead = 16;
         for (size_t i = 0; i < m_rows.size(); ++i) {
             if (i + kAhead < m_rows.size()) __builtin_prefetch(&m_askedTwice[AskedBit(i + kAhead) / 64]);
+            if (m_states[i] != State::Moves) continue;
+            const size_t bit = AskedBit(i);
+            if ((m_askedTwice[bit / 64].load(std::memory_order_relaxed) >> (bit % 64)) & 1)
+                shared.emplace_back(m_hashes[i].TargetName, static_cast<uint32_t>(i));
+        }
+        std::sort(shared.begin(), shared.end());
+        for (size_t k = 1; k < shared.size(); ++k)
+            for (size_t j = k; j-- > 0 && shared[j].first == shared[k].first;)
+                if (m_plan.Names[shared[j].second] == m_plan.Names[shared[k].second]) return false;
+        for (size_t i = 0; i < m_rows.size(); ++i) {
             RowOutcome& outcome = outcomes[i];
             switch (m_states[i]) {
             case State::Missing:
                 outcome = RowOutcome{RowResult::NoExist, RowReason::SourceMissing, false, kNoRow, 0};
                 break;
-            case State::Moves: {
+            case State::Moves:
                 outcome.Result = RowResult::Succeeded;
-                const size_t bit = AskedBit(i);
-                if (((m_askedTwice[bit / 64].load(std::memory_order_relaxed) >> (bit % 64)) & 1) &&
-                    !shared.try_emplace(m_plan.Names[i], i).second)
-                    return false;
                 break;
-            }
             case State::Unusable:
                 outcome = RowOutcome{RowResult::Failed, RowReason::UnusableName, false, kNoRow, 0};
                 break;
