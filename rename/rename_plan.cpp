@@ -4,6 +4,7 @@
 #include "rename/name_limit.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cstring>
@@ -51,48 +52,70 @@ RowReason ReasonOfError(int error) {
 // few rows after it is named, so that what it looks up is fetched meanwhile.
 class RowsAtOnce {
 public:
+    // Rows are named by two threads, each in a lane of its own.
+    static constexpr size_t kLanes = 2;
+
     RowsAtOnce(const std::vector<RenameRow>& rows, const RenamePlan& plan, const MoveBatch::RowHashes* hashes,
                PlanView::FolderLookup lookup, std::string_view folder)
         : m_rows(rows), m_plan(plan), m_hashes(hashes), m_lookup(lookup), m_folder(folder),
           m_states(rows.size()), m_entryWords(lookup.EntryCount() / 64 + 1),
-          m_entries(std::make_unique<std::atomic<uint64_t>[]>(m_entryWords)),
-          m_askedBits(std::bit_ceil(std::max<size_t>(rows.size() * 16, 64))),
-          m_asked(std::make_unique<std::atomic<uint64_t>[]>(m_askedBits / 64)),
-          m_askedTwice(std::make_unique<std::atomic<uint64_t>[]>(m_askedBits / 64)) {}
+          m_askedWords(std::bit_ceil(std::max<size_t>(rows.size() * 16, 64)) / 64) {
+        for (Lane& lane : m_lanes) {
+            lane.Entries.assign(m_entryWords, 0);
+            lane.Asked.assign(m_askedWords, 0);
+            lane.AskedTwice.assign(m_askedWords, 0);
+        }
+    }
 
-    // Row i of [begin, end) was just named by this thread.
-    void Named(size_t i, size_t begin) {
+    // Row i of [begin, end) was just named by the thread of this lane.
+    void Named(size_t lane, size_t i, size_t begin) {
         m_lookup.Prefetch(m_hashes[i].SourceName, 0);
         m_lookup.Prefetch(m_hashes[i].TargetName, 0);
+        __builtin_prefetch(&m_lanes[lane].Asked[AskedBit(i) / 64]);
         if (i >= begin + kEntryLag) m_lookup.Prefetch(m_hashes[i - kEntryLag].SourceName, 1);
         if (i >= begin + kNameLag) m_lookup.Prefetch(m_hashes[i - kNameLag].SourceName, 2);
-        if (i >= begin + kLookLag) Look(i - kLookLag);
+        if (i >= begin + kLookLag) Look(m_lanes[lane], i - kLookLag);
     }
     // The rows of [begin, end) not looked at yet.
-    void NamedAll(size_t begin, size_t end) {
+    void NamedAll(size_t lane, size_t begin, size_t end) {
         for (size_t i = std::max(begin, end > kLookLag ? end - kLookLag : 0); i < end; ++i)
-            Look(i);
+            Look(m_lanes[lane], i);
     }
 
-    // After every row was named and looked at: whether they may be decided at once, and if so
-    // their outcomes.
-    bool Decide(std::vector<RowOutcome>& outcomes) const {
-        if (m_clash.load()) return false;
-        // Names asked for twice: the rows whose name shares a bit with another's are compared,
-        // ordered by their names' hashes. Nothing is written before that is settled.
-        std::vector<std::pair<uint64_t, uint32_t>> shared;
-        constexpr size_t kAhead = 16;
-        for (size_t i = 0; i < m_rows.size(); ++i) {
-            if (i + kAhead < m_rows.size()) __builtin_prefetch(&m_askedTwice[AskedBit(i + kAhead) / 64]);
-            if (m_states[i] != State::Moves) continue;
-            const size_t bit = AskedBit(i);
-            if ((m_askedTwice[bit / 64].load(std::memory_order_relaxed) >> (bit % 64)) & 1)
-                shared.emplace_back(m_hashes[i].TargetName, static_cast<uint32_t>(i));
+    // After every row was named and looked at (both threads done): whether they may be decided
+    // at once, and if so their outcomes.
+    bool Decide(std::vector<RowOutcome>& outcomes) {
+        static_assert(kLanes == 2);
+        Lane& first = m_lanes[0];
+        const Lane& second = m_lanes[1];
+        if (first.Clash || second.Clash) return false;
+        // A file named by rows of both lanes.
+        for (size_t w = 0; w < m_entryWords; ++w)
+            if (first.Entries[w] & second.Entries[w]) return false;
+        // Names asked for twice, in one lane or across them: the rows whose name shares a bit
+        // with another's are compared, ordered by their names' hashes. Nothing is written before
+        // that is settled.
+        std::vector<uint64_t>& twice = first.AskedTwice;
+        bool any = false;
+        for (size_t w = 0; w < m_askedWords; ++w) {
+            twice[w] |= second.AskedTwice[w] | (first.Asked[w] & second.Asked[w]);
+            any = any || twice[w] != 0;
         }
-        std::sort(shared.begin(), shared.end());
-        for (size_t k = 1; k < shared.size(); ++k)
-            for (size_t j = k; j-- > 0 && shared[j].first == shared[k].first;)
-                if (m_plan.Names[shared[j].second] == m_plan.Names[shared[k].second]) return false;
+        if (any) {
+            std::vector<std::pair<uint64_t, uint32_t>> shared;
+            constexpr size_t kAhead = 16;
+            for (size_t i = 0; i < m_rows.size(); ++i) {
+                if (i + kAhead < m_rows.size()) __builtin_prefetch(&twice[AskedBit(i + kAhead) / 64]);
+                if (m_states[i] != State::Moves) continue;
+                const size_t bit = AskedBit(i);
+                if ((twice[bit / 64] >> (bit % 64)) & 1)
+                    shared.emplace_back(m_hashes[i].TargetName, static_cast<uint32_t>(i));
+            }
+            std::sort(shared.begin(), shared.end());
+            for (size_t k = 1; k < shared.size(); ++k)
+                for (size_t j = k; j-- > 0 && shared[j].first == shared[k].first;)
+                    if (m_plan.Names[shared[j].second] == m_plan.Names[shared[k].second]) return false;
+        }
         for (size_t i = 0; i < m_rows.size(); ++i) {
             RowOutcome& outcome = outcomes[i];
             switch (m_states[i]) {
@@ -120,16 +143,25 @@ private:
 
     // What a row's outcome is when the rows are decided at once.
     enum class State : uint8_t { Missing, Moves, Unusable, Stays };
+    // What one thread found; only that thread writes it.
+    struct Lane {
+        std::vector<uint64_t> Entries;    // a bit per entry: a row's file
+        std::vector<uint64_t> Asked;      // a bit per name asked for (by its hash)
+        std::vector<uint64_t> AskedTwice; // bits asked for by two rows of the lane
+        bool Clash = false;               // a name asked for is taken, or a file named twice
+    };
 
     std::string_view NameOf(size_t i) const {
         return std::string_view(m_rows[i].Path).substr(m_folder.size());
     }
-    size_t AskedBit(size_t i) const { return (m_hashes[i].TargetName >> 20) & (m_askedBits - 1); }
-    static bool SetBit(std::atomic<uint64_t>* bits, size_t bit) {
+    size_t AskedBit(size_t i) const { return (m_hashes[i].TargetName >> 20) & (m_askedWords * 64 - 1); }
+    static bool SetBit(std::vector<uint64_t>& bits, size_t bit) {
         const uint64_t mask = uint64_t{1} << (bit % 64);
-        return (bits[bit / 64].fetch_or(mask, std::memory_order_relaxed) & mask) != 0;
+        const bool was = (bits[bit / 64] & mask) != 0;
+        bits[bit / 64] |= mask;
+        return was;
     }
-    void Look(size_t i) {
+    void Look(Lane& lane, size_t i) {
         const std::string_view name = m_plan.Names[i];
         const uint32_t entry = m_lookup.Find(NameOf(i), m_hashes[i].SourceName);
         const bool changes = m_rows[i].Checked && name != NameOf(i);
@@ -139,11 +171,12 @@ private:
                       : changes                                   ? State::Unusable
                                                                   : State::Stays;
         // Two rows of one file.
-        if (entry != PlanView::FolderLookup::kNotListed && SetBit(m_entries.get(), entry)) m_clash = true;
+        if (entry != PlanView::FolderLookup::kNotListed && SetBit(lane.Entries, entry)) lane.Clash = true;
         // A row whose file is missing never takes the name it asks for.
         if (m_states[i] != State::Moves) return;
-        if (m_lookup.Find(name, m_hashes[i].TargetName) != PlanView::FolderLookup::kNotListed) m_clash = true;
-        if (const size_t bit = AskedBit(i); SetBit(m_asked.get(), bit)) SetBit(m_askedTwice.get(), bit);
+        if (m_lookup.Find(name, m_hashes[i].TargetName) != PlanView::FolderLookup::kNotListed)
+            lane.Clash = true;
+        if (const size_t bit = AskedBit(i); SetBit(lane.Asked, bit)) SetBit(lane.AskedTwice, bit);
     }
 
     const std::vector<RenameRow>& m_rows;
@@ -153,11 +186,8 @@ private:
     std::string_view m_folder;
     std::vector<State> m_states; // by row
     size_t m_entryWords;
-    std::unique_ptr<std::atomic<uint64_t>[]> m_entries; // a bit per entry: a row's file
-    size_t m_askedBits;
-    std::unique_ptr<std::atomic<uint64_t>[]> m_asked; // a bit per name asked for (by its hash)
-    std::unique_ptr<std::atomic<uint64_t>[]> m_askedTwice;
-    std::atomic<bool> m_clash{false};
+    size_t m_askedWords;
+    std::array<Lane, kLanes> m_lanes;
 };
 
 bool IsClash(const MoveBatch::TargetCheck& check) {
@@ -270,6 +300,8 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
         plan.Names[i] = arena.Append(folder, name).substr(folder.size());
     };
     const auto nameRows = [&](TextArena& arena, size_t begin, size_t end) {
+        // Each naming thread has an arena (and a lane of the rows decided at once) of its own.
+        const auto lane = static_cast<size_t>(&arena - texts->data());
         for (size_t i = begin; i < end; ++i) {
             if ((i & 4095) == 0 && (stopNaming.load(std::memory_order_relaxed) ||
                                     (cancel && cancel->load(std::memory_order_relaxed)))) {
@@ -282,9 +314,9 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
             // Rows decided at once look up names only; the paths are hashed if that fails.
             hashes[i] = atOnce ? MoveBatch::NameHashesOf(row.Path, targetOf(i))
                                : MoveBatch::HashesOf(row.Path, targetOf(i));
-            if (atOnce) atOnce->Named(i, begin);
+            if (atOnce) atOnce->Named(lane, i, begin);
         }
-        if (atOnce) atOnce->NamedAll(begin, end);
+        if (atOnce) atOnce->NamedAll(lane, begin, end);
     };
     // Rows are given to the batch in order once named: a row that may move away must be known
     // before another row's target is checked against it.
