@@ -61,10 +61,15 @@ void FileListModel::AddFilter() {
     std::vector<std::string> found;
     // Nine distinct extensions already decide the boxes: the first nine and "other...".
     std::string lower;
-    // Rows mostly come in runs of one extension: a run is looked at once.
+    // Rows mostly come in runs of one extension: a run is looked at once. A path that ends with
+    // the last extension seen (a dot, then neither dot nor slash), not right after a slash, has it.
     std::string_view last;
     for (uint32_t id : m_rows) {
-        std::string_view ext = ExtensionOf(m_entries[id].View());
+        const std::string_view path = m_entries[id].View();
+        if (!last.empty() && path.size() > last.size() && path.ends_with(last) &&
+            path[path.size() - last.size() - 1] != '/')
+            continue;
+        std::string_view ext = ExtensionOf(path);
         if (ext.empty() || ext == last) continue;
         last = ext;
         lower.assign(ext);

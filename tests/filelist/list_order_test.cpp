@@ -116,6 +116,19 @@ TEST(ListFilterTest, TenExtensionsGiveNineBoxesAndOther) {
     EXPECT_EQ(eight.ExtensionBoxes().size(), 8u);
 }
 
+// Runs of one extension are looked at once; a name that only ends like the run's extension
+// (a file named ".jpg", a folder named "x.jpg") does not have it.
+TEST(ListFilterTest, BoxesFollowTheExtensionsOfRunsAndTheirBreaks) {
+    FileListModel model;
+    Fill(model, {"a.jpg", "b.x.jpg", ".jpg", "c.JPG", "d.tar.gz", "e", "f.jpg", "g.png"});
+    EXPECT_EQ(Captions(model), (std::vector<std::string>{".jpg", ".gz", ".png"}));
+    FileListModel paths;
+    for (const char* path : {"/p/a.jpg", "/p/.jpg", "/p/x.jpg/y", "/q/b.txt"})
+        paths.AddFileToList(path);
+    paths.FinishAdding();
+    EXPECT_EQ(Captions(paths), (std::vector<std::string>{".jpg", ".txt"}));
+}
+
 TEST(ListFilterTest, AddingAfterAFilterMakesTheShownRowsTheWholeList) {
     FileListModel model;
     Fill(model, {"a.jpg", "b.txt"});
