@@ -376,15 +376,23 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
             }
         });
     } else if (n >= kNamesOnTwoThreads) {
+        // In runs of rows taken in turn, so that neither thread waits for the other at the end.
+        std::atomic<size_t> untakenRows{0};
+        const auto nameRuns = [&](TextArena& arena) {
+            constexpr size_t kRun = 4096;
+            for (size_t begin;
+                 !stopNaming.load(std::memory_order_relaxed) && (begin = untakenRows.fetch_add(kRun)) < n;)
+                nameRows(arena, begin, std::min(n, begin + kRun));
+        };
         helper = std::thread([&] {
             try {
-                nameRows((*texts)[1], n / 2, n);
+                nameRuns((*texts)[1]);
             } catch (...) {
                 failure = std::current_exception();
                 stopNaming = true;
             }
         });
-        nameRows((*texts)[0], 0, n / 2);
+        nameRuns((*texts)[0]);
         helper.join();
         if (failure) std::rethrow_exception(failure);
     } else {
