@@ -34,13 +34,23 @@ void HashSlots::Insert(uint64_t hash, uint32_t id) {
 }
 
 MoveBatch::MoveBatch(size_t rowCount, ProgressFunction progress, PlanView* view)
-    : m_view(view), m_progress(std::move(progress)), m_total(rowCount), m_rowToMove(rowCount, kNoRow),
-      m_mayMove(rowCount, false), m_decided(rowCount, false), m_firstWaiter(rowCount, kNone),
-      m_paths(rowCount, nullptr) {
+    : m_view(view), m_progress(std::move(progress)), m_total(rowCount) {
     if (rowCount >= UINT32_MAX) throw std::length_error("too many rows for one batch");
-    m_moves.reserve(rowCount);
-    m_nextWaiter.reserve(rowCount);
-    m_claims.Reserve(rowCount);
+}
+
+// Made when the first row is given: a dry run decided at once gives none, and a million rows'
+// tables take a while to fill.
+void MoveBatch::EnsureRows() {
+    if (m_rowsMade) return;
+    m_rowsMade = true;
+    m_rowToMove.assign(m_total, kNoRow);
+    m_mayMove.assign(m_total, false);
+    m_decided.assign(m_total, false);
+    m_firstWaiter.assign(m_total, kNone);
+    m_paths.assign(m_total, nullptr);
+    m_moves.reserve(m_total);
+    m_nextWaiter.reserve(m_total);
+    m_claims.Reserve(m_total);
 }
 
 MoveBatch::~MoveBatch() = default;
@@ -50,6 +60,7 @@ PathStat MoveBatch::Stat(const std::string& path) {
 }
 
 void MoveBatch::AddSource(size_t row, const std::string& path, bool mayMove) {
+    EnsureRows();
     m_paths[row] = &path;
     m_mayMove[row] = mayMove;
 }
@@ -134,12 +145,14 @@ bool MoveBatch::SourceReplaced(size_t row, const RowHashes& hashes) const {
 }
 
 PathStat MoveBatch::StatSource(size_t row) {
+    EnsureRows();
     PathStat stat = Stat(*m_paths[row]);
     if (stat.Exists && SourceReplaced(row)) return PathStat{};
     return stat;
 }
 
 MoveBatch::Attempt MoveBatch::TryMove(size_t row, std::string_view to, int& error, const RowHashes& hashes) {
+    EnsureRows();
     const std::string& from = *m_paths[row];
     if (int failure = RenameRow(row, from, to, &hashes); failure != 0) {
         error = failure;
@@ -161,6 +174,7 @@ MoveBatch::Attempt MoveBatch::TryMove(size_t row, std::string_view to, int& erro
 }
 
 MoveBatch::TargetCheck MoveBatch::CheckTarget(size_t row, std::string_view targetText) {
+    EnsureRows();
     uint32_t claim = FindClaim(targetText);
     if (claim != HashSlots::kNone) {
         Move& claimer = m_moves[claim];
@@ -197,6 +211,7 @@ MoveBatch::TargetCheck MoveBatch::CheckTarget(size_t row, std::string_view targe
 }
 
 void MoveBatch::Stay(size_t row) {
+    EnsureRows();
     m_decided[row] = true;
     ++m_done;
     Report(false);
@@ -204,6 +219,7 @@ void MoveBatch::Stay(size_t row) {
 }
 
 void MoveBatch::AddMove(size_t row, std::string_view to, const TargetCheck& check, bool isDir) {
+    EnsureRows();
     const size_t m = m_moves.size();
     const size_t waitsFor = check.Kind == TargetKind::WaitFor ? check.Row : kNoRow;
     m_rowToMove[row] = m;

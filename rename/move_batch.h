@@ -202,6 +202,7 @@ private:
         MoveBatch& Batch;
     };
 
+    void EnsureRows();
     bool MovesAway(size_t row, size_t other) const;
     uint32_t FindClaim(std::string_view path) const;
     uint32_t FindClaim(std::string_view path, uint64_t hash) const;
@@ -234,6 +235,7 @@ private:
     size_t m_done = 0;
     size_t m_total = 0;
 
+    bool m_rowsMade = false;                              // the tables below by row (see EnsureRows)
     std::vector<Move, LargeTableAllocator<Move>> m_moves; // one per row reserved: views of To stay valid
     std::vector<Number32> m_rowToMove;
     std::vector<bool> m_mayMove;
