@@ -88,8 +88,20 @@ struct PlanView::Listing {
     }
     Entry* Find(std::string_view name) { return Find(name, HashName(name)); }
     Entry* Find(std::string_view name, uint64_t hash) {
-        uint32_t id = Index.Find(hash, [&](uint32_t i) { return NameOf(Read.Entries[i]) == name; });
+        const uint32_t id = FindId(name, hash);
         return id == HashSlots::kNone ? nullptr : &Read.Entries[id];
+    }
+    uint32_t FindId(std::string_view name, uint64_t hash) const {
+        return Index.Find(hash, [&](uint32_t i) { return NameOf(Read.Entries[i]) == name; });
+    }
+    // The entry (stage 1) or name (stage 2) a look-up of the hash will compare.
+    void PrefetchEntry(uint64_t hash, int stage) const {
+        const uint32_t id = Index.Guess(hash);
+        if (id == HashSlots::kNone) return;
+        if (stage == 1)
+            __builtin_prefetch(&Read.Entries[id]);
+        else
+            __builtin_prefetch(Read.Names.data() + Read.Entries[id].Offset);
     }
     void BuildIndex(size_t room) {
         IndexRoom = room;
@@ -318,20 +330,14 @@ std::optional<PlanView::FolderLookup> PlanView::UntouchedFolder(std::string_view
 }
 
 uint32_t PlanView::FolderLookup::Find(std::string_view name, uint64_t hash) const {
-    const Listing& listing = *m_listing;
-    return listing.Index.Find(hash,
-                              [&](uint32_t i) { return listing.NameOf(listing.Read.Entries[i]) == name; });
+    return m_listing->FindId(name, hash);
 }
 
 void PlanView::FolderLookup::Prefetch(uint64_t hash, int stage) const {
-    const Listing& listing = *m_listing;
-    if (stage == 0) return listing.Index.Prefetch(hash);
-    const uint32_t id = listing.Index.Guess(hash);
-    if (id == HashSlots::kNone) return;
-    if (stage == 1)
-        __builtin_prefetch(&listing.Read.Entries[id]);
+    if (stage == 0)
+        m_listing->Index.Prefetch(hash);
     else
-        __builtin_prefetch(listing.Read.Names.data() + listing.Read.Entries[id].Offset);
+        m_listing->PrefetchEntry(hash, stage);
 }
 
 size_t PlanView::FolderLookup::EntryCount() const {
@@ -387,15 +393,7 @@ void PlanView::Prefetch(std::string_view folder, const NameHashes& hashes) const
 }
 
 void PlanView::PrefetchEntry(std::string_view folder, uint64_t nameHash, int stage) const {
-    const Listing* current = CurrentListing(folder);
-    if (!current) return;
-    const Listing& listing = *current;
-    const uint32_t id = listing.Index.Guess(nameHash);
-    if (id == HashSlots::kNone) return;
-    if (stage == 1)
-        __builtin_prefetch(&listing.Read.Entries[id]);
-    else
-        __builtin_prefetch(listing.Read.Names.data() + listing.Read.Entries[id].Offset);
+    if (const Listing* current = CurrentListing(folder)) current->PrefetchEntry(nameHash, stage);
 }
 
 // Where names are looked up one by one.
