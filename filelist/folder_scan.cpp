@@ -173,6 +173,12 @@ void ScanFiles(std::string& base, int openFlags, bool recurse, ScannedFileSink& 
     }();
     sink.Expect(names.size(), names.size() * base.size() + entries.Names.size());
     const std::vector<uint32_t> order = NameOrder(names);
+    // A listing kept for a later step has its entries in the order the scan lists them (those it
+    // leaves out last): the rows of that step come in this order, and so look their entries up
+    // one after the other instead of at random.
+    const bool keeping = keep && entries.Complete;
+    decltype(entries.Entries) listed;
+    if (keeping) listed.reserve(entries.Entries.capacity());
     // In name order the entries and their names are random reads of the listing: each is asked
     // for ahead.
     constexpr size_t kAhead = 16;
@@ -180,6 +186,7 @@ void ScanFiles(std::string& base, int openFlags, bool recurse, ScannedFileSink& 
         if (k + 2 * kAhead < order.size()) __builtin_prefetch(&names.EntryAt(order[k + 2 * kAhead]));
         if (k + kAhead < order.size()) __builtin_prefetch(names[order[k + kAhead]].data());
         const uint32_t index = order[k];
+        if (keeping) listed.push_back(names.EntryAt(index));
         const size_t keepLength = base.size();
         base += names[index];
         if (isFolder[names.EntryNumber(index)]) {
@@ -190,7 +197,11 @@ void ScanFiles(std::string& base, int openFlags, bool recurse, ScannedFileSink& 
         }
         base.resize(keepLength);
     }
-    if (keep && entries.Complete) keep->insert_or_assign(base, std::move(entries));
+    if (!keeping) return;
+    for (size_t e = 0; e < count && leftOut > 0; ++e)
+        if (isFolder[e] && !recurse) listed.push_back(entries.Entries[e]);
+    entries.Entries.swap(listed);
+    keep->insert_or_assign(base, std::move(entries));
 }
 
 } // namespace

@@ -50,7 +50,7 @@ public:
 // first) where the subfolder was met. Links are listed as the entries they are and never entered,
 // so a link back to a parent folder cannot loop. Empty when the folder does not exist.
 // Entries are appended to `out`. With `keep`, the listing of every folder read whole is left
-// there, by its path with a final "/".
+// there, by its path with a final "/", its entries in the order listed here (those left out last).
 void GetFileList(std::string_view folder, bool includeSubDir, std::vector<std::string>& out,
                  FolderListings* keep = nullptr);
 std::vector<std::string> GetFileList(std::string_view folder, bool includeSubDir);

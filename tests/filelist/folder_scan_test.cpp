@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <dirent.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
 #include <set>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace norvanta {
@@ -79,6 +81,39 @@ TEST_F(FolderScanTest, FilesInNameOrderWithSubfoldersWhereMet) {
     dir.MakeDir("folders/y");
     EXPECT_TRUE(GetFileList(folders, false).empty()) << "a folder of folders, not gone into";
     EXPECT_EQ(GetFileList(folders, true), std::vector<std::string>{folders + "/x/inner.txt"});
+}
+
+// A kept listing holds every entry of its folder, each as read (type, inode), in the order the
+// scan lists them, the subfolders it leaves out last.
+TEST_F(FolderScanTest, KeptListingsAreInTheOrderListed) {
+    for (bool recurse : {false, true}) {
+        SCOPED_TRACE(recurse ? "into subfolders" : "this folder only");
+        FolderListings kept;
+        std::vector<std::string> out;
+        GetFileList(root, recurse, out, &kept);
+        ASSERT_TRUE(kept.contains(root + "/"));
+        const FolderEntries& listing = kept.at(root + "/");
+        std::vector<std::string> names;
+        for (const FolderEntries::Entry& entry : listing.Entries)
+            names.push_back(std::string(listing.NameOf(entry)));
+        if (recurse) {
+            EXPECT_EQ(names, (std::vector<std::string>{".hidden", "a.txt", "sub1", "sub2", "z.jpg"}));
+        } else {
+            // The folders left out come last, in the order the folder gave them.
+            ASSERT_EQ(names.size(), 5u);
+            EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3),
+                      (std::vector<std::string>{".hidden", "a.txt", "z.jpg"}));
+            EXPECT_EQ(std::set<std::string>(names.begin() + 3, names.end()),
+                      (std::set<std::string>{"sub1", "sub2"}));
+        }
+        for (const FolderEntries::Entry& entry : listing.Entries) {
+            struct stat st {};
+            ASSERT_EQ(lstat((root + "/" + std::string(listing.NameOf(entry))).c_str(), &st), 0);
+            EXPECT_EQ(entry.Ino, static_cast<uint64_t>(st.st_ino));
+            EXPECT_EQ(entry.Type == DT_DIR, S_ISDIR(st.st_mode));
+        }
+        EXPECT_EQ(kept.contains(root + "/sub1/"), recurse);
+    }
 }
 
 TEST(FolderScanOrder, NamesSortLetterCaseAsideThenByBytes) {
