@@ -173,12 +173,22 @@ void ScanFiles(std::string& base, int openFlags, bool recurse, ScannedFileSink& 
     }();
     sink.Expect(names.size(), names.size() * base.size() + entries.Names.size());
     const std::vector<uint32_t> order = NameOrder(names);
-    // A listing kept for a later step has its entries in the order the scan lists them (those it
-    // leaves out last): the rows of that step come in this order, and so look their entries up
-    // one after the other instead of at random.
+    // A listing kept for a later step has its entries and names in the order the scan lists them
+    // (those it leaves out last): the rows of that step come in this order, and so look their
+    // entries up one after the other instead of at random.
     const bool keeping = keep && entries.Complete;
-    decltype(entries.Entries) listed;
-    if (keeping) listed.reserve(entries.Entries.capacity());
+    FolderEntries listed;
+    const auto keepEntry = [&](FolderEntries::Entry entry, std::string_view name) {
+        entry.Offset = static_cast<uint32_t>(listed.Names.size());
+        listed.Names += name;
+        listed.Entries.push_back(entry);
+    };
+    if (keeping) {
+        listed.Dev = entries.Dev;
+        listed.Complete = true;
+        listed.Entries.reserve(entries.Entries.capacity());
+        listed.Names.reserve(entries.Names.capacity());
+    }
     // In name order the entries and their names are random reads of the listing: each is asked
     // for ahead.
     constexpr size_t kAhead = 16;
@@ -186,7 +196,7 @@ void ScanFiles(std::string& base, int openFlags, bool recurse, ScannedFileSink& 
         if (k + 2 * kAhead < order.size()) __builtin_prefetch(&names.EntryAt(order[k + 2 * kAhead]));
         if (k + kAhead < order.size()) __builtin_prefetch(names[order[k + kAhead]].data());
         const uint32_t index = order[k];
-        if (keeping) listed.push_back(names.EntryAt(index));
+        if (keeping) keepEntry(names.EntryAt(index), names[index]);
         const size_t keepLength = base.size();
         base += names[index];
         if (isFolder[names.EntryNumber(index)]) {
@@ -199,9 +209,8 @@ void ScanFiles(std::string& base, int openFlags, bool recurse, ScannedFileSink& 
     }
     if (!keeping) return;
     for (size_t e = 0; e < count && leftOut > 0; ++e)
-        if (isFolder[e] && !recurse) listed.push_back(entries.Entries[e]);
-    entries.Entries.swap(listed);
-    keep->insert_or_assign(base, std::move(entries));
+        if (isFolder[e] && !recurse) keepEntry(entries.Entries[e], entries.NameOf(entries.Entries[e]));
+    keep->insert_or_assign(base, std::move(listed));
 }
 
 } // namespace
