@@ -70,7 +70,7 @@ void FileListModel::AddFilter() {
             path[path.size() - last.size() - 1] != '/')
             continue;
         std::string_view ext = ExtensionOf(path);
-        if (ext.empty() || ext == last) continue;
+        if (ext.empty()) continue;
         last = ext;
         lower.assign(ext);
         for (char& c : lower) {

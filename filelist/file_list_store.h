@@ -48,7 +48,7 @@ struct FileListModel::Arena {
     };
     std::vector<Block> Blocks;
     size_t Used = kBlockSize;
-    std::vector<char*> Spare; // blocks taken ahead (Reserve), used from the back before new ones
+    std::vector<char*> Spare; // blocks taken ahead (Reserve), used in turn before new ones
 
     Arena() = default;
     Arena(const Arena&) = delete;
@@ -68,14 +68,10 @@ struct FileListModel::Arena {
             room.push_back({Blocks.back().Data + Used, kBlockSize - Used});
             free += kBlockSize - Used;
         }
-        for (auto block = Spare.rbegin(); block != Spare.rend(); ++block) {
-            room.push_back({*block, kBlockSize});
-            free += kBlockSize;
-        }
-        for (; free < bytes; free += kBlockSize) {
-            Spare.insert(Spare.begin(), static_cast<char*>(AllocateLarge(kBlockSize)));
-            room.push_back({Spare.front(), kBlockSize});
-        }
+        for (free += Spare.size() * kBlockSize; free < bytes; free += kBlockSize)
+            Spare.push_back(static_cast<char*>(AllocateLarge(kBlockSize)));
+        for (char* block : Spare)
+            room.push_back({block, kBlockSize});
     }
 
     const char* Store(std::string_view text) {
@@ -92,8 +88,8 @@ struct FileListModel::Arena {
             if (Spare.empty()) {
                 block = static_cast<char*>(AllocateLarge(kBlockSize));
             } else {
-                block = Spare.back();
-                Spare.pop_back();
+                block = Spare.front();
+                Spare.erase(Spare.begin());
             }
             Blocks.push_back({block, kBlockSize});
             Used = 0;

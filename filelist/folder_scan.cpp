@@ -178,11 +178,6 @@ void ScanFiles(std::string& base, int openFlags, bool recurse, ScannedFileSink& 
     // entries up one after the other instead of at random.
     const bool keeping = keep && entries.Complete;
     FolderEntries listed;
-    const auto keepEntry = [&](FolderEntries::Entry entry, std::string_view name) {
-        entry.Offset = static_cast<uint32_t>(listed.Names.size());
-        listed.Names += name;
-        listed.Entries.push_back(entry);
-    };
     if (keeping) {
         listed.Dev = entries.Dev;
         listed.Complete = true;
@@ -196,7 +191,7 @@ void ScanFiles(std::string& base, int openFlags, bool recurse, ScannedFileSink& 
         if (k + 2 * kAhead < order.size()) __builtin_prefetch(&names.EntryAt(order[k + 2 * kAhead]));
         if (k + kAhead < order.size()) __builtin_prefetch(names[order[k + kAhead]].data());
         const uint32_t index = order[k];
-        if (keeping) keepEntry(names.EntryAt(index), names[index]);
+        if (keeping) listed.Add(names[index], names.EntryAt(index).Type, names.EntryAt(index).Ino);
         const size_t keepLength = base.size();
         base += names[index];
         if (isFolder[names.EntryNumber(index)]) {
@@ -208,8 +203,10 @@ void ScanFiles(std::string& base, int openFlags, bool recurse, ScannedFileSink& 
         base.resize(keepLength);
     }
     if (!keeping) return;
-    for (size_t e = 0; e < count && leftOut > 0; ++e)
-        if (isFolder[e] && !recurse) keepEntry(entries.Entries[e], entries.NameOf(entries.Entries[e]));
+    for (size_t e = 0; e < count && leftOut > 0; ++e) {
+        const FolderEntries::Entry& entry = entries.Entries[e];
+        if (isFolder[e] && !recurse) listed.Add(entries.NameOf(entry), entry.Type, entry.Ino);
+    }
     keep->insert_or_assign(base, std::move(listed));
 }
 

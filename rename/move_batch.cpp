@@ -74,8 +74,10 @@ uint32_t MoveBatch::FindClaim(std::string_view path, uint64_t hash) const {
 }
 
 MoveBatch::RowHashes MoveBatch::HashesOf(std::string_view source, std::string_view target) {
-    return RowHashes{HashText(source), HashText(target), HashText(source.substr(Folder(source).size())),
-                     HashText(target.substr(Folder(target).size()))};
+    RowHashes hashes = NameHashesOf(source, target);
+    hashes.Source = HashText(source);
+    hashes.Target = HashText(target);
+    return hashes;
 }
 
 PlanView* MoveBatch::DecidingView() const {
