@@ -33,6 +33,7 @@ struct ParsedApp {
     bool Help = false;
     bool Version = false;
     bool ListOptions = false;
+    bool ListTags = false;
     std::string DocsFolder;
     std::map<const CLI::App*, const CliCommand*> Commands;
     // The table options in command-line order, with their values.
@@ -58,6 +59,7 @@ void BuildApp(ParsedApp& parsed, CliState& state) {
     app.add_flag("-h,--help", parsed.Help);
     app.add_flag("--version", parsed.Version);
     app.add_flag("--list-options", parsed.ListOptions);
+    app.add_flag("--list-tags", parsed.ListTags);
     // Used by the build to write the man page and the shell completions.
     app.add_option("--generate-docs", parsed.DocsFolder)->group("");
     for (const CliOption& option : CliOptions()) {
@@ -149,6 +151,10 @@ const CliCommand* ParseCommandLine(int argc, char** argv, CliState& state) {
         std::fputs(ProfileOptionList(state.Text).c_str(), stdout);
         return nullptr;
     }
+    if (parsed.ListTags) {
+        std::fputs(TagListText(state.Text).c_str(), stdout);
+        return nullptr;
+    }
     if (!parsed.DocsFolder.empty()) {
         WriteGeneratedDocs(parsed.DocsFolder);
         return nullptr;
@@ -164,6 +170,11 @@ const CliCommand* ParseCommandLine(int argc, char** argv, CliState& state) {
     for (const ApplyPhase phase : {ApplyPhase::Setup, ApplyPhase::InOrder})
         for (const auto& [option, value] : steps)
             if (option->Phase == phase) option->Apply(state, *option, value);
+    // "rename -n" is a preview, as perl's rename has it; what only a rename uses is then unused.
+    if (state.DryRun && command->Bit == kRenameBit) {
+        command = FindCliCommand("preview");
+        state.Command = std::string(command->Name);
+    }
     return command;
 }
 

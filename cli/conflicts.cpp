@@ -13,13 +13,9 @@ RenamePlan PlanListedRows(const std::vector<RenameRow>& rows, const NewNameFunct
 }
 
 std::string_view PlannedOutcomeWord(const RowOutcome& outcome) {
-    return OutcomeWord(outcome.Result, outcome.Numbered ? "numbered" : "rename");
-}
-
-std::string_view OutcomeWord(RowResult result, std::string_view succeeded) {
-    switch (result) {
+    switch (outcome.Result) {
     case RowResult::Succeeded:
-        return succeeded;
+        return outcome.Numbered ? "numbered" : "rename";
     case RowResult::Failed:
         return "failed";
     case RowResult::Same:
@@ -30,6 +26,13 @@ std::string_view OutcomeWord(RowResult result, std::string_view succeeded) {
         return "missing";
     }
     return "failed";
+}
+
+std::string JsonReason(const RowOutcome& outcome, const TextLookup& text, const std::string& invalidRegex) {
+    if (!Fails(outcome.Result) && !outcome.Numbered) return {};
+    if (outcome.Reason == RowReason::None)
+        return Fails(outcome.Result) ? RowStatusText(outcome.Result, text) : "";
+    return RowReasonText(outcome, text, invalidRegex);
 }
 
 void ReportConflicts(const RenamePlan& plan, const std::vector<RenameRow>& rows, const CliState& state) {

@@ -7,6 +7,7 @@
 #include "cli/option_values.h"
 #include "config/profile.h"
 #include "platform/program_location.h"
+#include "rules/rename_options.h"
 
 #include <algorithm>
 
@@ -95,9 +96,67 @@ const std::vector<std::string_view>& CliExamples() {
         "norvanta-cli rename --regex --find 'IMG_(\\d+)' --replace 'Photo_$1' ~/Pictures",
         "norvanta-cli rename -r --sort mtime --prefix '<###>_' ~/Music",
         "norvanta-cli rename --profile my-profile.ini --names new-names.txt ~/scans",
+        "find . -name '*.JPG' -print0 | norvanta-cli rename --from0 --ext-case lower",
         "norvanta-cli undo",
     };
     return examples;
+}
+
+std::vector<TagLine> TagLines(const TextLookup& text) {
+    std::vector<TagLine> lines;
+    for (const auto& [tag, description] : TagDescriptions(text))
+        lines.push_back({tag, TagMeaning(tag, description), TagExample(tag)});
+    return lines;
+}
+
+std::string TagListText(const TextLookup& text) {
+    std::string out =
+        "Tags for --prefix, --suffix, --insert, --insert-text and --template (<name> and <self> in "
+        "--template only); examples for the first row, /photos/2024/IMG_0042.jpg:\n";
+    for (const TagLine& line : TagLines(text)) {
+        std::string row = "  " + line.Tag;
+        row.resize(std::max<size_t>(row.size() + 2, 26), ' ');
+        row += line.Meaning;
+        row += "  (e.g. ";
+        row += line.Example;
+        row += ")\n";
+        out += row;
+    }
+    return out;
+}
+
+const std::vector<EverydayTask>& EverydayTasks() {
+    static const std::vector<EverydayTask> tasks = {
+        {"See what would change, change nothing", "norvanta-cli rename -n --case lower ~/Photos"},
+        {"Lower-case every extension", "norvanta-cli rename --ext-case lower ~/Downloads"},
+        {"Lower-case every name in a project tree (.git is left alone)",
+         "norvanta-cli rename -r --case lower ."},
+        {"Capitalise each word of the names", "norvanta-cli rename --case words ~/Music/Album"},
+        {"Replace spaces by underscores", "norvanta-cli rename --find ' ' --replace _ ~/Documents"},
+        {"Regular expression with groups",
+         "norvanta-cli rename --regex --find '(\\d+)-(\\d+)' --replace '${2}-${1}' ."},
+        {"Number the files in date order", "norvanta-cli rename --sort mtime --template 'trip_<###>' ~/trip"},
+        {"Name photos by the day taken",
+         "norvanta-cli rename --sort exif-date --template '<pdate>_<###>' --counter-per-name ~/DCIM"},
+        {"Only the .txt files", "norvanta-cli rename --glob '*.txt' --prefix 'old_' ."},
+        {"Leave out the backups", "norvanta-cli rename --exclude '~$' --prefix 'v2_' ."},
+        {"Files from find, NUL-separated, as one run",
+         "find . -type f -name '*.JPG' -print0 | norvanta-cli rename --from0 --ext-case lower"},
+        {"Paths from a list, one a line", "norvanta-cli rename --case upper - < files.txt"},
+        {"Rename folders at every depth",
+         "norvanta-cli rename --folders -r --find ' ' --replace - ~/Projects"},
+        {"Two levels deep only, skipping node_modules",
+         "norvanta-cli rename -r --max-depth 2 --exclude-dir node_modules --case lower ."},
+        {"Hidden files too", "norvanta-cli rename -r --hidden --find .bak --replace .old ~/conf"},
+        {"Names from a list", "norvanta-cli rename --names new-names.txt ~/scans"},
+        {"Numbered on clashes instead of failing",
+         "norvanta-cli rename --resolve-clashes --name photo ~/pick"},
+        {"Rename nothing unless every row can be renamed",
+         "norvanta-cli rename --all-or-nothing --case upper ."},
+        {"Take the last run back, then again", "norvanta-cli undo; norvanta-cli redo"},
+        {"Plan as JSON for a script", "norvanta-cli preview --json --case lower . | jq -r .new"},
+    };
+    return tasks;
 }
 
 std::string JoinedCommandNames() {
@@ -126,7 +185,7 @@ std::string HelpText() {
         out += command.Arguments;
         out += '\n';
     }
-    out += "  norvanta-cli --help | --version | --list-options\n\n";
+    out += "  norvanta-cli --help | --version | --list-options | --list-tags\n\n";
     AppendWrapped(out, CliDescription(), 0, 0);
     out += "\nCommands:\n";
     for (const CliCommand& command : CliCommands()) {
@@ -162,6 +221,7 @@ std::string HelpText() {
     out += "  -h, --help                  show this text\n";
     out += "  --version                   show the version\n";
     out += "  --list-options              list the profile entries that --set takes\n";
+    out += "  --list-tags                 list the tags, with their meaning and an example\n";
     out += "\nExamples:\n";
     for (std::string_view example : CliExamples()) {
         out += "  ";

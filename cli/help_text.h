@@ -16,6 +16,23 @@ std::string VersionText(); // --version
 std::string ProfileOptionList(const TextLookup& text);
 std::string JoinedCommandNames(); // "preview, rename or undo"
 
+// The tags of the window's tag list, in its order, each with its meaning in the language of
+// `text` and an example (--list-tags and the manual page's TAGS).
+struct TagLine {
+    std::string Tag;
+    std::string Meaning;
+    std::string_view Example;
+};
+std::vector<TagLine> TagLines(const TextLookup& text);
+std::string TagListText(const TextLookup& text);
+
+// Everyday tasks as a user would put them, each with its command line.
+struct EverydayTask {
+    std::string_view Task;
+    std::string_view Command;
+};
+const std::vector<EverydayTask>& EverydayTasks();
+
 // Pieces the help shares with the manual page.
 std::string_view CliDescription();
 const std::vector<std::string_view>& CliExamples();

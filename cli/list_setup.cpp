@@ -1,13 +1,18 @@
 #include "cli/list_setup.h"
 
+#include "filelist/folder_scan.h"
 #include "filelist/list_text.h"
 #include "filelist/path_text.h"
 #include "filelist/row_names.h"
 #include "rules/counter_groups.h"
+#include "rules/metadata_tags.h"
 #include "rules/new_name.h"
 #include "rules/option_check.h"
 
+#include <cstdio>
+#include <fnmatch.h>
 #include <sys/stat.h>
+#include <unordered_set>
 
 namespace norvanta {
 namespace {
@@ -44,32 +49,182 @@ ColumnKind SortColumn(SortKey key) {
     return ColumnKind::FileName;
 }
 
+void Warn(const std::string& line) {
+    std::fputs(("norvanta-cli: " + line + "\n").c_str(), stderr);
+}
+
+std::string ReadStandardInput() {
+    std::string text;
+    char buffer[1 << 16];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
+        text.append(buffer, n);
+    return text;
+}
+
+// An absolute path needs no work unless it holds "//", "/./" or "/../" (or ends in "/." or
+// "/.."): find prints "./a" and the rows must name each file one way only.
+bool IsPlainAbsolute(std::string_view path) {
+    if (path.empty() || path[0] != '/') return false;
+    for (size_t at = path.find('/'); at != std::string_view::npos; at = path.find('/', at + 1)) {
+        const std::string_view rest = path.substr(at + 1);
+        if (rest.empty() || rest[0] == '/') return false;
+        if (rest[0] == '.' && (rest.size() == 1 || rest[1] == '/')) return false;
+        if (rest.starts_with("..") && (rest.size() == 2 || rest[2] == '/')) return false;
+    }
+    return true;
+}
+
+// Paths from standard input are listed as they come, one finishing step for all of them: a
+// million of them are one run. A path that names nothing becomes a row as well, which the plan
+// reports as missing (with its row number) rather than dropping it.
+void AddStandardInputPaths(FileListModel& list, const std::vector<std::string>& paths, const std::string& cwd,
+                           FolderListings* keep, PlanView* view) {
+    PathKindCache kinds;
+    std::string absolute;
+    size_t bytes = 0;
+    for (const std::string& path : paths)
+        bytes += path.size() + 1;
+    list.ReserveRows(paths.size(), bytes);
+    for (const std::string& path : paths) {
+        absolute = IsPlainAbsolute(path) ? path : MakeAbsolutePath(path, cwd);
+        PathKind kind = PathKind::None;
+        if (view) {
+            const PathStat stat = view->Stat(absolute);
+            kind = !stat.Exists ? PathKind::None : stat.IsDir ? PathKind::Folder : PathKind::File;
+        } else {
+            kind = kinds.Classify(absolute);
+        }
+        if (kind == PathKind::Folder)
+            list.AddFile(absolute, keep);
+        else
+            list.AddFileToList(absolute);
+    }
+    list.FinishAdding();
+}
+
+// Lines of the name list whose path is not there: reported with their line number, never
+// dropped in silence.
+size_t ReportMissingNamePaths(const std::vector<std::string>& lines, const FileListModel& list,
+                              const std::string& file) {
+    std::unordered_set<std::string_view> listedNames;
+    for (size_t row = 0; row < list.RowCount(); ++row)
+        listedNames.insert(FileNameOf(list.Path(row)));
+    PathKindCache kinds;
+    size_t missing = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const ImportLine line = SplitImportLine(lines[i]);
+        if (line.First.empty()) continue;
+        const bool absolute = line.First.front() == '/';
+        // A relative text alone is a new name for the row at its place; with a tab, the file name
+        // of a listed row.
+        if (!absolute && (line.Second.empty() || listedNames.contains(line.First))) continue;
+        if (absolute && kinds.Classify(line.First) == PathKind::File) continue;
+        Warn(file + ": line " + std::to_string(i + 1) + ": no such file: " + line.First);
+        ++missing;
+    }
+    return missing;
+}
+
+bool MatchesAnyGlob(std::string_view name, const std::vector<std::string>& globs) {
+    const std::string text(name);
+    for (const std::string& glob : globs)
+        if (fnmatch(glob.c_str(), text.c_str(), FNM_PERIOD) == 0) return true;
+    return false;
+}
+
+FolderScanOptions ScanOptionsOf(const CliState& state) {
+    FolderScanOptions scan;
+    scan.IncludeSubDir = state.Options.IncludeSubDir;
+    scan.DirRename = state.Options.DirRename;
+    // --folders -r renames the folders at every depth, each after those inside it.
+    scan.FolderTree = true;
+    scan.Limits.SkipHidden = !state.Selection.Hidden;
+    scan.Limits.ExcludeFolders = state.Selection.ExcludeDirs;
+    scan.Limits.MaxDepth = state.Selection.MaxDepth;
+    return scan;
+}
+
 } // namespace
 
-void FillFileList(FileListModel& list, const CliState& state, FolderListings* keep) {
+std::vector<std::string> SplitPathList(std::string_view text, char separator) {
+    std::vector<std::string> paths;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find(separator, pos);
+        if (end == std::string_view::npos) end = text.size();
+        if (end > pos) paths.emplace_back(text.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return paths;
+}
+
+size_t FillFileList(FileListModel& list, const CliState& state, FolderListings* keep, PlanView* view) {
     // A rule that cannot work stops the run before anything is listed or renamed.
     if (Result<void> checked = CheckRenameOptions(state.Options); !checked)
         throw UsageError{checked.error().Message};
-    if (state.Paths.empty() && state.Names.empty()) throw UsageError{"no PATH given; see --help"};
-    list.SetFolderScanOptions({state.Options.IncludeSubDir, state.Options.DirRename});
+    const bool fromStdin = state.FromStdin != StdinPaths::None;
+    if (state.Paths.empty() && state.Names.empty() && !fromStdin)
+        throw UsageError{"no PATH given (\"-\" reads them from standard input); see --help"};
+    list.SetFolderScanOptions(ScanOptionsOf(state));
     const std::string cwd = WorkingFolder();
     std::vector<std::string> absolute;
+    bool stdinPlaced = false;
     for (const std::string& path : state.Paths) {
+        if (path == "-") {
+            // Standard input is read once, where its first "-" stands.
+            if (!stdinPlaced) absolute.push_back({});
+            stdinPlaced = true;
+            continue;
+        }
         struct stat st {};
         if (lstat(path.c_str(), &st) != 0) throw UsageError{"no such file or folder: " + path};
         absolute.push_back(MakeAbsolutePath(path, cwd));
     }
-    for (const std::string& path : absolute)
-        list.AddFile(path, keep);
+    if (fromStdin && !stdinPlaced) absolute.push_back({});
+    for (const std::string& path : absolute) {
+        if (!path.empty()) {
+            list.AddFile(path, keep);
+            continue;
+        }
+        const char separator = state.FromStdin == StdinPaths::Nul ? '\0' : '\n';
+        AddStandardInputPaths(list, SplitPathList(ReadStandardInput(), separator), cwd, keep, view);
+    }
+    size_t problems = 0;
     if (!state.Names.empty()) {
         Result<std::vector<std::string>> lines = ReadNameList(state.Names);
         if (!lines) throw UsageError{lines.error().Message};
         list.ImportFileList(*lines);
         list.UpdateCheckedStates(true);
+        problems += ReportMissingNamePaths(*lines, list, state.Names);
+    }
+    const size_t listed = list.RowCount();
+    if (!state.Selection.Globs.empty()) {
+        std::vector<size_t> out;
+        for (size_t row = 0; row < list.RowCount(); ++row)
+            if (!MatchesAnyGlob(FileNameOf(list.Path(row)), state.Selection.Globs)) out.push_back(row);
+        if (!out.empty()) list.RemoveFile(out);
     }
     const std::string pattern = FilterPattern(state.Selection);
     if (!pattern.empty()) list.ApplyFilter(pattern, state.Options.IgnoreExt);
-    if (state.Selection.Sort) list.SortRows(SortColumn(*state.Selection.Sort), !state.Selection.Reverse);
+    if (listed > 0 && list.RowCount() == 0) {
+        std::string which = !state.Selection.Globs.empty() ? "--glob" : "";
+        if (!pattern.empty()) which += std::string(which.empty() ? "" : ", ") + "--filter/--exclude";
+        Warn("warning: " + which + " left no row of " + std::to_string(listed) +
+             (pattern.empty() || !state.Options.IgnoreExt
+                  ? std::string()
+                  : " (--filter and --exclude match the name without its extension while --keep-ext is on; "
+                    "--glob matches the whole file name)"));
+    }
+    if (state.Selection.Sort == SortKey::DateTaken)
+        // Pictures without a date taken are named by their file's modification time: they are
+        // put in order by that same date.
+        list.SortRowsBy([&list, context = NameContext{}](
+                            size_t row) { return DateTakenSortKey(std::string(list.Path(row)), context); },
+                        !state.Selection.Reverse);
+    else if (state.Selection.Sort)
+        list.SortRows(SortColumn(*state.Selection.Sort), !state.Selection.Reverse);
+    return problems;
 }
 
 NewNameFunction NewNamesFor(const FileListModel& list, const RenameOptions& options) {

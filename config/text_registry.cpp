@@ -93,6 +93,7 @@ const std::vector<TextKey>& TextRegistry() {
                                     texts::kItem,
                                     texts::kNoChange,
                                     texts::kCancelSucceed,
+                                    texts::kRedoSucceed,
                                     texts::kCancelRenameQuestion,
                                     texts::kUndoFailed,
                                     texts::kJournalFailed,

@@ -105,6 +105,7 @@ inline constexpr TextKey kCompleted{"Completed", "改名完成"};
 inline constexpr TextKey kItem{"Item", "个"};
 inline constexpr TextKey kNoChange{"NoChange", "未改变"};
 inline constexpr TextKey kCancelSucceed{"CancelSucceed", "撤销成功"};
+inline constexpr TextKey kRedoSucceed{"RedoSucceed", "重做成功"};
 inline constexpr TextKey kCancelRenameQuestion{"CancelRename?", "确定要撤销改名吗？"};
 inline constexpr TextKey kUndoFailed{"UndoFailed", "撤销失败的文件数：%d"};
 // Run journals, recovery and the history

@@ -3,6 +3,7 @@
 #include "base/prefault.h"
 #include "base/result.h"
 
+#include "filelist/folder_scan.h"
 #include "filelist/large_allocator.h"
 #include "metadata/media_metadata.h"
 #include "platform/folder_entries.h"
@@ -63,7 +64,18 @@ struct RenamedPair {
 struct FolderScanOptions {
     bool IncludeSubDir = false;
     bool DirRename = false;
+    // What a scan leaves out (version control folders, unless told otherwise).
+    TreeLimits Limits;
+    // With both switches on: the folders at every depth (GetDirTree) rather than only the direct
+    // subfolders.
+    bool FolderTree = false;
 };
+inline FolderScanOptions ScanOptions(bool includeSubDir, bool dirRename) {
+    FolderScanOptions options;
+    options.IncludeSubDir = includeSubDir;
+    options.DirRename = dirRename;
+    return options;
+}
 
 // One extension filter box under the list.
 struct ExtensionBox {
@@ -280,6 +292,10 @@ public:
     bool SortByColumn(int column, ColumnKind kind, const RowTextFunction& newName = {});
     // Orders the rows by the texts with the natural comparison.
     void SortRows(ColumnKind kind, bool ascending, const RowTextFunction& newName = {});
+    // Orders the rows by texts of the caller's making, with the same comparison.
+    void SortRowsBy(const RowTextFunction& key, bool ascending) {
+        SortRows(ColumnKind::NewFileName, ascending, key);
+    }
 
     // Each returns the rows selected afterwards (empty when nothing moved and nothing was selected).
     std::vector<size_t> SetTop(const std::vector<size_t>& selectedRows);

@@ -21,6 +21,18 @@ void AsciiUpper(std::string& text) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
 }
 
+// A word starts after anything but a letter, a digit, an apostrophe or a byte of a non-ASCII
+// character ("l'été" and "don't" stay one word each); the rest of a word is left as it is.
+void UpperFirstOfEachWord(std::string& text) {
+    bool inWord = false;
+    for (char& c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        const bool lower = u >= 'a' && u <= 'z';
+        if (lower && !inWord) c = static_cast<char>(u - 'a' + 'A');
+        inWord = lower || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '\'' || u >= 0x80;
+    }
+}
+
 void AsciiLower(std::string& text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -232,6 +244,9 @@ std::string GetNewFileName(const RenameOptions& options, const std::string& path
     case NameCaseMode::FirstUppercase:
         if (!working.empty() && working[0] >= 'a' && working[0] <= 'z')
             working[0] = static_cast<char>(working[0] - 'a' + 'A');
+        break;
+    case NameCaseMode::EachWordUppercase:
+        UpperFirstOfEachWord(working);
         break;
     case NameCaseMode::RandomName:
         working = RandomName();

@@ -38,9 +38,9 @@ struct RegexMatch {
 // The first match at or after `start`; empty when there is none or matching fails.
 std::optional<RegexMatch> RegexFirstMatch(const pcre2_code* code, std::string_view subject, size_t start = 0);
 
-// `replacement` with "$1" to "$6" replaced by groupText(k), the text of group k, appended to
-// `out`. One pass, so the text a group brings in is never read again for place holders; the
-// text between place holders is copied in runs.
+// `replacement` with "$1" to "$6" (or "${1}" to "${6}") replaced by groupText(k), the text of group k,
+// appended to `out`. One pass, so the text a group brings in is never read again for place holders; the text
+// between place holders is copied in runs.
 template <typename GroupText>
 void AppendGroupReferences(std::string& out, std::string_view replacement, const GroupText& groupText) {
     for (size_t i = 0; i < replacement.size();) {
@@ -51,6 +51,11 @@ void AppendGroupReferences(std::string& out, std::string_view replacement, const
         if (i + 1 < replacement.size() && replacement[i + 1] >= '1' && replacement[i + 1] <= '6') {
             out += groupText(replacement[i + 1] - '0');
             i += 2;
+        } else if (i + 3 < replacement.size() && replacement[i + 1] == '{' && replacement[i + 2] >= '1' &&
+                   replacement[i + 2] <= '6' && replacement[i + 3] == '}') {
+            // "${1}" as other tools write it, so a digit may follow the group: "${1}0".
+            out += groupText(replacement[i + 2] - '0');
+            i += 4;
         } else {
             out += '$';
             ++i;

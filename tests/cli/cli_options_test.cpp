@@ -395,7 +395,7 @@ TEST_F(CliOptionsTest, JsonRowsReadBackToTheExactNames) {
     ASSERT_EQ(rows.size(), odd.size()) << preview.Out;
     std::vector<std::string> seen;
     for (auto& row : rows) {
-        EXPECT_EQ(row.size(), 4u);
+        EXPECT_EQ(row.size(), 5u);
         EXPECT_EQ(row["outcome"], "rename");
         const std::string old = row["old"];
         ASSERT_TRUE(test::Exists(old)) << old;
@@ -416,7 +416,8 @@ TEST_F(CliOptionsTest, JsonRowsReadBackToTheExactNames) {
     rows = ParseJsonLines(rename.Out);
     ASSERT_EQ(rows.size(), odd.size());
     for (auto& row : rows) {
-        EXPECT_EQ(row["outcome"], "renamed");
+        // The preview's word for the row.
+        EXPECT_EQ(row["outcome"], "rename");
         EXPECT_TRUE(test::Exists(row["new"])) << row["new"];
         EXPECT_FALSE(test::Exists(row["old"])) << row["old"];
     }
@@ -426,7 +427,7 @@ TEST_F(CliOptionsTest, JsonRowsReadBackToTheExactNames) {
     rows = ParseJsonLines(undo.Out);
     ASSERT_EQ(rows.size(), odd.size());
     for (auto& row : rows) {
-        EXPECT_EQ(row["outcome"], "renamed");
+        EXPECT_EQ(row["outcome"], "rename");
         EXPECT_TRUE(test::Exists(row["new"])) << row["new"];
         EXPECT_EQ(test::ReadWholeFile(row["new"]), row["new"].substr(row["new"].rfind('/') + 1));
     }
@@ -463,8 +464,8 @@ size_t CountOf(const std::string& text, const std::string& part) {
     return count;
 }
 
-// -v lists each move of a rename and of its undo in the human form; the JSON and NUL forms keep
-// one shape per row; -q silences it.
+// -v lists each move of a rename and of its undo once, in the human form, in place of its row;
+// the JSON and NUL forms keep one shape per row; -q silences it.
 TEST_F(CliOptionsTest, VerboseListsEachMoveInTheHumanFormOnly) {
     const std::string oldPath = m_dir / "d/Holiday 2024 img_07.jpg";
     const std::string newPath = m_dir / "d/Holiday 2024 pic_07.jpg";
@@ -496,14 +497,14 @@ TEST_F(CliOptionsTest, VerboseListsEachMoveInTheHumanFormOnly) {
         EXPECT_EQ(CountOf(run.Out, arrow), c.Moves) << label << "\n" << run.Out;
         EXPECT_EQ(CountOf(back.Out, arrow), c.Moves) << label << "\n" << back.Out;
         if (c.Moves > 0) {
-            EXPECT_EQ(run.Out.rfind(oldPath + arrow + newPath + "\n", 0), 0u) << run.Out;
+            EXPECT_NE(run.Out.find(oldPath + arrow + newPath + "\n"), std::string::npos) << run.Out;
             EXPECT_EQ(back.Out.rfind(newPath + arrow + oldPath + "\n", 0), 0u) << back.Out;
         }
         switch (c.Shape) {
         case Form::Human:
-            // The table of every row and the summary stay as they are.
-            EXPECT_EQ(CountOf(run.Out, "\t" + oldPath + "\t" + newPath + "\n"), 1u) << run.Out;
-            EXPECT_EQ(CountOf(run.Out, "\n"), 3 + 1 + c.Moves) << run.Out;
+            // Every row once (the moved one as its move) and the summary.
+            EXPECT_EQ(CountOf(run.Out, "\t" + oldPath + "\t" + newPath + "\n"), 1u - c.Moves) << run.Out;
+            EXPECT_EQ(CountOf(run.Out, "\n"), 3u + 1u) << run.Out;
             EXPECT_EQ(CountOf(back.Out, "\n"), 1 + c.Moves) << back.Out;
             break;
         case Form::Quiet:

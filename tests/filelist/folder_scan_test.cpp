@@ -228,13 +228,13 @@ TEST_F(FolderScanTest, ExpansionFollowsTheTwoSwitches) {
         SCOPED_TRACE(testing::Message()
                      << "DirRename=" << c.dirRename << " IncludeSubDir=" << c.includeSubDir);
         FileListModel model;
-        model.SetFolderScanOptions({c.includeSubDir, c.dirRename});
+        model.SetFolderScanOptions(ScanOptions(c.includeSubDir, c.dirRename));
         model.AddFile(root + "/");
         EXPECT_EQ(model.FileList(), c.expected);
         EXPECT_EQ(model.CheckedCount(), c.expected.size());
     }
     FileListModel model;
-    model.SetFolderScanOptions({true, true});
+    model.SetFolderScanOptions(ScanOptions(true, true));
     model.AddFile(root + "/sub2");
     EXPECT_EQ(model.RowCount(), 0u) << "a folder without subfolders contributes nothing";
 }

@@ -39,6 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ReplaceCase{"SixGroupsUnsetOnesEmpty", "(a)(b)?(c)?(d)?(e)?(f)?", 0, "ab",
                                 "[$1$2$3$4$5$6$7]", "[ab$7]"},
                     ReplaceCase{"GroupBeyondThePattern", "(a)", 0, "a", "$1$2$", "a$"},
+                    ReplaceCase{"BracedGroupsLetADigitFollow", "(\\d)(x)", 0, "1x", "${1}0${2}", "10x"},
+                    ReplaceCase{"BracedGroupsOnlyOneToSix", "(a)", 0, "a", "${7}${1", "${7}${1"},
                     ReplaceCase{"CaselessBeyondAscii", "ä", kRegexCaseless, "ÄxäX", "o", "oxoX"},
                     ReplaceCase{"CaseKeptWithoutTheFlag", "ä", 0, "ÄxäX", "o", "ÄxoX"},
                     ReplaceCase{"InvalidBytesAreMatchedAround", "b", 0, "a\377b\377b", "c", "a\377c\377c"},
