@@ -16,5 +16,8 @@ struct CliRun {
 // unless `environment` sets LANG, LC_MESSAGES or LC_ALL.
 CliRun RunCli(const std::vector<std::string>& args, const std::string& workingFolder,
               const std::vector<std::string>& environment = {});
+// The same with `input` as its standard input (otherwise it reads an empty one).
+CliRun RunCliWithInput(const std::vector<std::string>& args, const std::string& workingFolder,
+                       const std::string& input, const std::vector<std::string>& environment = {});
 
 } // namespace norvanta::test
