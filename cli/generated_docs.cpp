@@ -8,7 +8,7 @@
 #include "cli/option_values.h"
 #include "cli/row_output.h"
 #include "config/language.h"
-#include "rename/run_journal.h"
+#include "journal/run_journal.h"
 
 #include <algorithm>
 #include <filesystem>
