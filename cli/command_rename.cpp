@@ -1,9 +1,9 @@
+#include "base/path_text.h"
 #include "cli/commands.h"
 #include "cli/conflicts.h"
 #include "cli/journal_commands.h"
 #include "cli/list_setup.h"
 #include "cli/row_output.h"
-#include "base/path_text.h"
 #include "rename/rename_file_list.h"
 
 #include <cstdio>

@@ -5,9 +5,8 @@
 
 #include "config/settings_file.h"
 #include "config/text_registry.h"
+#include "journal/run_history.h"
 #include "platform/program_location.h"
-#include "journal/run_history.h"
-#include "journal/run_history.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,8 @@
 #include "cli/list_setup.h"
 
+#include "base/path_text.h"
 #include "filelist/folder_scan.h"
 #include "filelist/list_text.h"
-#include "base/path_text.h"
 #include "filelist/row_names.h"
 #include "rules/counter_groups.h"
 #include "rules/metadata_tags.h"

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -491,6 +493,66 @@ TEST(CliHabitsTest, ExifDateOrderFallsBackToTheDateItNamesWith) {
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(ListedPaths(run.Out, dir / "p"), (std::vector<std::string>{"b.jpeg", "0.jpeg", "a.png"}))
         << run.Out;
+}
+
+} // namespace
+} // namespace norvanta
+
+namespace norvanta {
+namespace {
+
+// Text of a roff line as a shell would be given it.
+std::string Unroff(std::string text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() &&
+            (text[i + 1] == '-' || text[i + 1] == 'e' || text[i + 1] == '&')) {
+            if (text[i + 1] == '-') out += '-';
+            if (text[i + 1] == 'e') out += '\\';
+            ++i;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+// The everyday tasks of the manual page are command lines norvanta-cli takes as they are written
+// (renames made dry runs, home folders the working one).
+TEST(CliDocsTest, EveryEverydayTaskParses) {
+    test::TempDir dir;
+    const CliRun docs = test::RunCli({"--generate-docs", dir.Path()}, dir.Path());
+    ASSERT_EQ(docs.ExitCode, 0) << docs.Err;
+    const std::string man = test::ReadWholeFile(dir / "man/norvanta-cli.1");
+    const size_t begin = man.find(".SH \"EVERYDAY TASKS\"");
+    ASSERT_NE(begin, std::string::npos);
+    const size_t end = man.find(".SH", begin + 4);
+    dir.WriteFile("w/a file.JPG");
+    dir.WriteFile("w/files.txt", "a file.JPG\n");
+    dir.WriteFile("w/new-names.txt", "");
+    const std::string bin =
+        std::string(NORVANTA_CLI_PATH).substr(0, std::string(NORVANTA_CLI_PATH).rfind('/'));
+    size_t tasks = 0;
+    for (size_t pos = man.find("\n.B ", begin); pos < end; pos = man.find("\n.B ", pos + 1)) {
+        const size_t lineEnd = man.find('\n', pos + 1);
+        std::string command = Unroff(man.substr(pos + 4, lineEnd - pos - 4));
+        ++tasks;
+        if (command.find(" undo") != std::string::npos) continue; // no run to undo here
+        for (size_t at = 0; (at = command.find("rename ", at)) != std::string::npos; at += 10)
+            command.replace(at, 7, "rename -n ");
+        for (size_t at = 0; (at = command.find("~/", at)) != std::string::npos;) {
+            const size_t stop = command.find(' ', at);
+            command.replace(at, (stop == std::string::npos ? command.size() : stop) - at, ".");
+        }
+        if (const size_t jq = command.find(" | jq"); jq != std::string::npos) command.erase(jq);
+        const std::string shell = "cd '" + (dir / "w") + "' && export PATH='" + bin + "':$PATH && " +
+                                  command + " >/dev/null 2>'" + (dir / "err") + "'";
+        const int status = std::system(shell.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << command;
+        EXPECT_LE(WEXITSTATUS(status), 1) << command << "\n" << test::ReadWholeFile(dir / "err");
+    }
+    EXPECT_EQ(tasks, 20u);
+    EXPECT_TRUE(test::Exists(dir / "w/a file.JPG")) << "a task renamed something";
 }
 
 } // namespace
