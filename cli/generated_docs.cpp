@@ -222,10 +222,11 @@ std::string BashCompletion() {
     std::string out = "# bash completion for norvanta-cli\n_norvanta_cli() {\n";
     out += "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} command= i\n";
     // "--sort=mt": bash splits at "=" when COMP_WORDBREAKS holds it (the usual case), else not.
-    out +=
-        "    if [[ $cur == = ]]; then\n        cur=\n    elif [[ $prev == = && $COMP_CWORD -gt 1 ]]; then\n"
-        "        prev=${COMP_WORDS[COMP_CWORD-2]}\n    elif [[ $cur == --*=* ]]; then\n"
-        "        prev=${cur%%=*}\n        cur=${cur#*=}\n    fi\n";
+    // Without that split, the word is "--sort=mt" and what is offered keeps the "--sort=".
+    out += "    local eqpre=\n";
+    out += "    if [[ $cur == = ]]; then\n        cur=\n    elif [[ $prev == = && $COMP_CWORD -gt 1 ]]; then\n"
+           "        prev=${COMP_WORDS[COMP_CWORD-2]}\n    elif [[ $cur == --*=* ]]; then\n"
+           "        prev=${cur%%=*}\n        eqpre=$prev=\n        cur=${cur#*=}\n    fi\n";
     out += "    for ((i = 1; i < COMP_CWORD; i++)); do\n";
     out += "        case ${COMP_WORDS[i]} in\n";
     for (const CliCommand& command : CliCommands())
@@ -269,7 +270,7 @@ std::string BashCompletion() {
         default:
             out += "            COMPREPLY=()\n";
         }
-        out += "            return ;;\n";
+        out += "            [[ -n $eqpre ]] && COMPREPLY=(\"${COMPREPLY[@]/#/$eqpre}\")\n            return ;;\n";
     }
     out += "    esac\n";
     out += "    if [[ -z $command ]]; then\n";

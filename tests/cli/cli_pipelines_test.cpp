@@ -3,6 +3,7 @@
 #include "cli/json_lines.h"
 #include "cli/run_cli.h"
 #include "config/language.h"
+#include "journal/run_history.h"
 #include "rules/rename_options.h"
 #include "support/temp_dir.h"
 
@@ -553,6 +554,90 @@ TEST(CliDocsTest, EveryEverydayTaskParses) {
     }
     EXPECT_EQ(tasks, 20u);
     EXPECT_TRUE(test::Exists(dir / "w/a file.JPG")) << "a task renamed something";
+}
+
+} // namespace
+} // namespace norvanta
+
+namespace norvanta {
+namespace {
+
+// What the bash completion offers for the words typed so far, the last being completed.
+std::string BashCompletes(const std::string& script, const std::vector<std::string>& words,
+                          const std::string& err) {
+    std::string array;
+    for (const std::string& word : words)
+        array += " '" + word + "'";
+    const std::string command = "bash -c 'source \"$0\"; COMP_WORDS=(\"${@}\"); COMP_CWORD=$(($# - 1)); "
+                                "_norvanta_cli; printf \"%s\\n\" \"${COMPREPLY[@]}\"' '" +
+                                script + "' norvanta-cli" + array + " 2>'" + err + "'";
+    return ShellOutput(command);
+}
+
+// Every value form: choices, comma-separated lists, languages, folders, and "--opt=" whether or
+// not bash splits the word at "=".
+TEST(CliDocsTest, BashCompletesEveryValueForm) {
+    test::TempDir dir;
+    const CliRun docs = test::RunCli({"--generate-docs", dir.Path()}, dir.Path());
+    ASSERT_EQ(docs.ExitCode, 0) << docs.Err;
+    dir.MakeDir("journals");
+    const std::string script = dir / "completions/norvanta-cli.bash";
+    struct Case {
+        std::vector<std::string> Words;
+        std::string Offered; // one of the lines offered
+    };
+    const std::vector<Case> cases = {
+        {{"preview", "--sort", "mt"}, "mtime"},
+        {{"preview", "--sort=mt"}, "--sort=mtime"},
+        {{"preview", "--sort", "=", "mt"}, "mtime"},
+        {{"preview", "--sort", "="}, "exif-date"},
+        {{"preview", "--case", "wo"}, "words"},
+        {{"preview", "--lang", "E"}, "ENG"},
+        {{"preview", "--lang=C"}, "--lang=CNS"},
+        {{"preview", "--delete", "digits,lo"}, "digits,lowercase"},
+        {{"preview", "--delete=digits,sp"}, "--delete=digits,spaces"},
+        {{"history", "--journal", dir / "jour"}, dir / "journals"},
+        {{"preview", "--from"}, "--from0"},
+        {{"rename", "-"}, "-n"},
+        {{"rename", "--dry"}, "--dry-run"},
+        {{"preview", "--exclude-"}, "--exclude-dir"},
+        {{"--list-t"}, "--list-tags"},
+    };
+    for (const Case& c : cases) {
+        const std::string offered = BashCompletes(script, c.Words, dir / "err");
+        EXPECT_NE(("\n" + offered).find("\n" + c.Offered + "\n"), std::string::npos)
+            << c.Words.back() << ":\n"
+            << offered << test::ReadWholeFile(dir / "err");
+    }
+}
+
+// recover reports an interrupted run and exits 1 until it is finished or rolled back.
+TEST(CliJsonTest, RecoverExitsOneWhileARunWaits) {
+    test::TempDir dir;
+    const std::string from = dir.WriteFile("d/a.txt", "a");
+    const std::string journals = dir.MakeDir("journal") + "/";
+    {
+        struct stat st {};
+        ASSERT_EQ(stat(from.c_str(), &st), 0);
+        Result<RunJournal> journal = StartRunJournal(journals, RunKind::Rename, 0, 1, dir / "d/");
+        ASSERT_TRUE(journal) << journal.error().Message;
+        const MoveStep step{.From = from, .To = dir / "d/b.txt", .Dev = st.st_dev, .Ino = st.st_ino};
+        ASSERT_TRUE(journal->WritePlan({step}));
+        // Dropped without an end record: as a killed run leaves it.
+    }
+    const CliRun report = test::RunCli({"recover", "--json", "--journal", journals}, dir.Path());
+    EXPECT_EQ(report.ExitCode, 1) << report.Err;
+    const auto runs = ParseJsonLines(report.Out);
+    ASSERT_EQ(runs.size(), 1u) << report.Out;
+    EXPECT_EQ(runs[0].at("state").rfind("interrupted: 1 files under their old names", 0), 0u) << report.Out;
+    EXPECT_EQ(test::RunCli({"recover", "--journal", journals}, dir.Path()).ExitCode, 1);
+    const CliRun rolled =
+        test::RunCli({"recover", "--rollback", "--json", "--journal", journals}, dir.Path());
+    EXPECT_EQ(rolled.ExitCode, 0) << rolled.Err;
+    EXPECT_EQ(ParseJsonLines(rolled.Out).size(), 1u) << rolled.Out;
+    const CliRun after = test::RunCli({"recover", "--journal", journals}, dir.Path());
+    EXPECT_EQ(after.ExitCode, 0) << after.Out;
+    EXPECT_TRUE(test::Exists(from));
 }
 
 } // namespace
