@@ -20,7 +20,7 @@ int RunPreview(CliState& state) {
         // list is let go before the plan takes its room.
         FileListModel list;
         FolderListings listings;
-        problems = FillFileList(list, state, &listings, &view);
+        problems = FillFileList(list, state, &listings);
         view.Adopt(std::move(listings));
         rows = RenameRowsOf(list);
     }

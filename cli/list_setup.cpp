@@ -9,9 +9,15 @@
 #include "rules/new_name.h"
 #include "rules/option_check.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <deque>
+#include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace norvanta {
@@ -55,10 +61,18 @@ void Warn(const std::string& line) {
 
 std::string ReadStandardInput() {
     std::string text;
-    char buffer[1 << 16];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
-        text.append(buffer, n);
+    // A file given as the input is read into room of its size at once.
+    struct stat st {};
+    if (fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        text.reserve(static_cast<size_t>(st.st_size));
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t n = read(STDIN_FILENO, buffer.data(), buffer.size());
+        if (n > 0)
+            text.append(buffer.data(), static_cast<size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
     return text;
 }
 
@@ -75,31 +89,73 @@ bool IsPlainAbsolute(std::string_view path) {
     return true;
 }
 
+// What one folder's listing says of the names in it that a list of paths gives: which are
+// folders, and which the listing could not type (asked of the system one by one). A list from
+// find names mostly files of a few folders: one read of each folder answers for all of them, and
+// the listing is kept for the plan, which would read it anyway.
+struct ListedKinds {
+    bool Listed = false;
+    std::unordered_set<std::string> Folders;
+    std::unordered_set<std::string> Untyped;
+};
+
+ListedKinds ReadListedKinds(const std::string& folder, FolderListings* keep) {
+    ListedKinds kinds;
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return kinds;
+    FolderEntries entries = ReadFolderEntries(fd);
+    close(fd);
+    if (!entries.Complete) return kinds;
+    kinds.Listed = true;
+    for (const FolderEntries::Entry& entry : entries.Entries) {
+        if (entry.Type == DT_DIR) kinds.Folders.emplace(entries.NameOf(entry));
+        if (entry.Type == DT_UNKNOWN) kinds.Untyped.emplace(entries.NameOf(entry));
+    }
+    if (keep) keep->try_emplace(folder, std::move(entries));
+    return kinds;
+}
+
 // Paths from standard input are listed as they come, one finishing step for all of them: a
 // million of them are one run. A path that names nothing becomes a row as well, which the plan
-// reports as missing (with its row number) rather than dropping it.
-void AddStandardInputPaths(FileListModel& list, const std::vector<std::string>& paths, const std::string& cwd,
-                           FolderListings* keep, PlanView* view) {
-    PathKindCache kinds;
-    std::string absolute;
-    size_t bytes = 0;
-    for (const std::string& path : paths)
-        bytes += path.size() + 1;
-    list.ReserveRows(paths.size(), bytes);
-    for (const std::string& path : paths) {
-        absolute = IsPlainAbsolute(path) ? path : MakeAbsolutePath(path, cwd);
-        PathKind kind = PathKind::None;
-        if (view) {
-            const PathStat stat = view->Stat(absolute);
-            kind = !stat.Exists ? PathKind::None : stat.IsDir ? PathKind::Folder : PathKind::File;
-        } else {
-            kind = kinds.Classify(absolute);
+// reports as missing (with its row number) rather than dropping it. A link is the entry itself,
+// as find lists it.
+void AddStandardInputPaths(FileListModel& list, const std::vector<std::string_view>& paths,
+                           const std::string& cwd, FolderListings* keep) {
+    std::deque<std::string> made; // the paths that had to be made absolute
+    std::vector<std::string_view> files;
+    files.reserve(paths.size());
+    std::unordered_map<std::string, ListedKinds> folders;
+    std::string_view lastFolder;
+    const ListedKinds* kinds = nullptr;
+    for (const std::string_view given : paths) {
+        std::string_view path = given;
+        if (!IsPlainAbsolute(path)) path = made.emplace_back(MakeAbsolutePath(given, cwd));
+        const size_t slash = path.rfind('/');
+        const std::string_view folder = path.substr(0, slash + 1);
+        if (kinds == nullptr || folder != lastFolder) {
+            auto [at, added] = folders.try_emplace(std::string(folder));
+            if (added) at->second = ReadListedKinds(at->first, keep);
+            kinds = &at->second;
+            lastFolder = at->first;
         }
-        if (kind == PathKind::Folder)
-            list.AddFile(absolute, keep);
-        else
-            list.AddFileToList(absolute);
+        // Most folders hold no folder and no entry of unknown type: nothing to look up then.
+        bool folderPath = false;
+        if (!kinds->Listed || slash + 1 == path.size()) {
+            folderPath = ClassifyPath(std::string(path)) == PathKind::Folder;
+        } else if (!kinds->Folders.empty() || !kinds->Untyped.empty()) {
+            const std::string name(path.substr(slash + 1));
+            folderPath = kinds->Untyped.contains(name) ? ClassifyPath(std::string(path)) == PathKind::Folder
+                                                       : kinds->Folders.contains(name);
+        }
+        if (!folderPath) {
+            files.push_back(path);
+            continue;
+        }
+        list.AddPathsToList(files);
+        files.clear();
+        list.AddFile(path, keep);
     }
+    list.AddPathsToList(files);
     list.FinishAdding();
 }
 
@@ -147,8 +203,8 @@ FolderScanOptions ScanOptionsOf(const CliState& state) {
 
 } // namespace
 
-std::vector<std::string> SplitPathList(std::string_view text, char separator) {
-    std::vector<std::string> paths;
+std::vector<std::string_view> SplitPathList(std::string_view text, char separator) {
+    std::vector<std::string_view> paths;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find(separator, pos);
@@ -159,7 +215,7 @@ std::vector<std::string> SplitPathList(std::string_view text, char separator) {
     return paths;
 }
 
-size_t FillFileList(FileListModel& list, const CliState& state, FolderListings* keep, PlanView* view) {
+size_t FillFileList(FileListModel& list, const CliState& state, FolderListings* keep) {
     // A rule that cannot work stops the run before anything is listed or renamed.
     if (Result<void> checked = CheckRenameOptions(state.Options); !checked)
         throw UsageError{checked.error().Message};
@@ -188,7 +244,8 @@ size_t FillFileList(FileListModel& list, const CliState& state, FolderListings* 
             continue;
         }
         const char separator = state.FromStdin == StdinPaths::Nul ? '\0' : '\n';
-        AddStandardInputPaths(list, SplitPathList(ReadStandardInput(), separator), cwd, keep, view);
+        const std::string text = ReadStandardInput();
+        AddStandardInputPaths(list, SplitPathList(text, separator), cwd, keep);
     }
     size_t problems = 0;
     if (!state.Names.empty()) {

@@ -2,7 +2,6 @@
 
 #include "cli/cli_state.h"
 #include "filelist/file_list.h"
-#include "rename/plan_view.h"
 #include "rename/rename_executor.h"
 
 #include <string>
@@ -14,16 +13,15 @@ namespace norvanta {
 // switches and the tree limits; "-" and --from0 read more from standard input), then the
 // imported name list, then the globs, the filter and the sort. Throws UsageError when a named
 // path does not exist, the name list cannot be read, or there is nothing to list. With `keep`,
-// the listings of the folders scanned are left there for the plan; with `view`, paths read from
-// standard input are looked up in it (each folder read once) instead of one by one. Returns how
+// the listings of the folders scanned, and of those whose paths standard input gave, are left
+// there for the plan. Returns how
 // many problems it reported on standard error (name-list lines whose path does not exist): the
 // command then ends with status 1.
-size_t FillFileList(FileListModel& list, const CliState& state, FolderListings* keep = nullptr,
-                    PlanView* view = nullptr);
+size_t FillFileList(FileListModel& list, const CliState& state, FolderListings* keep = nullptr);
 
 // Paths one a line (`separator` '\n', a final "\r" kept as part of the name) or NUL-separated,
 // empty ones skipped.
-std::vector<std::string> SplitPathList(std::string_view text, char separator);
+std::vector<std::string_view> SplitPathList(std::string_view text, char separator);
 
 // The new name of a row: the hand-given one when the name list brought it, else computed.
 NewNameFunction NewNamesFor(const FileListModel& list, const RenameOptions& options);

@@ -1,10 +1,10 @@
 #include "filelist/file_list.h"
 
+#include "base/path_text.h"
 #include "filelist/file_list_store.h"
 #include "filelist/folder_scan.h"
 #include "filelist/list_cells.h"
 #include "filelist/list_text.h"
-#include "base/path_text.h"
 
 #include <algorithm>
 #include <array>
@@ -518,6 +518,19 @@ void FileListModel::AddFile(std::string_view path, FolderListings* keep) {
             AddFileToList(row);
     }
     FinishAdding();
+}
+
+void FileListModel::AddPathsToList(const std::vector<std::string_view>& paths) {
+    if (paths.empty()) return;
+    size_t bytes = 0;
+    for (const std::string_view path : paths)
+        bytes += path.size();
+    PrefetchingSink toList(*this);
+    toList.Expect(paths.size(), bytes);
+    for (const std::string_view path : paths)
+        toList.Add(path);
+    while (toList.Waiting > 0)
+        toList.AddOldest();
 }
 
 void FileListModel::AddDroppedPaths(const std::vector<std::string>& paths) {

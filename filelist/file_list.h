@@ -248,6 +248,9 @@ public:
     // One file, or one folder expanded, then the finishing steps; with `keep`, the listings of
     // the folders scanned for it are left there (see GetFileList).
     void AddFile(std::string_view path, FolderListings* keep = nullptr);
+    // Paths of files appended as rows in one go, as a folder's scan appends them (no check that
+    // they exist, no finishing steps).
+    void AddPathsToList(const std::vector<std::string_view>& paths);
     // Dropped paths: folders at once, then the files.
     void AddDroppedPaths(const std::vector<std::string>& paths);
     // Command-line arguments, made absolute against the working folder.
