@@ -205,12 +205,15 @@ TEST_F(CliTreeTest, RecursionLeavesOutVersionControlHiddenAndExcludedFolders) {
               (std::set<std::string>{".git/HEAD", ".git/refs/heads/main"}));
 }
 
-// The case of the issue: a project's names lower-cased, its .git untouched.
+// The case of the issue: a project's names lower-cased, its .git untouched (with the hidden files
+// too, so that it is the version control rule that keeps .git out).
 TEST_F(CliTreeTest, LowerCasingAProjectLeavesGitAlone) {
     m_dir.WriteFile("t/README.MD");
-    const CliRun run = Run({"rename", "-q", "--journal", m_dir / "journal", "-r", "--case", "lower", "."});
+    const CliRun run =
+        Run({"rename", "-q", "--journal", m_dir / "journal", "-r", "--hidden", "--case", "lower", "."});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_TRUE(test::Exists(m_tree + "/readme.MD"));
+    EXPECT_TRUE(test::Exists(m_tree + "/.cache/e.txt"));
     EXPECT_TRUE(test::Exists(m_tree + "/.git/HEAD"));
     EXPECT_FALSE(test::Exists(m_tree + "/.git/head"));
 }
