@@ -165,7 +165,6 @@ void MainWindow::FormCreate() {
     connect(m_metadataWarmer, &MetadataWarmer::Finished, this, &MainWindow::MetadataRead);
     m_planMarks = new PlanMarks(this);
     connect(m_planMarks, &PlanMarks::Ready, this, &MainWindow::ShowPlanMarks);
-    connect(m_conflictsLabel, &QLabel::linkActivated, this, &MainWindow::JumpToFirstConflict);
     m_listPanel->Model()->SetPlannedStatusProvider(
         [this](size_t row) -> std::optional<ListViewModel::PlannedStatus> {
             const RenamePlan* plan = m_planMarks->Current();

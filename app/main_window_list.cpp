@@ -315,7 +315,7 @@ void MainWindow::MenuItemMenuItemFromClipboardClick() {
 
 void MainWindow::MenuItemMenuItemFromTxtClick() {
     const QString path = FileDialog::GetOpenFileName(
-        this, ToQ(DirectText(texts::kMenuItem2)), ToQ(DirectText(texts::kFile)) + QStringLiteral(" (*.txt)"));
+        this, ToQ(WithoutMnemonic(DirectText(texts::kMenuItem2))), ToQ(DirectText(texts::kFile)) + QStringLiteral(" (*.txt)"));
     if (path.isEmpty()) return;
     if (auto lines = ReadListFile(ToPath(path))) m_files.ImportFileList(*lines);
 }

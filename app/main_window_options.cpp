@@ -133,10 +133,7 @@ void MainWindow::ShowPlanMarks() {
             if (ShowsConflict(*plan, row)) ++conflicts;
     m_conflictsLabel->setVisible(conflicts > 0);
     if (conflicts > 0)
-        m_conflictsLabel->setText(
-            QStringLiteral("<a href=\"#\">") +
-            ToQ(FormatText(Text(texts::kConflicts), {std::to_string(conflicts)})).toHtmlEscaped() +
-            QStringLiteral("</a>"));
+        m_conflictsLabel->setText(ToQ(FormatText(Text(texts::kConflicts), {std::to_string(conflicts)})));
 }
 
 bool MainWindow::ShowsConflict(const RenamePlan& plan, size_t row) const {
@@ -234,14 +231,14 @@ void MainWindow::MenuItemExportOptionClick() {
     const QString proposed = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('-') +
                              QString::number(QRandomGenerator::global()->bounded(10000, 100000)) +
                              QStringLiteral(".txt");
-    const QString path = FileDialog::GetSaveFileName(this, ToQ(DirectText(texts::kMenuItemExportOption)),
+    const QString path = FileDialog::GetSaveFileName(this, ToQ(WithoutMnemonic(DirectText(texts::kMenuItemExportOption))),
                                                      proposed, QStringLiteral("Text files (*.txt)"));
     if (!path.isEmpty()) ExportOption(ToPath(path));
 }
 
 void MainWindow::MenuItemImportOptionClick() {
     const QString path =
-        FileDialog::GetOpenFileName(this, ToQ(DirectText(texts::kMenuItemImportOption)),
+        FileDialog::GetOpenFileName(this, ToQ(WithoutMnemonic(DirectText(texts::kMenuItemImportOption))),
                                     ToQ(DirectText(texts::kFile)) + QStringLiteral(" (*.txt)"));
     if (!path.isEmpty()) ImportOption(ToPath(path));
 }

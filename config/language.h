@@ -94,4 +94,8 @@ LanguageList BuildLanguageList(const std::string& languageFolder, std::string_vi
 // holders stay as written. Safe for patterns that come from a language file.
 std::string FormatText(std::string_view pattern, std::initializer_list<std::string_view> args);
 
+// A menu caption as a title or a name: without its access key, neither "(&F)" after the text
+// nor the "&" inside it ("&&" is a "&").
+std::string WithoutMnemonic(std::string_view caption);
+
 } // namespace norvanta

@@ -46,8 +46,8 @@ inline constexpr TextKey kTagNoteSerial{
     "<n3s10i2#>", "<n3s10i2#>  数字递增(3、10和2为变量)，\r\n         生成：010、012、014"};
 inline constexpr TextKey kTagNoteLongDate{"<Y><M><D>", "<Y><M><D> 长日期格式"};
 inline constexpr TextKey kTagNoteShortDate{"<y>-<m>-<d>", "<y>-<m>-<d>  短日期格式"};
-inline constexpr TextKey kMenuItemExportOption{"MenuItemExportOption", "导出当前改名配置"};
-inline constexpr TextKey kMenuItemImportOption{"MenuItemImportOption", "导入改名配置"};
+inline constexpr TextKey kMenuItemExportOption{"MenuItemExportOption", "导出当前改名配置(&X)"};
+inline constexpr TextKey kMenuItemImportOption{"MenuItemImportOption", "导入改名配置(&I)"};
 inline constexpr TextKey kFile{"File", "文件"};
 inline constexpr TextKey kInvalidBoolean{"InvalidBoolean", "配置项 %s 的值 \"%s\" 不是有效的布尔值"};
 inline constexpr TextKey kInvalidNumber{"InvalidNumber", "配置项 %s 的值 \"%s\" 不是 %s 到 %s 之间的整数"};
@@ -94,7 +94,7 @@ inline constexpr TextKey kClearMenu{"Clear", "清空"};
 // Adding, import and export of the list
 inline constexpr TextKey kLoading{"Loading", "文件加载中..."};
 inline constexpr TextKey kSelectFolder{"SelectFolder", "选择文件夹"};
-inline constexpr TextKey kMenuItem2{"MenuItem2", "导入文件列表"};
+inline constexpr TextKey kMenuItem2{"MenuItem2", "导入文件列表(&I)"};
 inline constexpr TextKey kExportFileListToTxt{"ExportFileListToTxt", "导出文件列表到txt文件"};
 // Rename and undo
 inline constexpr TextKey kSame{"Same", "同名"};

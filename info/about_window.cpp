@@ -61,8 +61,8 @@ void AboutWindow::SetUrlOpenerForTesting(UrlOpener opener) {
 AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormAbout"));
     // Titled as its menu entry, in the language of the window.
-    setWindowTitle(ToQ(ReadLanguageText(
-        "MenuAbout", LanguageFilePath(LanguageNameForMainWindow(SettingsFilePath())), "关于")));
+    setWindowTitle(ToQ(WithoutMnemonic(ReadLanguageText(
+        "MenuAbout", LanguageFilePath(LanguageNameForMainWindow(SettingsFilePath())), "关于"))));
 
     auto* layout = new QGridLayout(this);
     // As large as the texts need, in any font.

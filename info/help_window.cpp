@@ -44,8 +44,8 @@ HelpWindow::HelpWindow(std::string_view text, std::string_view expectedDigest, Q
     : QDialog(parent), m_text(text), m_expectedDigest(expectedDigest) {
     setObjectName(QStringLiteral("FormHelp"));
     // Titled as its menu entry, in the language of the window.
-    setWindowTitle(ToQ(ReadLanguageText(
-        "MenuHelp", LanguageFilePath(LanguageNameForMainWindow(SettingsFilePath())), "帮助")));
+    setWindowTitle(ToQ(WithoutMnemonic(ReadLanguageText(
+        "MenuHelp", LanguageFilePath(LanguageNameForMainWindow(SettingsFilePath())), "帮助"))));
     resize(688, 480);
     m_memo1 = new QPlainTextEdit(this);
     m_memo1->setObjectName(QStringLiteral("Memo1"));

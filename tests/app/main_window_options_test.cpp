@@ -218,7 +218,7 @@ private slots:
         QVERIFY(Cell(1, 4).startsWith(U("x ")));
         QCOMPARE(CellColor(1, 4).value<QColor>(), ListViewModel::PlannedFailureColor());
         QVERIFY(!w.Model()->index(1, 4).data(Qt::ToolTipRole).toString().isEmpty());
-        emit conflicts->linkActivated(QStringLiteral("#"));
+        QTest::keyClick(conflicts, Qt::Key_Return);
         QCOMPARE(w.View()->selectionModel()->selectedRows().value(0).row(), 1);
 
         Find<QCheckBox>("CheckBoxSameName")->setChecked(true);

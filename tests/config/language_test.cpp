@@ -243,6 +243,17 @@ TEST(LanguageName, QtDialogsTakeTheLocaleOfTheInterface) {
         EXPECT_EQ(QtLocaleOfLanguage(c.name), c.locale) << c.name;
 }
 
+TEST(WithoutMnemonic, DropsTheAccessKeyOnly) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"导入文件列表(&I)", "导入文件列表"}, {"&Import file list", "Import file list"},
+        {"Add from f&older", "Add from folder"}, {"Save && close", "Save & close"},
+        {"(&X)", ""}, {"No key", "No key"}, {"Ends with &", "Ends with "},
+        {"(a)", "(a)"},
+    };
+    for (const auto& [caption, title] : cases)
+        EXPECT_EQ(WithoutMnemonic(caption), title) << caption;
+}
+
 TEST(FormatText, FillsPlaceHoldersInOrder) {
     EXPECT_EQ(FormatText("Undo failed for %d file(s)", {"3"}), "Undo failed for 3 file(s)");
     EXPECT_EQ(FormatText("%s: %s %d%%", {"a", "b", "7"}), "a: b 7%");
