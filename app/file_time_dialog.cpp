@@ -1,4 +1,5 @@
 #include "app/file_time_dialog.h"
+#include "app/accessible_names.h"
 
 #include "app/dialogs.h"
 #include "app/modal_window.h"
@@ -141,6 +142,10 @@ void FileTimeDialog::SetCaptions() {
 void FileTimeDialog::FormShow() {
     m_languageFile = LanguageFilePath(LanguageNameForMainWindow(SettingsFilePath()));
     if (FileExists(m_languageFile)) SetCaptions();
+    SetAccessibleNames(*this, LanguageFileLookup(m_languageFile),
+                       {{"DateTimePicker1", texts::kCreateTimeLabel},
+                        {"DateTimePicker2", texts::kReadTimeLabel},
+                        {"DateTimePicker3", texts::kModifyTimeLabel}});
     m_label1->clear();
     SetTextColor(*m_label1, Qt::black);
     Button3Click();

@@ -4,10 +4,10 @@
 #include "config/text_registry.h"
 #include "filelist/file_list.h"
 
+#include <QLineEdit>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
-#include <QLineEdit>
 #include <QWidget>
 
 #include <functional>

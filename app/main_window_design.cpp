@@ -128,9 +128,11 @@ void MainWindow::BuildMenus() {
              &MainWindow::MenuCancelRenameClick);
     item(operation, "MenuHistory", "改名历史(&H)", {}, &MainWindow::MenuHistoryClick);
     item(operation, "MenuReset", "重置选项(&E)", QKeySequence(Qt::Key_F8), &MainWindow::MenuResetClick);
-    item(operation, "MenuClearFileList", "清空文件列表(&C)", QKeySequence(Qt::Key_F9), &MainWindow::ClearList);
+    item(operation, "MenuClearFileList", "清空文件列表(&C)", QKeySequence(Qt::Key_F9),
+         &MainWindow::ClearList);
     // The tool bar's refresh button takes no focus: this is its way from the keyboard.
-    item(operation, "MenuRefresh", "刷新文件列表(&F)", QKeySequence(Qt::Key_F5), &MainWindow::BitBtnRefreshClick);
+    item(operation, "MenuRefresh", "刷新文件列表(&F)", QKeySequence(Qt::Key_F5),
+         &MainWindow::BitBtnRefreshClick);
 
     QMenu* setting = menu(bar, "MenuSetting", "设置(&S)");
     bar->addMenu(setting);

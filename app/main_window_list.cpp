@@ -314,8 +314,9 @@ void MainWindow::MenuItemMenuItemFromClipboardClick() {
 }
 
 void MainWindow::MenuItemMenuItemFromTxtClick() {
-    const QString path = FileDialog::GetOpenFileName(
-        this, ToQ(WithoutMnemonic(DirectText(texts::kMenuItem2))), ToQ(DirectText(texts::kFile)) + QStringLiteral(" (*.txt)"));
+    const QString path =
+        FileDialog::GetOpenFileName(this, ToQ(WithoutMnemonic(DirectText(texts::kMenuItem2))),
+                                    ToQ(DirectText(texts::kFile)) + QStringLiteral(" (*.txt)"));
     if (path.isEmpty()) return;
     if (auto lines = ReadListFile(ToPath(path))) m_files.ImportFileList(*lines);
 }

@@ -231,8 +231,9 @@ void MainWindow::MenuItemExportOptionClick() {
     const QString proposed = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('-') +
                              QString::number(QRandomGenerator::global()->bounded(10000, 100000)) +
                              QStringLiteral(".txt");
-    const QString path = FileDialog::GetSaveFileName(this, ToQ(WithoutMnemonic(DirectText(texts::kMenuItemExportOption))),
-                                                     proposed, QStringLiteral("Text files (*.txt)"));
+    const QString path =
+        FileDialog::GetSaveFileName(this, ToQ(WithoutMnemonic(DirectText(texts::kMenuItemExportOption))),
+                                    proposed, QStringLiteral("Text files (*.txt)"));
     if (!path.isEmpty()) ExportOption(ToPath(path));
 }
 

@@ -1,4 +1,5 @@
 #include "app/settings_dialog.h"
+#include "app/accessible_names.h"
 
 #include "app/dialogs.h"
 #include "app/modal_window.h"
@@ -196,6 +197,11 @@ void SettingsDialog::FormShow() {
         m_tabIndex->addItem(ToQ(ReadLanguageText(key, languageFile)));
 
     m_recordsCount->setValue(settings.Read(settings::kRecordsCount));
+    SetAccessibleNames(*this, LanguageFileLookup(languageFile),
+                       {{"PageControl1", texts::kAccessibleSettingsPages},
+                        {"ComboBoxLang", texts::kLanguage},
+                        {"ComboBoxTabIndex", texts::kDefaultTab},
+                        {"SpinEditRecordsCount", texts::kRecordsCount}});
     // Each box shows what the program does with the stored value: a rename refreshes and resets
     // exactly when the value is 1 (the default).
     for (const auto& [box, key] : CheckedSettings())

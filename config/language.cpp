@@ -195,7 +195,8 @@ std::string FormatText(std::string_view pattern, std::initializer_list<std::stri
 std::string WithoutMnemonic(std::string_view caption) {
     std::string text(caption);
     // "(&F)" at the end, as Chinese captions carry it, goes with its brackets.
-    if (text.size() >= 4 && text.back() == ')' && text[text.size() - 4] == '(' && text[text.size() - 3] == '&')
+    if (text.size() >= 4 && text.back() == ')' && text[text.size() - 4] == '(' &&
+        text[text.size() - 3] == '&')
         text.erase(text.size() - 4);
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {

@@ -186,6 +186,39 @@ inline constexpr TextKey kModifyTimeLabel{"ModifyTime", "修改时间："};
 inline constexpr TextKey kNow{"Now", "当前时间"};
 inline constexpr TextKey kSync{"Sync", "同步"};
 inline constexpr TextKey kModifySucceed{"ModifySucceed", "修改成功"};
+// Names a screen reader gives the controls without a caption of their own
+inline constexpr TextKey kAccessibleOptionPages{"AccessibleOptionPages", "改名选项页"};
+inline constexpr TextKey kAccessibleFileList{"AccessibleFileList", "文件列表"};
+inline constexpr TextKey kAccessibleFilter{"AccessibleFilter", "过滤文件列表"};
+inline constexpr TextKey kAccessibleNewName{"AccessibleNewName", "新文件名"};
+inline constexpr TextKey kAccessibleTransform{"AccessibleTransform", "中文转换"};
+inline constexpr TextKey kAccessibleNewExtension{"AccessibleNewExtension", "新扩展名"};
+inline constexpr TextKey kAccessibleReplaceFind{"AccessibleReplaceFind", "要替换的文本（每行一项）"};
+inline constexpr TextKey kAccessibleReplaceWith{"AccessibleReplaceWith", "替换为（每行一项）"};
+inline constexpr TextKey kAccessiblePrefix{"AccessiblePrefix", "前缀"};
+inline constexpr TextKey kAccessibleSuffix{"AccessibleSuffix", "后缀"};
+inline constexpr TextKey kAccessibleInsertPosition{"AccessibleInsertPosition", "插入位置"};
+inline constexpr TextKey kAccessibleInsertPositionText{"AccessibleInsertPositionText", "在该位置插入的文本"};
+inline constexpr TextKey kAccessibleInsertFindText{"AccessibleInsertFindText", "在其旁插入的文本"};
+inline constexpr TextKey kAccessibleInsertDirection{"AccessibleInsertDirection", "插入在前面或后面"};
+inline constexpr TextKey kAccessibleInsertText{"AccessibleInsertText", "在其旁插入的内容"};
+inline constexpr TextKey kAccessibleDeleteText{"AccessibleDeleteText", "要删除的文本"};
+inline constexpr TextKey kAccessibleDeletePosition{"AccessibleDeletePosition", "删除的起始位置"};
+inline constexpr TextKey kAccessibleDeletePositionNum{"AccessibleDeletePositionNum", "从该位置删除的字符数"};
+inline constexpr TextKey kAccessibleDeleteFindText{"AccessibleDeleteFindText", "在其旁删除的文本"};
+inline constexpr TextKey kAccessibleDeleteDirection{"AccessibleDeleteDirection", "删除的方向"};
+inline constexpr TextKey kAccessibleDeleteTextNum{"AccessibleDeleteTextNum", "在其旁删除的字符数"};
+inline constexpr TextKey kAccessibleStartNumber{"AccessibleStartNumber", "序号起始值"};
+inline constexpr TextKey kAccessibleIncrement{"AccessibleIncrement", "序号增值"};
+inline constexpr TextKey kAccessibleNumberLength{"AccessibleNumberLength", "序号位数"};
+inline constexpr TextKey kAccessibleTemplate{"AccessibleTemplate", "模板"};
+inline constexpr TextKey kAccessibleSavedTemplates{"AccessibleSavedTemplates", "预设模板"};
+inline constexpr TextKey kAccessibleNewNames{"AccessibleNewNames", "新文件名（每行一个）"};
+inline constexpr TextKey kAccessibleTextFind{"AccessibleTextFind", "查找"};
+inline constexpr TextKey kAccessibleTextReplaceWith{"AccessibleTextReplaceWith", "替换为"};
+inline constexpr TextKey kAccessibleScript{"AccessibleScript", "脚本"};
+inline constexpr TextKey kAccessibleSettingsPages{"AccessibleSettingsPages", "设置页"};
+inline constexpr TextKey kAccessibleHelpText{"AccessibleHelpText", "帮助文本"};
 } // namespace texts
 
 // Every keyed text, in a stable order; a key with two defaults appears twice.

@@ -1,5 +1,6 @@
 #include "info/help_window.h"
 
+#include "app/accessible_names.h"
 #include "app/modal_window.h"
 #include "app/qt_text.h"
 #include "config/language.h"
@@ -51,6 +52,9 @@ HelpWindow::HelpWindow(std::string_view text, std::string_view expectedDigest, Q
     m_memo1->setObjectName(QStringLiteral("Memo1"));
     m_memo1->setReadOnly(true);
     m_memo1->setFrameShape(QFrame::NoFrame);
+    SetAccessibleNames(*this,
+                       LanguageFileLookup(LanguageFilePath(LanguageNameForMainWindow(SettingsFilePath()))),
+                       {{"Memo1", texts::kAccessibleHelpText}});
     m_memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QFont font = m_memo1->font();
     font.setPixelSize(14);

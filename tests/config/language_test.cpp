@@ -245,9 +245,13 @@ TEST(LanguageName, QtDialogsTakeTheLocaleOfTheInterface) {
 
 TEST(WithoutMnemonic, DropsTheAccessKeyOnly) {
     const std::pair<const char*, const char*> cases[] = {
-        {"导入文件列表(&I)", "导入文件列表"}, {"&Import file list", "Import file list"},
-        {"Add from f&older", "Add from folder"}, {"Save && close", "Save & close"},
-        {"(&X)", ""}, {"No key", "No key"}, {"Ends with &", "Ends with "},
+        {"导入文件列表(&I)", "导入文件列表"},
+        {"&Import file list", "Import file list"},
+        {"Add from f&older", "Add from folder"},
+        {"Save && close", "Save & close"},
+        {"(&X)", ""},
+        {"No key", "No key"},
+        {"Ends with &", "Ends with "},
         {"(a)", "(a)"},
     };
     for (const auto& [caption, title] : cases)
