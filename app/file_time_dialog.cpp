@@ -1,14 +1,14 @@
 #include "app/file_time_dialog.h"
-#include "app/accessible_names.h"
+#include "widgets/accessible_names.h"
 
 #include "app/dialogs.h"
-#include "app/modal_window.h"
-#include "app/qt_text.h"
 #include "app/theme.h"
 #include "base/atomic_file.h"
 #include "config/language.h"
 #include "config/settings_file.h"
 #include "config/text_registry.h"
+#include "widgets/modal_window.h"
+#include "widgets/qt_text.h"
 
 #include <QAbstractButton>
 #include <QDateTimeEdit>

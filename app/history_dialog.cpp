@@ -1,10 +1,10 @@
 #include "app/history_dialog.h"
-#include "app/accessible_names.h"
+#include "widgets/accessible_names.h"
 
 #include "app/dialogs.h"
-#include "app/qt_text.h"
 #include "config/language.h"
 #include "config/text_registry.h"
+#include "widgets/qt_text.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

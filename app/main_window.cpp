@@ -1,7 +1,7 @@
 #include "app/main_window.h"
-#include "app/accessible_names.h"
 #include "app/metadata_warmer.h"
 #include "app/plan_marks.h"
+#include "widgets/accessible_names.h"
 
 #include "app/custom_splitter.h"
 #include "app/dialogs.h"
@@ -14,7 +14,6 @@
 #include "app/pages/template_page.h"
 #include "app/pages/text_mode_page.h"
 #include "app/pages/whole_page.h"
-#include "app/qt_text.h"
 #include "app/theme.h"
 #include "app/tool_bar.h"
 #include "app/tool_icons.h"
@@ -23,6 +22,7 @@
 #include "config/text_registry.h"
 #include "platform/program_location.h"
 #include "rules/new_name.h"
+#include "widgets/qt_text.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,7 @@
 #include "app/settings_dialog.h"
-#include "app/accessible_names.h"
+#include "widgets/accessible_names.h"
 
 #include "app/dialogs.h"
-#include "app/modal_window.h"
-#include "app/qt_text.h"
 #include "base/atomic_file.h"
 #include "config/language.h"
 #include "config/settings_file.h"
@@ -11,6 +9,8 @@
 #include "platform/desktop_integration.h"
 #include "platform/program_location.h"
 #include "rename/rename_log.h"
+#include "widgets/modal_window.h"
+#include "widgets/qt_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>

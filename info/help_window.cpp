@@ -1,11 +1,11 @@
 #include "info/help_window.h"
 
-#include "app/accessible_names.h"
-#include "app/modal_window.h"
-#include "app/qt_text.h"
 #include "config/language.h"
 #include "config/settings_file.h"
 #include "info/help_text.h"
+#include "widgets/accessible_names.h"
+#include "widgets/modal_window.h"
+#include "widgets/qt_text.h"
 
 #include <QGuiApplication>
 #include <QPlainTextEdit>

@@ -3,10 +3,10 @@
 #include "app/dialogs.h"
 #include "app/list_panel.h"
 #include "app/main_window_fixture.h"
-#include "app/modal_window.h"
-#include "app/qt_text.h"
 #include "app/settings_dialog.h"
 #include "filelist/file_list.h"
+#include "widgets/modal_window.h"
+#include "widgets/qt_text.h"
 
 #include <QAbstractSpinBox>
 #include <QAccessible>

@@ -1,9 +1,9 @@
 // The main window's controls: names, captions, defaults and what the language file sets.
 #include "app/list_view.h"
 #include "app/main_window_fixture.h"
-#include "app/qt_text.h"
 #include "config/settings_file.h"
 #include "config/text_registry.h"
+#include "widgets/qt_text.h"
 
 #include <QAction>
 #include <QCheckBox>

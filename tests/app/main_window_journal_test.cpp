@@ -1,11 +1,11 @@
 // The run journals as the main window meets them: unrecordable runs, interrupted runs, history.
 #include "app/dialogs.h"
 #include "app/main_window_fixture.h"
-#include "app/modal_window.h"
-#include "app/qt_text.h"
 #include "config/settings_file.h"
 #include "platform/file_system.h"
 #include "rename/rename_file_list.h"
+#include "widgets/modal_window.h"
+#include "widgets/qt_text.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 // How the main window is laid out: tool bar, splitter, columns and notes in each language.
 #include "app/main_window_fixture.h"
-#include "app/qt_text.h"
 #include "config/settings_file.h"
+#include "widgets/qt_text.h"
 
 #include <QAction>
 #include <QCheckBox>

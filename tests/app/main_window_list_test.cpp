@@ -3,9 +3,9 @@
 #include "app/handoff.h"
 #include "app/list_view.h"
 #include "app/main_window_fixture.h"
-#include "app/qt_text.h"
+#include "base/path_text.h"
 #include "config/settings_file.h"
-#include "filelist/path_text.h"
+#include "widgets/qt_text.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>

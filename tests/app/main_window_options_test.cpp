@@ -1,7 +1,7 @@
 // The option pages of the main window and the new names they give.
 #include "app/list_view.h"
 #include "app/main_window_fixture.h"
-#include "app/qt_text.h"
+#include "widgets/qt_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>

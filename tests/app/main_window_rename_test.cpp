@@ -1,9 +1,9 @@
 // Renames and undos from the main window, with their progress and results.
 #include "app/dialogs.h"
 #include "app/main_window_fixture.h"
-#include "app/qt_text.h"
 #include "config/settings_file.h"
 #include "platform/file_system.h"
+#include "widgets/qt_text.h"
 
 #include <QComboBox>
 #include <QProgressBar>

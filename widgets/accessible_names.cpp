@@ -1,7 +1,7 @@
-#include "app/accessible_names.h"
+#include "widgets/accessible_names.h"
 
-#include "app/qt_text.h"
 #include "config/language.h"
+#include "widgets/qt_text.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
