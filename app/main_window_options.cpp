@@ -8,13 +8,13 @@
 #include "app/pages/replace_page.h"
 #include "app/pages/text_mode_page.h"
 #include "app/plan_marks.h"
-#include "widgets/qt_text.h"
 #include "config/input_history.h"
 #include "config/settings_file.h"
 #include "config/text_registry.h"
 #include "filelist/row_names.h"
 #include "rules/new_name.h"
 #include "rules/option_check.h"
+#include "widgets/qt_text.h"
 
 #include <QAction>
 
@@ -102,7 +102,7 @@ void MainWindow::MenuResetClick() {
 void MainWindow::UpdateFileName() {
     ForgetShownNames();
     UpdateListViewCount();
-    ShowOptionProblem(CheckRenameOptions(ReadRenameOptions()));
+    ShowOptionProblem(CheckRenameOptions(ReadRenameOptions(), m_language.AsTextLookup()));
 }
 
 // A rule that cannot work is shown where the user looks: in red on the status bar and on the

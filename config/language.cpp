@@ -209,4 +209,13 @@ std::string WithoutMnemonic(std::string_view caption) {
     return out;
 }
 
+std::string RowCountText(size_t rows, const TextLookup& text) {
+    return FormatText(text(texts::kRowCount.Key, texts::kRowCount.Default), {std::to_string(rows)});
+}
+
+std::string CheckedCountText(size_t rows, size_t checked, const TextLookup& text) {
+    return FormatText(text(texts::kRowsChecked.Key, texts::kRowsChecked.Default),
+                      {std::to_string(rows), std::to_string(checked)});
+}
+
 } // namespace norvanta

@@ -1,5 +1,6 @@
 #include "config/text_registry.h"
 
+#include "rules/option_check.h"
 #include "rules/rename_options.h"
 
 #include <algorithm>
@@ -52,6 +53,8 @@ const std::vector<TextKey>& TextRegistry() {
                                     texts::kToEnd,
                                     texts::kItems,
                                     texts::kSelected,
+                                    texts::kRowCount,
+                                    texts::kRowsChecked,
                                     texts::kNo,
                                     texts::kFileName,
                                     texts::kNewFileName,
@@ -92,6 +95,7 @@ const std::vector<TextKey>& TextRegistry() {
                                     texts::kCompleted,
                                     texts::kItem,
                                     texts::kNoChange,
+                                    texts::kUnchanged,
                                     texts::kCancelSucceed,
                                     texts::kCancelRenameQuestion,
                                     texts::kUndoFailed,
@@ -168,6 +172,7 @@ const std::vector<TextKey>& TextRegistry() {
                                     texts::kNow,
                                     texts::kSync,
                                     texts::kModifySucceed,
+                                    {kInvalidFindRegexText.Key, kInvalidFindRegexText.Default},
                                     texts::kAccessibleOptionPages,
                                     texts::kAccessibleFileList,
                                     texts::kAccessibleFilter,

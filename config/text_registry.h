@@ -62,6 +62,9 @@ inline constexpr TextKey kToEnd{"ToEnd", "到底"};
 // List view, filter and row menu
 inline constexpr TextKey kItems{"Items", "个"};
 inline constexpr TextKey kSelected{"Selected", "选中"};
+// The status bar's counts: the rows, and the rows with the rows checked among them.
+inline constexpr TextKey kRowCount{"RowCount", "%d 个"};
+inline constexpr TextKey kRowsChecked{"RowsChecked", "%d 个，选中 %d 个"};
 inline constexpr TextKey kNo{"No.", "序号"};
 inline constexpr TextKey kFileName{"FileName", "文件名"};
 inline constexpr TextKey kNewFileName{"NewFileName", "新文件名"};
@@ -104,6 +107,8 @@ inline constexpr TextKey kNoExist{"NoExist", "不存在"};
 inline constexpr TextKey kCompleted{"Completed", "改名完成"};
 inline constexpr TextKey kItem{"Item", "个"};
 inline constexpr TextKey kNoChange{"NoChange", "未改变"};
+// The status of a row the run left as it was.
+inline constexpr TextKey kUnchanged{"Unchanged", "无改变"};
 inline constexpr TextKey kCancelSucceed{"CancelSucceed", "撤销成功"};
 inline constexpr TextKey kCancelRenameQuestion{"CancelRename?", "确定要撤销改名吗？"};
 inline constexpr TextKey kUndoFailed{"UndoFailed", "撤销失败的文件数：%d"};

@@ -159,7 +159,8 @@ private slots:
         Find<QRadioButton>("RadioUppercase")->click();
         auto* memo = Find<QPlainTextEdit>("MemoReplace");
         memo->setPlainText(QStringLiteral("((b"));
-        QVERIFY(w.StatusText().contains(QStringLiteral("\"((b\": missing closing parenthesis at offset 3")));
+        // In the interface language, naming the page and the box the user typed it in.
+        QCOMPARE(w.StatusText(), U("替换页“查找”框第 1 行的正则表达式“((b”无效：第 3 个字符处有误"));
         QCOMPARE(memo->toolTip(), w.StatusText());
         // The other rules still show; the broken one changes nothing.
         QCOMPARE(Cell(0, 3), QStringLiteral("ABC.txt"));
@@ -169,7 +170,7 @@ private slots:
 
         memo->setPlainText(QStringLiteral("(b)"));
         QVERIFY(memo->toolTip().isEmpty());
-        QVERIFY(!w.StatusText().contains(QStringLiteral("offset")));
+        QVERIFY(!w.StatusText().contains(U("无效")));
     }
 
     void textModeEditsNewNames() {
