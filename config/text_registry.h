@@ -191,6 +191,15 @@ inline constexpr TextKey kModifyTimeLabel{"ModifyTime", "修改时间："};
 inline constexpr TextKey kNow{"Now", "当前时间"};
 inline constexpr TextKey kSync{"Sync", "同步"};
 inline constexpr TextKey kModifySucceed{"ModifySucceed", "修改成功"};
+// Donate and About windows
+inline constexpr TextKey kThanksForUsing{"ThanksForUsing", "感谢您使用 “Norvanta”。"};
+inline constexpr TextKey kThanksForDonating{"ThanksForDonating",
+                                            "感谢您的捐赠，它将有助于 “Norvanta” 的后续开发。"};
+inline constexpr TextKey kThanksForSupport{"ThanksForSupport", "您的支持将给我莫大的动力去持续完善它！"};
+inline constexpr TextKey kAboutCopyright{"AboutCopyright", "版权所有 © 2024-2026 Norvanta 的作者"};
+inline constexpr TextKey kAboutContact{"AboutContact", "联系方式："};
+inline constexpr TextKey kAboutWebsite{"AboutWebsite", "网站："};
+inline constexpr TextKey kAboutBlog{"AboutBlog", "博客："};
 // Names a screen reader gives the controls without a caption of their own
 inline constexpr TextKey kAccessibleOptionPages{"AccessibleOptionPages", "改名选项页"};
 inline constexpr TextKey kAccessibleFileList{"AccessibleFileList", "文件列表"};

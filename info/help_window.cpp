@@ -3,6 +3,7 @@
 #include "config/language.h"
 #include "config/settings_file.h"
 #include "info/help_text.h"
+#include "platform/file_system.h"
 #include "widgets/accessible_names.h"
 #include "widgets/modal_window.h"
 #include "widgets/qt_text.h"
@@ -39,7 +40,20 @@ std::string HelpTextDigest(std::string_view bytes) {
     return text;
 }
 
-HelpWindow::HelpWindow(QWidget* parent) : HelpWindow(kHelpText, kHelpTextMd5, parent) {}
+namespace {
+
+// The help in the interface language: the Chinese text for a Chinese interface (the built-in
+// texts too, shown when the language file is missing), else English.
+bool ChineseHelp() {
+    const std::string language = LanguageNameForMainWindow(SettingsFilePath());
+    return QtLocaleOfLanguage(language).starts_with("zh") || !FileExists(LanguageFilePath(language));
+}
+
+} // namespace
+
+HelpWindow::HelpWindow(QWidget* parent)
+    : HelpWindow(ChineseHelp() ? kHelpText : kHelpTextEnglish,
+                 ChineseHelp() ? kHelpTextMd5 : kHelpTextEnglishMd5, parent) {}
 
 HelpWindow::HelpWindow(std::string_view text, std::string_view expectedDigest, QWidget* parent)
     : QDialog(parent), m_text(text), m_expectedDigest(expectedDigest) {
