@@ -217,7 +217,7 @@ std::vector<std::string_view> SplitPathList(std::string_view text, char separato
 
 size_t FillFileList(FileListModel& list, const CliState& state, FolderListings* keep) {
     // A rule that cannot work stops the run before anything is listed or renamed.
-    if (Result<void> checked = CheckRenameOptions(state.Options); !checked)
+    if (Result<void> checked = CheckRenameOptions(state.Options, state.Text); !checked)
         throw UsageError{checked.error().Message};
     const bool fromStdin = state.FromStdin != StdinPaths::None;
     if (state.Paths.empty() && state.Names.empty() && !fromStdin)
