@@ -220,8 +220,14 @@ size_t FillFileList(FileListModel& list, const CliState& state, FolderListings* 
     if (Result<void> checked = CheckRenameOptions(state.Options, state.Text); !checked)
         throw UsageError{checked.error().Message};
     const bool fromStdin = state.FromStdin != StdinPaths::None;
-    if (state.Paths.empty() && state.Names.empty() && !fromStdin)
+    if (state.Paths.empty() && state.Names.empty() && !fromStdin) {
+        // perl's rename reads NUL-separated names with -0, which here ends the output's fields.
+        if (state.Output.Null)
+            throw UsageError{
+                "no PATH given; --from0 reads NUL-separated paths from standard input (-0 is for the "
+                "output)"};
         throw UsageError{"no PATH given (\"-\" reads them from standard input); see --help"};
+    }
     list.SetFolderScanOptions(ScanOptionsOf(state));
     const std::string cwd = WorkingFolder();
     std::vector<std::string> absolute;

@@ -470,6 +470,11 @@ TEST(CliHabitsTest, WhatOtherToolsTaughtWorksHere) {
     EXPECT_NE(words.Out.find("\tMeeting Notes-Final.txt\n"), std::string::npos) << words.Out;
     const CliRun title = test::RunCli({"preview", "--case", "title", "h"}, dir.Path());
     EXPECT_NE(title.Out.find("\tMeeting notes-final.txt\n"), std::string::npos) << title.Out;
+    // perl's rename -0 reads its input; here it is the output's, and the message says what reads it.
+    const CliRun nul =
+        test::RunCliWithInput({"rename", "-0", "--case", "upper"}, dir.Path(), "h/IMG_12-34.jpg");
+    EXPECT_EQ(nul.ExitCode, 2);
+    EXPECT_NE(nul.Err.find("--from0"), std::string::npos) << nul.Err;
     // A word that is like no option suggests none.
     const CliRun bogus = test::RunCli({"preview", "--bogus", "h"}, dir.Path());
     EXPECT_EQ(bogus.ExitCode, 2);
