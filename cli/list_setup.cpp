@@ -97,21 +97,23 @@ struct ListedKinds {
     bool Listed = false;
     std::unordered_set<std::string> Folders;
     std::unordered_set<std::string> Untyped;
+    FolderEntries Entries;
+    // The names of the rows in this folder, in row order (views into the paths).
+    std::vector<std::string_view> RowNames;
 };
 
-ListedKinds ReadListedKinds(const std::string& folder, FolderListings* keep) {
+ListedKinds ReadListedKinds(const std::string& folder) {
     ListedKinds kinds;
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return kinds;
-    FolderEntries entries = ReadFolderEntries(fd);
+    kinds.Entries = ReadFolderEntries(fd);
     close(fd);
-    if (!entries.Complete) return kinds;
+    if (!kinds.Entries.Complete) return kinds;
     kinds.Listed = true;
-    for (const FolderEntries::Entry& entry : entries.Entries) {
-        if (entry.Type == DT_DIR) kinds.Folders.emplace(entries.NameOf(entry));
-        if (entry.Type == DT_UNKNOWN) kinds.Untyped.emplace(entries.NameOf(entry));
+    for (const FolderEntries::Entry& entry : kinds.Entries.Entries) {
+        if (entry.Type == DT_DIR) kinds.Folders.emplace(kinds.Entries.NameOf(entry));
+        if (entry.Type == DT_UNKNOWN) kinds.Untyped.emplace(kinds.Entries.NameOf(entry));
     }
-    if (keep) keep->try_emplace(folder, std::move(entries));
     return kinds;
 }
 
@@ -126,7 +128,7 @@ void AddStandardInputPaths(FileListModel& list, const std::vector<std::string_vi
     files.reserve(paths.size());
     std::unordered_map<std::string, ListedKinds> folders;
     std::string_view lastFolder;
-    const ListedKinds* kinds = nullptr;
+    ListedKinds* kinds = nullptr;
     for (const std::string_view given : paths) {
         std::string_view path = given;
         if (!IsPlainAbsolute(path)) path = made.emplace_back(MakeAbsolutePath(given, cwd));
@@ -134,7 +136,7 @@ void AddStandardInputPaths(FileListModel& list, const std::vector<std::string_vi
         const std::string_view folder = path.substr(0, slash + 1);
         if (kinds == nullptr || folder != lastFolder) {
             auto [at, added] = folders.try_emplace(std::string(folder));
-            if (added) at->second = ReadListedKinds(at->first, keep);
+            if (added) at->second = ReadListedKinds(at->first);
             kinds = &at->second;
             lastFolder = at->first;
         }
@@ -149,6 +151,7 @@ void AddStandardInputPaths(FileListModel& list, const std::vector<std::string_vi
         }
         if (!folderPath) {
             files.push_back(path);
+            if (keep && kinds->Listed) kinds->RowNames.push_back(path.substr(slash + 1));
             continue;
         }
         list.AddPathsToList(files);
@@ -157,6 +160,17 @@ void AddStandardInputPaths(FileListModel& list, const std::vector<std::string_vi
     }
     list.AddPathsToList(files);
     list.FinishAdding();
+    if (!keep) return;
+    // The listings go to the plan, which would read the folders anyway, their entries in the
+    // order of the rows (find lists a big folder in inode order, not the folder's own).
+    constexpr size_t kReorderFrom = 1024;
+    for (auto& [folder, read] : folders) {
+        if (!read.Listed) continue;
+        if (read.RowNames.size() >= kReorderFrom)
+            keep->try_emplace(folder, ListingInOrder(read.Entries, read.RowNames));
+        else
+            keep->try_emplace(folder, std::move(read.Entries));
+    }
 }
 
 // Lines of the name list whose path is not there: reported with their line number, never

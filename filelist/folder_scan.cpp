@@ -1,6 +1,8 @@
 #include "filelist/folder_scan.h"
 
+#include "base/hash_slots.h"
 #include "base/large_table.h"
+#include "base/name_hash.h"
 #include "platform/folder_entries.h"
 
 #include <algorithm>
@@ -316,6 +318,41 @@ PathKind PathKindCache::Classify(const std::string& path) {
     default:
         return PathKind::File;
     }
+}
+
+FolderEntries ListingInOrder(const FolderEntries& read, const std::vector<std::string_view>& names) {
+    const size_t count = read.Entries.size();
+    FolderEntries out;
+    out.Dev = read.Dev;
+    out.Complete = read.Complete;
+    out.Entries.reserve(count);
+    out.Names.reserve(read.Names.size());
+    // The slots of a big folder are random reads of memory: each is asked for well ahead.
+    constexpr size_t kAhead = 16;
+    HashSlots index;
+    index.Reserve(count);
+    std::vector<uint64_t> hashes(count);
+    for (size_t i = 0; i < count; ++i)
+        hashes[i] = HashName(read.NameOf(read.Entries[i]));
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) index.Prefetch(hashes[i + kAhead]);
+        index.Insert(hashes[i], static_cast<uint32_t>(i));
+    }
+    hashes.resize(names.size());
+    for (size_t k = 0; k < names.size(); ++k)
+        hashes[k] = HashName(names[k]);
+    std::vector<bool> taken(count);
+    for (size_t k = 0; k < names.size(); ++k) {
+        if (k + kAhead < names.size()) index.Prefetch(hashes[k + kAhead]);
+        const uint32_t id =
+            index.Find(hashes[k], [&](uint32_t i) { return read.NameOf(read.Entries[i]) == names[k]; });
+        if (id == HashSlots::kNone || taken[id]) continue;
+        taken[id] = true;
+        out.Add(names[k], read.Entries[id].Type, read.Entries[id].Ino);
+    }
+    for (size_t i = 0; i < count; ++i)
+        if (!taken[i]) out.Add(read.NameOf(read.Entries[i]), read.Entries[i].Type, read.Entries[i].Ino);
+    return out;
 }
 
 bool IsVersionControlFolder(std::string_view name) {

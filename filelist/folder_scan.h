@@ -53,6 +53,11 @@ struct TreeLimits {
 // Whether a folder of this name holds version control data.
 bool IsVersionControlFolder(std::string_view name);
 
+// The listing with the entries of `names` first, in that order (names it lacks are skipped), then
+// the others as they were: a later step that looks the names up in that order then reads the
+// listing from its start to its end instead of at random.
+FolderEntries ListingInOrder(const FolderEntries& read, const std::vector<std::string_view>& names);
+
 // Where a scan sends the files it finds, in order.
 class ScannedFileSink {
 public:

@@ -458,3 +458,26 @@ TEST_F(TreeLimitsTest, TheWindowsFolderScanLeavesVersionControlOut) {
 
 } // namespace
 } // namespace norvanta
+
+namespace norvanta {
+namespace {
+
+TEST(ListingInOrderTest, NamedEntriesFirstInTheirOrderThenTheRest) {
+    FolderEntries read;
+    read.Dev = 7;
+    read.Complete = true;
+    for (const char* name : {"a", "b", "c", "d"})
+        read.Add(name, DT_REG, static_cast<uint64_t>(name[0]));
+    const FolderEntries ordered = ListingInOrder(read, {"c", "missing", "a", "c"});
+    std::vector<std::string> names;
+    for (const FolderEntries::Entry& entry : ordered.Entries) {
+        names.emplace_back(ordered.NameOf(entry));
+        EXPECT_EQ(entry.Ino, static_cast<uint64_t>(ordered.NameOf(entry)[0])) << names.back();
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"c", "a", "b", "d"}));
+    EXPECT_EQ(ordered.Dev, 7u);
+    EXPECT_TRUE(ordered.Complete);
+}
+
+} // namespace
+} // namespace norvanta
