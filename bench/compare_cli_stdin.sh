@@ -35,11 +35,17 @@ pipe_times=()
 [ "$("$cli" preview "${rules[@]}" "$work/d" | sort | md5sum)" = "$("$cli" preview "${rules[@]}" --from0 <"$work/list0" | sort | md5sum)" ] ||
     { echo "the folder and the NUL list give different rows"; exit 1; }
 [ "$("$cli" preview "${rules[@]}" - <"$work/list" | wc -l)" -eq "$n" ] || { echo "the line list misses rows"; exit 1; }
+run_one() {
+    case $1 in
+    0) folder_times+=("$(measure "$cli" preview "${rules[@]}" "$work/d")") ;;
+    1) nul_times+=("$(measure sh -c "exec '$cli' preview --regex --find IMG_ --replace Photo_ --from0 <'$work/list0'")") ;;
+    2) line_times+=("$(measure sh -c "exec '$cli' preview --regex --find IMG_ --replace Photo_ - <'$work/list'")") ;;
+    3) pipe_times+=("$(measure sh -c "find '$work/d' -mindepth 1 -maxdepth 1 -print0 | '$cli' preview --regex --find IMG_ --replace Photo_ --from0")") ;;
+    esac
+}
+# Each round starts with another of the four, so none always follows the same one.
 for ((i = 0; i < runs; i++)); do
-    folder_times+=("$(measure "$cli" preview "${rules[@]}" "$work/d")")
-    nul_times+=("$(measure sh -c "exec '$cli' preview --regex --find IMG_ --replace Photo_ --from0 <'$work/list0'")")
-    line_times+=("$(measure sh -c "exec '$cli' preview --regex --find IMG_ --replace Photo_ - <'$work/list'")")
-    pipe_times+=("$(measure sh -c "find '$work/d' -mindepth 1 -maxdepth 1 -print0 | '$cli' preview --regex --find IMG_ --replace Photo_ --from0")")
+    for ((k = 0; k < 4; k++)); do run_one $(((i + k) % 4)); done
 done
 folder=$(printf '%s\n' "${folder_times[@]}" | median)
 nul=$(printf '%s\n' "${nul_times[@]}" | median)
