@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <unistd.h>
 #include <vector>
 
@@ -67,6 +68,27 @@ std::string MakeAbsolutePath(std::string_view path, std::string_view workingFold
         out += part;
     }
     return out.empty() ? std::string("/") : out;
+}
+
+std::string ResolvedPath(std::string_view path, std::string_view workingFolder) {
+    const std::string absolute = MakeAbsolutePath(path, workingFolder);
+    const auto real = [](const std::string& folder) -> std::string {
+        char* resolved = realpath(folder.c_str(), nullptr);
+        if (!resolved) return {};
+        std::string out(resolved);
+        std::free(resolved);
+        return out;
+    };
+    if (absolute == "/") return absolute;
+    const std::string_view name = FileNameOf(absolute);
+    if (name == "..") {
+        std::string whole = real(absolute);
+        return whole.empty() ? absolute : whole;
+    }
+    std::string folder = real(std::string(FolderOf(absolute)));
+    if (folder.empty()) return absolute;
+    if (folder.back() != '/') folder += '/';
+    return folder.append(name);
 }
 
 std::string WorkingFolder() {

@@ -228,6 +228,10 @@ std::string RowReasonText(const RowOutcome& outcome, const TextLookup& text, con
         return Text(text, texts::kFolderNotWritable);
     case RowReason::SystemError:
         return std::strerror(outcome.Error);
+    case RowReason::FileChanged:
+        return Text(text, texts::kFileChanged);
+    case RowReason::SameFileAsRow:
+        return Filled(Text(text, texts::kSameFileAsRow), "%d", row);
     }
     return {};
 }

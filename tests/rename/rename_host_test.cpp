@@ -274,11 +274,13 @@ TEST_F(JournalledListTest, WithoutAJournalNothingIsRenamedAndTheListStaysAsItWas
     const std::vector<Case> cases = {
         {"no folder can be made", [&] { m_place.Folder = blocked + "/journals"; },
          [&] { m_place.Folder = m_dir / "journals"; }, ENOTDIR},
+        // With its plan on disk: one cut short before its plan moved nothing and waits for nobody.
         {"an interrupted run waits",
          [&] {
              Result<RunJournal> left =
                  StartRunJournal(*JournalFolder(m_place.Folder, true), RunKind::Rename, 0, 1, Folder() + "/");
              ASSERT_TRUE(left);
+             ASSERT_TRUE(left->WritePlan({{P("a"), P("z"), 1, 2, 0, 0, false}}));
          },
          [&] { (void)RecoverInterruptedRuns(*JournalFolder(m_place.Folder, false), false); },
          kInterruptedRunCode},
