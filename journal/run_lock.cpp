@@ -1,4 +1,4 @@
-#include "rename/run_lock.h"
+#include "journal/run_lock.h"
 
 #include <algorithm>
 #include <cerrno>
