@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -201,6 +202,46 @@ RowReason ClashReason(const MoveBatch::TargetCheck& check) {
     return check.Row != kNoRow ? RowReason::TargetKept : RowReason::TargetExists;
 }
 
+// The rows with their folders resolved, when any folder is reached through a link or "..";
+// nothing when every folder is already as the system resolves it.
+std::shared_ptr<const std::vector<RenameRow>> ResolveRowFolders(const std::vector<RenameRow>& rows) {
+    std::unordered_map<std::string_view, std::string> resolved;
+    std::string_view last;
+    const std::string* lastResolved = nullptr;
+    bool any = false;
+    const auto resolve = [&](std::string_view folder) -> const std::string& {
+        if (lastResolved && folder == last) return *lastResolved;
+        auto [it, inserted] = resolved.try_emplace(folder);
+        if (inserted) {
+            std::string path(folder);
+            if (char* real = realpath(path.c_str(), nullptr)) {
+                it->second = real;
+                std::free(real);
+                if (it->second.back() != '/') it->second += '/';
+            } else {
+                it->second = std::move(path);
+            }
+            any = any || it->second != folder;
+        }
+        last = folder;
+        lastResolved = &it->second;
+        return it->second;
+    };
+    for (const RenameRow& row : rows) {
+        const std::string_view folder = MoveBatch::Folder(row.Path);
+        if (!folder.empty()) resolve(folder);
+    }
+    if (!any) return nullptr;
+    auto out = std::make_shared<std::vector<RenameRow>>(rows);
+    for (RenameRow& row : *out) {
+        const std::string_view folder = MoveBatch::Folder(row.Path);
+        if (folder.empty()) continue;
+        const std::string& real = resolve(folder);
+        if (real != folder) row.Path = real + row.Path.substr(folder.size());
+    }
+    return out;
+}
+
 } // namespace
 
 std::string RowReasonText(const RowOutcome& outcome, const TextLookup& text, const std::string& detail) {
@@ -238,16 +279,27 @@ std::string RowReasonText(const RowOutcome& outcome, const TextLookup& text, con
 
 std::string RowStatusText(const RowOutcome& outcome, const TextLookup& text, const std::string& detail) {
     std::string status = RowStatusText(outcome.Result, text);
-    if (outcome.Result == RowResult::Failed && outcome.Reason != RowReason::None)
+    if ((outcome.Result == RowResult::Failed || outcome.Result == RowResult::Unchanged) &&
+        outcome.Reason != RowReason::None)
         status += ": " + RowReasonText(outcome, text, detail);
     return status;
 }
 
-RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFunction& newName,
+RenamePlan DecideRenames(const std::vector<RenameRow>& givenRows, const NewNameFunction& givenNewName,
                          bool resolveClashes, MoveBatch& batch, const std::string& invalidRegex,
                          const std::atomic<bool>* cancel) {
+    std::shared_ptr<const std::vector<RenameRow>> resolvedRows = ResolveRowFolders(givenRows);
+    const std::vector<RenameRow>& rows = resolvedRows ? *resolvedRows : givenRows;
+    // A name is computed from the row as the user listed it (a folder tag names the link).
+    const NewNameFunction newName =
+        resolvedRows ? NewNameFunction([&](size_t i, const std::string&, bool checked) {
+            return givenNewName(i, givenRows[i].Path, checked);
+        })
+                     : NewNameFunction();
+    const NewNameFunction& nameOf = resolvedRows ? newName : givenNewName;
     const size_t n = rows.size();
     RenamePlan plan;
+    plan.ResolvedRows = resolvedRows;
     plan.InvalidRegex = invalidRegex;
     plan.Rows.resize(n);
     plan.Names.resize(n);
@@ -314,7 +366,7 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
             }
             const RenameRow& row = rows[i];
             keepName(arena, i,
-                     CutLongName(row.CustomName ? *row.CustomName : newName(i, row.Path, row.Checked)));
+                     CutLongName(row.CustomName ? *row.CustomName : nameOf(i, row.Path, row.Checked)));
             // Rows decided at once look up names only; the paths are hashed if that fails.
             hashes[i] = atOnce ? MoveBatch::NameHashesOf(row.Path, targetOf(i))
                                : MoveBatch::HashesOf(row.Path, targetOf(i));
@@ -461,6 +513,17 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
             RowOutcome{result, reason, false, other, error == MoveBatch::kFolderNotWritable ? 0 : error};
         batch.Stay(i);
     };
+    // A row whose file is gone because an earlier row of the same path moved it: the same file
+    // listed twice, which is no failure.
+    const auto missing = [&](size_t i) {
+        if (!giveSourcesUpTo(n)) return false;
+        const size_t first = batch.EarlierRowOfPath(i);
+        if (first != kNoRow && batch.HasMoved(first))
+            stay(i, RowResult::Unchanged, RowReason::SameFileAsRow, first);
+        else
+            stay(i, RowResult::NoExist, RowReason::SourceMissing);
+        return true;
+    };
     constexpr size_t kAhead = 16;
     for (size_t i = 0; i < n; ++i) {
         if (cancelled(i) || !giveSourcesUpTo(i + kAhead + 1)) return stopped();
@@ -481,7 +544,7 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
             MoveBatch::Attempt attempt = batch.TryMove(i, target, error, hashes[i]);
             if (attempt == MoveBatch::Attempt::Moved) continue;
             if (attempt == MoveBatch::Attempt::SourceMissing) {
-                stay(i, RowResult::NoExist, RowReason::SourceMissing);
+                if (!missing(i)) return stopped();
                 continue;
             }
             if (attempt == MoveBatch::Attempt::Failed) {
@@ -491,7 +554,7 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
         }
         PathStat source = batch.StatSource(i);
         if (!source.Exists) {
-            stay(i, RowResult::NoExist, RowReason::SourceMissing);
+            if (!missing(i)) return stopped();
             continue;
         }
         if (target == row.Path || !row.Checked) {
