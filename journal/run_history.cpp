@@ -195,7 +195,9 @@ Result<ReplayReport> UndoRun(const std::string& folder, uint64_t id, RunKind kin
                              const ProgressFunction& progress) {
     const std::string path = RunJournalPath(folder, id);
     Result<RunRecord> run = ReadRunJournal(path, true, true);
-    if (!run) return std::unexpected(run.error());
+    if (!run)
+        return Fail(run.error().Code,
+                    "run #" + std::to_string(id) + " cannot be turned back: " + run.error().Message);
     if (!run->Damage.empty())
         return Fail(EINVAL, "run #" + std::to_string(id) +
                                 " cannot be turned back: its journal is damaged (" + run->Damage + ")");
@@ -262,7 +264,9 @@ Result<ReplayReport> UndoHistoryRun(const HistoryPlace& place, uint64_t id,
     }
     if (Result<void> free = NoInterruptedRun(*folder); !free) return std::unexpected(free.error());
     Result<RunRecord> run = ReadRunJournal(RunJournalPath(*folder, id), false, true);
-    if (!run) return std::unexpected(run.error());
+    if (!run)
+        return Fail(run.error().Code,
+                    "run #" + std::to_string(id) + " cannot be turned back: " + run.error().Message);
     Result<ReplayReport> report = UndoRun(*folder, id, ReplayKindOf(*run), progress);
     if (report) PruneRunJournals(*folder, place.Keep);
     return report;

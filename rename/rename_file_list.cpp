@@ -121,7 +121,9 @@ Result<ReplayReport> JournalledUndo(FileListModel& list, uint64_t id, RenameHost
     Result<ReplayReport> report =
         UndoHistoryRun(place, id, [&](size_t done, size_t total) { host.ShowProgress(done, total); });
     if (!report) return report;
-    if (listRun) {
+    if (listRun && !report->TurnedBack()) {
+        // Nothing came back: the run stays the one to undo.
+    } else if (listRun) {
         for (RenamedPair& pair : list.MutableRenamedList())
             std::swap(pair.OldPath, pair.NewPath);
         // The next undo turns back this one: a redo.

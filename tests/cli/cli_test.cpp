@@ -100,6 +100,61 @@ TEST_F(CliTest, AJournalFolderThatCannotBeMadeRenamesNothing) {
     EXPECT_TRUE(Has("01.txt"));
 }
 
+// A path typed through "..", and a folder given as "..": undone like any other.
+TEST_F(CliTest, PathsThroughDotDotAreUndone) {
+    m_dir.MakeDir("d/sub");
+    const CliRun typed = test::RunCli({"rename", "--journal", m_journal, "--set", "ComboBoxInsertPrefix=u_",
+                                       "../01.txt"},
+                                      m_dir / "d/sub");
+    ASSERT_EQ(typed.ExitCode, 0) << typed.Err << typed.Out;
+    EXPECT_TRUE(Has("u_01.txt"));
+    EXPECT_NE(typed.Out.find(m_dir / "d/u_01.txt"), std::string::npos) << typed.Out;
+    const CliRun undo = test::RunCli({"undo", "--journal", m_journal}, m_dir / "d/sub");
+    ASSERT_EQ(undo.ExitCode, 0) << undo.Err << undo.Out;
+    EXPECT_TRUE(Has("01.txt"));
+
+    const CliRun folder = test::RunCli({"rename", "--journal", m_journal, "--set", "ComboBoxInsertPrefix=v_",
+                                        ".."},
+                                       m_dir / "d/sub");
+    ASSERT_EQ(folder.ExitCode, 0) << folder.Err << folder.Out;
+    EXPECT_TRUE(Has("v_01.txt") && Has("v_02.txt"));
+    const CliRun back = Run({"undo", "--journal", m_journal});
+    ASSERT_EQ(back.ExitCode, 0) << back.Err << back.Out;
+    EXPECT_TRUE(Has("01.txt") && Has("02.txt") && Has("03.txt"));
+}
+
+// A journal folder the user gave is never changed: one open to others is refused, with why.
+TEST_F(CliTest, AJournalFolderOpenToOthersIsRefusedAndLeftAlone) {
+    const std::string shared = m_dir.MakeDir("shared");
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"history", "--journal", shared},
+          {"rename", "--journal", shared, "--set", "RadioUppercase=-1", m_dir / "d/01.txt"}}) {
+        SCOPED_TRACE(args[0]);
+        const CliRun run = Run(args);
+        EXPECT_EQ(run.ExitCode, 2) << run.Out;
+        EXPECT_NE(run.Err.find("open to other users (mode 1777)"), std::string::npos) << run.Err;
+        struct stat st {};
+        ASSERT_EQ(stat(shared.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 01777u);
+    }
+    EXPECT_TRUE(Has("01.txt"));
+}
+
+// A log that cannot be written is an error, before anything moves.
+TEST_F(CliTest, ALogThatCannotBeWrittenIsAnError) {
+    const std::string fifo = m_dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& log : {m_dir / "missing/log.txt", fifo}) {
+        SCOPED_TRACE(log);
+        const CliRun run = Run({"rename", "--journal", m_journal, "--log", log, "--set", "RadioUppercase=-1",
+                                m_dir / "d/01.txt"});
+        EXPECT_EQ(run.ExitCode, 1) << run.Out;
+        EXPECT_NE(run.Err.find("cannot write the log " + log), std::string::npos) << run.Err;
+        EXPECT_TRUE(Has("01.txt"));
+    }
+}
+
 TEST_F(CliTest, NamesThatAreNotUtf8SurviveTheJournal) {
     const std::string odd = "x\xff\xfe.txt";
     m_dir.WriteFile("d/" + odd, "odd");
