@@ -1,9 +1,9 @@
 #include "app/history_dialog.h"
 
 #include "app/dialogs.h"
-#include "widgets/qt_text.h"
 #include "config/language.h"
 #include "config/text_registry.h"
+#include "widgets/qt_text.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,5 +1,6 @@
 #include "rename/rename_file_list.h"
 
+#include "base/path_text.h"
 #include "base/prefault.h"
 
 #include <string_view>
@@ -81,7 +82,7 @@ Result<RenameRunResult> JournalledReName(FileListModel& list, const NewNameFunct
         std::string_view last;
         for (size_t i = 0; i < n; ++i) {
             const std::string_view path = list.Path(i);
-            const std::string_view rowFolder = MoveBatch::Folder(path);
+            const std::string_view rowFolder = FolderWithSlash(path);
             if (!folders.empty() && rowFolder == last) continue;
             last = rowFolder;
             if (seen.insert(rowFolder).second) folders.emplace_back(rowFolder);
@@ -90,12 +91,11 @@ Result<RenameRunResult> JournalledReName(FileListModel& list, const NewNameFunct
     Result<RunLocks> locks = RunLocks::Take(*folder, folders);
     if (!locks) return std::unexpected(locks.error());
     Result<RunJournal> journal =
-        StartRunJournal(*folder, RunKind::Rename, 0, n, std::string(MoveBatch::Folder(list.Path(0))));
+        StartRunJournal(*folder, RunKind::Rename, 0, n, std::string(FolderWithSlash(list.Path(0))));
     if (!journal) return std::unexpected(journal.error());
 
-    RenameRunResult result = RunRename(
-        RenameRowsOf(list), newName, resolveClashes, text,
-        [&](size_t done, size_t total) { host.ShowProgress(done, total); }, &*journal);
+    RenameRunResult result = RunRename(RenameRowsOf(list), newName, resolveClashes, *journal, text,
+                                       [&](size_t done, size_t total) { host.ShowProgress(done, total); });
     if (result.RenamedNothing) {
         // Nothing moved, so the journal records nothing; left behind it would pass for an
         // interrupted run whose plan a recovery might carry out.

@@ -103,9 +103,8 @@ TEST_F(CliTest, AJournalFolderThatCannotBeMadeRenamesNothing) {
 // A path typed through "..", and a folder given as "..": undone like any other.
 TEST_F(CliTest, PathsThroughDotDotAreUndone) {
     m_dir.MakeDir("d/sub");
-    const CliRun typed = test::RunCli({"rename", "--journal", m_journal, "--set", "ComboBoxInsertPrefix=u_",
-                                       "../01.txt"},
-                                      m_dir / "d/sub");
+    const CliRun typed = test::RunCli(
+        {"rename", "--journal", m_journal, "--set", "ComboBoxInsertPrefix=u_", "../01.txt"}, m_dir / "d/sub");
     ASSERT_EQ(typed.ExitCode, 0) << typed.Err << typed.Out;
     EXPECT_TRUE(Has("u_01.txt"));
     EXPECT_NE(typed.Out.find(m_dir / "d/u_01.txt"), std::string::npos) << typed.Out;
@@ -113,9 +112,8 @@ TEST_F(CliTest, PathsThroughDotDotAreUndone) {
     ASSERT_EQ(undo.ExitCode, 0) << undo.Err << undo.Out;
     EXPECT_TRUE(Has("01.txt"));
 
-    const CliRun folder = test::RunCli({"rename", "--journal", m_journal, "--set", "ComboBoxInsertPrefix=v_",
-                                        ".."},
-                                       m_dir / "d/sub");
+    const CliRun folder = test::RunCli(
+        {"rename", "--journal", m_journal, "--set", "ComboBoxInsertPrefix=v_", ".."}, m_dir / "d/sub");
     ASSERT_EQ(folder.ExitCode, 0) << folder.Err << folder.Out;
     EXPECT_TRUE(Has("v_01.txt") && Has("v_02.txt"));
     const CliRun back = Run({"undo", "--journal", m_journal});

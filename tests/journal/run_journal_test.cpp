@@ -1,14 +1,16 @@
 #include "journal/run_journal.h"
 
-#include "platform/program_location.h"
-#include "rename/rename_fixture.h"
+#include "base/path_text.h"
 #include "journal/run_history.h"
+#include "platform/program_location.h"
 #include "rename/rename_file_list.h"
+#include "rename/rename_fixture.h"
 #include "rename/rename_plan.h"
 
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -38,7 +40,7 @@ protected:
     RenameRunResult JournalledRun(const std::vector<std::string>& names,
                                   std::map<std::string, std::string> newNames) {
         RunJournal journal = NewJournal();
-        return RunRename(Rows(names), Names(std::move(newNames)), false, BuiltInText, {}, &journal);
+        return norvanta::RunRename(Rows(names), Names(std::move(newNames)), false, journal);
     }
 
     std::string m_journals;
@@ -225,7 +227,7 @@ TEST_F(RunJournalTest, AJournalledRunEndsAsADirectOneAndRecordsEveryMove) {
         ASSERT_TRUE(record);
         EXPECT_TRUE(record->Complete);
         for (const MoveStep& step : record->Steps)
-            EXPECT_EQ(MoveBatch::Folder(step.From), MoveBatch::Folder(step.To));
+            EXPECT_EQ(FolderWithSlash(step.From), FolderWithSlash(step.To));
     }
 }
 
@@ -235,7 +237,7 @@ TEST_F(RunJournalTest, WithoutAJournalOnDiskNothingIsRenamed) {
     // A journal that can no longer be written, as on a full disk.
     journal.Close();
     RenameRunResult run =
-        RunRename(Rows({"a", "b"}), Names({{"a", "x"}, {"b", "y"}}), false, BuiltInText, {}, &journal);
+        norvanta::RunRename(Rows({"a", "b"}), Names({{"a", "x"}, {"b", "y"}}), false, journal);
     EXPECT_TRUE(run.RenamedNothing);
     ASSERT_TRUE(run.JournalError);
     EXPECT_EQ(run.Summary, run.JournalError->Message);
@@ -285,14 +287,47 @@ TEST_F(RunJournalTest, AnUndoSkipsAFileThatIsNoLongerTheOneRenamedAndSaysWhy) {
     EXPECT_EQ(Listing(), (Files{{"x", "stranger"}, {"kept", "a"}, {"b", "b"}}));
 }
 
+// An undo turns back the steps that happened only, and says how many it moved.
+TEST_F(RunJournalTest, AnUndoOfARunWithAFailedRowMovesWhatHappened) {
+    MakeFiles({"a", "b", "c"});
+    SetBeforeRenameHookForTesting(
+        [&](const std::string& from, const std::string&) { return from == P("b") ? EACCES : 0; });
+    const RenameRunResult run = JournalledRun({"a", "b", "c"}, {{"a", "x"}, {"b", "y"}, {"c", "z"}});
+    SetBeforeRenameHookForTesting({});
+    ASSERT_EQ(run.Results,
+              (std::vector<RowResult>{RowResult::Succeeded, RowResult::Failed, RowResult::Succeeded}));
+    Result<ReplayReport> undo = UndoRun(m_journals, run.JournalId, RunKind::Undo);
+    ASSERT_TRUE(undo) << undo.error().Message;
+    EXPECT_EQ(undo->Moved, 2u);
+    EXPECT_EQ(undo->AlreadyThere, 0u) << "the failed row's step is no step of the undo";
+    EXPECT_EQ(undo->Failed, 0u);
+    EXPECT_EQ(Listing(), (Files{{"a", "a"}, {"b", "b"}, {"c", "c"}}));
+}
+
+// A later run that tried to rename the same file and failed did not move it: the earlier run
+// can still be turned back.
+TEST_F(RunJournalTest, ALaterRunWhoseStepFailedDoesNotBlockAnUndo) {
+    MakeFiles({"a"});
+    const RenameRunResult first = JournalledRun({"a"}, {{"a", "b"}});
+    ASSERT_EQ(first.Succeeded, 1);
+    SetBeforeRenameHookForTesting([](const std::string&, const std::string&) { return EACCES; });
+    const RenameRunResult second = JournalledRun({"b"}, {{"b", "c"}});
+    SetBeforeRenameHookForTesting({});
+    ASSERT_EQ(second.Results, std::vector<RowResult>{RowResult::Failed});
+    EXPECT_EQ(LaterRunConflict(m_journals, first.JournalId), "");
+    Result<ReplayReport> undo = UndoRun(m_journals, first.JournalId, RunKind::Undo);
+    ASSERT_TRUE(undo) << undo.error().Message;
+    EXPECT_EQ(Listing(), (Files{{"a", "a"}}));
+}
+
 TEST_F(RunJournalTest, AChildFolderRenamedBeforeItsFolderComesBack) {
     MakeDir("d");
     MakeDir("d/sub");
     const std::vector<RenameRow> rows = {{P("d/sub"), true, std::nullopt}, {P("d"), true, std::nullopt}};
     RunJournal journal = NewJournal();
-    RenameRunResult run = RunRename(
+    RenameRunResult run = norvanta::RunRename(
         rows, [](size_t row, const std::string&, bool) { return std::string(row == 0 ? "SUB" : "D"); }, false,
-        BuiltInText, {}, &journal);
+        journal);
     ASSERT_EQ(run.Succeeded, 2);
     ASSERT_TRUE(test::Exists(P("D/SUB")));
     Result<ReplayReport> undo = UndoRun(m_journals, run.JournalId, RunKind::Undo);
@@ -353,7 +388,7 @@ const HistoryEntry* EntryOf(const std::vector<HistoryEntry>& entries, uint64_t i
 TEST_F(RunJournalTest, ATornLastRecordIsCutAwaySoThatRecoveryClosesTheRun) {
     struct Case {
         std::string Label;
-        bool Planned;                                          // the plan is whole on disk
+        bool Planned;                                           // the plan is whole on disk
         std::function<void(const std::string&, uint64_t)> Tear; // path, size with the plan
     };
     const std::vector<Case> cases = {
@@ -364,9 +399,12 @@ TEST_F(RunJournalTest, ATornLastRecordIsCutAwaySoThatRecoveryClosesTheRun) {
              CutTo(path, planned - 30);
              CutTo(path, planned); // the length stands, the bytes are zeros
          }},
-        {"a torn end record", true, [](const std::string& path, uint64_t) { AppendBytes(path, "E\x40\x00"); }},
+        {"a torn end record", true,
+         [](const std::string& path, uint64_t) { AppendBytes(path, "E\x40\x00"); }},
         {"a progress mark cut short by a full disk", true,
-         [](const std::string& path, uint64_t) { AppendBytes(path, std::string("M\x08\0\0\0\0\0\0\0\x01\x02", 12)); }},
+         [](const std::string& path, uint64_t) {
+             AppendBytes(path, std::string("M\x08\0\0\0\0\0\0\0\x01\x02", 12));
+         }},
     };
     for (const Case& c : cases) {
         for (bool finish : {true, false}) {
@@ -400,7 +438,8 @@ TEST_F(RunJournalTest, ATornLastRecordIsCutAwaySoThatRecoveryClosesTheRun) {
                 EXPECT_EQ(Listing(), (Files{{"a", "a"}, {"b", "b"}}));
             } else {
                 EXPECT_EQ(entry->Status, finish ? RunState::Finished : RunState::RolledBack);
-                EXPECT_EQ(Listing(), finish ? (Files{{"x", "a"}, {"b", "b"}}) : (Files{{"a", "a"}, {"b", "b"}}));
+                EXPECT_EQ(Listing(),
+                          finish ? (Files{{"x", "a"}, {"b", "b"}}) : (Files{{"a", "a"}, {"b", "b"}}));
             }
             unlink(path.c_str());
         }
@@ -462,7 +501,8 @@ TEST_F(RunJournalTest, ADamagedJournalIsShownAsDamagedAndNeverPassedOver) {
         EXPECT_EQ(LatestRunToTurnBack(history), run.JournalId);
         Result<ReplayReport> undo = UndoHistoryRun(place, run.JournalId);
         ASSERT_FALSE(undo);
-        EXPECT_NE(undo.error().Message.find("cannot be turned back"), std::string::npos) << undo.error().Message;
+        EXPECT_NE(undo.error().Message.find("cannot be turned back"), std::string::npos)
+            << undo.error().Message;
         EXPECT_TRUE(FindInterruptedRuns(m_journals).empty());
         EXPECT_EQ(FindUnusableRuns(m_journals).size(), 1u);
         EXPECT_TRUE(NoInterruptedRun(m_journals)) << "damage locks nobody out";
@@ -497,8 +537,8 @@ TEST_F(RunJournalTest, OneRunPerFolderAtATime) {
     FileListModel list;
     list.AddFiles({P("a")});
     RenameHost host;
-    Result<RenameRunResult> second =
-        JournalledReName(list, Names({{"a", "x"}}), false, host, BuiltInText, {}, HistoryPlace{m_journals, 20});
+    Result<RenameRunResult> second = JournalledReName(list, Names({{"a", "x"}}), false, host, BuiltInText, {},
+                                                      HistoryPlace{m_journals, 20});
     ASSERT_FALSE(second);
     EXPECT_EQ(second.error().Code, EBUSY);
     EXPECT_NE(second.error().Message.find("another run"), std::string::npos) << second.error().Message;
@@ -594,8 +634,8 @@ TEST_F(RunJournalTest, AnUndoThatBroughtNothingBackLeavesItsRunUndoable) {
 // back, whatever the order of the rows.
 TEST_F(RunJournalTest, ACycleThroughHardLinksIsUndone) {
     const HistoryPlace place{m_journals, 20};
-    const std::vector<std::vector<std::string>> orders = {
-        {"a", "b", "c"}, {"a", "c", "b"}, {"b", "a", "c"}, {"b", "c", "a"}, {"c", "a", "b"}, {"c", "b", "a"}};
+    const std::vector<std::vector<std::string>> orders = {{"a", "b", "c"}, {"a", "c", "b"}, {"b", "a", "c"},
+                                                          {"b", "c", "a"}, {"c", "a", "b"}, {"c", "b", "a"}};
     for (const auto& [linkA, linkB] : {std::pair{"a", "b"}, {"b", "c"}, {"a", "c"}}) {
         for (const std::vector<std::string>& order : orders) {
             SCOPED_TRACE(std::string(linkA) + "=" + linkB + ", rows " + order[0] + order[1] + order[2]);
@@ -610,7 +650,8 @@ TEST_F(RunJournalTest, ACycleThroughHardLinksIsUndone) {
             ASSERT_TRUE(undo) << undo.error().Message;
             EXPECT_EQ(undo->Failed, 0u) << (undo->Reasons.empty() ? "" : undo->Reasons[0]);
             EXPECT_EQ(Listing(), before);
-            struct stat la {}, lb {};
+            struct stat la {
+            }, lb{};
             stat(P(linkA).c_str(), &la);
             stat(P(linkB).c_str(), &lb);
             EXPECT_EQ(la.st_ino, lb.st_ino) << "the two names are links of one file again";
@@ -630,7 +671,7 @@ TEST_F(RunJournalTest, AFileListedTwiceThroughALinkedFolderIsRenamedOnce) {
     const RowOutcome same{RowResult::Unchanged, RowReason::SameFileAsRow, false, 0, 0};
     EXPECT_EQ(preview.Rows[1], same);
     RunJournal journal = NewJournal();
-    const RenameRunResult run = RunRename(rows, names, false, BuiltInText, {}, &journal);
+    const RenameRunResult run = norvanta::RunRename(rows, names, false, journal);
     EXPECT_EQ(run.Outcomes, preview.Rows);
     EXPECT_EQ(run.Failed + run.Missing, 0);
     EXPECT_EQ(run.Statuses[1], "- 无改变: " + RowReasonText(same, BuiltInText));
