@@ -1,7 +1,9 @@
 #include "journal/run_journal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,6 +23,8 @@ constexpr std::string_view kMagic = "NORVANTA-RUN 3\n";
 constexpr std::string_view kMagicBytewise = "NORVANTA-RUN 2\n";
 static_assert(kMagic.size() == kMagicBytewise.size());
 constexpr std::string_view kSuffix = ".run";
+// A journal being made; one left by a killed process is removed when the history is pruned.
+constexpr std::string_view kNewPrefix = ".new-";
 
 std::unexpected<Error> SystemError(int code, const std::string& what, const std::string& path) {
     return Fail(code, "cannot " + what + " the journal " + path + ": " + std::strerror(code));
@@ -493,32 +497,42 @@ std::string RunJournalPath(const std::string& folder, uint64_t id) {
 }
 
 Result<RunJournal> RunJournal::Create(const std::string& folder, const RunHeader& header) {
+    // Made under a name no listing takes, locked and given its header, and only then given its
+    // number: another process never finds a journal of a run under way that it could take for
+    // an interrupted one, nor one without a header.
+    static std::atomic<uint64_t> made{0};
+    const std::string temp =
+        folder + std::string(kNewPrefix) + std::to_string(getpid()) + "-" + std::to_string(++made) + ".tmp";
+    int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return SystemError(errno, "create", temp);
+    RunJournal journal;
+    journal.m_fd = fd;
+    journal.m_path = temp;
+    flock(fd, LOCK_EX);
+    const auto fail = [&](int code, const char* what) {
+        unlink(temp.c_str());
+        return SystemError(code, what, temp);
+    };
+    if (!WriteAllAt(fd, kMagic, 0)) return fail(errno, "write");
+    journal.m_end = kMagic.size();
+    if (auto written = journal.Append('H', EncodeHeader(header), false); !written) {
+        unlink(temp.c_str());
+        return std::unexpected(written.error());
+    }
     std::vector<uint64_t> ids = JournalIds(folder);
     uint64_t id = ids.empty() ? 1 : ids.back() + 1;
     for (int attempt = 0; attempt < 1000; ++attempt, ++id) {
         std::string path = RunJournalPath(folder, id);
-        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
+        if (link(temp.c_str(), path.c_str()) != 0) {
             if (errno == EEXIST) continue;
-            return SystemError(errno, "create", path);
+            return fail(errno, "name");
         }
-        RunJournal journal;
-        journal.m_fd = fd;
+        unlink(temp.c_str());
         journal.m_id = id;
         journal.m_path = path;
-        flock(fd, LOCK_EX);
-        if (!WriteAllAt(fd, kMagic, 0)) {
-            int code = errno;
-            unlink(path.c_str());
-            return SystemError(code, "write", path);
-        }
-        journal.m_end = kMagic.size();
-        if (auto written = journal.Append('H', EncodeHeader(header), false); !written) {
-            unlink(path.c_str());
-            return std::unexpected(written.error());
-        }
         return journal;
     }
+    unlink(temp.c_str());
     return Fail(EEXIST, "cannot create a journal in " + folder + ": every name is taken");
 }
 
@@ -655,6 +669,17 @@ bool RunJournalInUse(const std::string& path) {
 }
 
 void PruneRunJournals(const std::string& folder, size_t keep) {
+    if (DIR* dir = opendir(folder.c_str())) {
+        std::vector<std::string> left;
+        while (dirent* entry = readdir(dir)) {
+            const std::string_view name = entry->d_name;
+            if (name.starts_with(kNewPrefix) && name.ends_with(".tmp"))
+                left.emplace_back(folder + entry->d_name);
+        }
+        closedir(dir);
+        for (const std::string& path : left)
+            if (!RunJournalInUse(path)) unlink(path.c_str());
+    }
     std::vector<RunRecord> records = ListRunJournals(folder);
     size_t count = records.size();
     for (const RunRecord& record : records) {
