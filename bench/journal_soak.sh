@@ -155,8 +155,8 @@ for ((round = 0; round < ROUNDS; round++)); do
         run=(recover --journal "$journals" "--${op#recover-}")
         ;;
     esac
-    # A quarter of the interruptions come early, when the plan is being made and written.
-    delay=$((RANDOM % 4 ? RANDOM % full_ms : RANDOM % (full_ms / 5 + 1)))
+    # A third of the interruptions come early, while the plan is being made and written.
+    delay=$((RANDOM % 3 ? RANDOM % full_ms : 3 + RANDOM % (full_ms / 4 + 1)))
     if ((full == 1)); then
         fill_disk
         cli "${run[@]}" >"$WORK/out" 2>&1 && what="ran on a full disk" || what="refused on a full disk"

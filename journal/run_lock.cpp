@@ -79,7 +79,7 @@ Result<RunLocks> RunLocks::Take(const std::string& journalFolder, const std::vec
     const bool all = keys.size() >= kMostFolders;
     const int every = LockFile(lockFolder + "all.lock", all ? LOCK_EX : LOCK_SH);
     if (every < 0) {
-        if (errno == EWOULDBLOCK) return busy(all ? keys.front().Folder : "many folders");
+        if (errno == EWOULDBLOCK) return busy(keys.size() == 1 ? keys.front().Folder : "some of these folders");
         return Fail(errno, "cannot lock " + lockFolder + "all.lock: " + std::strerror(errno));
     }
     locks.m_fds.push_back(every);
