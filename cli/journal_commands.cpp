@@ -4,9 +4,8 @@
 #include "cli/row_output.h"
 
 #include "config/settings_file.h"
+#include "journal/run_history.h"
 #include "platform/program_location.h"
-#include "journal/run_history.h"
-#include "journal/run_history.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -116,7 +115,8 @@ int UndoCommand(const std::string& folder, const std::vector<std::string>& ids, 
     }
     if (entry->Status == RunState::Damaged) {
         Complain("run #" + std::to_string(id) + " cannot be turned back: its journal is damaged (" +
-                 entry->Record.Damage + "); nothing is renamed");
+                 entry->Record.Damage + "); nothing is renamed" +
+                 (ids.empty() ? " (give the number of an earlier run to turn that one back)" : ""));
         return 2;
     }
     const bool interruptedReplay =

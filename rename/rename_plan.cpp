@@ -78,11 +78,12 @@ std::shared_ptr<const std::vector<RenameRow>> ResolveRowFolders(const std::vecto
     }
     if (!any) return nullptr;
     auto out = std::make_shared<std::vector<RenameRow>>(rows);
-    for (RenameRow& row : *out) {
-        const std::string_view folder = FolderWithSlash(row.Path);
+    // Looked up by the given rows' paths, which stay as they are.
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string_view folder = FolderWithSlash(rows[i].Path);
         if (folder.empty()) continue;
         const std::string& real = resolve(folder);
-        if (real != folder) row.Path = real + row.Path.substr(folder.size());
+        if (real != folder) (*out)[i].Path = real + rows[i].Path.substr(folder.size());
     }
     return out;
 }

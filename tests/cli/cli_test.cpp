@@ -121,6 +121,35 @@ TEST_F(CliTest, PathsThroughDotDotAreUndone) {
     EXPECT_TRUE(Has("01.txt") && Has("02.txt") && Has("03.txt"));
 }
 
+// A damaged newest journal is shown as damaged and refused; the undo never takes the run before.
+TEST_F(CliTest, ADamagedJournalIsShownAndItsRunRefused) {
+    ASSERT_EQ(Run({"rename", "--journal", m_journal, "--set", "ComboBoxInsertPrefix=a_", m_dir / "d/01.txt"})
+                  .ExitCode,
+              0);
+    ASSERT_EQ(Run({"rename", "--journal", m_journal, "--set", "ComboBoxInsertPrefix=b_", m_dir / "d/02.txt"})
+                  .ExitCode,
+              0);
+    {
+        std::FILE* file = std::fopen((m_journal + "/000002.run").c_str(), "r+b");
+        ASSERT_NE(file, nullptr);
+        std::fputs("XX", file);
+        std::fclose(file);
+    }
+    const CliRun history = Run({"history", "--journal", m_journal});
+    EXPECT_EQ(history.ExitCode, 0) << history.Err;
+    EXPECT_NE(history.Out.find("#2\t"), std::string::npos) << history.Out;
+    EXPECT_NE(history.Out.find("damaged: "), std::string::npos) << history.Out;
+    const CliRun undo = Run({"undo", "--journal", m_journal});
+    EXPECT_EQ(undo.ExitCode, 2);
+    EXPECT_NE(undo.Err.find("run #2 cannot be turned back"), std::string::npos) << undo.Err;
+    EXPECT_TRUE(Has("a_01.txt") && Has("b_02.txt"));
+    const CliRun recover = Run({"recover", "--journal", m_journal});
+    EXPECT_NE(recover.Err.find("#2: the journal"), std::string::npos) << recover.Err;
+    const CliRun older = Run({"undo", "--journal", m_journal, "1"});
+    EXPECT_EQ(older.ExitCode, 0) << older.Err;
+    EXPECT_TRUE(Has("01.txt"));
+}
+
 // A journal folder the user gave is never changed: one open to others is refused, with why.
 TEST_F(CliTest, AJournalFolderOpenToOthersIsRefusedAndLeftAlone) {
     const std::string shared = m_dir.MakeDir("shared");

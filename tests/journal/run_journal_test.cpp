@@ -431,7 +431,8 @@ TEST_F(RunJournalTest, ATornLastRecordIsCutAwaySoThatRecoveryClosesTheRun) {
             EXPECT_TRUE(read->Complete);
             EXPECT_TRUE(FindInterruptedRuns(m_journals).empty());
             EXPECT_TRUE(NoInterruptedRun(m_journals));
-            const HistoryEntry* entry = EntryOf(RunHistory(m_journals), journal.Id());
+            const std::vector<HistoryEntry> history = RunHistory(m_journals);
+            const HistoryEntry* entry = EntryOf(history, journal.Id());
             ASSERT_NE(entry, nullptr);
             if (!c.Planned) {
                 EXPECT_EQ(entry->Status, RunState::NeverStarted);
