@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -523,11 +524,17 @@ Result<RunJournal> RunJournal::Create(const std::string& folder, const RunHeader
     uint64_t id = ids.empty() ? 1 : ids.back() + 1;
     for (int attempt = 0; attempt < 1000; ++attempt, ++id) {
         std::string path = RunJournalPath(folder, id);
-        if (link(temp.c_str(), path.c_str()) != 0) {
+        if (link(temp.c_str(), path.c_str()) == 0) {
+            unlink(temp.c_str());
+        } else if (errno == EEXIST) {
+            continue;
+        } else if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) {
+            return fail(errno, "name");
+        } else if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+            // A folder without hard links (a FAT stick given as --journal).
             if (errno == EEXIST) continue;
             return fail(errno, "name");
         }
-        unlink(temp.c_str());
         journal.m_id = id;
         journal.m_path = path;
         return journal;
