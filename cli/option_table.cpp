@@ -334,11 +334,13 @@ const std::vector<CliOption>& CliOptions() {
          "Texts (statuses, summary, messages) from Language/NAME.ini beside the program; without it "
          "they follow the locale, as the window's do.",
          G::Output, L | kUndoBit | kRedoBit, ApplyPhase::Setup, ApplyLanguage},
-        {"log", 0, K::Value, "FILE", "Append the rename log entry to FILE.", G::Output, kRenameBit, O,
-         ApplyStateText<&CliState::Log>},
+        {"log", 0, K::Value, "FILE",
+         "Append the rename log entry to FILE; when it cannot be written, nothing is renamed (exit 1).",
+         G::Output, kRenameBit, O, ApplyStateText<&CliState::Log>},
         {"journal", 0, K::Value, "DIR",
          "The private folder of the run journals (default: $XDG_STATE_HOME/norvanta/, or "
-         "~/.local/state/norvanta/).",
+         "~/.local/state/norvanta/). A missing DIR is made private; an existing one is never changed "
+         "and must be yours and closed to others (chmod 700).",
          G::Output, kRenameBit | kJournalCommands, O, ApplyStateText<&CliState::Journal>},
         {"finish", 0, K::Switch, "", "recover: carry every interrupted run to its end.", G::Output,
          kRecoverBit, O, ApplyRecoverChoice},
