@@ -167,6 +167,8 @@ public slots:
     void ListView1DblClick();
     void EditExitHandler();
     bool RestartApplication();
+    // Drops every hand-given name: the rows take their computed names again.
+    void DropHandGivenNames();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -215,7 +217,12 @@ private:
     void SyncFolderScanOptions();
     void RunDelayed();
     void WriteThemeAndRestart(const char* value);
-    bool ShowsCustomNames() const;
+    // The random names hold for one state of the options and the list; another state (or
+    // Refresh) draws new ones, and the plan made with the old ones is dropped.
+    void FollowNameState(const RenameOptions& options);
+    void DrawRandomNames();
+    // The status bar's count of the hand-given names the run will use.
+    void ShowHandGivenNames();
     // The plan of the shown rows came in: numbered names, planned failures and their count.
     void ShowPlanMarks();
     // Selects the first row that would fail and scrolls to it.
@@ -253,9 +260,11 @@ private:
     // The new names under one snapshot of the options, for one pass of painting; dropped when
     // control returns to the event loop, so every paint sees the controls as they are.
     RowNameFunction m_paintNames;
-    bool m_paintCustomNames = false;
-    // The clock and readers every new name of this window is computed with.
+    // The clock and readers every new name of this window is computed with, and the random names
+    // drawn for the state of the options and the list below.
     NameContext m_nameContext;
+    std::optional<RenameOptions> m_randomOptions;
+    uint64_t m_randomRevision = 0;
     uint64_t m_paintGeneration = 0;
     size_t m_memoRow = static_cast<size_t>(-1);
     uint64_t m_memoGeneration = 0;
@@ -271,6 +280,7 @@ private:
     QTabWidget* m_pages = nullptr;
     QLabel* m_statusPanel = nullptr;
     QLabel* m_conflictsLabel = nullptr;
+    QLabel* m_handGivenLabel = nullptr;
     PlanMarks* m_planMarks = nullptr;
     // Reads the files' metadata before a sort by a metadata column.
     MetadataWarmer* m_metadataWarmer = nullptr;

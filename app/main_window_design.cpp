@@ -78,6 +78,9 @@ void MainWindow::BuildDesign() {
     m_conflictsLabel = Named<QLabel>(status, "LabelConflicts");
     m_conflictsLabel->setVisible(false);
     status->addPermanentWidget(m_conflictsLabel);
+    m_handGivenLabel = Named<QLabel>(status, "LabelHandGivenNames");
+    m_handGivenLabel->setVisible(false);
+    status->addPermanentWidget(m_handGivenLabel);
     m_progressBar = Named<QProgressBar>(status, "ProgressBar1");
     m_progressBar->setMaximumWidth(220);
     m_progressBar->setVisible(false);

@@ -54,7 +54,8 @@ void PlanMarks::Request(const FileListModel& list, const RenameOptions& options,
 
 std::shared_ptr<const RenamePlan> PlanMarks::PlanNow(const FileListModel& list, const RenameOptions& options,
                                                      const NameContext& context) {
-    if (Unchanged(list, options) && m_plan) return m_plan;
+    // Never the plan made before: files may have come or gone since, and the question must count
+    // what the run will then do.
     Job job = MakeJob(list, options, context);
     {
         std::lock_guard lock(m_mutex);

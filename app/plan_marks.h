@@ -29,7 +29,8 @@ public:
     // Plans the list under these options unless that is what was asked last. The rows are copied
     // only when the list changed since the last copy.
     void Request(const FileListModel& list, const RenameOptions& options, const NameContext& context);
-    // The same, computed here and now (for the run's question); also becomes the current plan.
+    // The same, computed here and now against the folders as they are (for the run's question);
+    // also becomes the current plan.
     std::shared_ptr<const RenamePlan> PlanNow(const FileListModel& list, const RenameOptions& options,
                                               const NameContext& context);
     // The plan of the newest request; null while it is being computed.

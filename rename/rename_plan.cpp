@@ -309,8 +309,7 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
                 return;
             }
             const RenameRow& row = rows[i];
-            keepName(arena, i,
-                     CutLongName(row.CustomName ? *row.CustomName : newName(i, row.Path, row.Checked)));
+            keepName(arena, i, AskedName(i, row.Path, row.Checked, row.CustomName ? &*row.CustomName : nullptr, newName));
             // Rows decided at once look up names only; the paths are hashed if that fails.
             hashes[i] = atOnce ? MoveBatch::NameHashesOf(row.Path, targetOf(i))
                                : MoveBatch::HashesOf(row.Path, targetOf(i));
@@ -582,6 +581,31 @@ RenamePlan PlanRename(const std::vector<RenameRow>& rows, const NewNameFunction&
                       PlanView& view, const PlanSettings& settings) {
     MoveBatch batch(rows.size(), {}, &view);
     return DecideRenames(rows, newName, resolveClashes, batch, settings.InvalidRegex, settings.Cancel);
+}
+
+std::string AskedName(size_t row, const std::string& path, bool checked, const std::string* customName,
+                      const NewNameFunction& newName) {
+    return CutLongName(customName ? std::string(*customName) : newName(row, path, checked));
+}
+
+std::string ShownNewName(const RenamePlan* plan, size_t row, const std::function<std::string()>& asked) {
+    if (plan && row < plan->Names.size()) return std::string(PlannedName(*plan, row));
+    return asked();
+}
+
+std::string_view PlannedName(const RenamePlan& plan, size_t row) {
+    return plan.Names[row];
+}
+
+bool IsConflict(const RenamePlan& plan, size_t row) {
+    return row < plan.Rows.size() && Fails(plan.Rows[row].Result);
+}
+
+size_t CountConflicts(const RenamePlan& plan) {
+    size_t conflicts = 0;
+    for (const RowOutcome& row : plan.Rows)
+        if (Fails(row.Result)) ++conflicts;
+    return conflicts;
 }
 
 } // namespace norvanta
