@@ -1,6 +1,6 @@
 #include "app/pages/text_lines_view.h"
 
-#include "app/qt_text.h"
+#include "widgets/qt_text.h"
 
 #include <QApplication>
 #include <QClipboard>

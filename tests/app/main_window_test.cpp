@@ -4,6 +4,7 @@
 #include "app/handoff.h"
 #include "app/list_view.h"
 #include "app/main_window.h"
+#include "app/pages/text_lines_view.h"
 #include "widgets/modal_window.h"
 #include "widgets/qt_text.h"
 #include "config/settings_file.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -145,8 +147,10 @@ private slots:
                                "SpinEditNumberLength"};
         for (const char* name : spins)
             QVERIFY2(Find<QSpinBox>(name), name);
-        for (const char* name : {"MemoReplace", "MemoReplaceTo", "Memo1", "Memo2"})
+        for (const char* name : {"MemoReplace", "MemoReplaceTo", "Memo2"})
             QVERIFY2(Find<QPlainTextEdit>(name), name);
+        // The text mode's lines are drawn from the rows, not held in a text box.
+        QVERIFY(Find<TextLinesView>("Memo1"));
         for (const char* name : {"ToolButtonRefresh", "ToolButtonSetTop", "SpeedButtonTextReplace",
                                  "SpeedButtonCancelReplace", "SpeedButtonCase", "SpeedButtonTextRegex"})
             QVERIFY2(Find<QToolButton>(name), name);
@@ -748,10 +752,12 @@ private slots:
         Open({a, b});
         auto* pages = Find<QTabWidget>("PageControl1");
         pages->setCurrentIndex(6);
-        auto* memo = Find<QPlainTextEdit>("Memo1");
-        QCOMPARE(memo->toPlainText().split(QLatin1Char('\n')).mid(0, 2),
-                 QStringList({QStringLiteral("a"), QStringLiteral("b")}));
-        memo->setPlainText(QStringLiteral("first\nsecond"));
+        auto* memo = Find<TextLinesView>("Memo1");
+        QAbstractItemModel* lines = memo->model();
+        QCOMPARE(lines->rowCount(), 2);
+        QCOMPARE(lines->index(0, 0).data().toString(), QStringLiteral("a"));
+        QCOMPARE(lines->index(1, 0).data().toString(), QStringLiteral("b"));
+        lines->setData(lines->index(0, 0), QStringLiteral("first\nsecond"));
         QCOMPARE(Cell(0, 3), QStringLiteral("first.txt"));
         QCOMPARE(Cell(1, 3), QStringLiteral("second.txt"));
         // Replace over all lines, then take it back.
@@ -759,12 +765,16 @@ private slots:
         Find<QComboBox>("ComboBoxTextReplaceTo")->setEditText(QStringLiteral("S"));
         Find<QToolButton>("SpeedButtonTextReplace")->click();
         QCOMPARE(Cell(0, 3), QStringLiteral("firSt.txt"));
+        QCOMPARE(lines->index(0, 0).data().toString(), QStringLiteral("firSt"));
         QVERIFY(Find<QToolButton>("SpeedButtonCancelReplace")->isEnabled());
         Find<QToolButton>("SpeedButtonCancelReplace")->click();
         QCOMPARE(Cell(0, 3), QStringLiteral("first.txt"));
-        // On another page the computed names show again; the rename uses the hand-given ones.
+        // On another page the hand-given names still show, marked, and the lines are let go.
         pages->setCurrentIndex(0);
-        QCOMPARE(Cell(0, 3), QStringLiteral("a.txt"));
+        QCOMPARE(lines->rowCount(), 0);
+        QCOMPARE(Cell(0, 3), QStringLiteral("first.txt"));
+        QVERIFY(m_window->Model()->index(0, 3).data(Qt::FontRole).value<QFont>().italic());
+        QVERIFY(Find<QLabel>("LabelHandGivenNames")->isVisibleTo(m_window.get()));
         Action("MenuRename")->trigger();
         QVERIFY(fs::exists(m_sandbox->Files / "first.txt"));
         QVERIFY(fs::exists(m_sandbox->Files / "second.txt"));
