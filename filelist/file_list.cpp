@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace norvanta {
 
@@ -357,11 +358,21 @@ void FileListModel::ToggleMark(size_t row) {
 
 void FileListModel::Refresh() {
     if (m_renamedList.empty()) return;
+    // The check marks stay as the user left them. The rows follow the files a run or an undo
+    // moved, so a row's path is where its file is now, and the rebuilt row of that path takes
+    // the row's mark.
+    std::unordered_set<std::string> unchecked;
+    for (size_t row = 0; row < m_rows.size(); ++row)
+        if (!IsChecked(row)) unchecked.emplace(Path(row));
     ResetStore();
     ClearStatuses();
     for (const RenamedPair& pair : m_renamedList)
         AddFileToList(pair.NewPath);
     FinishRebuild();
+    if (unchecked.empty()) return;
+    for (size_t row = 0; row < m_rows.size(); ++row)
+        if (unchecked.contains(std::string(Path(row)))) SetChecked(row, false);
+    UpdateListViewCount();
 }
 
 void FileListModel::FollowMovedFiles(const std::vector<RenamedPair>& moves) {
