@@ -106,6 +106,11 @@ public:
     void AddHandoffPaths(const std::vector<std::string>& paths);
     void FormDropFiles(const std::vector<std::string>& paths);
 
+    // The plan of the shown rows (numbered names, planned failures) is in.
+    bool PlanReady() const;
+    // The rows the plan says a run now would fail on, as the status bar counts them.
+    size_t ConflictCount() const;
+
     // ---- Window ----
     void LockControls(bool lock);
     bool WindowOnTop() const { return m_onTop; }

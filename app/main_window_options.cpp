@@ -128,8 +128,7 @@ void MainWindow::ForgetShownNames() {
 void MainWindow::ShowPlanMarks() {
     ForgetShownNames();
     m_listPanel->Model()->Repaint();
-    const RenamePlan* plan = m_planMarks->Current();
-    const size_t conflicts = plan ? CountConflicts(*plan) : 0;
+    const size_t conflicts = ConflictCount();
     m_conflictsLabel->setVisible(conflicts > 0);
     if (conflicts > 0)
         m_conflictsLabel->setText(
@@ -137,6 +136,15 @@ void MainWindow::ShowPlanMarks() {
             ToQ(FormatText(Text(texts::kConflicts), {std::to_string(conflicts)})).toHtmlEscaped() +
             QStringLiteral("</a>"));
     ShowHandGivenNames();
+}
+
+bool MainWindow::PlanReady() const {
+    return m_planMarks && m_planMarks->Current();
+}
+
+size_t MainWindow::ConflictCount() const {
+    const RenamePlan* plan = m_planMarks ? m_planMarks->Current() : nullptr;
+    return plan ? CountConflicts(*plan) : 0;
 }
 
 void MainWindow::ShowHandGivenNames() {
