@@ -406,6 +406,8 @@ private slots:
             out.close();
             cliArgs << QStringLiteral("--names") << Q(names);
         }
+        // The list is painted (and planned) before the blockers come.
+        if (!c.Blockers.empty()) WindowRows(gui);
         for (const std::string& copy : {gui, cli})
             for (const std::string& name : c.Blockers)
                 m_sandbox->Files.WriteFile(copy.substr(m_sandbox->Files.Path().size() + 1) + name, "blocker");
