@@ -40,6 +40,8 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+
+#include <malloc.h>
 #include <QProcess>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -298,8 +300,10 @@ void MainWindow::WireEvents() {
         FollowNameState(ReadRenameOptions());
         m_textMode->SetTextPageActive(index == kTextModePageIndex);
         if (index == kTextModePageIndex) m_textMode->EnterTextPage();
-        // Off the page the lines are let go.
+        // Off the page the lines are let go, and the room they took goes back to the system.
         ShowTextModeLines();
+        ShowReplaceState();
+        if (index != kTextModePageIndex) malloc_trim(0);
         UpdateListViewCount();
     });
     ListView* view = m_listPanel->View();

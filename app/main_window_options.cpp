@@ -202,7 +202,7 @@ void MainWindow::FollowNameState(const RenameOptions& options) {
 void MainWindow::DrawRandomNames() {
     m_nameContext.RandomText = StableRandomNames(NewRandomSeed());
     if (m_textMode) m_textMode->SetNameContext(m_nameContext);
-    if (m_planMarks) m_planMarks->Forget();
+    if (m_planMarks) m_planMarks->Replan();
     ForgetShownNames();
 }
 

@@ -209,12 +209,41 @@ void FileListModel::SetCustomName(std::string_view path, std::string name) {
     else
         m_customNames.emplace(std::string(path), std::move(name));
     ++m_revision;
+    CustomNameChanged(path);
+}
+
+void FileListModel::AddCustomName(std::string_view path, std::string name) {
+    m_customNames.emplace(std::string(path), std::move(name));
+    ++m_revision;
+    CustomNameChanged(path);
+}
+
+void FileListModel::CustomNameChanged(std::string_view path) {
+    // A few are enough: whoever asks for more copies the rows anew.
+    constexpr size_t kKept = 256;
+    if (m_customChanges.size() >= kKept) m_customChanges.erase(m_customChanges.begin(), m_customChanges.begin() + kKept / 2);
+    m_customChanges.emplace_back(m_revision, std::string(path));
+}
+
+std::optional<std::vector<std::string>> FileListModel::CustomNameChangesSince(uint64_t revision) const {
+    if (revision > m_revision) return std::nullopt;
+    const uint64_t count = m_revision - revision;
+    if (count > m_customChanges.size()) return std::nullopt;
+    // Every revision since, one after the other, made by a change of a hand-given name.
+    std::vector<std::string> paths;
+    const size_t first = m_customChanges.size() - static_cast<size_t>(count);
+    for (size_t i = first; i < m_customChanges.size(); ++i) {
+        if (m_customChanges[i].first != revision + 1 + (i - first)) return std::nullopt;
+        paths.push_back(m_customChanges[i].second);
+    }
+    return paths;
 }
 
 void FileListModel::RemoveCustomName(std::string_view path) {
     auto found = m_customNames.find(path);
     if (found != m_customNames.end()) m_customNames.erase(found);
     ++m_revision;
+    CustomNameChanged(path);
 }
 
 // ---- Basic operations --------------------------------------------------------------------------

@@ -301,13 +301,16 @@ std::string TextModeEditor::ComputedName(size_t row) const {
     return m_computed(row, std::string(m_model.Path(row)), m_model.IsChecked(row));
 }
 
-std::string TextModeEditor::Line(size_t row) const {
-    if (!m_computed || row >= m_model.RowCount()) return {};
-    const std::string* custom = m_model.CustomName(m_model.Path(row));
-    std::string name = custom ? *custom : ComputedName(row);
+std::string TextModeEditor::LineOf(std::string name) const {
     if (m_ignoreExt && !name.empty()) name.resize(name.size() - SplitFileName(name).Ext.size());
     if (HasLineBreak(name)) name = ShowLineBreaks(name);
     return name;
+}
+
+std::string TextModeEditor::Line(size_t row) const {
+    if (!m_computed || row >= m_model.RowCount()) return {};
+    const std::string* custom = m_model.CustomName(m_model.Path(row));
+    return LineOf(custom ? *custom : ComputedName(row));
 }
 
 std::vector<std::string> TextModeEditor::Lines() const {
@@ -320,6 +323,11 @@ std::vector<std::string> TextModeEditor::Lines() const {
 }
 
 std::optional<std::string> TextModeEditor::NameOfLine(size_t row, std::string_view line) const {
+    return NameOfLine(row, line, ComputedName(row));
+}
+
+std::optional<std::string> TextModeEditor::NameOfLine(size_t row, std::string_view line,
+                                                      const std::string& computed) const {
     const std::string_view path = m_model.Path(row);
     const std::string_view ext = m_ignoreExt ? SplitFileName(path).Ext : std::string_view{};
     std::string name;
@@ -329,20 +337,26 @@ std::optional<std::string> TextModeEditor::NameOfLine(size_t row, std::string_vi
     name += ext;
     if (name.find_first_of(kInvalidFileNameChars) != std::string::npos) name = ReplaceInvalidFileNameChars(name);
     // A line put back to the computed name is no name of the user's.
-    if (name == ComputedName(row)) return std::nullopt;
+    if (name == computed) return std::nullopt;
     return name;
 }
 
 bool TextModeEditor::StoreName(size_t row, std::optional<std::string> name) {
+    return StoreName(row, std::move(name), m_model.CustomName(m_model.Path(row)));
+}
+
+bool TextModeEditor::StoreName(size_t row, std::optional<std::string> name, const std::string* custom) {
     const std::string_view path = m_model.Path(row);
-    const std::string* custom = m_model.CustomName(path);
     if (!name) {
         if (!custom) return false;
         m_model.RemoveCustomName(path);
         return true;
     }
     if (custom && *custom == *name) return false;
-    m_model.SetCustomName(path, std::move(*name));
+    if (custom)
+        m_model.SetCustomName(path, std::move(*name));
+    else
+        m_model.AddCustomName(path, std::move(*name));
     return true;
 }
 
@@ -363,13 +377,18 @@ bool TextModeEditor::SetLines(size_t row, const std::vector<std::string>& lines)
 }
 
 void TextModeEditor::Refreshed(bool changed) {
-    if (changed) m_model.UpdateListViewCount();
+    // The rows stay as they are: their cells are drawn again.
+    if (changed) m_model.RepaintListView();
 }
 
 void TextModeEditor::SetTextPageActive(bool active) {
     m_textPageActive = active;
-    // Nothing of the lines is kept off the page.
-    if (!active) m_computed = nullptr;
+    if (active) return;
+    // Nothing of the lines is kept off the page, nor the undo of a replace over them (at a
+    // million rows, a hundred megabytes).
+    m_computed = nullptr;
+    std::vector<Undone>().swap(m_textReplaceUndo);
+    m_cancelReplaceEnabled = false;
 }
 
 bool TextModeEditor::EnterTextPage() {
@@ -443,11 +462,28 @@ ReplaceResult TextModeEditor::ReplaceInLines() {
     m_textReplaceUndo.clear();
     const size_t rows = m_model.RowCount();
     std::vector<std::string> chunk;
+    // The computed names of the chunk's rows, made once for the line and the comparison after.
+    std::vector<std::string> computed;
+    std::vector<bool> hasComputed;
+    // The rows' hand-given names as found (the table's entries stay where they are while it grows).
+    std::vector<const std::string*> customs;
+    // A replace over all lines may name every row: the table grows once, not twenty times.
+    m_model.ReserveCustomNames(rows);
     for (size_t begin = 0; begin < rows && !result.RegexFailed; begin += kReplaceChunk) {
         const size_t end = std::min(rows, begin + kReplaceChunk);
         chunk.clear();
-        for (size_t i = begin; i < end; ++i)
-            chunk.push_back(Line(i));
+        computed.assign(end - begin, std::string());
+        hasComputed.assign(end - begin, false);
+        customs.assign(end - begin, nullptr);
+        for (size_t i = begin; i < end; ++i) {
+            const std::string* custom = m_model.CustomName(m_model.Path(i));
+            customs[i - begin] = custom;
+            if (!custom) {
+                computed[i - begin] = ComputedName(i);
+                hasComputed[i - begin] = true;
+            }
+            chunk.push_back(LineOf(custom ? *custom : computed[i - begin]));
+        }
         LineReplaceResult replaced =
             ReplaceTextLines(chunk, m_searchText, m_replaceText, m_textRegexOn, m_textMatchCaseOn);
         result.RegexFailed = replaced.Failed;
@@ -455,9 +491,10 @@ ReplaceResult TextModeEditor::ReplaceInLines() {
             if (replaced.Lines[j] == chunk[j]) continue;
             const size_t row = begin + j;
             const std::string_view path = m_model.Path(row);
-            const std::string* custom = m_model.CustomName(path);
+            const std::string* custom = customs[j];
             Undone undone{std::string(path), custom ? std::optional<std::string>(*custom) : std::nullopt};
-            if (StoreName(row, NameOfLine(row, replaced.Lines[j]))) {
+            if (!hasComputed[j]) computed[j] = ComputedName(row);
+            if (StoreName(row, NameOfLine(row, replaced.Lines[j], computed[j]), custom)) {
                 m_textReplaceUndo.push_back(std::move(undone));
                 result.MemoChanged = true;
             }

@@ -98,7 +98,7 @@ public:
 
     bool TextPageActive() const { return m_textPageActive; }
     // The window tells the editor whether the text page is the active option page. Leaving it
-    // lets the lines go.
+    // lets the lines go, and the undo of the last replace with them.
     void SetTextPageActive(bool active);
     // The page became visible: it is active, the lines are filled and CustomNamesInUse is
     // cleared. True (the lines are drawn anew).
@@ -153,7 +153,12 @@ private:
     };
     // The row's hand-given name for the line; nothing when the line is the computed name.
     std::optional<std::string> NameOfLine(size_t row, std::string_view line) const;
+    std::optional<std::string> NameOfLine(size_t row, std::string_view line, const std::string& computed) const;
+    // A name as its line shows it.
+    std::string LineOf(std::string name) const;
     bool StoreName(size_t row, std::optional<std::string> name);
+    // The same when the row's entry (`custom`, or none) was looked up already.
+    bool StoreName(size_t row, std::optional<std::string> name, const std::string* custom);
     std::string ComputedName(size_t row) const;
     void Refreshed(bool changed);
     // Runs `work` with the lines filled, filling them for it alone when the page is not active.

@@ -15,7 +15,7 @@ using Lines = std::vector<std::string>;
 struct WindowListener : FileListListener {
     TextModeEditor* Editor = nullptr;
     int Refreshes = 0;
-    void ListViewCountChanged(size_t) override { ++Refreshes; }
+    void ListViewRepaint() override { ++Refreshes; }
     void TextModeRefresh() override { Editor->RefillLines(); }
     void TextModeClear() override { Editor->ClearLines(); }
 };
@@ -475,6 +475,18 @@ TEST_F(TextModeTest, CancelReplaceBringsBackTheLinesAndTheirCustomNames) {
     // Undo keeps what it brings back: a second cancel changes nothing.
     EXPECT_FALSE(editor.UndoReplace().MemoChanged);
     EXPECT_EQ(editor.Lines(), (Lines{"abc", "xbx"}));
+}
+
+TEST_F(TextModeTest, LeavingThePageLetsTheUndoOfAReplaceGo) {
+    AddRows({"/d/abc.txt"});
+    editor.EnterTextPage();
+    Replace("b", "_");
+    ASSERT_EQ(editor.TextReplaceUndoCount(), 1u);
+    editor.SetTextPageActive(false);
+    EXPECT_EQ(editor.TextReplaceUndoCount(), 0u);
+    EXPECT_FALSE(editor.CancelReplaceEnabled());
+    // The names stay.
+    EXPECT_EQ(Custom("/d/abc.txt"), "a_c.txt");
 }
 
 TEST_F(TextModeTest, UndoIsOneStepDeepAndRefillLeavesIt) {
