@@ -119,6 +119,42 @@ TEST_F(CliTest, ImportedNamesWin) {
     EXPECT_EQ(run.Out, (m_dir / "d/01.txt") + "\tfirst.txt\n" + (m_dir / "d/02.txt") + "\t02.txt\n");
 }
 
+TEST_F(CliTest, AProfileBringsItsLinesOnlyWhenAskedTo) {
+    m_dir.WriteFile("profile.txt", "[Option]\nComboBoxInsertSuffix=_s\nMemo1=stale\\nnames\n");
+    const struct {
+        std::vector<std::string> Extra;
+        std::string Out;
+    } cases[] = {
+        // A profile carries rules: the names of the list it was saved with stay out.
+        {{}, (m_dir / "d/01.txt") + "\t01_s.txt\n" + (m_dir / "d/02.txt") + "\t02_s.txt\n"},
+        {{"--profile-names"}, (m_dir / "d/01.txt") + "\tstale.txt\n" + (m_dir / "d/02.txt") + "\tnames.txt\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"preview", "--profile", m_dir / "profile.txt"};
+        args.insert(args.end(), c.Extra.begin(), c.Extra.end());
+        args.push_back(m_dir / "d/01.txt");
+        args.push_back(m_dir / "d/02.txt");
+        const CliRun run = Run(args);
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        EXPECT_EQ(run.Out, c.Out);
+    }
+}
+
+TEST_F(CliTest, ARandomNameIsTheSameInThePlanAndTheRun) {
+    // All or nothing plans first, then renames: the names it checked are the names it gives.
+    const CliRun run = Run({"rename", "--all-or-nothing", "--journal", m_journal, "--verbose", "--set",
+                            "RadioRandomNumber=-1", m_dir / "d/01.txt", m_dir / "d/02.txt"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    size_t moved = 0;
+    for (size_t at = run.Out.find(" \u2192 "); at != std::string::npos; at = run.Out.find(" \u2192 ", at + 1)) {
+        const size_t end = run.Out.find('\n', at);
+        const std::string target = run.Out.substr(at + 5, end - at - 5);
+        EXPECT_TRUE(test::Exists(target)) << target;
+        ++moved;
+    }
+    EXPECT_EQ(moved, 2u);
+}
+
 TEST_F(CliTest, ClashesFailUnlessResolved) {
     m_dir.WriteFile("d/new.txt", "taken");
     const std::vector<std::string> base = {"--journal", m_journal, "--set", "ComboBoxFileName=new",
