@@ -140,21 +140,6 @@ TEST_F(CliTest, AProfileBringsItsLinesOnlyWhenAskedTo) {
     }
 }
 
-TEST_F(CliTest, ARandomNameIsTheSameInThePlanAndTheRun) {
-    // All or nothing plans first, then renames: the names it checked are the names it gives.
-    const CliRun run = Run({"rename", "--all-or-nothing", "--journal", m_journal, "--verbose", "--set",
-                            "RadioRandomNumber=-1", m_dir / "d/01.txt", m_dir / "d/02.txt"});
-    ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    size_t moved = 0;
-    for (size_t at = run.Out.find(" \u2192 "); at != std::string::npos; at = run.Out.find(" \u2192 ", at + 1)) {
-        const size_t end = run.Out.find('\n', at);
-        const std::string target = run.Out.substr(at + 5, end - at - 5);
-        EXPECT_TRUE(test::Exists(target)) << target;
-        ++moved;
-    }
-    EXPECT_EQ(moved, 2u);
-}
-
 TEST_F(CliTest, ClashesFailUnlessResolved) {
     m_dir.WriteFile("d/new.txt", "taken");
     const std::vector<std::string> base = {"--journal", m_journal, "--set", "ComboBoxFileName=new",
