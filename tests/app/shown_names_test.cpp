@@ -9,6 +9,9 @@
 #include "config/text_registry.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QItemSelectionModel>
 #include <QComboBox>
 #include <QFont>
 #include <QLabel>
@@ -154,6 +157,38 @@ private slots:
         QVERIFY2(MessageBox::LastText().contains(QStringLiteral("1")), qPrintable(MessageBox::LastText()));
         QVERIFY(fs::exists(m_sandbox->Files / "d/a.txt"));
         QCOMPARE(w.ConflictCount(), size_t{1});
+    }
+
+    // The text page's lines are edited like a text: typed into, Enter to the next line, a block
+    // of lines pasted over the lines from the current one on.
+    void theLinesAreTypedIntoAndPastedOver() {
+        auto& w = Open(Files("d", {"a.txt", "b.txt", "c.txt", "d.txt"}));
+        m_window->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(6);
+        auto* lines = m_window->findChild<TextLinesView*>(QStringLiteral("Memo1"));
+        lines->setFocus();
+        lines->setCurrentIndex(lines->model()->index(0, 0));
+        QCoreApplication::processEvents();
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != lines);
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClicks(editor, QStringLiteral("_1"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(*w.Files().CustomName(w.Files().Path(0)), std::string("a_1.txt"));
+        QCOMPARE(lines->currentIndex().row(), 1);
+        QApplication::clipboard()->setText(QStringLiteral("x\ny\nz\nbeyond\n"));
+        QWidget* second = QApplication::focusWidget();
+        QVERIFY(second);
+        QTest::keySequence(second, QKeySequence::Paste);
+        QCoreApplication::processEvents();
+        QCOMPARE(Cell(0, 3), QStringLiteral("a_1.txt"));
+        QCOMPARE(Cell(1, 3), QStringLiteral("x.txt"));
+        QCOMPARE(Cell(3, 3), QStringLiteral("z.txt"));
+        QCOMPARE(w.Files().CustomNameCount(), size_t{4});
+        // Copying the chosen lines gives them back as text.
+        lines->selectionModel()->select(QItemSelection(lines->model()->index(1, 0), lines->model()->index(2, 0)),
+                                        QItemSelectionModel::ClearAndSelect);
+        QCOMPARE(lines->SelectedText(), QStringLiteral("x\ny"));
     }
 
     // Check marks the user took off stay off through the refresh after a run, the question of an
