@@ -1,7 +1,7 @@
 #include "app/list_view.h"
 
-#include "widgets/qt_text.h"
 #include "app/theme.h"
+#include "widgets/qt_text.h"
 
 #include <QApplication>
 #include <QFileInfo>

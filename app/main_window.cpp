@@ -13,7 +13,6 @@
 #include "app/pages/template_page.h"
 #include "app/pages/text_mode_page.h"
 #include "app/pages/whole_page.h"
-#include "widgets/qt_text.h"
 #include "app/theme.h"
 #include "app/tool_bar.h"
 #include "app/tool_icons.h"
@@ -22,6 +21,7 @@
 #include "config/text_registry.h"
 #include "platform/program_location.h"
 #include "rules/new_name.h"
+#include "widgets/qt_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,7 +41,6 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 
-#include <malloc.h>
 #include <QProcess>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -54,6 +53,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <malloc.h>
 
 namespace norvanta {
 namespace {
@@ -127,7 +127,9 @@ void MainWindow::FormCreate() {
     m_textModePage->SetLineSource(
         {[this] { return m_textMode->LineCount(); }, [this](size_t row) { return m_textMode->Line(row); },
          [this](size_t row, const std::string& line) { return m_textMode->SetLine(row, line); },
-         [this](size_t row, const std::vector<std::string>& lines) { return m_textMode->SetLines(row, lines); }});
+         [this](size_t row, const std::vector<std::string>& lines) {
+             return m_textMode->SetLines(row, lines);
+         }});
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_timer1->setSingleShot(true);

@@ -7,12 +7,10 @@
 #include "app/list_view.h"
 #include "app/main_window.h"
 #include "app/metadata_warmer.h"
-#include "widgets/modal_window.h"
 #include "app/pages/switches_page.h"
 #include "app/pages/text_mode_page.h"
 #include "app/pages/whole_page.h"
 #include "app/plan_marks.h"
-#include "widgets/qt_text.h"
 #include "app/settings_dialog.h"
 #include "app/tool_icons.h"
 #include "config/language.h"
@@ -26,6 +24,8 @@
 #include "rename/rename_file_list.h"
 #include "rules/new_name.h"
 #include "rules/option_check.h"
+#include "widgets/modal_window.h"
+#include "widgets/qt_text.h"
 
 #include <QAction>
 #include <QApplication>

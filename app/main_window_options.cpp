@@ -8,13 +8,13 @@
 #include "app/pages/replace_page.h"
 #include "app/pages/text_mode_page.h"
 #include "app/plan_marks.h"
-#include "widgets/qt_text.h"
 #include "config/input_history.h"
 #include "config/settings_file.h"
 #include "config/text_registry.h"
 #include "filelist/row_names.h"
 #include "rules/new_name.h"
 #include "rules/option_check.h"
+#include "widgets/qt_text.h"
 
 #include <QAction>
 
@@ -261,8 +261,9 @@ void MainWindow::ApplyProfileEntries(const Profile& profile) {
     UpdateListViewCount();
     const size_t given = m_files.CustomNameCount() - std::min(before, m_files.CustomNameCount());
     if (given > 0)
-        MessageBox::Information(this, QStringLiteral("Norvanta"),
-                                ToQ(FormatText(DirectText(texts::kProfileNamesShown), {std::to_string(given)})));
+        MessageBox::Information(
+            this, QStringLiteral("Norvanta"),
+            ToQ(FormatText(DirectText(texts::kProfileNamesShown), {std::to_string(given)})));
 }
 
 bool MainWindow::ExportOption(const std::string& file) {

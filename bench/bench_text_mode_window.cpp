@@ -69,36 +69,40 @@ int main(int argc, char* argv[]) {
                                 std::to_string(i) + ".JPG");
         files.FinishAdding();
     });
-    window.findChild<QComboBox*>(QStringLiteral("ComboBoxInsertPrefix"))->setEditText(QStringLiteral("<###>_"));
+    window.findChild<QComboBox*>(QStringLiteral("ComboBoxInsertPrefix"))
+        ->setEditText(QStringLiteral("<###>_"));
     window.View()->viewport()->grab();
     if (!QTest::qWaitFor([&] { return window.PlanReady(); }, 60000)) std::puts("no plan");
     const double listed = ResidentMb();
 
     Timed("enter the text page", [&] { pages->setCurrentIndex(6); });
     const double entered = ResidentMb();
-    std::printf("%-34s %10.1f bytes a row\n", "  beyond the list", (entered - listed) * 1e6 / static_cast<double>(rows));
+    std::printf("%-34s %10.1f bytes a row\n", "  beyond the list",
+                (entered - listed) * 1e6 / static_cast<double>(rows));
 
     // A line in the middle, typed into and ended with Enter, key by key.
     lines->setCurrentIndex(lines->model()->index(static_cast<int>(rows / 2), 0));
     QCoreApplication::processEvents();
     double worst = 0;
     for (const char* key : {"a", "b", "c"}) {
-        worst = std::max(worst, Timed("a key typed", [&] { QTest::keyClicks(lines->focusWidget() ? lines->focusWidget() : lines, QString::fromLatin1(key)); }));
+        worst = std::max(worst, Timed("a key typed", [&] {
+                             QTest::keyClicks(lines->focusWidget() ? lines->focusWidget() : lines,
+                                              QString::fromLatin1(key));
+                         }));
     }
     worst = std::max(worst, Timed("Enter: the line is stored", [&] {
-        QWidget* editor = lines->findChild<QLineEdit*>();
-        QTest::keyClick(editor ? editor : static_cast<QWidget*>(lines), Qt::Key_Return);
-    }));
+                         QWidget* editor = lines->findChild<QLineEdit*>();
+                         QTest::keyClick(editor ? editor : static_cast<QWidget*>(lines), Qt::Key_Return);
+                     }));
     std::printf("%-34s %10.1f ms\n", "  worst key", worst);
 
     window.findChild<QComboBox*>(QStringLiteral("ComboBoxTextReplace"))->setEditText(QStringLiteral("IMG"));
-    window.findChild<QComboBox*>(QStringLiteral("ComboBoxTextReplaceTo"))->setEditText(QStringLiteral("Photo"));
-    Timed("replace over all lines", [&] {
-        window.findChild<QToolButton*>(QStringLiteral("SpeedButtonTextReplace"))->click();
-    });
-    Timed("undo the replace", [&] {
-        window.findChild<QToolButton*>(QStringLiteral("SpeedButtonCancelReplace"))->click();
-    });
+    window.findChild<QComboBox*>(QStringLiteral("ComboBoxTextReplaceTo"))
+        ->setEditText(QStringLiteral("Photo"));
+    Timed("replace over all lines",
+          [&] { window.findChild<QToolButton*>(QStringLiteral("SpeedButtonTextReplace"))->click(); });
+    Timed("undo the replace",
+          [&] { window.findChild<QToolButton*>(QStringLiteral("SpeedButtonCancelReplace"))->click(); });
     Timed("leave the text page", [&] { pages->setCurrentIndex(0); });
     window.View()->viewport()->grab();
     if (!QTest::qWaitFor([&] { return window.PlanReady(); }, 60000)) std::puts("no plan");

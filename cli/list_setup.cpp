@@ -1,7 +1,7 @@
 #include "cli/list_setup.h"
 
-#include "filelist/list_text.h"
 #include "base/path_text.h"
+#include "filelist/list_text.h"
 #include "filelist/row_names.h"
 #include "rules/counter_groups.h"
 #include "rules/new_name.h"
@@ -73,7 +73,8 @@ void FillFileList(FileListModel& list, const CliState& state, FolderListings* ke
     if (state.Selection.Sort) list.SortRows(SortColumn(*state.Selection.Sort), !state.Selection.Reverse);
     // As the window takes a profile's lines: line i for row i, through the text mode.
     if (state.UseProfileLines && !state.ProfileLines.empty()) {
-        TextModeEditor editor(list, [&state] { return state.Options; }, CliNameContext());
+        TextModeEditor editor(
+            list, [&state] { return state.Options; }, CliNameContext());
         editor.ApplyNameEdits(state.ProfileLines);
     }
 }

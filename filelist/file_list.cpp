@@ -1,10 +1,10 @@
 #include "filelist/file_list.h"
 
+#include "base/path_text.h"
 #include "filelist/file_list_store.h"
 #include "filelist/folder_scan.h"
 #include "filelist/list_cells.h"
 #include "filelist/list_text.h"
-#include "base/path_text.h"
 
 #include <algorithm>
 #include <array>
@@ -221,7 +221,8 @@ void FileListModel::AddCustomName(std::string_view path, std::string name) {
 void FileListModel::CustomNameChanged(std::string_view path) {
     // A few are enough: whoever asks for more copies the rows anew.
     constexpr size_t kKept = 256;
-    if (m_customChanges.size() >= kKept) m_customChanges.erase(m_customChanges.begin(), m_customChanges.begin() + kKept / 2);
+    if (m_customChanges.size() >= kKept)
+        m_customChanges.erase(m_customChanges.begin(), m_customChanges.begin() + kKept / 2);
     m_customChanges.emplace_back(m_revision, std::string(path));
 }
 

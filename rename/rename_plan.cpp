@@ -182,8 +182,9 @@ private:
                 return;
             }
             const RenameRow& row = m_rows[i];
-            KeepName(arena, i,
-                     AskedName(i, row.Path, row.Checked, row.CustomName ? &*row.CustomName : nullptr, m_newName));
+            KeepName(
+                arena, i,
+                AskedName(i, row.Path, row.Checked, row.CustomName ? &*row.CustomName : nullptr, m_newName));
             m_hashes[i] = MoveBatch::HashesOf(row.Path, TargetOf(i));
         }
     }

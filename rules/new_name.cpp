@@ -245,7 +245,8 @@ std::string StableRandomName(const RandomSeed& seed, std::string_view path, std:
 }
 
 std::function<std::string(const std::string&, std::string_view)> StableRandomNames(RandomSeed seed) {
-    return [seed](const std::string& path, std::string_view slot) { return StableRandomName(seed, path, slot); };
+    return
+        [seed](const std::string& path, std::string_view slot) { return StableRandomName(seed, path, slot); };
 }
 
 std::string RandomNameFor(const NameContext& context, const std::string& path, std::string_view slot) {

@@ -335,7 +335,8 @@ std::optional<std::string> TextModeEditor::NameOfLine(size_t row, std::string_vi
     name += line;
     RestoreLineBreaks(name);
     name += ext;
-    if (name.find_first_of(kInvalidFileNameChars) != std::string::npos) name = ReplaceInvalidFileNameChars(name);
+    if (name.find_first_of(kInvalidFileNameChars) != std::string::npos)
+        name = ReplaceInvalidFileNameChars(name);
     // A line put back to the computed name is no name of the user's.
     if (name == computed) return std::nullopt;
     return name;
@@ -436,7 +437,8 @@ std::string TextModeEditor::ProfileText() {
 }
 
 std::string TextModeEditor::ShownNewName(size_t row, const RenameOptions& options) const {
-    return ListNewNames(m_model, options, m_context)(row, std::string(m_model.Path(row)), m_model.IsChecked(row));
+    return ListNewNames(m_model, options, m_context)(row, std::string(m_model.Path(row)),
+                                                     m_model.IsChecked(row));
 }
 
 ReplaceResult TextModeEditor::ReplaceInLines() {

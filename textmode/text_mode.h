@@ -153,7 +153,8 @@ private:
     };
     // The row's hand-given name for the line; nothing when the line is the computed name.
     std::optional<std::string> NameOfLine(size_t row, std::string_view line) const;
-    std::optional<std::string> NameOfLine(size_t row, std::string_view line, const std::string& computed) const;
+    std::optional<std::string> NameOfLine(size_t row, std::string_view line,
+                                          const std::string& computed) const;
     // A name as its line shows it.
     std::string LineOf(std::string name) const;
     bool StoreName(size_t row, std::optional<std::string> name);

@@ -96,7 +96,8 @@ TextLinesView::TextLinesView(QWidget* parent) : QListView(parent), m_lines(new T
 
 QString TextLinesView::SelectedText() const {
     QModelIndexList chosen = selectionModel()->selectedIndexes();
-    std::sort(chosen.begin(), chosen.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::sort(chosen.begin(), chosen.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     QStringList lines;
     for (const QModelIndex& index : chosen)
         lines << index.data(Qt::DisplayRole).toString();

@@ -1,10 +1,10 @@
 #include "app/pages/text_mode_page.h"
 
 #include "app/pages/controls.h"
-#include "widgets/qt_text.h"
 #include "app/tool_icons.h"
 #include "config/language.h"
 #include "config/text_registry.h"
+#include "widgets/qt_text.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

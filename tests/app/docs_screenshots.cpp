@@ -43,7 +43,8 @@ template <typename T> T* Find(QWidget& window, const char* name) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     if (argc != 6 && argc != 7) {
-        std::fprintf(stderr, "usage: %s LANGUAGE THEME WIDTH HEIGHT OUT.png [PAGE|conflicts|handgiven]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s LANGUAGE THEME WIDTH HEIGHT OUT.png [PAGE|conflicts|handgiven]\n",
+                     argv[0]);
         return 2;
     }
     const std::string language = argv[1];

@@ -11,17 +11,17 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFont>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QRegularExpression>
-#include <QSignalSpy>
-#include <QTabWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSpinBox>
-#include <QFont>
+#include <QTabWidget>
 #include <QTest>
 
 #include <algorithm>
@@ -81,12 +81,12 @@ enum class HandGiven { None, TextMode, InPlace, Profile };
 
 struct ParityCase {
     const char* Name = {};
-    std::vector<std::string> Files = {}; // made in both copies, listed in this order
+    std::vector<std::string> Files = {};    // made in both copies, listed in this order
     std::vector<std::string> Settings = {}; // profile entries, NAME=VALUE
     HandGiven Hand = HandGiven::None;
     std::vector<std::pair<int, std::string>> Lines = {}; // row and the line typed (or the profile's line)
-    std::vector<std::string> Blockers = {}; // files that appear once the rows are listed
-    std::vector<std::string> Paths = {};    // what is listed, when not the files themselves
+    std::vector<std::string> Blockers = {};              // files that appear once the rows are listed
+    std::vector<std::string> Paths = {};                 // what is listed, when not the files themselves
     bool SortByName = false;
     std::string Filter = {};
     bool Random = false; // names differ between the two processes; each must agree with itself
@@ -230,7 +230,8 @@ private:
             const std::string old = S(row.value(QStringLiteral("old")).toString());
             const std::string now = S(row.value(QStringLiteral("new")).toString());
             const QString outcome = row.value(QStringLiteral("outcome")).toString();
-            const bool fails = outcome == QStringLiteral("failed") || outcome == QStringLiteral("target-exists") ||
+            const bool fails = outcome == QStringLiteral("failed") ||
+                               outcome == QStringLiteral("target-exists") ||
                                outcome == QStringLiteral("missing");
             rows.push_back({old.substr(copy.size()), now.substr(now.rfind('/') + 1), fails});
         }

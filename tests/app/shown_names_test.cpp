@@ -11,9 +11,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
-#include <QItemSelectionModel>
 #include <QComboBox>
 #include <QFont>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTest>
@@ -46,7 +46,9 @@ private:
             paths.push_back(m_sandbox->Files.WriteFile(folder + "/" + name, name));
         return paths;
     }
-    QString Cell(int row, int column) const { return m_window->Model()->index(row, column).data().toString(); }
+    QString Cell(int row, int column) const {
+        return m_window->Model()->index(row, column).data().toString();
+    }
     bool Italic(int row) const {
         return m_window->Model()->index(row, 3).data(Qt::FontRole).value<QFont>().italic();
     }
@@ -56,7 +58,9 @@ private:
         m_window->Model()->index(0, 3).data();
         QVERIFY(QTest::qWaitFor([this] { return m_window->PlanReady(); }, 10000));
     }
-    QLabel* HandGivenLabel() const { return m_window->findChild<QLabel*>(QStringLiteral("LabelHandGivenNames")); }
+    QLabel* HandGivenLabel() const {
+        return m_window->findChild<QLabel*>(QStringLiteral("LabelHandGivenNames"));
+    }
 
 private slots:
     void init() { m_sandbox = std::make_unique<test::WindowSandbox>(); }
@@ -78,8 +82,8 @@ private slots:
         const std::string profile = m_sandbox->Files / "profile.txt";
         QVERIFY(w.ExportOption(profile));
 
-        const std::vector<std::string> other =
-            Files("other", {"Holiday Photo.png", "IMG_0001.jpg", "c.txt", "d.txt", "e.txt", "f.txt", "g.txt", "h.txt"});
+        const std::vector<std::string> other = Files("other", {"Holiday Photo.png", "IMG_0001.jpg", "c.txt",
+                                                               "d.txt", "e.txt", "f.txt", "g.txt", "h.txt"});
         Open(other);
         MessageBox::SetAutoAnswer(QMessageBox::Ok);
         const int boxes = MessageBox::ShownCount();
@@ -146,7 +150,8 @@ private slots:
     void theQuestionCountsTheFilesAsTheyAreNow() {
         const std::vector<std::string> rows = Files("d", {"a.txt", "b.txt", "c.txt"});
         auto& w = Open(rows);
-        m_window->findChild<QComboBox*>(QStringLiteral("ComboBoxInsertSuffix"))->setEditText(QStringLiteral("_n"));
+        m_window->findChild<QComboBox*>(QStringLiteral("ComboBoxInsertSuffix"))
+            ->setEditText(QStringLiteral("_n"));
         Painted();
         QCOMPARE(w.ConflictCount(), size_t{0});
         m_sandbox->Files.WriteFile("d/b_n.txt", "in the way");
@@ -186,8 +191,9 @@ private slots:
         QCOMPARE(Cell(3, 3), QStringLiteral("z.txt"));
         QCOMPARE(w.Files().CustomNameCount(), size_t{4});
         // Copying the chosen lines gives them back as text.
-        lines->selectionModel()->select(QItemSelection(lines->model()->index(1, 0), lines->model()->index(2, 0)),
-                                        QItemSelectionModel::ClearAndSelect);
+        lines->selectionModel()->select(
+            QItemSelection(lines->model()->index(1, 0), lines->model()->index(2, 0)),
+            QItemSelectionModel::ClearAndSelect);
         QCOMPARE(lines->SelectedText(), QStringLiteral("x\ny"));
     }
 
@@ -196,7 +202,8 @@ private slots:
     void checkMarksStayAsTheUserLeftThem() {
         const std::vector<std::string> rows = Files("d", {"a.txt", "b.txt", "c.txt"});
         auto& w = Open(rows);
-        m_window->findChild<QComboBox*>(QStringLiteral("ComboBoxInsertSuffix"))->setEditText(QStringLiteral("_n"));
+        m_window->findChild<QComboBox*>(QStringLiteral("ComboBoxInsertSuffix"))
+            ->setEditText(QStringLiteral("_n"));
         MessageBox::SetAutoAnswer(QMessageBox::Yes);
         w.MenuRenameClick();
         w.Files().SetChecked(1, false);

@@ -127,7 +127,8 @@ TEST_F(CliTest, AProfileBringsItsLinesOnlyWhenAskedTo) {
     } cases[] = {
         // A profile carries rules: the names of the list it was saved with stay out.
         {{}, (m_dir / "d/01.txt") + "\t01_s.txt\n" + (m_dir / "d/02.txt") + "\t02_s.txt\n"},
-        {{"--profile-names"}, (m_dir / "d/01.txt") + "\tstale.txt\n" + (m_dir / "d/02.txt") + "\tnames.txt\n"},
+        {{"--profile-names"},
+         (m_dir / "d/01.txt") + "\tstale.txt\n" + (m_dir / "d/02.txt") + "\tnames.txt\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"preview", "--profile", m_dir / "profile.txt"};
