@@ -60,6 +60,7 @@ void MainWindow::ListViewCountChanged(size_t rowCount) {
 
 void MainWindow::ListViewRepaint() {
     m_listPanel->Model()->Repaint();
+    if (m_handGivenLabel) ShowHandGivenNames();
 }
 
 void MainWindow::StatusBarRowCount(size_t rowCount) {
