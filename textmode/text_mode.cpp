@@ -471,6 +471,8 @@ ReplaceResult TextModeEditor::ReplaceInLines() {
     std::vector<const std::string*> customs;
     // A replace over all lines may name every row: the table grows once, not twenty times.
     m_model.ReserveCustomNames(rows);
+    // Only the rows done already gain names meanwhile: with none before, none is looked up.
+    const bool hadNames = m_model.CustomNameCount() > 0;
     for (size_t begin = 0; begin < rows && !result.RegexFailed; begin += kReplaceChunk) {
         const size_t end = std::min(rows, begin + kReplaceChunk);
         chunk.clear();
@@ -478,7 +480,7 @@ ReplaceResult TextModeEditor::ReplaceInLines() {
         hasComputed.assign(end - begin, false);
         customs.assign(end - begin, nullptr);
         for (size_t i = begin; i < end; ++i) {
-            const std::string* custom = m_model.CustomName(m_model.Path(i));
+            const std::string* custom = hadNames ? m_model.CustomName(m_model.Path(i)) : nullptr;
             customs[i - begin] = custom;
             if (!custom) {
                 computed[i - begin] = ComputedName(i);
