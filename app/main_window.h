@@ -206,6 +206,8 @@ private:
     void ApplyLanguageToControls();
     void SetKeyedTexts();
     void FillItemLists(const TagDescriptionList& tags);
+    // The names a screen reader gives the controls, in the interface language.
+    void NameControlsForReaders();
     void WireEvents();
     void AddFileNameToMemo();
     void Memo1Change();
@@ -286,6 +288,7 @@ private:
     QLabel* m_statusPanel = nullptr;
     QLabel* m_conflictsLabel = nullptr;
     QLabel* m_handGivenLabel = nullptr;
+    QLabel* m_dropHandGivenLabel = nullptr;
     PlanMarks* m_planMarks = nullptr;
     // Reads the files' metadata before a sort by a metadata column.
     MetadataWarmer* m_metadataWarmer = nullptr;

@@ -64,18 +64,15 @@ void MainWindow::ListViewRepaint() {
 }
 
 void MainWindow::StatusBarRowCount(size_t rowCount) {
-    m_statusPanel->setText(QString::number(rowCount) + QLatin1Char(' ') + ToQ(Text(texts::kItems)));
+    m_statusPanel->setText(ToQ(RowCountText(rowCount, m_language.AsTextLookup())));
 }
 
 void MainWindow::StatusBarCheckedCount(size_t rowCount, size_t checkedCount) {
-    const std::string items = Text(texts::kItems);
-    m_statusPanel->setText(
-        ToQ(FormatText("%d %s，%s %d %s", {std::to_string(rowCount), items, Text(texts::kSelected),
-                                           std::to_string(checkedCount), items})));
+    m_statusPanel->setText(ToQ(CheckedCountText(rowCount, checkedCount, m_language.AsTextLookup())));
 }
 
 void MainWindow::StatusBarFilteredCount(size_t rowCount) {
-    m_statusPanel->setText(QString::number(rowCount) + ToQ(Text(texts::kItems)));
+    m_statusPanel->setText(ToQ(RowCountText(rowCount, m_language.AsTextLookup())));
 }
 
 void MainWindow::ExtensionBoxesChanged() {
@@ -320,8 +317,9 @@ void MainWindow::MenuItemMenuItemFromClipboardClick() {
 }
 
 void MainWindow::MenuItemMenuItemFromTxtClick() {
-    const QString path = FileDialog::GetOpenFileName(
-        this, ToQ(DirectText(texts::kMenuItem2)), ToQ(DirectText(texts::kFile)) + QStringLiteral(" (*.txt)"));
+    const QString path =
+        FileDialog::GetOpenFileName(this, ToQ(WithoutMnemonic(DirectText(texts::kMenuItem2))),
+                                    ToQ(DirectText(texts::kFile)) + QStringLiteral(" (*.txt)"));
     if (path.isEmpty()) return;
     if (auto lines = ReadListFile(ToPath(path))) m_files.ImportFileList(*lines);
 }
@@ -389,7 +387,7 @@ void MainWindow::MenuRenameClick() {
     }
     const RenameOptions options = ReadRenameOptions();
     // Half the rules are not run: nothing is renamed while one cannot work.
-    if (!ShowOptionProblem(CheckRenameOptions(options))) return;
+    if (!ShowOptionProblem(CheckRenameOptions(options, m_language.AsTextLookup()))) return;
     if (!ConfirmConflicts(options)) return;
     m_renaming = true;
     const Result<RenameRunResult> run =

@@ -104,7 +104,7 @@ void MainWindow::UpdateFileName() {
     // The lines show the names under the options as they are now.
     if (m_textMode && m_textMode->TextPageActive()) AddFileNameToMemo();
     UpdateListViewCount();
-    ShowOptionProblem(CheckRenameOptions(ReadRenameOptions()));
+    ShowOptionProblem(CheckRenameOptions(ReadRenameOptions(), m_language.AsTextLookup()));
 }
 
 // A rule that cannot work is shown where the user looks: in red on the status bar and on the
@@ -131,10 +131,7 @@ void MainWindow::ShowPlanMarks() {
     const size_t conflicts = ConflictCount();
     m_conflictsLabel->setVisible(conflicts > 0);
     if (conflicts > 0)
-        m_conflictsLabel->setText(
-            QStringLiteral("<a href=\"#\">") +
-            ToQ(FormatText(Text(texts::kConflicts), {std::to_string(conflicts)})).toHtmlEscaped() +
-            QStringLiteral("</a>"));
+        m_conflictsLabel->setText(ToQ(FormatText(Text(texts::kConflicts), {std::to_string(conflicts)})));
     ShowHandGivenNames();
 }
 
@@ -150,11 +147,10 @@ size_t MainWindow::ConflictCount() const {
 void MainWindow::ShowHandGivenNames() {
     const size_t count = m_files.CustomNameCount();
     m_handGivenLabel->setVisible(count > 0);
+    m_dropHandGivenLabel->setVisible(count > 0);
     if (count == 0) return;
-    m_handGivenLabel->setText(
-        ToQ(FormatText(Text(texts::kHandGivenNames), {std::to_string(count)})).toHtmlEscaped() +
-        QStringLiteral(" <a href=\"#\">") + ToQ(Text(texts::kDropHandGivenNames)).toHtmlEscaped() +
-        QStringLiteral("</a>"));
+    m_handGivenLabel->setText(ToQ(FormatText(Text(texts::kHandGivenNames), {std::to_string(count)})));
+    m_dropHandGivenLabel->setText(ToQ(Text(texts::kDropHandGivenNames)));
 }
 
 void MainWindow::DropHandGivenNames() {
@@ -292,14 +288,15 @@ void MainWindow::MenuItemExportOptionClick() {
     const QString proposed = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('-') +
                              QString::number(QRandomGenerator::global()->bounded(10000, 100000)) +
                              QStringLiteral(".txt");
-    const QString path = FileDialog::GetSaveFileName(this, ToQ(DirectText(texts::kMenuItemExportOption)),
-                                                     proposed, QStringLiteral("Text files (*.txt)"));
+    const QString path =
+        FileDialog::GetSaveFileName(this, ToQ(WithoutMnemonic(DirectText(texts::kMenuItemExportOption))),
+                                    proposed, QStringLiteral("Text files (*.txt)"));
     if (!path.isEmpty()) ExportOption(ToPath(path));
 }
 
 void MainWindow::MenuItemImportOptionClick() {
     const QString path =
-        FileDialog::GetOpenFileName(this, ToQ(DirectText(texts::kMenuItemImportOption)),
+        FileDialog::GetOpenFileName(this, ToQ(WithoutMnemonic(DirectText(texts::kMenuItemImportOption))),
                                     ToQ(DirectText(texts::kFile)) + QStringLiteral(" (*.txt)"));
     if (!path.isEmpty()) ImportOption(ToPath(path));
 }

@@ -123,7 +123,7 @@ private slots:
         QVERIFY(w.ImportOption(file));
         Painted();
         QCOMPARE(Cell(0, 3), QStringLiteral("stale.txt"));
-        emit HandGivenLabel()->linkActivated(QStringLiteral("#"));
+        QTest::mouseClick(m_window->findChild<QLabel*>(QStringLiteral("LabelDropHandGivenNames")), Qt::LeftButton);
         Painted();
         QCOMPARE(Cell(0, 3), QStringLiteral("a_s.txt"));
         QCOMPARE(Cell(1, 3), QStringLiteral("b_s.txt"));
