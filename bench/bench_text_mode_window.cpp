@@ -96,6 +96,10 @@ int main(int argc, char* argv[]) {
                      }));
     std::printf("%-34s %10.1f ms\n", "  worst key", worst);
 
+    Timed("leave the text page", [&] { pages->setCurrentIndex(0); });
+    std::printf("%-34s %10.1f MB\n", "  held after leaving", ResidentMb() - listed);
+    Timed("enter it again", [&] { pages->setCurrentIndex(6); });
+
     window.findChild<QComboBox*>(QStringLiteral("ComboBoxTextReplace"))->setEditText(QStringLiteral("IMG"));
     window.findChild<QComboBox*>(QStringLiteral("ComboBoxTextReplaceTo"))
         ->setEditText(QStringLiteral("Photo"));
@@ -106,6 +110,6 @@ int main(int argc, char* argv[]) {
     Timed("leave the text page", [&] { pages->setCurrentIndex(0); });
     window.View()->viewport()->grab();
     if (!QTest::qWaitFor([&] { return window.PlanReady(); }, 60000)) std::puts("no plan");
-    std::printf("%-34s %10.1f MB\n", "  held after leaving", ResidentMb() - listed);
+    std::printf("%-34s %10.1f MB\n", "  held after the replace", ResidentMb() - listed);
     return 0;
 }
