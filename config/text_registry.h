@@ -166,6 +166,14 @@ inline constexpr TextKey kSameFileAsRow{"SameFileAsRow", "与第 %d 行是同一
 inline constexpr TextKey kConflicts{"Conflicts", "%d 个冲突"};
 inline constexpr TextKey kRenameOthersQuestion{"RenameOthers?", "%d 行无法改名。是否改名其余的行？"};
 inline constexpr TextKey kRenameOthers{"RenameOthers", "改名其余的行"};
+// Hand-given names (text mode lines, in-place edits, a profile's lines) the run will use
+inline constexpr TextKey kHandGivenNames{"HandGivenNames", "%d 个手动指定的新名称"};
+inline constexpr TextKey kDropHandGivenNames{"DropHandGivenNames", "放弃"};
+inline constexpr TextKey kHandGivenTip{"HandGivenTip",
+                                       "手动指定的新名称：改名时使用它，而不是按选项算出的名称"};
+inline constexpr TextKey kProfileNamesShown{
+    "ProfileNamesShown",
+    "该配置带有 %d 行文本模式的新名称，已作为手动指定的名称显示在列表中。不需要时可在状态栏放弃它们。"};
 // Settings dialog
 inline constexpr TextKey kSaveSize{"SaveSize", "保存窗体尺寸"};
 inline constexpr TextKey kSavePosition{"SavePosition", "保存窗体位置"};

@@ -229,8 +229,9 @@ private:
                 return;
             }
             const RenameRow& row = m_rows[i];
-            KeepName(arena, i,
-                     CutLongName(row.CustomName ? *row.CustomName : m_newName(i, row.Path, row.Checked)));
+            KeepName(
+                arena, i,
+                AskedName(i, row.Path, row.Checked, row.CustomName ? &*row.CustomName : nullptr, m_newName));
             m_hashes[i] = MoveBatch::HashesOf(row.Path, TargetOf(i));
         }
     }
@@ -496,6 +497,31 @@ RenamePlan PlanRename(const std::vector<RenameRow>& rows, const NewNameFunction&
                       PlanView& view, const PlanSettings& settings) {
     MoveBatch batch(rows.size(), view);
     return DecideRenames(rows, newName, resolveClashes, batch, settings.InvalidRegex, settings.Cancel);
+}
+
+std::string AskedName(size_t row, const std::string& path, bool checked, const std::string* customName,
+                      const NewNameFunction& newName) {
+    return CutLongName(customName ? std::string(*customName) : newName(row, path, checked));
+}
+
+std::string ShownNewName(const RenamePlan* plan, size_t row, const std::function<std::string()>& asked) {
+    if (plan && row < plan->Names.size()) return std::string(PlannedName(*plan, row));
+    return asked();
+}
+
+std::string_view PlannedName(const RenamePlan& plan, size_t row) {
+    return plan.Names[row];
+}
+
+bool IsConflict(const RenamePlan& plan, size_t row) {
+    return row < plan.Rows.size() && Fails(plan.Rows[row].Result);
+}
+
+size_t CountConflicts(const RenamePlan& plan) {
+    size_t conflicts = 0;
+    for (const RowOutcome& row : plan.Rows)
+        if (Fails(row.Result)) ++conflicts;
+    return conflicts;
 }
 
 } // namespace norvanta
