@@ -55,6 +55,10 @@ struct CliState {
     std::vector<std::string> Paths;
     StdinPaths FromStdin = StdinPaths::None;
     std::string Names;
+    // The text-mode lines (Memo1) of the last profile given, and whether --profile-names asks
+    // for them to become the rows' hand-given names.
+    std::string ProfileLines;
+    bool UseProfileLines = false;
     std::string LanguageName;
     std::string Log;
     std::string Journal;

@@ -1,3 +1,4 @@
+#include "base/atomic_file.h"
 #include "base/path_text.h"
 #include "cli/commands.h"
 #include "cli/conflicts.h"
@@ -8,6 +9,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <unistd.h>
 
 namespace norvanta {
 namespace {
@@ -49,6 +51,17 @@ int RunRename(CliState& state) {
             std::fputs("norvanta-cli: nothing renamed\n", stderr);
             return 1;
         }
+    }
+    // A log asked for that cannot be written is said before anything moves.
+    if (!state.Log.empty()) {
+        Result<int> log = OpenForAppend(state.Log);
+        if (!log) {
+            std::fputs(
+                ("norvanta-cli: cannot write the log " + log.error().Message + "; nothing renamed\n").c_str(),
+                stderr);
+            return 1;
+        }
+        close(*log);
     }
     // A JSON row names the path a row asked for even when it failed: the rows as they were,
     // hand-given names and all, since the run empties those.

@@ -8,9 +8,11 @@
 #include "rules/metadata_tags.h"
 #include "rules/new_name.h"
 #include "rules/option_check.h"
+#include "textmode/text_mode.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
@@ -129,9 +131,25 @@ void AddStandardInputPaths(FileListModel& list, const std::vector<std::string_vi
     std::unordered_map<std::string, ListedKinds> folders;
     std::string_view lastFolder;
     ListedKinds* kinds = nullptr;
+    // Each folder resolved once, as the command line's paths are: one entry has one path.
+    std::unordered_map<std::string, std::string> resolved;
     for (const std::string_view given : paths) {
         std::string_view path = given;
         if (!IsPlainAbsolute(path)) path = made.emplace_back(MakeAbsolutePath(given, cwd));
+        if (const size_t cut = path.rfind('/'); cut + 1 < path.size()) {
+            auto [at, added] = resolved.try_emplace(std::string(path.substr(0, cut + 1)));
+            if (added) {
+                char* real = realpath(at->first.c_str(), nullptr);
+                at->second = real != nullptr ? std::string(real) : at->first;
+                std::free(real);
+                if (at->second.empty() || at->second.back() != '/') at->second += '/';
+            }
+            if (at->second != at->first) {
+                std::string whole = at->second;
+                whole += path.substr(cut + 1);
+                path = made.emplace_back(std::move(whole));
+            }
+        }
         const size_t slash = path.rfind('/');
         const std::string_view folder = path.substr(0, slash + 1);
         if (kinds == nullptr || folder != lastFolder) {
@@ -255,7 +273,7 @@ size_t FillFileList(FileListModel& list, const CliState& state, FolderListings* 
         }
         struct stat st {};
         if (lstat(path.c_str(), &st) != 0) throw UsageError{"no such file or folder: " + path};
-        absolute.push_back(MakeAbsolutePath(path, cwd));
+        absolute.push_back(ResolvedPath(path, cwd));
     }
     if (fromStdin && !stdinPlaced) absolute.push_back({});
     for (const std::string& path : absolute) {
@@ -296,20 +314,36 @@ size_t FillFileList(FileListModel& list, const CliState& state, FolderListings* 
     if (state.Selection.Sort == SortKey::DateTaken)
         // Pictures without a date taken are named by their file's modification time: they are
         // put in order by that same date.
-        list.SortRowsBy([&list, context = NameContext{}](
-                            size_t row) { return DateTakenSortKey(std::string(list.Path(row)), context); },
-                        !state.Selection.Reverse);
+        list.SortRowsBy(
+            [&list](size_t row) { return DateTakenSortKey(std::string(list.Path(row)), CliNameContext()); },
+            !state.Selection.Reverse);
     else if (state.Selection.Sort)
         list.SortRows(SortColumn(*state.Selection.Sort), !state.Selection.Reverse);
+    // As the window takes a profile's lines: line i for row i, through the text mode.
+    if (state.UseProfileLines && !state.ProfileLines.empty()) {
+        TextModeEditor editor(
+            list, [&state] { return state.Options; }, CliNameContext());
+        editor.ApplyNameEdits(state.ProfileLines);
+    }
     return problems;
 }
 
+const NameContext& CliNameContext() {
+    // One command is one state of the options and the list: its random names are drawn once.
+    static const NameContext context = [] {
+        NameContext made;
+        made.RandomText = StableRandomNames(NewRandomSeed());
+        return made;
+    }();
+    return context;
+}
+
 NewNameFunction NewNamesFor(const FileListModel& list, const RenameOptions& options) {
-    return ListNewNames(list, options, NameContext{});
+    return ListNewNames(list, options, CliNameContext());
 }
 
 NewNameFunction NewNamesFor(const std::vector<RenameRow>& rows, const RenameOptions& options) {
-    return ComputedNewNames(options, NameContext{}, [&rows](size_t row) { return rows[row].Path; });
+    return ComputedNewNames(options, CliNameContext(), [&rows](size_t row) { return rows[row].Path; });
 }
 
 } // namespace norvanta

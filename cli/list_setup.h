@@ -3,6 +3,7 @@
 #include "cli/cli_state.h"
 #include "filelist/file_list.h"
 #include "rename/rename_executor.h"
+#include "rules/name_context.h"
 
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ size_t FillFileList(FileListModel& list, const CliState& state, FolderListings* 
 // Paths one a line (`separator` '\n', a final "\r" kept as part of the name) or NUL-separated,
 // empty ones skipped.
 std::vector<std::string_view> SplitPathList(std::string_view text, char separator);
+
+// The services the command's names are computed with; its random names drawn once.
+const NameContext& CliNameContext();
 
 // The new name of a row: the hand-given one when the name list brought it, else computed.
 NewNameFunction NewNamesFor(const FileListModel& list, const RenameOptions& options);

@@ -624,6 +624,8 @@ TEST(CliJsonTest, RecoverExitsOneWhileARunWaits) {
     test::TempDir dir;
     const std::string from = dir.WriteFile("d/a.txt", "a");
     const std::string journals = dir.MakeDir("journal") + "/";
+    // A folder of journals must be the user's alone.
+    ASSERT_EQ(chmod(journals.c_str(), 0700), 0);
     {
         struct stat st {};
         ASSERT_EQ(stat(from.c_str(), &st), 0);
