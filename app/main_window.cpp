@@ -398,18 +398,21 @@ void MainWindow::BitBtn1Click() {
         ToQ(DirectText(m_onTop ? texts::kCancelWindowTop : texts::kSetWindowTop)));
 }
 
-void MainWindow::WriteThemeAndRestart(const char* value) {
+void MainWindow::WriteAndApplyTheme(const char* value) {
     WriteSettingText(m_settingsPath, kSettingSection, settings::kTheme.Key, value);
-    RestartApplication();
+    // At once, in this window: the list, its marks and the options stay as they are.
+    ApplyTheme(ThemeModeFromSetting(value));
+    RefreshToolIcons(*this);
+    m_listPanel->Model()->Repaint();
 }
 void MainWindow::MenuThemeLightClick() {
-    WriteThemeAndRestart("1");
+    WriteAndApplyTheme("1");
 }
 void MainWindow::MenuThemeDarkClick() {
-    WriteThemeAndRestart("2");
+    WriteAndApplyTheme("2");
 }
 void MainWindow::MenuThemeAutoClick() {
-    WriteThemeAndRestart("3");
+    WriteAndApplyTheme("3");
 }
 
 bool MainWindow::RestartApplication() {

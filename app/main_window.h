@@ -216,7 +216,7 @@ private:
     OptionPage* PageOf(std::string_view name) const;
     void SyncFolderScanOptions();
     void RunDelayed();
-    void WriteThemeAndRestart(const char* value);
+    void WriteAndApplyTheme(const char* value);
     bool ShowsCustomNames() const;
     // The plan of the shown rows came in: numbered names, planned failures and their count.
     void ShowPlanMarks();

@@ -1,5 +1,6 @@
 #include "app/tool_icons.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -187,6 +188,22 @@ QIcon ToolIcon(int index) {
     }
     if (icon.isNull()) icon = LetterIcon(QString::number(index));
     return LegibleIcon(icon);
+}
+
+namespace {
+constexpr char kPictureProperty[] = "norvantaToolPicture";
+} // namespace
+
+void SetToolIcon(QAbstractButton* button, int index) {
+    button->setProperty(kPictureProperty, index);
+    button->setIcon(ToolIcon(index));
+}
+
+void RefreshToolIcons(QWidget& root) {
+    for (QAbstractButton* button : root.findChildren<QAbstractButton*>()) {
+        const QVariant picture = button->property(kPictureProperty);
+        if (picture.isValid()) button->setIcon(ToolIcon(picture.toInt()));
+    }
 }
 
 } // namespace norvanta

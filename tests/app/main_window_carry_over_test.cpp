@@ -1,0 +1,149 @@
+// Never throwing work away: a change of theme or language applies to the running window, and a
+// restart carries the list, its marks, the options and the page over into the new window.
+#include "app/main_window_fixture.h"
+#include "app/theme.h"
+#include "config/settings_file.h"
+#include "widgets/qt_text.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QPainter>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <cmath>
+
+using namespace norvanta;
+
+namespace {
+
+double Luminance(const QColor& colour) {
+    const auto channel = [](double value) {
+        value /= 255.0;
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.red()) + 0.7152 * channel(colour.green()) +
+           0.0722 * channel(colour.blue());
+}
+
+// The contrast ratio of the pixel that stands out most from the background.
+double StrongestContrast(const QImage& image, const QColor& background) {
+    const double back = Luminance(background);
+    double best = 1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const double here = Luminance(image.pixelColor(x, y));
+            best = std::max(best, (std::max(here, back) + 0.05) / (std::min(here, back) + 0.05));
+        }
+    return best;
+}
+
+bool DarkPalette() {
+    return QApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+} // namespace
+
+class MainWindowCarryOverTest : public QObject, public test::MainWindowFixture {
+    Q_OBJECT
+
+private:
+    int m_restarts = 0;
+
+    // Three rows, the middle one unchecked, an option set and the insert page open.
+    void MakeWork(MainWindow& w) {
+        QVERIFY(w.Model()->setData(w.Model()->index(1, 0), Qt::Unchecked, Qt::CheckStateRole));
+        Find<QRadioButton>("RadioUppercase")->click();
+        Find<QComboBox>("ComboBoxInsertPrefix")->setEditText(QStringLiteral("new_"));
+        Find<QTabWidget>("PageControl1")->setCurrentIndex(2);
+    }
+    void CheckWork(MainWindow& w, const std::vector<std::string>& paths) {
+        QCOMPARE(w.Files().FileList(), paths);
+        QVERIFY(w.Files().IsChecked(0));
+        QVERIFY(!w.Files().IsChecked(1));
+        QVERIFY(w.Files().IsChecked(2));
+        QCOMPARE(w.ReadRenameOptions().Prefix, std::string("new_"));
+        QCOMPARE(w.ReadRenameOptions().NameCase, NameCaseMode::Uppercase);
+        QCOMPARE(Find<QTabWidget>("PageControl1")->currentIndex(), 2);
+        QCOMPARE(Cell(0, 3), QStringLiteral("new_A.txt"));
+    }
+    std::vector<std::string> ThreeFiles() {
+        std::vector<std::string> paths;
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            paths.push_back(m_sandbox->Files.WriteFile(name));
+        return paths;
+    }
+
+private slots:
+    void init() {
+        Init();
+        m_restarts = 0;
+        MainWindow::SetRestartFunction([this](QString&) {
+            ++m_restarts;
+            return true;
+        });
+    }
+    void cleanup() {
+        MainWindow::SetRestartFunction({});
+        Cleanup();
+        ApplyTheme(ThemeMode::Light);
+    }
+
+    // The theme changes in the running window: nothing restarts and the work stays.
+    void themeChangesAtOnceKeepingTheWork() {
+        const std::vector<std::string> paths = ThreeFiles();
+        auto& w = Open(paths);
+        MakeWork(w);
+        QVERIFY(!DarkPalette());
+        Action("MenuThemeDark")->trigger();
+        QCOMPARE(ReadSetting(SettingsPath(), settings::kTheme), std::string("2"));
+        QVERIFY(DarkPalette());
+        QCOMPARE(m_restarts, 0);
+        CheckWork(w, paths);
+        Action("MenuThemeLight")->trigger();
+        QCOMPARE(ReadSetting(SettingsPath(), settings::kTheme), std::string("1"));
+        QVERIFY(!DarkPalette());
+        QCOMPARE(m_restarts, 0);
+        CheckWork(w, paths);
+    }
+
+    // The keep-on-top pin stands out from the tool bar, dark or light, from the start or after
+    // a change of theme.
+    void pinIsSeenInEachTheme_data() {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<bool>("live");
+        QTest::addColumn<bool>("pinned");
+        QTest::newRow("dark at start") << QStringLiteral("2") << false << false;
+        QTest::newRow("dark, pinned") << QStringLiteral("2") << false << true;
+        QTest::newRow("light at start") << QStringLiteral("1") << false << false;
+        QTest::newRow("light, pinned") << QStringLiteral("1") << false << true;
+        QTest::newRow("dark after a change") << QStringLiteral("2") << true << false;
+    }
+    void pinIsSeenInEachTheme() {
+        QFETCH(QString, theme);
+        QFETCH(bool, live);
+        QFETCH(bool, pinned);
+        if (!live) WriteFileText(SettingsPath(), "[Setting]\nTheme=" + theme.toStdString() + "\n");
+        Open();
+        if (live) Action("MenuThemeDark")->trigger();
+        QCOMPARE(DarkPalette(), theme == QStringLiteral("2"));
+        auto* pin = Find<QToolButton>("ToolButtonSetTop");
+        if (pinned) pin->click();
+        QCOMPARE(pin->isChecked(), pinned);
+        QCoreApplication::processEvents();
+        // The button as painted on the bar, its corner the bar's own colour.
+        const QImage shown = pin->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QColor bar = shown.pixelColor(1, 1);
+        QCOMPARE(bar.lightness() < 128, theme == QStringLiteral("2"));
+        const double contrast = StrongestContrast(shown, bar);
+        QVERIFY2(contrast >= 3.0, qPrintable(QString::number(contrast)));
+    }
+};
+
+QTEST_MAIN(MainWindowCarryOverTest)
+#include "main_window_carry_over_test.moc"
