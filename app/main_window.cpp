@@ -5,6 +5,7 @@
 
 #include "app/custom_splitter.h"
 #include "app/dialogs.h"
+#include "app/handoff.h"
 #include "app/history_boxes.h"
 #include "app/list_panel.h"
 #include "app/list_view.h"
@@ -17,9 +18,12 @@
 #include "app/theme.h"
 #include "app/tool_bar.h"
 #include "app/tool_icons.h"
+#include "base/atomic_file.h"
 #include "config/input_history.h"
 #include "config/settings_file.h"
 #include "config/text_registry.h"
+#include "filelist/list_snapshot.h"
+#include "platform/file_system.h"
 #include "platform/program_location.h"
 #include "rules/new_name.h"
 #include "widgets/qt_text.h"
@@ -53,6 +57,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+
+#include <cstdio>
 
 namespace norvanta {
 namespace {
@@ -216,6 +222,9 @@ void MainWindow::FormCreate() {
     // 22. Command-line paths; 23. the start-up list file.
     if (!m_start.Args.empty()) m_files.AddCommandLinePaths(m_start.Args);
     if (m_start.ReadStartupList) m_files.StartupListFile(m_start.StartupListFolder);
+    // A restarted window takes over the work of the one before it (after the adding above,
+    // which checks every row).
+    if (IsRestart(m_start.Args)) TakeOverRestartedWork();
     // 24. A run cut short last time is dealt with before anything else moves; asked once the
     // window is up.
     QTimer::singleShot(0, this, &MainWindow::AskAboutInterruptedRuns);
@@ -436,8 +445,48 @@ bool MainWindow::RestartApplication() {
     return true;
 }
 
+namespace {
+
+// Where a restart leaves the work for the new window: the user's private state folder.
+std::optional<std::pair<std::string, std::string>> RestartFiles() {
+    const Result<std::string> folder = StateFolder();
+    if (!folder) return std::nullopt;
+    return std::pair{*folder + "restart-list.txt", *folder + "restart-options.ini"};
+}
+
+} // namespace
+
 void MainWindow::MenuRestartClick() {
-    RestartApplication();
+    // The list, its marks, the options and the page go with the restart, so nothing is lost.
+    const auto files = RestartFiles();
+    bool kept = false;
+    if (files) {
+        ListSnapshot snapshot = TakeListSnapshot(m_files);
+        snapshot.Page = m_pages->currentIndex();
+        kept = WriteFileAtomically(files->first, WriteListSnapshot(snapshot)).has_value() &&
+               norvanta::ExportOption(files->second, CurrentProfile()).has_value();
+    }
+    if (!RestartApplication() && files && kept) {
+        std::remove(files->first.c_str());
+        std::remove(files->second.c_str());
+    }
+}
+
+void MainWindow::TakeOverRestartedWork() {
+    const auto files = RestartFiles();
+    if (!files || !FileExists(files->first)) return;
+    const Result<std::string> text = ReadFileContent(files->first);
+    std::remove(files->first.c_str());
+    if (FileExists(files->second)) {
+        ImportOption(files->second);
+        std::remove(files->second.c_str());
+    }
+    if (!text) return;
+    const Result<ListSnapshot> snapshot = ReadListSnapshot(*text);
+    if (!snapshot) return;
+    RestoreListSnapshot(m_files, *snapshot);
+    m_pages->setCurrentIndex(snapshot->Page);
+    UpdateStatusBar2(m_files.CheckedCount());
 }
 
 void MainWindow::MenuStopClick() {

@@ -217,6 +217,8 @@ private:
     void SyncFolderScanOptions();
     void RunDelayed();
     void WriteAndApplyTheme(const char* value);
+    // Started by a restart: the list, marks, options and page the window before left.
+    void TakeOverRestartedWork();
     bool ShowsCustomNames() const;
     // The plan of the shown rows came in: numbered names, planned failures and their count.
     void ShowPlanMarks();

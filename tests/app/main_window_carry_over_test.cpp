@@ -112,6 +112,24 @@ private slots:
         CheckWork(w, paths);
     }
 
+    // Restart (Ctrl+R) starts a new window that carries on where this one was.
+    void restartCarriesTheWorkOver() {
+        const std::vector<std::string> paths = ThreeFiles();
+        auto& w = Open(paths);
+        MakeWork(w);
+        QTest::keyClick(&w, Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(m_restarts, 1);
+        m_window.reset();
+        // A plain start takes nothing over; the restarted one does, once.
+        Open();
+        QCOMPARE(m_window->Model()->rowCount(), 0);
+        m_window.reset();
+        auto& restarted = Open({"/restart"});
+        CheckWork(restarted, paths);
+        m_window.reset();
+        QCOMPARE(Open({"/restart"}).Model()->rowCount(), 0);
+    }
+
     // The keep-on-top pin stands out from the tool bar, dark or light, from the start or after
     // a change of theme.
     void pinIsSeenInEachTheme_data() {
