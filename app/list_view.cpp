@@ -1,7 +1,7 @@
 #include "app/list_view.h"
 
-#include "widgets/qt_text.h"
 #include "app/theme.h"
+#include "widgets/qt_text.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -52,6 +52,12 @@ void ListViewModel::InsertColumn(int index, ColumnKind kind, const QString& capt
     beginInsertColumns({}, index, index);
     m_columns.insert(m_columns.begin() + index, Column{kind, caption});
     endInsertColumns();
+}
+
+void ListViewModel::SetColumnCaption(int index, const QString& caption) {
+    if (index < 0 || index >= static_cast<int>(m_columns.size())) return;
+    m_columns[static_cast<size_t>(index)].Caption = caption;
+    emit headerDataChanged(Qt::Horizontal, index, index);
 }
 
 void ListViewModel::RemoveColumn(int index) {

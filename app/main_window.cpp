@@ -15,6 +15,7 @@
 #include "app/pages/template_page.h"
 #include "app/pages/text_mode_page.h"
 #include "app/pages/whole_page.h"
+#include "app/qt_translations.h"
 #include "app/theme.h"
 #include "app/tool_bar.h"
 #include "app/tool_icons.h"
@@ -231,13 +232,24 @@ void MainWindow::FormCreate() {
 }
 
 void MainWindow::ApplyLanguageToControls() {
+    ApplyCaptions([this](const std::string& name) { return std::optional(m_language.ComponentText(name)); },
+                  false);
+}
+
+void MainWindow::ApplyCaptions(const std::function<std::optional<std::string>(const std::string&)>& caption,
+                               bool keepInputs) {
     // Every named control of the design, at any depth, takes its caption by its name.
     for (QWidget* widget : findChildren<QWidget*>()) {
         const QString name = widget->objectName();
         if (name.isEmpty() || !name.at(0).isUpper()) continue;
         if (name == QStringLiteral("ToolButtonSetTop") || name == QStringLiteral("ToolButtonRefresh"))
             continue;
-        const QString text = ToQ(m_language.ComponentText(ToStd(name)));
+        // What the user typed stays when the language changes later.
+        if (keepInputs && (qobject_cast<QComboBox*>(widget) || qobject_cast<QPlainTextEdit*>(widget)))
+            continue;
+        const std::optional<std::string> found = caption(ToStd(name));
+        if (!found) continue;
+        const QString text = ToQ(*found);
         if (auto* combo = qobject_cast<QComboBox*>(widget)) {
             if (combo->isEditable()) combo->setEditText(text);
         } else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
@@ -258,8 +270,68 @@ void MainWindow::ApplyLanguageToControls() {
     for (QAction* action : findChildren<QAction*>()) {
         const QString name = action->objectName();
         if (name.isEmpty() || action->isSeparator() || !name.at(0).isUpper()) continue;
-        action->setText(ToQ(m_language.ComponentText(ToStd(name))));
+        if (const std::optional<std::string> found = caption(ToStd(name))) action->setText(ToQ(*found));
     }
+}
+
+void MainWindow::ApplyLanguageLive() {
+    const std::string languageName = LanguageNameForMainWindow(m_settingsPath);
+    const std::string path = LanguageFilePath(languageName);
+    if (path == m_languagePath) return;
+    // What the user set stays: the options, the page, the boxes' histories, the text lines.
+    const Profile options = OptionSnapshot();
+    const int page = m_pages->currentIndex();
+    const LanguageTable before = m_language;
+    std::vector<std::pair<QComboBox*, QStringList>> histories;
+    for (QComboBox* box : m_panel1->findChildren<QComboBox*>()) {
+        const QSignalBlocker block(box);
+        if (box->isEditable()) {
+            // The user's entries without the built-in ones of the language before.
+            QStringList builtIn;
+            for (const std::string& item :
+                 BuiltInHistoryItems(ToStd(box->objectName()), before.AsTextLookup(), m_pictureToolAtStart))
+                builtIn << ToQ(item);
+            QStringList kept;
+            for (int i = 0; i < box->count(); ++i)
+                if (!builtIn.contains(box->itemText(i))) kept << box->itemText(i);
+            histories.emplace_back(box, kept);
+        }
+        box->clear();
+    }
+    m_languagePath = path;
+    m_language = LanguageTable();
+    if (FileExists(path)) {
+        if (const Result<> loaded = LoadLanguageTable(path, m_language); !loaded)
+            MessageBox::Critical(this, QStringLiteral("Norvanta"), ToQ(loaded.error().Message));
+        ApplyCaptions(
+            [this](const std::string& name) { return std::optional(m_language.ComponentText(name)); }, true);
+    } else {
+        // The built-in language: the captions of the design.
+        ApplyCaptions(
+            [](const std::string& name) -> std::optional<std::string> {
+                if (const std::optional<std::string_view> caption = DesignCaption(name))
+                    return std::string(*caption);
+                return std::nullopt;
+            },
+            true);
+    }
+    SetKeyedTexts();
+    for (auto& [box, kept] : histories) {
+        const QSignalBlocker block(box);
+        box->addItems(kept);
+    }
+    FillItemLists(TagDescriptions(m_language.AsTextLookup()));
+    NameControlsForReaders();
+    m_listPanel->SetFiles(m_settingsPath, m_languagePath);
+    m_listPanel->RetitleColumns(m_language);
+    m_toolBar->LoadSettings(SettingsFile(m_settingsPath));
+    m_toolBar->LastToolButtonSetPos(width());
+    LoadQtTranslations(languageName);
+    ApplyProfileEntries(options);
+    m_pages->setCurrentIndex(page);
+    ForgetShownNames();
+    UpdateStatusBar2(m_files.CheckedCount());
+    UpdateFileName();
 }
 
 void MainWindow::SetKeyedTexts() {

@@ -167,6 +167,9 @@ public slots:
     void ListView1DblClick();
     void EditExitHandler();
     bool RestartApplication();
+    // The language the settings name now, applied to this window: its captions, menus, hints,
+    // lists, columns and status bar; the list, the options and the page stay as they are.
+    void ApplyLanguageLive();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -197,6 +200,10 @@ private:
     void FormClose();
     void FormDestroy();
     void ApplyLanguageToControls();
+    // Captions by component name; a name the function has no caption for keeps its own.
+    // keepInputs leaves the drop-downs' and memos' texts, which the user may have typed.
+    void ApplyCaptions(const std::function<std::optional<std::string>(const std::string&)>& caption,
+                       bool keepInputs);
     void SetKeyedTexts();
     void FillItemLists(const TagDescriptionList& tags);
     // The names a screen reader gives the controls, in the interface language.

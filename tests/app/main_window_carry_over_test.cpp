@@ -3,11 +3,13 @@
 #include "app/main_window_fixture.h"
 #include "app/theme.h"
 #include "config/settings_file.h"
+#include "widgets/modal_window.h"
 #include "widgets/qt_text.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QImage>
 #include <QPainter>
 #include <QRadioButton>
@@ -109,6 +111,46 @@ private slots:
         QCOMPARE(ReadSetting(SettingsPath(), settings::kTheme), std::string("1"));
         QVERIFY(!DarkPalette());
         QCOMPARE(m_restarts, 0);
+        CheckWork(w, paths);
+    }
+
+    // A language chosen in the settings shows in the running window, each text in it, and the
+    // work stays: English to Chinese, then to the built-in texts.
+    void languageChangesAtOnceKeepingTheWork() {
+        const std::vector<std::string> paths = ThreeFiles();
+        auto& w = OpenIn("ENG", paths);
+        MakeWork(w);
+        QCOMPARE(Action("MenuRename")->text(), QStringLiteral("&Rename"));
+        const auto choose = [&](const std::string& language) {
+            ModalWindow::SetHook([&](QDialog&) {
+                WriteSettingText(SettingsPath(), "Setting", "Language", language);
+                return int(QDialog::Accepted);
+            });
+            Action("MenuSet")->trigger();
+            ModalWindow::SetHook({});
+        };
+        choose("CNS");
+        QCOMPARE(m_restarts, 0);
+        QCOMPARE(Action("MenuRename")->text(), U("执行改名(&R)"));
+        QCOMPARE(Find<QTabWidget>("PageControl1")->tabText(0), U("整体"));
+        QCOMPARE(w.Model()->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), U("新文件名"));
+        QCOMPARE(w.StatusText(), U("3 个，选中 2 个"));
+        QCOMPARE(Find<QToolButton>("ToolButtonRename")->toolTip(), U("执行改名"));
+        QCOMPARE(Find<QComboBox>("ComboBoxTransform")->itemText(0), U("不选择"));
+        QCOMPARE(Find<QComboBox>("ComboBoxFileName")->accessibleName(), U("新文件名"));
+        // The tag boxes offer the descriptions in the new language only, once each.
+        auto* prefix = Find<QComboBox>("ComboBoxInsertPrefix");
+        QCOMPARE(prefix->count(), 36);
+        QVERIFY(prefix->findText(QStringLiteral("<name>"), Qt::MatchStartsWith) >= 0);
+        CheckWork(w, paths);
+
+        choose("简体中文");
+        QCOMPARE(Action("MenuRename")->text(), U("执行改名(&R)"));
+        QCOMPARE(Find<QAbstractButton>("RadioUppercase")->text(), U("全部大写"));
+        CheckWork(w, paths);
+        choose("ENG");
+        QCOMPARE(Find<QAbstractButton>("RadioUppercase")->text(), QStringLiteral("UPPERCASE"));
+        QCOMPARE(w.StatusText(), QStringLiteral("3 item(s), 2 checked"));
         CheckWork(w, paths);
     }
 
