@@ -135,11 +135,15 @@ private slots:
 
     void everyShownTextIsInTheInterfaceLanguage_data() {
         QTest::addColumn<QString>("language");
-        QTest::newRow("English") << QStringLiteral("ENG");
-        QTest::newRow("Chinese") << QStringLiteral("CNS");
+        QTest::addColumn<QString>("before"); // a language the window started in and left
+        QTest::newRow("English") << QStringLiteral("ENG") << QString();
+        QTest::newRow("Chinese") << QStringLiteral("CNS") << QString();
+        QTest::newRow("English after Chinese") << QStringLiteral("ENG") << QStringLiteral("CNS");
+        QTest::newRow("Chinese after English") << QStringLiteral("CNS") << QStringLiteral("ENG");
     }
     void everyShownTextIsInTheInterfaceLanguage() {
         QFETCH(QString, language);
+        QFETCH(QString, before);
         const bool english = language == QStringLiteral("ENG");
         m_sandbox->Program.WriteFile("norvanta", "#!/bin/sh\n");
         std::vector<std::string> args;
@@ -147,7 +151,16 @@ private slots:
             args.push_back(m_sandbox->Files.WriteFile(std::string("in/") + name));
         // Qt's own texts as the program loads them (the tab bar's scroll buttons, for one).
         LoadQtTranslations(language.toStdString());
-        auto& w = OpenIn(language.toStdString(), args);
+        auto& w = OpenIn((before.isEmpty() ? language : before).toStdString(), args);
+        if (!before.isEmpty()) {
+            // Changed in the settings while the window runs.
+            ModalWindow::SetHook([&](QDialog&) {
+                WriteSettingText(SettingsPath(), "Setting", "Language", language.toStdString());
+                return int(QDialog::Accepted);
+            });
+            Action("MenuSet")->trigger();
+            ModalWindow::SetHook({});
+        }
         WriteSettingText(SettingsPath(), "Setting", "RefreshFileList", "0");
         ShownTexts shown;
         const auto status = [&](const char* when) {
