@@ -109,9 +109,10 @@ QIcon LegibleIcon(const QIcon& icon) {
                 lightest = std::max(lightest, colour.lightness());
             }
         // One grey on a background of nearly its own shade (a symbolic icon drawn for another
-        // theme) reads as switched off: it takes the text colour. Drawn pictures, shaded and
-        // outlined, stay as they are.
-        if (opaque > 0 && saturation < 40 && lightest - darkest < 40 &&
+        // theme) reads as switched off: it takes the text colour. Adwaita's symbolic grey is a
+        // little blue (#2e3436, a saturation near 40 with its smoothed edges). Drawn pictures,
+        // coloured, shaded and outlined, stay as they are.
+        if (opaque > 0 && saturation < 64 && lightest - darkest < 40 &&
             std::abs(lightness / opaque - window) < 90) {
             QPainter painter(&image);
             painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
