@@ -84,7 +84,6 @@ public:
     void FinishEdit();
     // Escape: the box goes and nothing typed in it is kept.
     void CancelEdit();
-    QLineEdit* Editor() const { return m_editor; }
     void OpenFile();
     void OpenFileInDir();
 
