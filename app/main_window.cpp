@@ -508,9 +508,10 @@ bool MainWindow::RestartApplication() {
         if (!ok) error = QStringLiteral("%1").arg(errno);
     }
     if (!ok) {
-        MessageBox::Critical(this, QStringLiteral("Norvanta"),
-                             U("无法重启程序。错误代码: ") + error + QStringLiteral("\r\n") + U("路径: ") +
-                                 QCoreApplication::applicationFilePath());
+        MessageBox::Critical(
+            this, QStringLiteral("Norvanta"),
+            ToQ(FormatText(DirectText(texts::kRestartFailed),
+                           {ToStd(error), ToPath(QCoreApplication::applicationFilePath())})));
         return false;
     }
     if (!RestartHook()) QTimer::singleShot(400, qApp, [] { QCoreApplication::exit(0); });

@@ -1,5 +1,6 @@
 // Never throwing work away: a change of theme or language applies to the running window, and a
 // restart carries the list, its marks, the options and the page over into the new window.
+#include "app/dialogs.h"
 #include "app/main_window_fixture.h"
 #include "app/theme.h"
 #include "config/settings_file.h"
@@ -168,6 +169,25 @@ private slots:
         m_window.reset();
         auto& restarted = Open({"/restart"});
         CheckWork(restarted, paths);
+        m_window.reset();
+        QCOMPARE(Open({"/restart"}).Model()->rowCount(), 0);
+    }
+
+    // A restart that cannot start says so in the interface language, and the window keeps its
+    // work with nothing left behind for a later restart.
+    void aFailedRestartSaysSoAndKeepsTheWork() {
+        const std::vector<std::string> paths = ThreeFiles();
+        auto& w = OpenIn("ENG", paths);
+        MakeWork(w);
+        MainWindow::SetRestartFunction([](QString& error) {
+            error = QStringLiteral("2");
+            return false;
+        });
+        Action("MenuRestart")->trigger();
+        QVERIFY2(
+            MessageBox::LastText().startsWith(QStringLiteral("Cannot restart the program. Error code: 2")),
+            qPrintable(MessageBox::LastText()));
+        CheckWork(w, paths);
         m_window.reset();
         QCOMPARE(Open({"/restart"}).Model()->rowCount(), 0);
     }
