@@ -24,6 +24,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <cstring>
+
 namespace norvanta {
 
 namespace {
@@ -270,9 +272,15 @@ void SettingsDialog::Button1Click() {
     if (settings.Dirty()) {
         const Result<> flushed = settings.Flush();
         if (!flushed) {
-            // Not saved: say so rather than close as if it were.
+            // Not saved: the dialog stays open with the user's choices, to try again or cancel.
             settings.Discard();
-            MessageBox::Critical(this, QStringLiteral("Norvanta"), ToQ(flushed.error().Message));
+            const std::string languageFile = LanguageFilePath(LanguageNameForMainWindow(settings));
+            const int code = flushed.error().Code;
+            const std::string reason = code != 0 ? std::strerror(code) : flushed.error().Message;
+            MessageBox::Critical(this, QStringLiteral("Norvanta"),
+                                 ToQ(FormatText(ReadLanguageText(texts::kSettingsNotSaved, languageFile),
+                                                {settings.Path(), reason})));
+            return;
         }
     }
     accept();
