@@ -38,7 +38,7 @@ std::string& DataHomeOverride() {
 // Tests keep the data and configuration files in one folder of their own.
 UserFolders Folders() {
     if (DataHomeOverride().empty()) return CurrentUserFolders();
-    return UserFolders{DataHomeOverride(), DataHomeOverride()};
+    return UserFolders{DataHomeOverride(), DataHomeOverride(), {}};
 }
 
 // The program icon for the user's icon theme, from the window's resources (empty without them).

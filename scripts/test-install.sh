@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-app_id=org.example.norvanta.Norvanta
+app_id=io.github.norvanta.Norvanta
 
 tmp=$(mktemp -d)
 cleanup() {

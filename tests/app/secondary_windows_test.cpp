@@ -249,7 +249,7 @@ private slots:
         QVERIFY(ContextMenuInstalled(m_data->Path(), "norvanta"));
         QVERIFY(SendToInstalled(m_data->Path()));
         // Tests keep the data and configuration files in the one folder.
-        const UserFolders folders{m_data->Path(), m_data->Path()};
+        const UserFolders folders{m_data->Path(), m_data->Path(), {}};
         for (const std::string& file : ContextMenuFiles(folders, "norvanta")) {
             if (file.ends_with(".svg")) continue; // the icon comes from the program's own resources
             QVERIFY2(std::filesystem::exists(file), file.c_str());
