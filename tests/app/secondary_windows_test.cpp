@@ -3,10 +3,9 @@
 #include "app/file_time_dialog.h"
 #include "app/gui_test_support.h"
 #include "app/main_window.h"
-#include "widgets/modal_window.h"
-#include "widgets/qt_text.h"
 #include "app/qt_translations.h"
 #include "app/settings_dialog.h"
+#include "base/atomic_file.h"
 #include "config/settings_file.h"
 #include "filetime/file_times.h"
 #include "info/about_window.h"
@@ -15,6 +14,8 @@
 #include "info/help_window.h"
 #include "platform/desktop_integration.h"
 #include "platform/program_location.h"
+#include "widgets/modal_window.h"
+#include "widgets/qt_text.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -30,6 +31,7 @@
 #include <QTest>
 #include <QUrl>
 #include <cerrno>
+#include <cstring>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -220,6 +222,32 @@ private slots:
         QCOMPARE(Child<QPushButton>(dialog, "Button1")->text(), QStringLiteral("OK"));
         QCOMPARE(Child<QPushButton>(dialog, "Button2")->text(), U("取消"));
         QCOMPARE(Child<QComboBox>(dialog, "ComboBoxTabIndex")->itemText(0), QStringLiteral("Main"));
+    }
+
+    // A save that fails says so once and keeps the dialog open with the user's choices, to try
+    // again or cancel.
+    void settingsDialogKeepsItsChoicesWhenTheSaveFails() {
+        const int boxes = MessageBox::ShownCount();
+        OpenFromMenu("MenuSet", [boxes](QDialog& dialog) {
+            Child<QCheckBox>(dialog, "CheckBoxSaveSize")->setChecked(true);
+            Child<QSpinBox>(dialog, "SpinEditRecordsCount")->setValue(7);
+            SetAtomicWriteFaultForTesting(AtomicWriteFault::Write);
+            Click(dialog, "Button1");
+            SetAtomicWriteFaultForTesting(AtomicWriteFault::None);
+            QCOMPARE(MessageBox::ShownCount(), boxes + 1);
+            QVERIFY2(MessageBox::LastText().contains(QString::fromStdString(std::strerror(ENOSPC))),
+                     qPrintable(MessageBox::LastText()));
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(dialog.result(), int(QDialog::Rejected));
+            QVERIFY(Child<QCheckBox>(dialog, "CheckBoxSaveSize")->isChecked());
+            QCOMPARE(Child<QSpinBox>(dialog, "SpinEditRecordsCount")->value(), 7);
+            // The second try saves and closes.
+            Click(dialog, "Button1");
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            QCOMPARE(MessageBox::ShownCount(), boxes + 1);
+        });
+        QCOMPARE(Setting("SaveSize"), std::string("1"));
+        QCOMPARE(Setting("RecordsCount"), std::string("7"));
     }
 
     void settingsWrittenOnOk() {
