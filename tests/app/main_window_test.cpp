@@ -4,14 +4,15 @@
 #include "app/handoff.h"
 #include "app/list_view.h"
 #include "app/main_window.h"
-#include "widgets/modal_window.h"
-#include "widgets/qt_text.h"
+#include "base/atomic_file.h"
+#include "base/path_text.h"
 #include "config/settings_file.h"
 #include "config/text_registry.h"
-#include "base/path_text.h"
 #include "platform/file_system.h"
 #include "platform/program_location.h"
 #include "rename/rename_file_list.h"
+#include "widgets/modal_window.h"
+#include "widgets/qt_text.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -325,6 +326,28 @@ private slots:
         Find<QRadioButton>("RadioLowercase")->click();
         Find<QToolButton>("ToolButtonReset")->click();
         QCOMPARE(w.ReadRenameOptions().NameCase, NameCaseMode::NoChange);
+    }
+
+    // Every rename saves its options as the last-used ones; when that cannot be written, one box
+    // says so, not one per rename, and the renames themselves go on.
+    void lastOptionsThatCannotBeSavedAreReportedOnce() {
+        m_sandbox->Files.WriteFile("once/a.txt", "1");
+        m_sandbox->Files.WriteFile("once/b.txt", "2");
+        auto& w = Open({m_sandbox->Files / "once/a.txt", m_sandbox->Files / "once/b.txt"});
+        const int boxes = MessageBox::ShownCount();
+        SetAtomicWriteFaultForTesting(AtomicWriteFault::Write);
+        Find<QComboBox>("ComboBoxInsertPrefix")->setEditText(QStringLiteral("x_"));
+        Action("MenuRename")->trigger();
+        QCOMPARE(MessageBox::ShownCount(), boxes + 1);
+        QVERIFY(fs::exists(m_sandbox->Files / "once/x_a.txt"));
+        // The list is rebuilt from the new names when the timer fires.
+        w.Timer1()->stop();
+        QMetaObject::invokeMethod(w.Timer1(), "timeout", Qt::DirectConnection);
+        Find<QComboBox>("ComboBoxInsertPrefix")->setEditText(QStringLiteral("y_"));
+        Action("MenuRename")->trigger();
+        SetAtomicWriteFaultForTesting(AtomicWriteFault::None);
+        QVERIFY(fs::exists(m_sandbox->Files / "once/y_x_a.txt"));
+        QCOMPARE(MessageBox::ShownCount(), boxes + 1);
     }
 
     void fullSessionRenameUndoRedo() {
