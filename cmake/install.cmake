@@ -20,6 +20,7 @@ install(FILES ${CMAKE_BINARY_DIR}/completions/norvanta-cli.fish
 
 if(NORVANTA_GUI)
     install(TARGETS norvanta RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES ${CMAKE_BINARY_DIR}/man/norvanta.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
     # The entry names no file types: Norvanta is reached from a file manager's actions and
     # never becomes the default application for anything.

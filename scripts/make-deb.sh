@@ -18,5 +18,5 @@ git ls-files -z --cached --others --exclude-standard |
     while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
     xargs -0 tar -cf - --no-recursion | tar -xf - -C "$tmp/norvanta-$version"
 (cd "$tmp/norvanta-$version" && dpkg-buildpackage -us -uc -b -j"${JOBS:-4}" "$@")
-cp "$tmp"/norvanta_"$version"_*.deb "$tmp"/norvanta_"$version"_*.buildinfo "$tmp"/norvanta_"$version"_*.changes "$out"/
+cp "$tmp"/norvanta*_"$version"_*.deb "$tmp"/norvanta_"$version"_*.buildinfo "$tmp"/norvanta_"$version"_*.changes "$out"/
 ls "$out"/norvanta_"$version"_*.deb

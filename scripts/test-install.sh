@@ -41,7 +41,7 @@ gui=0
 if [ -x "$prefix/bin/norvanta" ]; then
     gui=1
     entry=$prefix/share/applications/$app_id.desktop
-    for f in share/applications/$app_id.desktop share/metainfo/$app_id.metainfo.xml \
+    for f in share/man/man1/norvanta.1.gz share/applications/$app_id.desktop share/metainfo/$app_id.metainfo.xml \
         share/icons/hicolor/scalable/apps/$app_id.svg; do
         [ -e "$prefix/$f" ] && pass "installed $f" || fail "missing $f"
     done
