@@ -11,6 +11,7 @@ packages=(
     golang-github-mozillazg-go-pinyin-dev
     rename mmv time hyperfine bc xvfb xauth adwaita-icon-theme
     libqt6svg6 qt6-translations-l10n fonts-wqy-microhei libopencc-data shared-mime-info desktop-file-utils appstream dpkg-dev file libglib2.0-bin
+    xdg-utils debhelper lintian
 )
 missing=()
 for p in "${packages[@]}"; do
