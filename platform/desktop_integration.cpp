@@ -169,10 +169,12 @@ struct ThunarScan {
     size_t RootStart = 0;
     std::vector<std::pair<size_t, size_t>> Ours; // [begin, end) of each of our <action> elements
     bool Marked = false;                         // one of ours carries kThunarCopyMarker
+    bool Legacy = false; // one of ours was written by an earlier version (its icon name)
 };
 
 struct ThunarScanState {
     XML_Parser Parser = nullptr;
+    const std::string* Text = nullptr;
     std::string OurId;
     ThunarScan Scan;
     int Depth = 0;
@@ -225,6 +227,10 @@ void XMLCALL ThunarEnd(void* data, const XML_Char* name) {
         if (state.Id == state.OurId) {
             state.Scan.Ours.emplace_back(state.ActionStart, end);
             state.Scan.Marked = state.Scan.Marked || state.ActionMarked;
+            const std::string_view action =
+                std::string_view(*state.Text).substr(state.ActionStart, end - state.ActionStart);
+            state.Scan.Legacy =
+                state.Scan.Legacy || action.find(">org.example.norvanta.Norvanta<") != std::string_view::npos;
         }
     } else if (state.Depth == 0) {
         state.Scan.RootEmpty = count == 0;
@@ -255,6 +261,7 @@ void XMLCALL ThunarDeclaration(void* data, const XML_Char*, const XML_Char* enco
 
 ThunarScan ScanThunarActions(const std::string& text, const std::string& baseName) {
     ThunarScanState state;
+    state.Text = &text;
     state.OurId = ThunarActionId(baseName);
     // A byte-order mark of UTF-16 or UTF-32 would make the offsets count other units.
     if (text.size() >= 2 &&
@@ -477,6 +484,17 @@ bool ThunarFileIsOurCopy(const std::string& fileText, const std::string& baseNam
 
 namespace {
 
+// An earlier version made a file of our action alone when the user had none (hiding the system's
+// actions); taking the action out of it takes the file away.
+bool ThunarFileOfAnEarlierVersion(const std::string& fileText, const std::string& baseName) {
+    const ThunarScan scan = ScanThunarActions(fileText, baseName);
+    return scan.Ok && scan.Legacy;
+}
+
+} // namespace
+
+namespace {
+
 // The system's actions a user without a file of their own sees: the first file found.
 std::optional<std::string> SystemThunarActions(const std::vector<std::string>& systemFolders) {
     for (const std::string& folder : systemFolders) {
@@ -495,11 +513,13 @@ IntegrationResult SetThunarAction(const UserFolders& folders, const std::string&
     std::string text;
     const bool existed = FileExists(path);
     bool ourCopy = false;
+    bool earlier = false;
     if (existed) {
         Result<std::string> read = ReadFileContent(path);
         if (!read) return Failure(read.error().Message);
         text = std::move(*read);
         ourCopy = ThunarFileIsOurCopy(text, baseName);
+        earlier = ThunarFileOfAnEarlierVersion(text, baseName);
     } else {
         if (!install) return {};
         // Once the user has a file Thunar reads no other: it starts as the system's, so that
@@ -519,8 +539,8 @@ IntegrationResult SetThunarAction(const UserFolders& folders, const std::string&
     }
     const std::string before = text;
     if (!MergeThunarAction(text, baseName, action)) return Failure(path + ": not a list of Thunar actions");
-    // Our copy, or a file that held nothing but our action, goes with the action.
-    if (!install && ((ourCopy && system && text == *system) || text == kThunarSkeleton))
+    // Our copy goes with the action (a user's own file, even an empty list, stays).
+    if (!install && (ourCopy || earlier) && ((system && text == *system) || text == kThunarSkeleton))
         return RemoveEntryFile(path);
     if (existed && text == before) return {};
     return WriteEntryFile(path, text, existed ? 0 : 0644);

@@ -400,6 +400,21 @@ TEST(DesktopIntegrationTest, AUserWithoutThunarActionsGetsACopyOfTheSystems) {
     EXPECT_TRUE(Contains(test::ReadWholeFile(uca), "norvanta-rename-action"));
     ASSERT_TRUE(SetContextMenu(folders, program, "norvanta", false).Ok);
     EXPECT_FALSE(test::Exists(uca));
+
+    // The user's own empty list stays (it hides the system's actions, as the user chose).
+    const std::string empty = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n</actions>\n";
+    home.WriteFile("config/Thunar/uca.xml", empty);
+    ASSERT_TRUE(SetContextMenu(folders, program, "norvanta", true).Ok);
+    ASSERT_TRUE(SetContextMenu(folders, program, "norvanta", false).Ok);
+    EXPECT_EQ(test::ReadWholeFile(uca), empty);
+    // A file an earlier version made of its action alone goes with the action.
+    std::string earlier = ThunarActionText(program, "norvanta");
+    earlier.replace(earlier.find("io.github.norvanta.Norvanta"),
+                    std::string_view("io.github.norvanta.Norvanta").size(), "org.example.norvanta.Norvanta");
+    home.WriteFile("config/Thunar/uca.xml",
+                   empty.substr(0, empty.rfind("</actions>")) + earlier + "</actions>\n");
+    ASSERT_TRUE(SetContextMenu(folders, program, "norvanta", false).Ok);
+    EXPECT_FALSE(test::Exists(uca));
 }
 
 // What the desktop opens a file with must not change: the default application of each type, as
