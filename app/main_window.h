@@ -91,6 +91,8 @@ public:
     // Sets the controls from profile entries; stops at the first that fails (message returned).
     void ApplyProfileEntries(const Profile& profile);
     bool ExportOption(const std::string& file);
+    // The options of a rename as the last-used profile; a failure is shown once per window.
+    void SaveLastOptions();
     bool ImportOption(const std::string& file);
 
     // ---- List ----
@@ -262,6 +264,7 @@ private:
     bool m_onTop = false;
     bool m_renaming = false;
     bool m_created = false;
+    bool m_lastOptionsFailureShown = false;
     int m_recordsCount = 5;
 
     // The new names under one snapshot of the options, for one pass of painting; dropped when

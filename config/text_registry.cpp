@@ -161,6 +161,7 @@ const std::vector<TextKey>& TextRegistry() {
                                     texts::kAskOnConflicts,
                                     texts::kSettingsFolder,
                                     texts::kLogFolder,
+                                    texts::kSettingsNotSaved,
                                     texts::kSetting,
                                     texts::kGeneral,
                                     texts::kSystem,

@@ -190,6 +190,8 @@ inline constexpr TextKey kRecordLog{"RecordLog", "记录日志"};
 inline constexpr TextKey kAskOnConflicts{"AskOnConflicts", "有无法改名的行时先询问"};
 inline constexpr TextKey kSettingsFolder{"SettingsFolder", "设置文件夹："};
 inline constexpr TextKey kLogFolder{"LogFolder", "日志文件夹："};
+inline constexpr TextKey kSettingsNotSaved{"SettingsNotSaved",
+                                           "设置未能保存到 %s（%s）。更改仍在对话框中，可以重试或取消。"};
 inline constexpr TextKey kSetting{"Setting", "设置"};
 inline constexpr TextKey kGeneral{"General", "通用"};
 inline constexpr TextKey kSystem{"System", "系统"};
