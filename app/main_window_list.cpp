@@ -362,7 +362,7 @@ public:
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         m_clock.restart();
     }
-    void SaveLastOptions() override { m_window.ExportOption(m_window.m_settingsPath); }
+    void SaveLastOptions() override { m_window.SaveLastOptions(); }
     PostRenameSettings ReadSettings() override { return ReadPostRenameSettings(m_window.m_settingsPath); }
     void SetUndoEnabled(bool enabled) override { m_window.m_buttonCancelRename->setEnabled(enabled); }
     void ResetRenameOption() override { m_window.ResetRenameOption(); }
@@ -515,6 +515,8 @@ void MainWindow::MenuHistoryClick() {
 void MainWindow::MenuSetClick() {
     SettingsDialog dialog(this);
     ModalWindow::Exec(dialog);
+    // A language chosen there shows at once.
+    ApplyLanguageLive();
 }
 
 void MainWindow::MenuItemFileTimeClick() {

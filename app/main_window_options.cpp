@@ -17,6 +17,7 @@
 #include "widgets/qt_text.h"
 
 #include <QAction>
+#include <cstring>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -271,6 +272,18 @@ bool MainWindow::ExportOption(const std::string& file) {
         return false;
     }
     return true;
+}
+
+void MainWindow::SaveLastOptions() {
+    const Result<> result = norvanta::ExportOption(m_settingsPath, CurrentProfile());
+    // Every rename saves them: one box says the folder cannot be written, not one per rename.
+    if (result || m_lastOptionsFailureShown) return;
+    m_lastOptionsFailureShown = true;
+    MessageBox::Critical(this, QStringLiteral("Norvanta"),
+                         ToQ(FormatText(DirectText(texts::kWriteFileFailed),
+                                        {m_settingsPath, result.error().Code != 0
+                                                             ? std::string(std::strerror(result.error().Code))
+                                                             : result.error().Message})));
 }
 
 bool MainWindow::ImportOption(const std::string& file) {
