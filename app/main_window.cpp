@@ -172,8 +172,8 @@ void MainWindow::FormCreate() {
             if (!plan || row >= plan->Rows.size() || !Fails(plan->Rows[row].Result)) return std::nullopt;
             const TextLookup text = m_language.AsTextLookup();
             return ListViewModel::PlannedStatus{
-                ToQ(RowStatusText(plan->Rows[row], text, plan->InvalidRegex)),
-                ToQ(RowReasonText(plan->Rows[row], text, plan->InvalidRegex))};
+                ToQ(RowStatusText(plan->Rows[row], text, plan->ReasonDetail(row))),
+                ToQ(RowReasonText(plan->Rows[row], text, plan->ReasonDetail(row)))};
         });
     // 15.
     WireEvents();

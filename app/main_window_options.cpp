@@ -185,7 +185,10 @@ std::string MainWindow::NewNameForRow(size_t row) {
     }
     // The text and the colour of a cell are asked one after the other: compute once for both.
     if (m_memoRow == row && m_memoGeneration == m_paintGeneration) return m_memoName;
-    m_memoName = m_paintNames(row, std::string(m_files.Path(row)), m_files.IsChecked(row));
+    const std::string path(m_files.Path(row));
+    m_memoName = m_paintNames(row, path, m_files.IsChecked(row));
+    // A row the script fails keeps its name; the plan's mark says why.
+    if (IsFailedName(m_memoName)) m_memoName = ShownNewName(m_memoName, path);
     // A clash the run resolves shows the numbered name it will give.
     if (const RenamePlan* plan = m_planMarks ? m_planMarks->Current() : nullptr;
         plan && row < plan->Rows.size() && plan->Rows[row].Numbered)

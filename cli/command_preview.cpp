@@ -4,6 +4,7 @@
 #include "cli/row_output.h"
 #include "filelist/path_text.h"
 #include "rename/rename_file_list.h"
+#include "rules/new_name.h"
 
 namespace norvanta {
 
@@ -29,14 +30,14 @@ int RunPreview(CliState& state) {
     std::string reason;
     for (size_t row = 0; row < rows.size(); ++row) {
         const std::string& path = rows[row].Path;
-        const std::string_view name = plan.Names[row];
+        const std::string_view name = ShownNewName(plan.Names[row], path);
         const RowOutcome& outcome = plan.Rows[row];
         const bool fails = Fails(outcome.Result);
         if (state.Output.OnlyChanged && !fails && name == FileNameOf(path)) continue;
         if (state.Output.Json) {
             newPath.assign(FolderWithSlash(path));
             newPath += name;
-            reason = fails ? RowReasonText(outcome, state.Text, plan.InvalidRegex) : std::string();
+            reason = fails ? RowReasonText(outcome, state.Text, plan.ReasonDetail(row)) : std::string();
         }
         writer.Write({.Status = {},
                       .OldPath = path,

@@ -146,6 +146,11 @@ inline constexpr TextKey kTargetIsFolder{"TargetIsFolder", "已有同名的文�
 inline constexpr TextKey kNumberedNameTaken{"NumberedNameTaken", "编号后的名称也已存在"};
 inline constexpr TextKey kUnusableName{"UnusableName", "名称不可用"};
 inline constexpr TextKey kInvalidRegex{"InvalidRegex", "正则表达式无效：%s"};
+inline constexpr TextKey kScriptTooLong{"ScriptTooLong", "脚本已停止：运行时间太长"};
+inline constexpr TextKey kScriptTooMuchMemory{"ScriptTooMuchMemory", "脚本已停止：占用内存太多"};
+inline constexpr TextKey kScriptNotAName{"ScriptNotAName", "脚本返回了 %s，不是文件名"};
+inline constexpr TextKey kScriptError{"ScriptError", "脚本出错：%s"};
+inline constexpr TextKey kScriptErrorOnLine{"ScriptErrorOnLine", "脚本第 %d 行出错：%s"};
 inline constexpr TextKey kFolderNotWritable{"FolderNotWritable", "文件夹不可写"};
 inline constexpr TextKey kConflicts{"Conflicts", "%d 个冲突"};
 inline constexpr TextKey kRenameOthersQuestion{"RenameOthers?", "%d 行无法改名。是否改名其余的行？"};

@@ -2,6 +2,8 @@
 
 #include "config/text_registry.h"
 #include "rename/name_limit.h"
+#include "rules/new_name.h"
+#include "rules/script_rule.h"
 
 #include <algorithm>
 #include <array>
@@ -128,6 +130,9 @@ public:
             case State::Unusable:
                 outcome = RowOutcome{RowResult::Failed, RowReason::UnusableName, false, kNoRow, 0};
                 break;
+            case State::ScriptFailed:
+                outcome = RowOutcome{RowResult::Failed, RowReason::ScriptFailed, false, kNoRow, 0};
+                break;
             case State::Stays:
                 outcome = RowOutcome{RowResult::Unchanged, RowReason::None, false, kNoRow, 0};
                 break;
@@ -142,7 +147,7 @@ private:
     static constexpr size_t kLookLag = 12;
 
     // What a row's outcome is when the rows are decided at once.
-    enum class State : uint8_t { Missing, Moves, Unusable, Stays };
+    enum class State : uint8_t { Missing, Moves, Unusable, ScriptFailed, Stays };
     // What one thread found; only that thread writes it.
     struct Lane {
         std::vector<uint64_t> Entries;    // a bit per entry: a row's file
@@ -168,6 +173,7 @@ private:
         const bool moves = changes && UsableName(name);
         m_states[i] = entry == PlanView::FolderLookup::kNotListed ? State::Missing
                       : moves                                     ? State::Moves
+                      : changes && IsFailedName(name)             ? State::ScriptFailed
                       : changes                                   ? State::Unusable
                                                                   : State::Stays;
         // Two rows of one file.
@@ -203,6 +209,24 @@ RowReason ClashReason(const MoveBatch::TargetCheck& check) {
 
 } // namespace
 
+std::string ScriptFailureText(std::string_view failedName, const TextLookup& text) {
+    const std::string detail(FailedNameDetail(failedName));
+    switch (static_cast<ScriptFailure>(FailedNameKind(failedName))) {
+    case ScriptFailure::TooLong:
+        return Text(text, texts::kScriptTooLong);
+    case ScriptFailure::TooMuchMemory:
+        return Text(text, texts::kScriptTooMuchMemory);
+    case ScriptFailure::NotAName:
+        return Filled(Text(text, texts::kScriptNotAName), "%s", detail);
+    case ScriptFailure::Error:
+        break;
+    }
+    const ScriptProblem problem = ScriptProblemOf(detail);
+    if (problem.Line == 0) return Filled(Text(text, texts::kScriptError), "%s", problem.Message);
+    return Filled(Filled(Text(text, texts::kScriptErrorOnLine), "%d", std::to_string(problem.Line)), "%s",
+                  problem.Message);
+}
+
 std::string RowReasonText(const RowOutcome& outcome, const TextLookup& text, const std::string& detail) {
     const std::string row = std::to_string(outcome.Other + 1);
     switch (outcome.Reason) {
@@ -222,6 +246,8 @@ std::string RowReasonText(const RowOutcome& outcome, const TextLookup& text, con
         return Text(text, texts::kUnusableName);
     case RowReason::InvalidRegex:
         return Filled(Text(text, texts::kInvalidRegex), "%s", detail);
+    case RowReason::ScriptFailed:
+        return ScriptFailureText(detail, text);
     case RowReason::SourceMissing:
         return Text(text, texts::kNoExist);
     case RowReason::FolderNotWritable:
@@ -309,8 +335,13 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
                 return;
             }
             const RenameRow& row = rows[i];
-            keepName(arena, i,
-                     CutLongName(row.CustomName ? *row.CustomName : newName(i, row.Path, row.Checked)));
+            if (row.CustomName) {
+                keepName(arena, i, CutLongName(*row.CustomName));
+            } else {
+                std::string name = newName(i, row.Path, row.Checked);
+                // A failed name keeps its whole reason.
+                keepName(arena, i, IsFailedName(name) ? std::move(name) : CutLongName(std::move(name)));
+            }
             // Rows decided at once look up names only; the paths are hashed if that fails.
             hashes[i] = atOnce ? MoveBatch::NameHashesOf(row.Path, targetOf(i))
                                : MoveBatch::HashesOf(row.Path, targetOf(i));
@@ -498,6 +529,10 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
             stay(i, RowResult::Failed, RowReason::InvalidRegex);
             continue;
         }
+        if (IsFailedName(name)) {
+            stay(i, RowResult::Failed, RowReason::ScriptFailed);
+            continue;
+        }
         if (!UsableName(name)) {
             stay(i, RowResult::Failed, RowReason::UnusableName);
             continue;
@@ -563,6 +598,11 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
     plan.Strays = batch.TakeStrayPaths();
     countFailing();
     return plan;
+}
+
+std::string RenamePlan::ReasonDetail(size_t row) const {
+    if (row < Rows.size() && Rows[row].Reason == RowReason::ScriptFailed) return std::string(Names[row]);
+    return InvalidRegex;
 }
 
 std::string RenamePlan::FinalPath(const std::vector<RenameRow>& rows, size_t row) const {

@@ -32,6 +32,9 @@ struct RenamePlan {
     std::string InvalidRegex; // the regular expression error all failing rows share
     bool Cancelled = false;
 
+    // What RowReasonText needs besides the outcome to say why the row fails.
+    std::string ReasonDetail(size_t row) const;
+
     // Where the row's file is after the run: its new path when renamed, else its own path.
     std::string FinalPath(const std::vector<RenameRow>& rows, size_t row) const;
 };
@@ -59,6 +62,9 @@ RenamePlan PlanRename(const std::vector<RenameRow>& rows, const NewNameFunction&
 // a plan decided at once leaves it as it was, one decided row by row as the renames left it.
 RenamePlan PlanRename(const std::vector<RenameRow>& rows, const NewNameFunction& newName, bool resolveClashes,
                       PlanView& view, const PlanSettings& settings = {});
+
+// Why a script failed, from the row's failed name: "script stopped: took too long" ...
+std::string ScriptFailureText(std::string_view failedName, const TextLookup& text);
 
 // "x 失败" with the reason after it; other statuses as RowStatusText.
 std::string RowStatusText(const RowOutcome& outcome, const TextLookup& text, const std::string& detail = {});

@@ -35,6 +35,8 @@ struct NameContext {
     // The counter index of a row when counters restart for each new name (its place among the
     // rows of the same name, see CounterGroups); empty: counters follow the row index.
     std::function<int64_t(int64_t row)> CounterIndex;
+    // The number of rows in the list, for a script's row.count.
+    int64_t RowCount = 0;
 
     // Readers of further file data belong here, each with its real service as the default.
 };

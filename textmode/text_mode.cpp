@@ -305,6 +305,8 @@ bool TextModeEditor::RefillLines() {
     for (size_t i = 0; i < rows; ++i) {
         path.assign(m_model.Path(i));
         std::string name = newName(i, path, m_model.IsChecked(i));
+        // A row the script fails keeps its name here too.
+        if (IsFailedName(name)) name = norvanta::ShownNewName(name, path);
         if (ignoreExt && !name.empty()) name.resize(name.size() - SplitFileName(name).Ext.size());
         if (HasLineBreak(name)) name = ShowLineBreaks(name);
         lines.push_back(std::move(name));
@@ -327,8 +329,11 @@ void TextModeEditor::ApplyNameEdits(std::string_view memoText) {
 
 std::string TextModeEditor::ShownNewName(size_t row, const RenameOptions& options) const {
     const bool customNames = m_textPageActive || m_model.CustomNamesInUse();
-    return ListNewNames(m_model, options, m_context, customNames)(row, std::string(m_model.Path(row)),
-                                                                  m_model.IsChecked(row));
+    const std::string path(m_model.Path(row));
+    std::string name =
+        ListNewNames(m_model, options, m_context, customNames)(row, path, m_model.IsChecked(row));
+    if (IsFailedName(name)) name = norvanta::ShownNewName(name, path);
+    return name;
 }
 
 ReplaceResult TextModeEditor::ReplaceInLines() {
