@@ -322,30 +322,7 @@ bool PlanView::FolderWritable(std::string_view folder) {
     return it->second;
 }
 
-std::optional<PlanView::FolderLookup> PlanView::UntouchedFolder(std::string_view folder) {
-    if (m_touched) return std::nullopt;
-    const Listing* listing = ListingOf(folder);
-    if (!listing->Usable) return std::nullopt;
-    return FolderLookup(listing);
-}
-
-uint32_t PlanView::FolderLookup::Find(std::string_view name, uint64_t hash) const {
-    return m_listing->FindId(name, hash);
-}
-
-void PlanView::FolderLookup::Prefetch(uint64_t hash, int stage) const {
-    if (stage == 0)
-        m_listing->Index.Prefetch(hash);
-    else
-        m_listing->PrefetchEntry(hash, stage);
-}
-
-size_t PlanView::FolderLookup::EntryCount() const {
-    return m_listing->Read.Entries.size();
-}
-
 int PlanView::Rename(std::string_view from, std::string_view to, PathStat* moved, const NameHashes* hashes) {
-    m_touched = true;
     // A folder moved away takes everything under it along: nothing is found there any more.
     if (!m_vacatedFolders.empty() && (InVacatedFolder(from) || InVacatedFolder(to))) return ENOENT;
     // No file system of the system takes a name this long (a listing could not hold it).
@@ -398,12 +375,12 @@ void PlanView::PrefetchEntry(std::string_view folder, uint64_t nameHash, int sta
 
 // Where names are looked up one by one.
 int PlanView::RenameByName(const std::string& from, const std::string& to, PathStat* moved) {
-    m_touched = true;
     PathStat source = Stat(from);
     if (!source.Exists) return ENOENT;
-    // Where names are found in any letter case, the entry itself may answer to the new name.
-    const PathStat there = Stat(to);
-    if (there.Exists && !there.SameEntryAs(source)) return EEXIST;
+    // A rename that never replaces refuses a target that exists, even where the entry itself
+    // answers to the new name (other letter case on vfat): the planner then goes through a
+    // temporary name, as the run must.
+    if (Stat(to).Exists) return EEXIST;
     const std::string_view folder = MoveBatch::Folder(from);
     if (!FolderWritable(folder)) return MoveBatch::kFolderNotWritable;
     Listing* listing = ListingOf(folder);

@@ -2,8 +2,8 @@
 
 #include "config/settings_file.h"
 #include "config/text_registry.h"
+#include "journal/planned_moves.h"
 #include "rename/plan_view.h"
-#include "rename/planned_moves.h"
 #include "rename/rename_log.h"
 #include "rename/rename_plan.h"
 
@@ -108,38 +108,34 @@ std::string RenameSummary(int succeeded, int failed, int unchanged, const TextLo
 }
 
 RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunction& newName,
-                          bool resolveClashes, const TextLookup& lookup, const ProgressFunction& progress,
-                          RunJournal* journal, const std::string& invalidRegex) {
+                          bool resolveClashes, RunJournal& journal, const TextLookup& lookup,
+                          const ProgressFunction& progress, const std::string& invalidRegex) {
     const size_t n = rows.size();
     const TextLookup text = LookupOnce(lookup);
-    // With a journal the planner works over a view of the folders and records every step; the
-    // files move only once that record is on disk.
+    // The planner works over a view of the folders and records every step; the files move only
+    // once that record is on disk.
     std::vector<MoveStep> steps;
-    if (journal) steps.reserve(n);
-    std::unique_ptr<PlanView> view =
-        journal ? std::make_unique<PlanView>(FolderWritableCheck(), true) : nullptr;
-    MoveBatch batch(n, journal ? ProgressFunction() : progress, view.get());
-    if (journal) batch.PlanOnly(&steps);
+    steps.reserve(n);
+    auto view = std::make_unique<PlanView>(FolderWritableCheck(), true);
+    MoveBatch batch(n, *view);
+    batch.PlanOnly(&steps);
     RenamePlan plan = DecideRenames(rows, newName, resolveClashes, batch, invalidRegex);
     view.reset();
 
     RenameRunResult run;
     run.RenamedList.reserve(n);
     run.Results.reserve(n);
-    if (journal) {
-        run.JournalId = journal->Id();
-        if (auto written = journal->WritePlan(steps); !written) {
-            const int error = written.error().Code > 0 ? written.error().Code : EIO;
-            for (size_t i = 0; i < n; ++i) {
-                if (plan.Rows[i].Result != RowResult::Succeeded) continue;
-                plan.Rows[i] =
-                    RowOutcome{RowResult::Failed, RowReason::SystemError, false, kNoOtherRow, error};
-            }
-            run.JournalError = written.error();
-            run.RenamedNothing = true;
-        } else {
-            CarryOutPlan(steps, plan, *journal, progress, run);
+    run.JournalId = journal.Id();
+    if (auto written = journal.WritePlan(steps); !written) {
+        const int error = written.error().Code > 0 ? written.error().Code : EIO;
+        for (size_t i = 0; i < n; ++i) {
+            if (plan.Rows[i].Result != RowResult::Succeeded) continue;
+            plan.Rows[i] = RowOutcome{RowResult::Failed, RowReason::SystemError, false, kNoOtherRow, error};
         }
+        run.JournalError = written.error();
+        run.RenamedNothing = true;
+    } else {
+        CarryOutPlan(steps, plan, journal, progress, run);
     }
     run.Statuses.reserve(n);
     // Most rows share a handful of statuses: each is put together once.

@@ -76,9 +76,8 @@ Result<RenameRunResult> JournalledReName(FileListModel& list, const NewNameFunct
         StartRunJournal(*folder, RunKind::Rename, 0, n, std::string(MoveBatch::Folder(list.Path(0))));
     if (!journal) return std::unexpected(journal.error());
 
-    RenameRunResult result = RunRename(
-        RenameRowsOf(list), newName, resolveClashes, text,
-        [&](size_t done, size_t total) { host.ShowProgress(done, total); }, &*journal);
+    RenameRunResult result = RunRename(RenameRowsOf(list), newName, resolveClashes, *journal, text,
+                                       [&](size_t done, size_t total) { host.ShowProgress(done, total); });
     if (result.RenamedNothing) {
         // Nothing moved, so the journal records nothing; left behind it would pass for an
         // interrupted run whose plan a recovery might carry out.
