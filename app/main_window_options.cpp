@@ -8,13 +8,13 @@
 #include "app/pages/replace_page.h"
 #include "app/pages/text_mode_page.h"
 #include "app/plan_marks.h"
-#include "widgets/qt_text.h"
 #include "config/input_history.h"
 #include "config/settings_file.h"
 #include "config/text_registry.h"
 #include "filelist/row_names.h"
 #include "rules/new_name.h"
 #include "rules/option_check.h"
+#include "widgets/qt_text.h"
 
 #include <QAction>
 
@@ -109,7 +109,9 @@ void MainWindow::UpdateFileName() {
 // box it comes from. The new names are computed without it.
 bool MainWindow::ShowOptionProblem(const Result<void>& checked) {
     const QString message = checked ? QString() : ToQ(checked.error().Message);
-    const bool wasShown = m_replacePage->ShowProblem(message);
+    // The script page shows its own problem; the find box only the replace page's.
+    const bool wasShown =
+        m_replacePage->ShowProblem(message.startsWith(QStringLiteral("MemoReplace")) ? message : QString());
     m_statusPanel->setStyleSheet(checked ? QString() : QStringLiteral("color: red;"));
     if (!checked)
         m_statusPanel->setText(message);

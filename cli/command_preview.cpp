@@ -1,8 +1,8 @@
+#include "base/path_text.h"
 #include "cli/commands.h"
 #include "cli/conflicts.h"
 #include "cli/list_setup.h"
 #include "cli/row_output.h"
-#include "base/path_text.h"
 #include "rename/rename_file_list.h"
 #include "rules/new_name.h"
 

@@ -6,6 +6,7 @@
 #include "cli/help_text.h"
 #include "cli/option_table.h"
 #include "cli/option_values.h"
+#include "rules/script_rule.h"
 
 #include <filesystem>
 
@@ -130,6 +131,20 @@ std::string ManPage() {
         "version.\n.TP\n.B \\-\\-list\\-options\nList every profile entry that \\-\\-set takes, with its "
         "kind, "
         "range or items and default.\n";
+    out += ".SH \"SCRIPT MODE\"\n" + Roff(ScriptModeDescription()) + "\n";
+    for (const ScriptExample& example : ScriptExamples()) {
+        out += ".PP\n.nf\n";
+        std::string_view script = example.Script;
+        while (!script.empty()) {
+            const size_t end = script.find('\n');
+            std::string line(script.substr(0, end));
+            for (size_t tab; (tab = line.find('\t')) != std::string::npos;)
+                line.replace(tab, 1, "    ");
+            out += Roff(line) + "\n";
+            script.remove_prefix(end == std::string_view::npos ? script.size() : end + 1);
+        }
+        out += ".fi\n";
+    }
     out += ".SH EXAMPLES\n.nf\n";
     for (std::string_view example : CliExamples())
         out += Roff(example) + "\n";

@@ -4,9 +4,8 @@
 #include "cli/row_output.h"
 
 #include "config/settings_file.h"
+#include "journal/run_history.h"
 #include "platform/program_location.h"
-#include "journal/run_history.h"
-#include "journal/run_history.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,7 @@
 #include "rules/option_check.h"
 
 #include "rules/regex.h"
+#include "rules/script_rule.h"
 
 namespace norvanta {
 
@@ -25,7 +26,12 @@ std::optional<size_t> FirstInvalidFindLine(const RenameOptions& options) {
 
 Result<void> CheckRenameOptions(const RenameOptions& options) {
     const std::optional<size_t> line = FirstInvalidFindLine(options);
-    if (!line) return {};
+    if (!line) {
+        if (options.Script.empty()) return {};
+        const std::optional<ScriptProblem> problem = CheckScript(options.Script);
+        if (!problem) return {};
+        return Fail(0, "Memo2 line " + std::to_string(problem->Line) + ": script error: " + problem->Message);
+    }
     const std::string& pattern = options.FindList[*line];
     Result<void> compiled = CheckRegex(pattern, FindFlags(options));
     const std::string reason = compiled ? std::string("does not compile") : compiled.error().Message;
