@@ -13,7 +13,6 @@
 #include "app/pages/template_page.h"
 #include "app/pages/text_mode_page.h"
 #include "app/pages/whole_page.h"
-#include "widgets/qt_text.h"
 #include "app/theme.h"
 #include "app/tool_bar.h"
 #include "app/tool_icons.h"
@@ -22,6 +21,7 @@
 #include "config/text_registry.h"
 #include "platform/program_location.h"
 #include "rules/new_name.h"
+#include "widgets/qt_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -147,6 +147,7 @@ void MainWindow::FormCreate() {
     m_recordsCount = settings.Read(settings::kRecordsCount);
     m_historyBoxes = new HistoryBoxes(this);
     m_historyBoxes->Load(settings);
+    m_scriptPage->LoadHistory(settings);
     // 11.
     m_toolBar->LoadSettings(settings);
     // 12.
@@ -333,6 +334,7 @@ void MainWindow::FormClose() {
         settings.Write(settings::kTextboxHeight, m_panel1->height());
     }
     m_historyBoxes->Save(settings, m_recordsCount, m_pictureToolAtStart);
+    m_scriptPage->SaveHistory(settings, m_recordsCount);
     m_switchesPage->SaveSettings(settings);
     if (SettingsFileWritable(m_settingsPath)) settings.Flush();
     settings.Close();

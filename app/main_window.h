@@ -221,6 +221,7 @@ private:
     // Selects the first row that would fail and scrolls to it.
     void JumpToFirstConflict();
     // A row that would fail and has no status of a run: it is marked and counted.
+    void ShowScriptProblem(const RenamePlan* plan, size_t row);
     bool ShowsConflict(const RenamePlan& plan, size_t row) const;
     // Asks before a run that would fail on some rows; false when the user cancels.
     bool ConfirmConflicts(const RenameOptions& options);

@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/pages/option_page.h"
 #include "app/pages/replace_page.h"
+#include "app/pages/script_page.h"
 #include "app/pages/text_mode_page.h"
 #include "app/plan_marks.h"
 #include "config/input_history.h"
@@ -14,6 +15,7 @@
 #include "filelist/row_names.h"
 #include "rules/new_name.h"
 #include "rules/option_check.h"
+#include "rules/script_rule.h"
 #include "widgets/qt_text.h"
 
 #include <QAction>
@@ -130,15 +132,39 @@ void MainWindow::ShowPlanMarks() {
     m_listPanel->Model()->Repaint();
     const RenamePlan* plan = m_planMarks->Current();
     size_t conflicts = 0;
+    size_t firstScriptFailure = kNoOtherRow;
     if (plan)
-        for (size_t row = 0; row < plan->Rows.size() && row < m_files.RowCount(); ++row)
-            if (ShowsConflict(*plan, row)) ++conflicts;
+        for (size_t row = 0; row < plan->Rows.size() && row < m_files.RowCount(); ++row) {
+            if (!ShowsConflict(*plan, row)) continue;
+            ++conflicts;
+            if (firstScriptFailure == kNoOtherRow && plan->Rows[row].Reason == RowReason::ScriptFailed)
+                firstScriptFailure = row;
+        }
+    ShowScriptProblem(plan, firstScriptFailure);
     m_conflictsLabel->setVisible(conflicts > 0);
     if (conflicts > 0)
         m_conflictsLabel->setText(
             QStringLiteral("<a href=\"#\">") +
             ToQ(FormatText(Text(texts::kConflicts), {std::to_string(conflicts)})).toHtmlEscaped() +
             QStringLiteral("</a>"));
+}
+
+// The script page names the first row its script fails, with the line when Lua gives one.
+void MainWindow::ShowScriptProblem(const RenamePlan* plan, size_t row) {
+    if (!plan || row == kNoOtherRow) {
+        // No plan yet says nothing new: the last one's problem stays until the next plan is in.
+        if (plan) m_scriptPage->ShowRowProblem({}, 0);
+        return;
+    }
+    const std::string_view failed = plan->Names[row];
+    const int line = static_cast<ScriptFailure>(FailedNameKind(failed)) == ScriptFailure::Error
+                         ? ScriptProblemOf(FailedNameDetail(failed)).Line
+                         : 0;
+    const std::string name(SplitFileName(m_files.Path(row)).FileName);
+    const std::string reason =
+        RowReasonText(plan->Rows[row], m_language.AsTextLookup(), plan->ReasonDetail(row));
+    m_scriptPage->ShowRowProblem(
+        ToQ(FormatText(Text(texts::kScriptRowProblem), {std::to_string(row + 1), name, reason})), line);
 }
 
 bool MainWindow::ShowsConflict(const RenamePlan& plan, size_t row) const {

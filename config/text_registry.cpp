@@ -1,6 +1,7 @@
 #include "config/text_registry.h"
 
 #include "rules/rename_options.h"
+#include "rules/script_rule.h"
 
 #include <algorithm>
 
@@ -14,6 +15,8 @@ const std::vector<TextKey>& TextRegistry() {
             list.push_back({item.Key, item.Default});
         for (const auto& [tag, description] : BuiltInTagDescriptions())
             list.push_back({tag, description});
+        for (const ScriptExample& example : ScriptExamples())
+            list.push_back({example.Key, example.Title});
         list.insert(list.end(), {
                                     texts::kDragFiles,
                                     texts::kSetWindowTop,
@@ -135,6 +138,12 @@ const std::vector<TextKey>& TextRegistry() {
                                     texts::kScriptNotAName,
                                     texts::kScriptError,
                                     texts::kScriptErrorOnLine,
+                                    texts::kScriptInsertExample,
+                                    texts::kScriptRecentItem,
+                                    texts::kScriptHint,
+                                    texts::kScriptProblemOnLine,
+                                    texts::kScriptRowProblem,
+                                    texts::kScriptProblemName,
                                     texts::kFolderNotWritable,
                                     texts::kConflicts,
                                     texts::kRenameOthersQuestion,
@@ -247,7 +256,7 @@ const std::vector<ComponentCaption>& MainWindowComponents() {
         {"TabSheet6", "模板"},
         {"TabSheet7", "文本模式"},
         {"TabSheet8", "选项"},
-        {"TabSheet9", "脚本模式"},
+        {"TabSheet9", "脚本"},
         // Page "整体"
         {"GroupBox3", "过滤"},
         {"Label25", "?"},

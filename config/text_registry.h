@@ -151,6 +151,15 @@ inline constexpr TextKey kScriptTooMuchMemory{"ScriptTooMuchMemory", "脚本已�
 inline constexpr TextKey kScriptNotAName{"ScriptNotAName", "脚本返回了 %s，不是文件名"};
 inline constexpr TextKey kScriptError{"ScriptError", "脚本出错：%s"};
 inline constexpr TextKey kScriptErrorOnLine{"ScriptErrorOnLine", "脚本第 %d 行出错：%s"};
+// Script page
+inline constexpr TextKey kScriptInsertExample{"ScriptInsertExample", "插入示例或最近的脚本…"};
+inline constexpr TextKey kScriptRecentItem{"ScriptRecentItem", "最近：%s"};
+inline constexpr TextKey kScriptHint{"ScriptHint",
+                                     "Lua 脚本，在其他规则之后对每个勾选的文件运行：读取 row.name、row.base、"
+                                     "row.ext、row.index 等，返回新文件名（返回 nil 保留原名）。"};
+inline constexpr TextKey kScriptProblemOnLine{"ScriptProblemOnLine", "第 %d 行：%s"};
+inline constexpr TextKey kScriptRowProblem{"ScriptRowProblem", "第 %d 个文件 %s：%s"};
+inline constexpr TextKey kScriptProblemName{"ScriptProblemName", "脚本的问题"};
 inline constexpr TextKey kFolderNotWritable{"FolderNotWritable", "文件夹不可写"};
 inline constexpr TextKey kConflicts{"Conflicts", "%d 个冲突"};
 inline constexpr TextKey kRenameOthersQuestion{"RenameOthers?", "%d 行无法改名。是否改名其余的行？"};
