@@ -22,3 +22,11 @@ done
 QT_QPA_PLATFORM=offscreen "$build/bin/docs_screenshots" ENG 1 1024 768 "$out/en-light-conflicts-1024x768.png" conflicts \
     2> >(grep -v -e propagateSizeHints -e XDG_RUNTIME_DIR >&2)
 echo "$out/en-light-conflicts-1024x768.png"
+for language in ENG CNS; do
+    for mode in script script-error; do
+        name=$([ $language = ENG ] && echo en || echo zh)-light-$mode-1024x768.png
+        QT_QPA_PLATFORM=offscreen "$build/bin/docs_screenshots" $language 1 1024 768 "$out/$name" $mode \
+            2> >(grep -v -e propagateSizeHints -e XDG_RUNTIME_DIR >&2)
+        echo "$out/$name"
+    done
+done

@@ -209,6 +209,11 @@ void ScriptPage::FillExamples() {
         m_examples->addItem(QString(recentItem).replace(QStringLiteral("%s"), RecentTitle(script)),
                             ToQ(script));
     m_examples->setCurrentIndex(0);
+    // Wide enough for its first item; longer items show in the wider list.
+    m_examples->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_examples->setMinimumContentsLength(1);
+    m_examples->setMinimumWidth(m_examples->fontMetrics().horizontalAdvance(m_examples->itemText(0)) +
+                                m_examples->fontMetrics().height() * 3);
 }
 
 void ScriptPage::InsertExample(int index) {
