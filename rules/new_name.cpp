@@ -395,14 +395,14 @@ std::string GetNewFileName(const RenameOptions& options, const std::string& path
 
     working = WithValidFileNameChars(std::move(working));
     if (!options.Script.empty()) {
-        const ScriptOutcome outcome =
+        ScriptOutcome outcome =
             RunScript(options.Script, ScriptRow{working, path, index, context.RowCount}, context);
         if (outcome.Failure) return FailedName(static_cast<char>(*outcome.Failure), outcome.Detail);
         // Its names are made fit for a file name as the rules' are.
         if (outcome.Name) {
             if (outcome.Name->find('\0') != std::string::npos)
                 return FailedName(static_cast<char>(ScriptFailure::NotAName), "string with a NUL byte");
-            working = WithValidFileNameChars(std::string(*outcome.Name));
+            working = WithValidFileNameChars(std::move(*outcome.Name));
         }
     }
     return working;

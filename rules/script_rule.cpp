@@ -66,12 +66,13 @@ public:
     bool Stopped = false;
     bool MemoryHit = false;
     size_t Used = 0;
-    int EnvRef = LUA_NOREF; // the running row's globals, for load
+    int EnvRef = LUA_NOREF; // where the running row's globals are kept, for load
     lua_State* Lua() const { return m_lua; }
 
 private:
     void Load(const std::string& script);
     void Build();
+    bool EnvHoldsOnlyRow();
 
     lua_State* m_lua = nullptr;
     std::string m_script;
@@ -81,6 +82,7 @@ private:
     std::string m_compileError;
     int m_envMeta = LUA_NOREF;
     int m_row = LUA_NOREF;
+    bool m_envClean = false; // the last row's globals hold row alone, so the next row may use them
     // Rows this script was stopped on, by name so far, NUL and path: a repaint asks again at once,
     // and would otherwise spend the whole budget on each of them every time.
     std::unordered_map<std::string, ScriptFailure> m_stops;
@@ -452,7 +454,11 @@ void State::Build() {
         lua_pushnil(lua);
         lua_setfield(lua, globals, name);
     }
+    lua_pushboolean(lua, 0);
+    EnvRef = luaL_ref(lua, LUA_REGISTRYINDEX);
     lua_settop(lua, 0);
+    // Each row leaves a little garbage that dies young.
+    lua_gc(lua, LUA_GCGEN, 0, 0);
     lua_sethook(lua, CountHook, LUA_MASKCOUNT, kHookStep);
 }
 
@@ -462,6 +468,7 @@ void State::Load(const std::string& script) {
     m_function = LUA_NOREF;
     m_compileError.clear();
     m_stops.clear();
+    m_envClean = false;
     m_script = script;
     m_loaded = true;
     m_empty = IsEmptyScript(script);
@@ -485,12 +492,16 @@ ScriptOutcome State::Run(const std::string& script, const ScriptRow& row, const 
         outcome.Detail = m_compileError;
         return outcome;
     }
-    std::string stopKey(row.Name);
-    stopKey.append(1, '\0').append(row.Path);
-    if (const auto stop = m_stops.find(stopKey); stop != m_stops.end()) {
-        outcome.Failure = stop->second;
-        return outcome;
-    }
+    const auto stopKey = [&row] {
+        std::string key(row.Name);
+        return key.append(1, '\0').append(row.Path);
+    };
+    // Most scripts are never stopped: no key is made for them.
+    if (!m_stops.empty())
+        if (const auto stop = m_stops.find(stopKey()); stop != m_stops.end()) {
+            outcome.Failure = stop->second;
+            return outcome;
+        }
 
     lua_State* lua = m_lua;
     RowData data;
@@ -505,16 +516,19 @@ ScriptOutcome State::Run(const std::string& script, const ScriptRow& row, const 
 
     lua_settop(lua, 0);
     lua_rawgeti(lua, LUA_REGISTRYINDEX, m_function);
-    lua_createtable(lua, 0, 4);
-    lua_rawgeti(lua, LUA_REGISTRYINDEX, m_envMeta);
-    lua_setmetatable(lua, -2);
-    lua_rawgeti(lua, LUA_REGISTRYINDEX, m_row);
-    lua_setfield(lua, -2, "row");
-    lua_pushvalue(lua, -1);
-    EnvRef = luaL_ref(lua, LUA_REGISTRYINDEX);
-    lua_setupvalue(lua, 1, 1);
+    if (!m_envClean) {
+        lua_createtable(lua, 0, 4);
+        lua_rawgeti(lua, LUA_REGISTRYINDEX, m_envMeta);
+        lua_setmetatable(lua, -2);
+        lua_rawgeti(lua, LUA_REGISTRYINDEX, m_row);
+        lua_setfield(lua, -2, "row");
+        lua_pushvalue(lua, -1);
+        lua_rawseti(lua, LUA_REGISTRYINDEX, EnvRef);
+        lua_setupvalue(lua, 1, 1);
+    }
     lua_rawgeti(lua, LUA_REGISTRYINDEX, m_row);
     const int status = lua_pcall(lua, 1, 1, 0);
+    m_envClean = status == LUA_OK && !Stopped && EnvHoldsOnlyRow();
 
     // A script that swallowed its stop (coroutine.resume returns it as a value) is stopped all the same.
     if (Stopped) {
@@ -540,11 +554,9 @@ ScriptOutcome State::Run(const std::string& script, const ScriptRow& row, const 
     }
     if (outcome.Failure == ScriptFailure::TooLong || outcome.Failure == ScriptFailure::TooMuchMemory) {
         if (m_stops.size() >= kMaxRememberedStops) m_stops.clear();
-        m_stops.emplace(std::move(stopKey), *outcome.Failure);
+        m_stops.emplace(stopKey(), *outcome.Failure);
     }
     lua_settop(lua, 0);
-    luaL_unref(lua, LUA_REGISTRYINDEX, EnvRef);
-    EnvRef = LUA_NOREF;
     // What a stopped row left behind goes now, before the next row needs the room.
     if (Stopped || MemoryHit) {
         Stopped = false;
@@ -554,6 +566,30 @@ ScriptOutcome State::Run(const std::string& script, const ScriptRow& row, const 
     Current = nullptr;
     tRunning = outer;
     return outcome;
+}
+
+// The row's globals are used again for the next row when the script left nothing in them but row.
+bool State::EnvHoldsOnlyRow() {
+    lua_State* lua = m_lua;
+    const int top = lua_gettop(lua);
+    lua_rawgeti(lua, LUA_REGISTRYINDEX, EnvRef);
+    const int env = lua_gettop(lua);
+    bool onlyRow = true;
+    int keys = 0;
+    lua_pushnil(lua);
+    while (onlyRow && lua_next(lua, env) != 0) {
+        ++keys;
+        lua_pop(lua, 1);
+        onlyRow =
+            keys == 1 && lua_type(lua, -1) == LUA_TSTRING && std::string_view(lua_tostring(lua, -1)) == "row";
+    }
+    if (onlyRow) {
+        lua_getfield(lua, env, "row");
+        lua_rawgeti(lua, LUA_REGISTRYINDEX, m_row);
+        onlyRow = keys == 1 && lua_rawequal(lua, -1, -2);
+    }
+    lua_settop(lua, top);
+    return onlyRow;
 }
 
 State& ThreadState() {
@@ -571,7 +607,10 @@ bool SkipComment(std::string_view text, size_t& pos) {
         while (level < text.size() && text[level] == '=')
             ++level;
         if (level < text.size() && text[level] == '[') {
-            const std::string close = "]" + std::string(level - pos - 1, '=') + "]";
+            // "]", as many "="s as opened it, "]".
+            std::string close(level - pos + 1, '=');
+            close.front() = ']';
+            close.back() = ']';
             const size_t end = text.find(close, level + 1);
             pos = end == std::string_view::npos ? text.size() : end + close.size();
             return true;
