@@ -19,10 +19,6 @@ namespace {
 
 constexpr size_t kShownReasons = 20;
 
-std::string Text(const TextLookup& text, const TextKey& key) {
-    return text ? text(key.Key, key.Default) : std::string(key.Default);
-}
-
 struct Identity {
     uint64_t Dev;
     uint64_t Ino;
@@ -397,12 +393,8 @@ std::vector<HistoryEntry> RunHistory(const std::string& folder) {
 }
 
 std::string UndoMessage(size_t failed, const TextLookup& text) {
-    const TextKey& key = failed == 0 ? texts::kCancelSucceed : texts::kUndoFailed;
-    std::string message = text ? text(key.Key, key.Default) : std::string(key.Default);
-    // The count goes where the translated text has "%d"; the text is never used as a format.
-    if (size_t at = message.find("%d"); failed > 0 && at != std::string::npos)
-        message.replace(at, 2, std::to_string(failed));
-    return message;
+    if (failed == 0) return Text(text, texts::kCancelSucceed);
+    return FormatText(Text(text, texts::kUndoFailed), {std::to_string(failed)});
 }
 
 } // namespace norvanta

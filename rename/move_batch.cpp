@@ -1,6 +1,7 @@
 #include "rename/move_batch.h"
 
 #include "base/name_hash.h"
+#include "base/path_text.h"
 #include "rename/plan_view.h"
 
 #include <bit>
@@ -67,8 +68,8 @@ MoveBatch::RowHashes MoveBatch::HashesOf(std::string_view source, std::string_vi
 }
 
 MoveBatch::RowHashes MoveBatch::NameHashesOf(std::string_view source, std::string_view target) {
-    return RowHashes{0, 0, HashText(source.substr(Folder(source).size())),
-                     HashText(target.substr(Folder(target).size()))};
+    return RowHashes{0, 0, HashText(source.substr(FolderWithSlash(source).size())),
+                     HashText(target.substr(FolderWithSlash(target).size()))};
 }
 
 void MoveBatch::ReadAhead(std::vector<std::string> folders) {
@@ -78,11 +79,12 @@ void MoveBatch::ReadAhead(std::vector<std::string> folders) {
 void MoveBatch::Prefetch(size_t row, const RowHashes& hashes) const {
     m_claims.Prefetch(hashes.Target);
     m_claims.Prefetch(hashes.Source);
-    m_view->Prefetch(Folder(*m_paths[row]), PlanView::NameHashes{hashes.SourceName, hashes.TargetName});
+    m_view->Prefetch(FolderWithSlash(*m_paths[row]),
+                     PlanView::NameHashes{hashes.SourceName, hashes.TargetName});
 }
 
 void MoveBatch::PrefetchEntry(size_t row, const RowHashes& hashes, int stage) const {
-    m_view->PrefetchEntry(Folder(*m_paths[row]), hashes.SourceName, stage);
+    m_view->PrefetchEntry(FolderWithSlash(*m_paths[row]), hashes.SourceName, stage);
 }
 
 void MoveBatch::EnsureSourceIndex() {
@@ -250,7 +252,7 @@ int MoveBatch::RenameRow(size_t row, std::string_view from, std::string_view to,
 }
 
 std::optional<std::string> MoveBatch::Park(size_t row, const std::string& from) {
-    const std::string folder(Folder(from));
+    const std::string folder(FolderWithSlash(from));
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string temp = TemporaryName(folder);
         const int error = RenameRow(row, from, temp);

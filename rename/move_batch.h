@@ -130,12 +130,6 @@ public:
     // After Finish: where files ended that are neither at their source nor their target, by row.
     std::unordered_map<size_t, std::string> TakeStrayPaths() { return std::move(m_strayPaths); }
 
-    // The folder part of a path, up to and including its last "/" (empty when there is none).
-    static std::string_view Folder(std::string_view path) {
-        const size_t slash = path.rfind('/');
-        return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
-    }
-
 private:
     enum class State : uint8_t { Pending, Moved, Failed };
     struct Move {

@@ -16,10 +16,6 @@ namespace norvanta {
 
 namespace {
 
-std::string Text(const TextLookup& text, const TextKey& key) {
-    return text ? text(key.Key, key.Default) : std::string(key.Default);
-}
-
 // Carries out a plan that is on disk, and settles the planned outcomes by what really happened:
 // a row whose steps did not all happen failed with the errno of the step that failed (its own,
 // else that of its group).

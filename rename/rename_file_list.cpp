@@ -1,5 +1,6 @@
 #include "rename/rename_file_list.h"
 
+#include "base/path_text.h"
 #include "base/prefault.h"
 
 #include <unistd.h>
@@ -73,7 +74,7 @@ Result<RenameRunResult> JournalledReName(FileListModel& list, const NewNameFunct
     if (!folder) return std::unexpected(folder.error());
     if (Result<void> free = NoInterruptedRun(*folder); !free) return std::unexpected(free.error());
     Result<RunJournal> journal =
-        StartRunJournal(*folder, RunKind::Rename, 0, n, std::string(MoveBatch::Folder(list.Path(0))));
+        StartRunJournal(*folder, RunKind::Rename, 0, n, std::string(FolderWithSlash(list.Path(0))));
     if (!journal) return std::unexpected(journal.error());
 
     RenameRunResult result = RunRename(RenameRowsOf(list), newName, resolveClashes, *journal, text,

@@ -1,5 +1,7 @@
 #include "rename/rename_plan.h"
 
+#include "base/path_text.h"
+#include "config/language.h"
 #include "config/text_registry.h"
 #include "rename/name_limit.h"
 #include "rules/new_name.h"
@@ -23,17 +25,6 @@ namespace {
 
 // From this many rows on, the names are computed on two threads.
 constexpr size_t kNamesOnTwoThreads = 20000;
-
-std::string Text(const TextLookup& text, const TextKey& key) {
-    return text ? text(key.Key, key.Default) : std::string(key.Default);
-}
-
-// The value goes where the translated text has its place holder; the text is never a format.
-std::string Filled(std::string text, std::string_view holder, const std::string& value) {
-    size_t at = text.find(holder);
-    if (at != std::string::npos) text.replace(at, holder.size(), value);
-    return text;
-}
 
 // A name the file system could take as one entry of the row's own folder.
 bool UsableName(std::string_view name) {
@@ -67,14 +58,13 @@ std::string ScriptFailureText(std::string_view failedName, const TextLookup& tex
     case ScriptFailure::TooMuchMemory:
         return Text(text, texts::kScriptTooMuchMemory);
     case ScriptFailure::NotAName:
-        return Filled(Text(text, texts::kScriptNotAName), "%s", detail);
+        return FormatText(Text(text, texts::kScriptNotAName), {detail});
     case ScriptFailure::Error:
         break;
     }
     const ScriptProblem problem = ScriptProblemOf(detail);
-    if (problem.Line == 0) return Filled(Text(text, texts::kScriptError), "%s", problem.Message);
-    return Filled(Filled(Text(text, texts::kScriptErrorOnLine), "%d", std::to_string(problem.Line)), "%s",
-                  problem.Message);
+    if (problem.Line == 0) return FormatText(Text(text, texts::kScriptError), {problem.Message});
+    return FormatText(Text(text, texts::kScriptErrorOnLine), {std::to_string(problem.Line), problem.Message});
 }
 
 std::string RowReasonText(const RowOutcome& outcome, const TextLookup& text, const std::string& detail) {
@@ -83,11 +73,11 @@ std::string RowReasonText(const RowOutcome& outcome, const TextLookup& text, con
     case RowReason::None:
         return {};
     case RowReason::SameTarget:
-        return Filled(Text(text, texts::kSameTargetAsRow), "%d", row);
+        return FormatText(Text(text, texts::kSameTargetAsRow), {row});
     case RowReason::TargetExists:
         return Text(text, texts::kTargetExists);
     case RowReason::TargetKept:
-        return Filled(Text(text, texts::kTargetKept), "%d", row);
+        return FormatText(Text(text, texts::kTargetKept), {row});
     case RowReason::TargetIsFolder:
         return Text(text, texts::kTargetIsFolder);
     case RowReason::NumberedTaken:
@@ -95,7 +85,7 @@ std::string RowReasonText(const RowOutcome& outcome, const TextLookup& text, con
     case RowReason::UnusableName:
         return Text(text, texts::kUnusableName);
     case RowReason::InvalidRegex:
-        return Filled(Text(text, texts::kInvalidRegex), "%s", detail);
+        return FormatText(Text(text, texts::kInvalidRegex), {detail});
     case RowReason::ScriptFailed:
         return ScriptFailureText(detail, text);
     case RowReason::SourceMissing:
@@ -167,11 +157,11 @@ private:
 
     // A row's target is its folder and its name, kept as one text.
     std::string_view TargetOf(size_t i) const {
-        const size_t folderLength = MoveBatch::Folder(m_rows[i].Path).size();
+        const size_t folderLength = FolderWithSlash(m_rows[i].Path).size();
         return std::string_view(m_plan.Names[i].data() - folderLength, folderLength + m_plan.Names[i].size());
     }
     void KeepName(TextArena& arena, size_t i, std::string_view name) {
-        const std::string_view folder = MoveBatch::Folder(m_rows[i].Path);
+        const std::string_view folder = FolderWithSlash(m_rows[i].Path);
         m_plan.Names[i] = arena.Append(folder, name).substr(folder.size());
     }
 
@@ -194,7 +184,7 @@ private:
         std::vector<std::string> folders;
         std::string_view last;
         for (const RenameRow& row : m_rows) {
-            const std::string_view folder = MoveBatch::Folder(row.Path);
+            const std::string_view folder = FolderWithSlash(row.Path);
             // Rows of one folder mostly come together.
             if (!folders.empty() && folder == last) continue;
             last = folder;
@@ -460,7 +450,7 @@ std::string RenamePlan::ReasonDetail(size_t row) const {
 std::string RenamePlan::FinalPath(const std::vector<RenameRow>& rows, size_t row) const {
     if (auto stray = Strays.find(row); stray != Strays.end()) return stray->second;
     if (Rows[row].Result != RowResult::Succeeded) return rows[row].Path;
-    std::string path(MoveBatch::Folder(rows[row].Path));
+    std::string path(FolderWithSlash(rows[row].Path));
     return path.append(Names[row]);
 }
 

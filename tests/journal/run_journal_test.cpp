@@ -1,5 +1,6 @@
 #include "journal/run_journal.h"
 
+#include "base/path_text.h"
 #include "journal/run_history.h"
 #include "platform/program_location.h"
 #include "rename/rename_fixture.h"
@@ -222,7 +223,7 @@ TEST_F(RunJournalTest, AJournalledRunEndsAsADirectOneAndRecordsEveryMove) {
         ASSERT_TRUE(record);
         EXPECT_TRUE(record->Complete);
         for (const MoveStep& step : record->Steps)
-            EXPECT_EQ(MoveBatch::Folder(step.From), MoveBatch::Folder(step.To));
+            EXPECT_EQ(FolderWithSlash(step.From), FolderWithSlash(step.To));
     }
 }
 
