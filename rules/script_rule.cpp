@@ -6,7 +6,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <new>
@@ -228,16 +230,34 @@ int SafeRep(lua_State* lua) {
 // date(format, time): the name's date letters (yyyy mm dd hh nn ss ...) for a time in seconds
 // since 1970, now when it is left out.
 int DateHelper(lua_State* lua) {
-    const std::string format = luaL_checkstring(lua, 1);
-    DateTime value = 0;
-    if (lua_isnoneornil(lua, 2)) {
-        const NameContext* context = tRunning && tRunning->Current ? tRunning->Current->Context : nullptr;
-        value = context && context->Clock ? context->Clock() : Now();
-    } else {
-        value = DateTimeFromUnix(static_cast<std::time_t>(luaL_checkinteger(lua, 2)));
+    // Lua's errors jump over this frame: every check comes before a C++ object exists, and the
+    // text is pushed from a plain buffer.
+    size_t length = 0;
+    const char* format = luaL_checklstring(lua, 1, &length);
+    const bool now = lua_isnoneornil(lua, 2);
+    const lua_Integer seconds = now ? 0 : luaL_checkinteger(lua, 2);
+    // About 35,000 years either way: the calendar's years stay well inside an int.
+    constexpr lua_Integer kMaxSeconds = lua_Integer{1} << 40;
+    if (seconds > kMaxSeconds || seconds < -kMaxSeconds) return luaL_argerror(lua, 2, "time out of range");
+    constexpr size_t kMaxFormat = 256;
+    if (length > kMaxFormat)
+        return luaL_error(lua, "date format longer than %d bytes", static_cast<int>(kMaxFormat));
+    // No letter of the format writes more than four characters.
+    char out[kMaxFormat * 4 + 1];
+    size_t written = 0;
+    {
+        DateTime value = 0;
+        if (now) {
+            const NameContext* context = tRunning && tRunning->Current ? tRunning->Current->Context : nullptr;
+            value = context && context->Clock ? context->Clock() : Now();
+        } else {
+            value = DateTimeFromUnix(static_cast<std::time_t>(seconds));
+        }
+        const std::string text = FormatDateTime(std::string(format, length), value);
+        written = std::min(text.size(), sizeof out);
+        std::memcpy(out, text.data(), written);
     }
-    const std::string text = FormatDateTime(format, value);
-    lua_pushlstring(lua, text.data(), text.size());
+    lua_pushlstring(lua, out, written);
     return 1;
 }
 
