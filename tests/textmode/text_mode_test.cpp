@@ -104,6 +104,15 @@ TEST_F(TextModeTest, ShowingThePageFillsComputedNamesAndStoresThemAsCustomNames)
     EXPECT_EQ(listener.Refreshes, before + 1);
 }
 
+// A row the script fails keeps its own name in the lines, as the list shows it.
+TEST_F(TextModeTest, ARowTheScriptFailsShowsItsOwnName) {
+    options.Script = "if row.base == 'b' then error('no') end return row.base:upper() .. row.ext";
+    AddRows({"/d/a.txt", "/d/b.txt"});
+    editor.EnterTextPage();
+    EXPECT_EQ(editor.Lines(), (Lines{"A", "b"}));
+    EXPECT_EQ(CustomNames(), (Lines{"A.txt", "b.txt"}));
+}
+
 TEST_F(TextModeTest, RefillWithExtensionsShownKeepsThemInTheLines) {
     options.IgnoreExt = false;
     AddRows({"/d/a.txt", "/d/b"});
