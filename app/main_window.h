@@ -176,7 +176,9 @@ protected:
 
 private:
     // Shows an options snapshot's problem (or clears the last one); false when there is one.
-    bool ShowOptionProblem(const Result<void>& checked);
+    // Checks the options; a problem shows on the status bar (and on the find box when it is one of
+    // its patterns). False when there is one.
+    bool ShowOptionProblem(const RenameOptions& options);
     // FileListListener
     void ListViewCountChanged(size_t rowCount) override;
     void ListViewRepaint() override;
@@ -199,6 +201,8 @@ private:
     void ApplyLanguageToControls();
     void SetKeyedTexts();
     void FillItemLists(const TagDescriptionList& tags);
+    // The names a screen reader gives the controls, in the interface language.
+    void NameControlsForReaders();
     void WireEvents();
     void AddFileNameToMemo();
     void Memo1Change();

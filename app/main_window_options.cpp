@@ -104,16 +104,17 @@ void MainWindow::MenuResetClick() {
 void MainWindow::UpdateFileName() {
     ForgetShownNames();
     UpdateListViewCount();
-    ShowOptionProblem(CheckRenameOptions(ReadRenameOptions()));
+    ShowOptionProblem(ReadRenameOptions());
 }
 
 // A rule that cannot work is shown where the user looks: in red on the status bar and on the
 // box it comes from. The new names are computed without it.
-bool MainWindow::ShowOptionProblem(const Result<void>& checked) {
+bool MainWindow::ShowOptionProblem(const RenameOptions& options) {
+    const Result<void> checked = CheckRenameOptions(options, m_language.AsTextLookup());
     const QString message = checked ? QString() : ToQ(checked.error().Message);
-    // The script page shows its own problem; the find box only the replace page's.
-    const bool wasShown =
-        m_replacePage->ShowProblem(message.startsWith(QStringLiteral("MemoReplace")) ? message : QString());
+    // The find box shows a find pattern's problem; the script page shows the script's itself.
+    const bool onFindBox = !checked && FirstInvalidFindLine(options).has_value();
+    const bool wasShown = m_replacePage->ShowProblem(onFindBox ? message : QString());
     m_statusPanel->setStyleSheet(checked ? QString() : QStringLiteral("color: red;"));
     if (!checked)
         m_statusPanel->setText(message);
@@ -143,10 +144,7 @@ void MainWindow::ShowPlanMarks() {
     ShowScriptProblem(plan, firstScriptFailure);
     m_conflictsLabel->setVisible(conflicts > 0);
     if (conflicts > 0)
-        m_conflictsLabel->setText(
-            QStringLiteral("<a href=\"#\">") +
-            ToQ(FormatText(Text(texts::kConflicts), {std::to_string(conflicts)})).toHtmlEscaped() +
-            QStringLiteral("</a>"));
+        m_conflictsLabel->setText(ToQ(FormatText(Text(texts::kConflicts), {std::to_string(conflicts)})));
 }
 
 // The script page names the first row its script fails, with the line when Lua gives one.
@@ -265,14 +263,15 @@ void MainWindow::MenuItemExportOptionClick() {
     const QString proposed = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('-') +
                              QString::number(QRandomGenerator::global()->bounded(10000, 100000)) +
                              QStringLiteral(".txt");
-    const QString path = FileDialog::GetSaveFileName(this, ToQ(DirectText(texts::kMenuItemExportOption)),
-                                                     proposed, QStringLiteral("Text files (*.txt)"));
+    const QString path =
+        FileDialog::GetSaveFileName(this, ToQ(WithoutMnemonic(DirectText(texts::kMenuItemExportOption))),
+                                    proposed, QStringLiteral("Text files (*.txt)"));
     if (!path.isEmpty()) ExportOption(ToPath(path));
 }
 
 void MainWindow::MenuItemImportOptionClick() {
     const QString path =
-        FileDialog::GetOpenFileName(this, ToQ(DirectText(texts::kMenuItemImportOption)),
+        FileDialog::GetOpenFileName(this, ToQ(WithoutMnemonic(DirectText(texts::kMenuItemImportOption))),
                                     ToQ(DirectText(texts::kFile)) + QStringLiteral(" (*.txt)"));
     if (!path.isEmpty()) ImportOption(ToPath(path));
 }

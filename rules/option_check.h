@@ -7,12 +7,20 @@
 
 namespace norvanta {
 
+// The message of a find pattern that does not compile, in the interface language. It names what
+// the user sees (the page, the box and its line) with the pattern, where it fails and, in
+// English, PCRE2's own reason. Named holders, as the languages put them in different orders.
+inline constexpr LanguageItem kInvalidFindRegexText{
+    "InvalidFindRegex", "替换页“查找”框第 {line} 行的正则表达式“{pattern}”无效：第 {offset} 个字符处有误"};
+
+// The message of a script that does not compile, in the interface language.
+inline constexpr LanguageItem kInvalidScriptText{"InvalidScript", "脚本页第 {line} 行有误：{reason}"};
+
 // Finds what in an options snapshot cannot work at all: a regular expression of the replacement
-// list that does not compile (the message names the box, the line, the pattern and PCRE2's reason
-// with its offset), or a script that does not compile (Memo2, the line and Lua's reason). The
-// message starts with the box's name. The new-name computation skips such a regular expression
-// and fails every row on such a script; callers that must not run half the rules refuse instead.
-Result<void> CheckRenameOptions(const RenameOptions& options);
+// list that does not compile, or a script that does not compile; the message is in the
+// interface language. The new-name computation skips such a regular expression and fails every
+// row on such a script; callers that must not run half the rules refuse instead.
+Result<void> CheckRenameOptions(const RenameOptions& options, const TextLookup& text);
 
 // The line (0-based) of MemoReplace whose pattern fails; nothing when every pattern compiles.
 std::optional<size_t> FirstInvalidFindLine(const RenameOptions& options);

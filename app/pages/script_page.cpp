@@ -164,8 +164,6 @@ void ScriptPage::Reset(const Profile&) {}
 void ScriptPage::SetKeyedTexts(const LanguageTable& language) {
     m_language = &language;
     m_hint->setText(ToQ(language.Lookup(texts::kScriptHint)));
-    m_memo2->setAccessibleName(ToQ(language.Lookup("TabSheet9", "脚本")));
-    m_examples->setAccessibleName(ToQ(language.Lookup(texts::kScriptInsertExample)));
     m_problem->setAccessibleName(ToQ(language.Lookup(texts::kScriptProblemName)));
     FillExamples();
     ShowProblem();

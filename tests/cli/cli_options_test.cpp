@@ -682,7 +682,7 @@ TEST_F(CliOptionsTest, AScriptThatDoesNotCompileRenamesNothing) {
                              Args{"rename", "--journal", m_journal, "--script", "missing.lua", "d"}}) {
         const CliRun run = Run(args);
         EXPECT_EQ(run.ExitCode, 2) << run.Err;
-        EXPECT_NE(run.Err.find(args[4] == "return +" ? "Memo2 line 1: script error: unexpected symbol"
+        EXPECT_NE(run.Err.find(args[4] == "return +" ? "脚本页第 1 行有误：unexpected symbol"
                                                      : "cannot read the script missing.lua"),
                   std::string::npos)
             << run.Err;
