@@ -197,7 +197,8 @@ private:
 
     void NameRows(TextArena& arena, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
-            if ((i & 4095) == 0 && (m_stopNaming.load(std::memory_order_relaxed) ||
+            // Often enough that a script spending its budget on every row still hears a cancel soon.
+            if ((i & 255) == 0 && (m_stopNaming.load(std::memory_order_relaxed) ||
                                     (m_cancel && m_cancel->load(std::memory_order_relaxed)))) {
                 m_stopNaming = true;
                 return;
