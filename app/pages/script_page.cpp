@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QTabWidget>
@@ -116,6 +117,66 @@ void ScriptEditor::focusOutEvent(QFocusEvent* event) {
     emit leftEditor();
 }
 
+void ScriptEditor::keyPressEvent(QKeyEvent* event) {
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) && control) {
+        // The text edit's own refuses while Tab indents.
+        QWidget::focusNextPrevChild(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+        return;
+    }
+    if (event->key() == Qt::Key_Backtab) return IndentLines(true);
+    if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::NoModifier) {
+        const QTextCursor cursor = textCursor();
+        const bool lines = cursor.hasSelection() && document()->findBlock(cursor.selectionStart()) !=
+                                                        document()->findBlock(cursor.selectionEnd());
+        if (lines) return IndentLines(false);
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
+        const QString line = textCursor().block().text();
+        qsizetype indent = 0;
+        while (indent < line.size() &&
+               (line[indent] == QLatin1Char('\t') || line[indent] == QLatin1Char(' ')))
+            ++indent;
+        textCursor().insertText(QStringLiteral("\n") +
+                                line.left(std::min<qsizetype>(indent, textCursor().positionInBlock())));
+        ensureCursorVisible();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void ScriptEditor::IndentLines(bool back) {
+    QTextCursor cursor = textCursor();
+    const QTextBlock first = document()->findBlock(cursor.selectionStart());
+    QTextBlock last = document()->findBlock(cursor.selectionEnd());
+    // A selection that ends at the start of a line leaves that line alone.
+    if (last != first && cursor.selectionEnd() == last.position()) last = last.previous();
+    QTextCursor edit(document());
+    edit.beginEditBlock();
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        edit.setPosition(block.position());
+        if (!back) {
+            edit.insertText(QStringLiteral("\t"));
+        } else {
+            const QString text = block.text();
+            // One tab, or up to a tab's width of spaces.
+            qsizetype count = 0;
+            if (text.startsWith(QLatin1Char('\t')))
+                count = 1;
+            else
+                while (count < kTabWidthInSpaces && count < text.size() && text[count] == QLatin1Char(' '))
+                    ++count;
+            if (count > 0) {
+                edit.setPosition(block.position() + static_cast<int>(count), QTextCursor::KeepAnchor);
+                edit.removeSelectedText();
+            }
+        }
+        if (block == last) break;
+    }
+    edit.endEditBlock();
+}
+
 void ScriptEditor::PaintLineNumbers(QPaintEvent* event) {
     QPainter painter(m_lineNumbers);
     const QPalette colours = palette();
@@ -150,6 +211,11 @@ ScriptPage::ScriptPage(QTabWidget* pages) : OptionPage(pages, "TabSheet9", "è„šæ
     m_problem->setWordWrap(true);
     m_problem->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_problem->setStyleSheet(QStringLiteral("color: red;"));
+    m_insertExampleText = texts::kScriptInsertExample.Default;
+    m_recentItemText = texts::kScriptRecentItem.Default;
+    m_problemOnLineText = texts::kScriptProblemOnLine.Default;
+    for (const ScriptExample& example : ScriptExamples())
+        m_exampleTitles.push_back(example.Title);
     auto* top = new QHBoxLayout;
     top->addWidget(m_hint, 1);
     top->addWidget(m_examples);
@@ -162,7 +228,12 @@ ScriptPage::ScriptPage(QTabWidget* pages) : OptionPage(pages, "TabSheet9", "è„šæ
 void ScriptPage::Reset(const Profile&) {}
 
 void ScriptPage::SetKeyedTexts(const LanguageTable& language) {
-    m_language = &language;
+    m_insertExampleText = language.Lookup(texts::kScriptInsertExample);
+    m_recentItemText = language.Lookup(texts::kScriptRecentItem);
+    m_problemOnLineText = language.Lookup(texts::kScriptProblemOnLine);
+    m_exampleTitles.clear();
+    for (const ScriptExample& example : ScriptExamples())
+        m_exampleTitles.push_back(language.Lookup(example.Key, example.Title));
     m_hint->setText(ToQ(language.Lookup(texts::kScriptHint)));
     m_problem->setAccessibleName(ToQ(language.Lookup(texts::kScriptProblemName)));
     FillExamples();
@@ -194,15 +265,12 @@ void ScriptPage::SaveHistory(SettingsFile& settings, int recordsCount) const {
 }
 
 void ScriptPage::FillExamples() {
-    const auto text = [this](std::string_view key, std::string_view fallback) {
-        return ToQ(m_language ? m_language->Lookup(key, fallback) : std::string(fallback));
-    };
     m_examples->clear();
-    m_examples->addItem(text(texts::kScriptInsertExample.Key, texts::kScriptInsertExample.Default));
-    for (const ScriptExample& example : ScriptExamples())
-        m_examples->addItem(text(example.Key, example.Title));
+    m_examples->addItem(ToQ(m_insertExampleText));
+    for (const std::string& title : m_exampleTitles)
+        m_examples->addItem(ToQ(title));
     if (!m_recent.empty()) m_examples->insertSeparator(m_examples->count());
-    const QString recentItem = text(texts::kScriptRecentItem.Key, texts::kScriptRecentItem.Default);
+    const QString recentItem = ToQ(m_recentItemText);
     for (const std::string& script : m_recent)
         m_examples->addItem(QString(recentItem).replace(QStringLiteral("%s"), RecentTitle(script)),
                             ToQ(script));
@@ -257,10 +325,9 @@ void ScriptPage::ShowProblem() {
     int line = 0;
     if (!m_compileProblem.isEmpty()) {
         line = m_compileLine;
-        const std::string pattern = m_language ? m_language->Lookup(texts::kScriptProblemOnLine)
-                                               : std::string(texts::kScriptProblemOnLine.Default);
-        text = line > 0 ? ToQ(FormatText(pattern, {std::to_string(line), ToStd(m_compileProblem)}))
-                        : m_compileProblem;
+        text = line > 0
+                   ? ToQ(FormatText(m_problemOnLineText, {std::to_string(line), ToStd(m_compileProblem)}))
+                   : m_compileProblem;
     } else {
         text = m_rowProblem;
         line = m_rowLine;

@@ -17,7 +17,8 @@ namespace norvanta {
 
 class SettingsFile;
 
-// A code editor: fixed-width font, line numbers in a margin, Tab indents (Ctrl+Tab leaves).
+// A code editor: fixed-width font, line numbers in a margin, Tab indents the line or the selected
+// lines and Shift+Tab takes one indent back, Enter keeps the line's indent, Ctrl+Tab leaves.
 class ScriptEditor : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -34,11 +35,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     friend class LineNumberArea;
     void PaintLineNumbers(QPaintEvent* event);
     void UpdateMargin();
+    // Indents (or takes one indent from) every line the selection touches, as one edit.
+    void IndentLines(bool back);
 
     QWidget* m_lineNumbers = nullptr;
     int m_markedLine = 0;
@@ -74,7 +78,12 @@ private:
     QComboBox* m_examples = nullptr;
     QLabel* m_hint = nullptr;
     QLabel* m_problem = nullptr;
-    const LanguageTable* m_language = nullptr;
+    // The page's texts in the interface language, kept: the page outlives no language table, but
+    // it fills its list again when the editor loses the focus, also while the window closes.
+    std::string m_insertExampleText;
+    std::string m_recentItemText;
+    std::string m_problemOnLineText;
+    std::vector<std::string> m_exampleTitles;
     std::vector<std::string> m_recent;
     QString m_compileProblem;
     int m_compileLine = 0;

@@ -75,6 +75,28 @@ private slots:
         QVERIFY(!Find<QLabel>("LabelScriptProblem")->accessibleName().isEmpty());
     }
 
+    void tabIndentsEnterKeepsTheIndentCtrlTabLeaves() {
+        Open();
+        ShowScriptPage();
+        auto* memo = Find<QPlainTextEdit>("Memo2");
+        memo->setFocus();
+        QTest::keyClick(memo, Qt::Key_Tab);
+        QTest::keyClicks(memo, QStringLiteral("if x then"));
+        QTest::keyClick(memo, Qt::Key_Return);
+        QTest::keyClicks(memo, QStringLiteral("y()"));
+        QCOMPARE(memo->toPlainText(), QStringLiteral("\tif x then\n\ty()"));
+        // Shift+Tab takes the indent of the line (or of every selected line) back; Tab gives it again.
+        memo->selectAll();
+        QTest::keyClick(memo, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(memo->toPlainText(), QStringLiteral("if x then\ny()"));
+        memo->selectAll();
+        QTest::keyClick(memo, Qt::Key_Tab);
+        QCOMPARE(memo->toPlainText(), QStringLiteral("\tif x then\n\ty()"));
+        QTRY_VERIFY(memo->hasFocus());
+        QTest::keyClick(memo, Qt::Key_Tab, Qt::ControlModifier);
+        QVERIFY(!memo->hasFocus());
+    }
+
     void anExampleGoesIntoTheEditorAndRenamesTheRows() {
         auto& w = Open({m_sandbox->Files.WriteFile("IMG_7.jpg"), m_sandbox->Files.WriteFile("a12b3.txt")});
         ShowScriptPage();
