@@ -199,7 +199,7 @@ private:
         for (size_t i = begin; i < end; ++i) {
             // Often enough that a script spending its budget on every row still hears a cancel soon.
             if ((i & 255) == 0 && (m_stopNaming.load(std::memory_order_relaxed) ||
-                                    (m_cancel && m_cancel->load(std::memory_order_relaxed)))) {
+                                   (m_cancel && m_cancel->load(std::memory_order_relaxed)))) {
                 m_stopNaming = true;
                 return;
             }
