@@ -448,7 +448,10 @@ void MainWindow::CancelRenameThread() {
 void MainWindow::AskAboutInterruptedRuns() {
     const Result<std::string> folder = JournalFolder({}, false);
     if (!folder) return;
-    const std::vector<RunRecord> runs = FindInterruptedRuns(*folder);
+    // Runs cut short before their plan was on disk moved nothing: closed without a question.
+    (void)NoInterruptedRun(*folder);
+    std::vector<RunRecord> runs = FindInterruptedRuns(*folder);
+    std::erase_if(runs, [](const RunRecord& run) { return !run.Planned; });
     if (runs.empty()) return;
     // The newest tells the story; the recovery deals with every one, as the command line's does.
     const RunRecord& run = runs.back();

@@ -57,7 +57,7 @@ void FillFileList(FileListModel& list, const CliState& state, FolderListings* ke
     for (const std::string& path : state.Paths) {
         struct stat st {};
         if (lstat(path.c_str(), &st) != 0) throw UsageError{"no such file or folder: " + path};
-        absolute.push_back(MakeAbsolutePath(path, cwd));
+        absolute.push_back(ResolvedPath(path, cwd));
     }
     for (const std::string& path : absolute)
         list.AddFile(path, keep);

@@ -150,6 +150,8 @@ inline constexpr TextKey kRunDoneWithFailures{"RunDoneWithFailures", "完成，%
 inline constexpr TextKey kRunFinished{"RunFinished", "中断后已完成"};
 inline constexpr TextKey kRunRolledBack{"RunRolledBack", "中断后已撤回"};
 inline constexpr TextKey kRunTurnedBack{"RunTurnedBack", "，已由第 %s 次撤销"};
+inline constexpr TextKey kRunNeverStarted{"RunNeverStarted", "在移动任何文件之前被中断"};
+inline constexpr TextKey kRunDamaged{"RunDamaged", "记录已损坏：%s"};
 // Planned outcomes: why a row cannot be renamed as asked
 inline constexpr TextKey kSameTargetAsRow{"SameTargetAsRow", "与第 %d 行的新名称相同"};
 inline constexpr TextKey kTargetExists{"TargetExists", "已有同名的文件或文件夹"};
@@ -173,6 +175,8 @@ inline constexpr TextKey kScriptProblemOnLine{"ScriptProblemOnLine", "第 %d 行
 inline constexpr TextKey kScriptRowProblem{"ScriptRowProblem", "第 %d 个文件 %s：%s"};
 inline constexpr TextKey kScriptProblemName{"ScriptProblemName", "脚本的问题"};
 inline constexpr TextKey kFolderNotWritable{"FolderNotWritable", "文件夹不可写"};
+inline constexpr TextKey kFileChanged{"FileChanged", "计划改名之后文件已被换掉"};
+inline constexpr TextKey kSameFileAsRow{"SameFileAsRow", "与第 %d 行是同一个文件"};
 inline constexpr TextKey kConflicts{"Conflicts", "%d 个冲突"};
 inline constexpr TextKey kRenameOthersQuestion{"RenameOthers?", "%d 行无法改名。是否改名其余的行？"};
 inline constexpr TextKey kRenameOthers{"RenameOthers", "改名其余的行"};

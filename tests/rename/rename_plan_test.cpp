@@ -446,7 +446,9 @@ TEST_F(RenamePlanTest, ABigListOfNewNamesInOneFolderSaysWhatTheRunDoes) {
     }
 }
 
-// Random small lists and options: what the preview says of each row is what the run does.
+// Random small lists and options: what the preview says of each row is what the run does. Rows
+// reach their files through "..", through a link to their folder (so one file may be listed
+// twice), and files may be hard links of others.
 TEST_F(RenamePlanTest, PreviewEqualsTheRunForRandomLists) {
     Result<std::string> journals = PrivateFolder(m_dir.Path() + "/journals");
     ASSERT_TRUE(journals) << journals.error().Message;
@@ -474,10 +476,31 @@ TEST_F(RenamePlanTest, PreviewEqualsTheRunForRandomLists) {
         }
         for (const std::string& name : onDisk)
             MakeFile(name);
-        if (random() % 3 == 0) {
+        if (!caseInsensitive && random() % 3 == 0) {
+            const std::string linked = pick(7);
+            if (std::string second = pick(7); onDisk.contains(linked) && !onDisk.contains(second)) {
+                ASSERT_EQ(link(P(linked).c_str(), P(second).c_str()), 0);
+                onDisk.insert(second);
+            }
+        }
+        const bool sub = random() % 3 == 0;
+        if (sub) {
             MakeDir("sub");
             WriteFile("sub/a", "sub/a");
         }
+        // Another way into the folder: a link to it beside it.
+        const std::string other = Folder() + "-link";
+        unlink(other.c_str());
+        const bool linkedFolder = !caseInsensitive && random() % 3 == 0;
+        if (linkedFolder) {
+            ASSERT_EQ(symlink(Folder().c_str(), other.c_str()), 0);
+        }
+        const auto pathOf = [&](const std::string& name) {
+            const unsigned way = random() % 5;
+            if (way == 0 && sub) return Folder() + "/sub/../" + name;
+            if (way == 1 && linkedFolder) return other + "/" + name;
+            return P(name);
+        };
         std::vector<RenameRow> rows;
         std::vector<std::string> targets;
         const size_t rowCount = 1 + random() % 6;
@@ -485,7 +508,8 @@ TEST_F(RenamePlanTest, PreviewEqualsTheRunForRandomLists) {
             std::string name = random() % 6 == 0 ? "sub/a" : pick(8);
             // A dry run does not see entries that moves create under other letter case.
             if (caseInsensitive && (otherCase(name) || (!onDisk.contains(name) && name != "sub/a"))) continue;
-            rows.push_back(RenameRow{P(name), random() % 5 != 0, std::nullopt});
+            rows.push_back(
+                RenameRow{name == "sub/a" ? P(name) : pathOf(name), random() % 5 != 0, std::nullopt});
             if (random() % 6 == 0) rows.back().CustomName = pick(10);
             targets.push_back(random() % 4 == 0 ? name.substr(name.rfind('/') + 1) : pick(10));
         }
@@ -498,7 +522,7 @@ TEST_F(RenamePlanTest, PreviewEqualsTheRunForRandomLists) {
             description += " " + name;
         description += ";";
         for (size_t i = 0; i < rows.size(); ++i)
-            description += " " + rows[i].Path.substr(Folder().size() + 1) + (rows[i].Checked ? "" : "(off)") +
+            description += " " + rows[i].Path.substr(Folder().size()) + (rows[i].Checked ? "" : "(off)") +
                            "->" + (rows[i].CustomName ? "[" + *rows[i].CustomName + "]" : targets[i]);
         SCOPED_TRACE(description);
         RenamePlan plan = PlanRename(rows, newName, resolve);
@@ -519,6 +543,7 @@ TEST_F(RenamePlanTest, PreviewEqualsTheRunForRandomLists) {
         ASSERT_EQ(run.Outcomes, plan.Rows);
         for (size_t i = 0; i < rows.size(); ++i)
             ASSERT_EQ(run.RenamedList[i].NewPath, plan.FinalPath(rows, i)) << i;
+        unlink(other.c_str());
     }
 }
 
