@@ -6,6 +6,7 @@
 #include "rules/counter_groups.h"
 #include "rules/new_name.h"
 #include "rules/option_check.h"
+#include "textmode/text_mode.h"
 
 #include <sys/stat.h>
 
@@ -70,14 +71,30 @@ void FillFileList(FileListModel& list, const CliState& state, FolderListings* ke
     const std::string pattern = FilterPattern(state.Selection);
     if (!pattern.empty()) list.ApplyFilter(pattern, state.Options.IgnoreExt);
     if (state.Selection.Sort) list.SortRows(SortColumn(*state.Selection.Sort), !state.Selection.Reverse);
+    // As the window takes a profile's lines: line i for row i, through the text mode.
+    if (state.UseProfileLines && !state.ProfileLines.empty()) {
+        TextModeEditor editor(
+            list, [&state] { return state.Options; }, CliNameContext());
+        editor.ApplyNameEdits(state.ProfileLines);
+    }
+}
+
+const NameContext& CliNameContext() {
+    // One command is one state of the options and the list: its random names are drawn once.
+    static const NameContext context = [] {
+        NameContext made;
+        made.RandomText = StableRandomNames(NewRandomSeed());
+        return made;
+    }();
+    return context;
 }
 
 NewNameFunction NewNamesFor(const FileListModel& list, const RenameOptions& options) {
-    return ListNewNames(list, options, NameContext{});
+    return ListNewNames(list, options, CliNameContext());
 }
 
 NewNameFunction NewNamesFor(const std::vector<RenameRow>& rows, const RenameOptions& options) {
-    NameContext context;
+    NameContext context = CliNameContext();
     context.RowCount = static_cast<int64_t>(rows.size());
     return ComputedNewNames(options, std::move(context), [&rows](size_t row) { return rows[row].Path; });
 }

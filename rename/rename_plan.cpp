@@ -251,13 +251,9 @@ private:
                 return;
             }
             const RenameRow& row = m_rows[i];
-            if (row.CustomName) {
-                KeepName(arena, i, CutLongName(*row.CustomName));
-            } else {
-                std::string name = m_newName(i, row.Path, row.Checked);
-                // A failed name keeps its whole reason.
-                KeepName(arena, i, IsFailedName(name) ? std::move(name) : CutLongName(std::move(name)));
-            }
+            KeepName(
+                arena, i,
+                AskedName(i, row.Path, row.Checked, row.CustomName ? &*row.CustomName : nullptr, m_newName));
             m_hashes[i] = MoveBatch::HashesOf(row.Path, TargetOf(i));
         }
     }
@@ -397,6 +393,10 @@ private:
         } else if (Blocked(row)) {
             Stay(i, RowResult::Failed, RowReason::InvalidRegex);
         } else if (IsFailedName(name)) {
+            // The reason is kept aside; the row shows and keeps its own name. This thread alone
+            // writes the first arena now (the numbered names go there too).
+            m_plan.ScriptFailures.emplace(i, std::string(name));
+            KeepName((*m_texts)[0], i, SplitFileName(row.Path).FileName);
             Stay(i, RowResult::Failed, RowReason::ScriptFailed);
         } else if (!UsableName(name)) {
             Stay(i, RowResult::Failed, RowReason::UnusableName);
@@ -509,7 +509,9 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
 }
 
 std::string RenamePlan::ReasonDetail(size_t row) const {
-    if (row < Rows.size() && Rows[row].Reason == RowReason::ScriptFailed) return std::string(Names[row]);
+    if (row < Rows.size() && Rows[row].Reason == RowReason::ScriptFailed)
+        if (const auto failure = ScriptFailures.find(row); failure != ScriptFailures.end())
+            return failure->second;
     return InvalidRegex;
 }
 
@@ -530,6 +532,34 @@ RenamePlan PlanRename(const std::vector<RenameRow>& rows, const NewNameFunction&
                       PlanView& view, const PlanSettings& settings) {
     MoveBatch batch(rows.size(), view);
     return DecideRenames(rows, newName, resolveClashes, batch, settings.InvalidRegex, settings.Cancel);
+}
+
+std::string AskedName(size_t row, const std::string& path, bool checked, const std::string* customName,
+                      const NewNameFunction& newName) {
+    if (customName) return CutLongName(*customName);
+    std::string name = newName(row, path, checked);
+    // A failed name keeps its whole reason.
+    return IsFailedName(name) ? name : CutLongName(std::move(name));
+}
+
+std::string ShownNewName(const RenamePlan* plan, size_t row, const std::function<std::string()>& asked) {
+    if (plan && row < plan->Names.size()) return std::string(PlannedName(*plan, row));
+    return asked();
+}
+
+std::string_view PlannedName(const RenamePlan& plan, size_t row) {
+    return plan.Names[row];
+}
+
+bool IsConflict(const RenamePlan& plan, size_t row) {
+    return row < plan.Rows.size() && Fails(plan.Rows[row].Result);
+}
+
+size_t CountConflicts(const RenamePlan& plan) {
+    size_t conflicts = 0;
+    for (const RowOutcome& row : plan.Rows)
+        if (Fails(row.Result)) ++conflicts;
+    return conflicts;
 }
 
 } // namespace norvanta

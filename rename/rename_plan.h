@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,13 +21,15 @@ namespace norvanta {
 struct RenamePlan {
     std::vector<RowOutcome> Rows;
     // The name each row ends with (the numbered one when it is numbered), or for a row that
-    // keeps its name, the name it asked for; no folder. Each is kept in Texts right after the
-    // row's folder, so that the row's target path is one text.
+    // keeps its name, the name it asked for (its own when the script failed it); no folder. Each is kept in
+    // Texts right after the row's folder, so that the row's target path is one text.
     std::vector<std::string_view> Names;
     std::shared_ptr<const std::vector<TextArena>> Texts;
     // Rows whose file ended neither under its own name nor under its new one (only a racing
     // process can cause that), with where it is.
     std::unordered_map<size_t, std::string> Strays;
+    // Rows the script failed, with their failed names (see FailedName); their Names are their own.
+    std::unordered_map<size_t, std::string> ScriptFailures;
     size_t Failing = 0; // rows that fail (Failed, Same, NoExist)
     size_t FirstFailing = kNoOtherRow;
     std::string InvalidRegex; // the regular expression error all failing rows share
@@ -71,6 +74,19 @@ RenamePlan PlanRename(const std::vector<RenameRow>& rows, const NewNameFunction&
 
 // Why a script failed, from the row's failed name: "script stopped: took too long" ...
 std::string ScriptFailureText(std::string_view failedName, const TextLookup& text);
+// The name a row asks for: its hand-given name where it has one, else the computed one, cut to
+// the limits. The plan starts from it.
+std::string AskedName(size_t row, const std::string& path, bool checked, const std::string* customName,
+                      const NewNameFunction& newName);
+// The new name of a row, shown in the window's list and the command line's preview and given by
+// the run: the plan's (numbered on a clash) once a plan of the rows is in, else the asked one.
+std::string ShownNewName(const RenamePlan* plan, size_t row, const std::function<std::string()>& asked);
+// The plan's part of it: the name the run gives the row.
+std::string_view PlannedName(const RenamePlan& plan, size_t row);
+// The conflicts the window and the command line report: the rows a run started now would fail
+// on, whatever an earlier run wrote in their statuses.
+size_t CountConflicts(const RenamePlan& plan);
+bool IsConflict(const RenamePlan& plan, size_t row);
 
 // "x 失败" with the reason after it; other statuses as RowStatusText.
 std::string RowStatusText(const RowOutcome& outcome, const TextLookup& text, const std::string& detail = {});
