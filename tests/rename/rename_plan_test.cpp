@@ -610,6 +610,10 @@ TEST_F(ScriptPlanTest, AFailingRowFailsWithItsReasonAndTheOthersAreRenamed) {
     EXPECT_EQ(RowReasonText(plan.Rows[1], BuiltInText, plan.ReasonDetail(1)), "脚本已停止：运行时间太长");
     EXPECT_EQ(RowReasonText(plan.Rows[2], BuiltInText, plan.ReasonDetail(2)),
               "脚本返回了 number，不是文件名");
+    // The plan's names are what every front end shows: a failing row keeps its own.
+    EXPECT_EQ(plan.Names[1], "b");
+    EXPECT_EQ(plan.Names[2], "c");
+    EXPECT_EQ(PlannedName(plan, 1), "b");
 
     const RenameRunResult run = RunRename(rows, ScriptNames(rows, script), true, BuiltInText);
     EXPECT_EQ(run.Outcomes, plan.Rows);
