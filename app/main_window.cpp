@@ -163,6 +163,7 @@ void MainWindow::FormCreate() {
     m_recordsCount = settings.Read(settings::kRecordsCount);
     m_historyBoxes = new HistoryBoxes(this);
     m_historyBoxes->Load(settings);
+    m_scriptPage->LoadHistory(settings);
     // 11.
     m_toolBar->LoadSettings(settings);
     // 12.
@@ -191,8 +192,8 @@ void MainWindow::FormCreate() {
             if (!plan || row >= plan->Rows.size() || !Fails(plan->Rows[row].Result)) return std::nullopt;
             const TextLookup text = m_language.AsTextLookup();
             return ListViewModel::PlannedStatus{
-                ToQ(RowStatusText(plan->Rows[row], text, plan->InvalidRegex)),
-                ToQ(RowReasonText(plan->Rows[row], text, plan->InvalidRegex))};
+                ToQ(RowStatusText(plan->Rows[row], text, plan->ReasonDetail(row))),
+                ToQ(RowReasonText(plan->Rows[row], text, plan->ReasonDetail(row)))};
         });
     // 15.
     WireEvents();
@@ -363,6 +364,7 @@ void MainWindow::NameControlsForReaders() {
                            {"ComboBoxExtName", texts::kAccessibleNewExtension},
                            {"MemoReplace", texts::kAccessibleReplaceFind},
                            {"MemoReplaceTo", texts::kAccessibleReplaceWith},
+                           {"ComboBoxScriptExample", texts::kAccessibleScriptExamples},
                            {"ComboBoxInsertPrefix", texts::kAccessiblePrefix},
                            {"ComboBoxInsertSuffix", texts::kAccessibleSuffix},
                            {"SpinEditInsertPosition", texts::kAccessibleInsertPosition},
@@ -467,6 +469,7 @@ void MainWindow::FormClose() {
         settings.Write(settings::kTextboxHeight, m_panel1->height());
     }
     m_historyBoxes->Save(settings, m_recordsCount, m_pictureToolAtStart);
+    m_scriptPage->SaveHistory(settings, m_recordsCount);
     m_switchesPage->SaveSettings(settings);
     if (SettingsFileWritable(m_settingsPath)) settings.Flush();
     settings.Close();

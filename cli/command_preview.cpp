@@ -4,6 +4,7 @@
 #include "cli/list_setup.h"
 #include "cli/row_output.h"
 #include "rename/rename_file_list.h"
+#include "rules/new_name.h"
 
 namespace norvanta {
 
@@ -38,8 +39,8 @@ int RunPreview(CliState& state) {
         if (state.Output.Json) {
             newPath.assign(FolderWithSlash(path));
             newPath += name;
-            reason = JsonReason(outcome, state.Text, plan.InvalidRegex);
-            statusText = fails ? RowStatusText(outcome, state.Text, plan.InvalidRegex) : std::string();
+            reason = JsonReason(outcome, state.Text, plan.ReasonDetail(row));
+            statusText = fails ? RowStatusText(outcome, state.Text, plan.ReasonDetail(row)) : std::string();
         }
         writer.Write({.Status = statusText,
                       .OldPath = path,

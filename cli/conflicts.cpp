@@ -46,7 +46,7 @@ void ReportConflicts(const RenamePlan& plan, const std::vector<RenameRow>& rows,
         if (!IsConflict(plan, row)) continue;
         out += "norvanta-cli: row " + std::to_string(row + 1) + ": " + rows[row].Path + ": ";
         out += outcome.Reason == RowReason::None ? RowStatusText(outcome.Result, state.Text)
-                                                 : RowReasonText(outcome, state.Text, plan.InvalidRegex);
+                                                 : RowReasonText(outcome, state.Text, plan.ReasonDetail(row));
         out += '\n';
         if (out.size() > (1u << 20)) {
             std::fwrite(out.data(), 1, out.size(), stderr);

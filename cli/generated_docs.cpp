@@ -9,6 +9,7 @@
 #include "cli/row_output.h"
 #include "config/language.h"
 #include "journal/run_journal.h"
+#include "rules/script_rule.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -192,6 +193,20 @@ std::string ManPage(const TextLookup& text) {
            "Paths are bytes. A byte that is no part of valid UTF\\-8 is written as the escape \\\\udcXX, "
            "XX being the byte in hexadecimal (the \"surrogateescape\" of Python: "
            "json.loads(line)[\"old\"].encode(\"utf\\-8\", \"surrogateescape\") gives the bytes back).\n";
+    out += ".SH \"SCRIPT MODE\"\n" + Roff(ScriptModeDescription()) + "\n";
+    for (const ScriptExample& example : ScriptExamples()) {
+        out += ".PP\n.nf\n";
+        std::string_view script = example.Script;
+        while (!script.empty()) {
+            const size_t end = script.find('\n');
+            std::string line(script.substr(0, end));
+            for (size_t tab; (tab = line.find('\t')) != std::string::npos;)
+                line.replace(tab, 1, "    ");
+            out += Roff(line) + "\n";
+            script.remove_prefix(end == std::string_view::npos ? script.size() : end + 1);
+        }
+        out += ".fi\n";
+    }
     out += ".SH EXAMPLES\n.nf\n";
     for (std::string_view example : CliExamples())
         out += Roff(example) + "\n";

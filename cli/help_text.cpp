@@ -90,6 +90,32 @@ std::string_view CliDescription() {
            "or -1.";
 }
 
+std::string_view ScriptModeDescription() {
+    return "A script (--lua, --script) is the body of a Lua 5.4 function run for each checked row after "
+           "every "
+           "other rule. It reads the read-only table row and returns the new name, or nil to keep the name "
+           "so "
+           "far; anything else, or an error, fails that row with the reason. row.name is the new name so "
+           "far, "
+           "row.base and row.ext its parts (ext with its dot), row.original the file's current name, "
+           "row.folder the name of the folder holding it, row.path its full path, row.index its place (from "
+           "1) "
+           "and row.count the number of rows, row.size its size in bytes, row.mtime and row.ctime its "
+           "modification and creation times in seconds since 1970. Pictures and audio files add row.taken "
+           "(the "
+           "date taken, in seconds), row.camera, row.lens, row.iso, row.exposure, row.fnumber, row.focal, "
+           "row.orientation, row.gps, row.width, row.height, row.artist, row.album, row.title, row.track, "
+           "row.disc, row.year, row.genre and row.duration; each is nil when the file has none, and the file "
+           "is "
+           "read only when the script asks. A script has string, table, math, utf8, coroutine, os.date, "
+           "os.time "
+           "and date(format, time), which writes a time with the letters yyyy, mm, dd, hh, nn and ss (the "
+           "time "
+           "now when it is left out), and nothing else of the system: no files, programs or modules. A row "
+           "that runs more than a million Lua steps, or a script that holds more than 16 MB, stops with an "
+           "error for that row (\"script stopped: took too long\" or \"used too much memory\").";
+}
+
 const std::vector<std::string_view>& CliExamples() {
     static const std::vector<std::string_view> examples = {
         "norvanta-cli preview --case upper --keep-ext ~/Photos",
@@ -97,6 +123,8 @@ const std::vector<std::string_view>& CliExamples() {
         "norvanta-cli rename -r --sort mtime --prefix '<###>_' ~/Music",
         "norvanta-cli rename --profile my-profile.ini --names new-names.txt ~/scans",
         "find . -name '*.JPG' -print0 | norvanta-cli rename --from0 --ext-case lower",
+        "norvanta-cli preview --lua 'return row.name:gsub(\"^IMG_\", \"Photo_\")' .",
+        "norvanta-cli rename --script swap-artist.lua ~/Music",
         "norvanta-cli undo",
     };
     return examples;
@@ -218,6 +246,8 @@ std::string HelpText() {
             AppendWrapped(out, help, kColumn, kColumn);
         }
     }
+    out += "\nScript mode:\n  ";
+    AppendWrapped(out, ScriptModeDescription(), 2, 2);
     out += "\nGeneral:\n";
     out += "  -h, --help                  show this text\n";
     out += "  --version                   show the version\n";

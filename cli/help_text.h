@@ -36,6 +36,7 @@ const std::vector<EverydayTask>& EverydayTasks();
 // Pieces the help shares with the manual page.
 std::string_view CliDescription();
 const std::vector<std::string_view>& CliExamples();
+std::string_view ScriptModeDescription();       // what --lua and --script scripts see
 const std::vector<OptionGroup>& OptionGroups(); // in the order they are shown
 std::string_view OptionGroupTitle(OptionGroup group);
 

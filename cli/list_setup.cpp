@@ -343,7 +343,9 @@ NewNameFunction NewNamesFor(const FileListModel& list, const RenameOptions& opti
 }
 
 NewNameFunction NewNamesFor(const std::vector<RenameRow>& rows, const RenameOptions& options) {
-    return ComputedNewNames(options, CliNameContext(), [&rows](size_t row) { return rows[row].Path; });
+    NameContext context = CliNameContext();
+    context.RowCount = static_cast<int64_t>(rows.size());
+    return ComputedNewNames(options, std::move(context), [&rows](size_t row) { return rows[row].Path; });
 }
 
 } // namespace norvanta

@@ -78,6 +78,14 @@ void ApplyControlText(CliState& state, const CliOption& option, std::string_view
     SetProfileText(state, option.Controls, std::string(value));
 }
 
+// A script read from a file, as if typed into the script page.
+void ApplyScriptFile(CliState& state, const CliOption& option, std::string_view value) {
+    Result<std::string> script = ReadFileContent(std::string(value));
+    if (!script)
+        throw UsageError{"cannot read the script " + std::string(value) + ": " + script.error().Message};
+    SetProfileText(state, option.Controls, std::move(*script));
+}
+
 // A number within its spin edit's range.
 void ApplyControlNumber(CliState& state, const CliOption& option, std::string_view value) {
     const int number = ParseNumber(Flag(option), value, *ProfileSpinRange(option.Controls));
@@ -318,6 +326,12 @@ const std::vector<CliOption>& CliOptions() {
         {"template", 0, K::Value, "TEXT",
          "Build the whole name from TEXT with tags such as <name> and <###>.", G::Rules, L, O,
          ApplyControlText, "ComboBoxTemplateAdd"},
+        {"lua", 0, K::Value, "CODE",
+         "Run the Lua CODE for each checked row after every other rule: it returns the row's new name, or "
+         "nil to keep the name so far (see SCRIPT MODE in the manual).",
+         G::Rules, L, O, ApplyControlText, "Memo2"},
+        {"script", 0, K::Value, "FILE", "The same as --lua with the script read from FILE.", G::Rules, L, O,
+         ApplyScriptFile, "Memo2"},
         {"keep-ext", 0, K::Switch, "", "The rules leave the extension alone (on unless --window-settings).",
          G::Rules, L, O, ApplyControlSwitch, "CheckBoxLgnoreExt"},
         {"recursive", 'r', K::Switch, "",

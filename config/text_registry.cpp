@@ -2,6 +2,7 @@
 
 #include "rules/option_check.h"
 #include "rules/rename_options.h"
+#include "rules/script_rule.h"
 
 #include <algorithm>
 
@@ -15,6 +16,8 @@ const std::vector<TextKey>& TextRegistry() {
             list.push_back({item.Key, item.Default});
         for (const auto& [tag, description] : BuiltInTagDescriptions())
             list.push_back({tag, description});
+        for (const ScriptExample& example : ScriptExamples())
+            list.push_back({example.Key, example.Title});
         list.insert(list.end(), {
                                     texts::kDragFiles,
                                     texts::kSetWindowTop,
@@ -138,6 +141,17 @@ const std::vector<TextKey>& TextRegistry() {
                                     texts::kNumberedNameTaken,
                                     texts::kUnusableName,
                                     texts::kInvalidRegex,
+                                    texts::kScriptTooLong,
+                                    texts::kScriptTooMuchMemory,
+                                    texts::kScriptNotAName,
+                                    texts::kScriptError,
+                                    texts::kScriptErrorOnLine,
+                                    texts::kScriptInsertExample,
+                                    texts::kScriptRecentItem,
+                                    texts::kScriptHint,
+                                    texts::kScriptProblemOnLine,
+                                    texts::kScriptRowProblem,
+                                    texts::kScriptProblemName,
                                     texts::kFolderNotWritable,
                                     texts::kFileChanged,
                                     texts::kSameFileAsRow,
@@ -184,6 +198,7 @@ const std::vector<TextKey>& TextRegistry() {
                                     texts::kSync,
                                     texts::kModifySucceed,
                                     {kInvalidFindRegexText.Key, kInvalidFindRegexText.Default},
+                                    {kInvalidScriptText.Key, kInvalidScriptText.Default},
                                     texts::kThanksForUsing,
                                     texts::kThanksForDonating,
                                     texts::kThanksForSupport,
@@ -199,6 +214,7 @@ const std::vector<TextKey>& TextRegistry() {
                                     texts::kAccessibleNewExtension,
                                     texts::kAccessibleReplaceFind,
                                     texts::kAccessibleReplaceWith,
+                                    texts::kAccessibleScriptExamples,
                                     texts::kAccessiblePrefix,
                                     texts::kAccessibleSuffix,
                                     texts::kAccessibleInsertPosition,
@@ -298,7 +314,7 @@ const std::vector<ComponentCaption>& MainWindowComponents() {
         {"TabSheet6", "模板"},
         {"TabSheet7", "文本模式"},
         {"TabSheet8", "选项"},
-        {"TabSheet9", "脚本模式"},
+        {"TabSheet9", "脚本"},
         // Page "整体"
         {"GroupBox3", "过滤"},
         {"Label25", "?"},

@@ -141,10 +141,10 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
     run.Statuses.reserve(n);
     // Most rows share a handful of statuses: each is put together once.
     std::array<std::optional<std::string>, 5> plainStatus;
-    const auto statusOf = [&](const RowOutcome& outcome) {
+    const auto statusOf = [&](const RowOutcome& outcome, size_t row) {
         const auto kind = static_cast<size_t>(outcome.Result);
         if (outcome.Reason != RowReason::None || kind >= plainStatus.size())
-            return RowStatusText(outcome, text, plan.InvalidRegex);
+            return RowStatusText(outcome, text, plan.ReasonDetail(row));
         if (!plainStatus[kind]) plainStatus[kind] = RowStatusText(outcome, text, plan.InvalidRegex);
         return *plainStatus[kind];
     };
@@ -167,7 +167,7 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
             ++run.Missing;
             break;
         }
-        run.Statuses.push_back(statusOf(outcome));
+        run.Statuses.push_back(statusOf(outcome, i));
     }
     run.Outcomes = std::move(plan.Rows);
     run.Summary = run.RenamedNothing

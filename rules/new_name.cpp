@@ -4,6 +4,7 @@
 #include "rules/chinese_transform.h"
 #include "rules/regex.h"
 #include "rules/replace_meta.h"
+#include "rules/script_rule.h"
 #include "rules/unicode_transform.h"
 
 #include <algorithm>
@@ -195,6 +196,17 @@ NameParts SplitFileName(std::string_view path) {
     const size_t dot = LastOf(fileName, '.');
     if (dot == std::string_view::npos || dot == 0) return {fileName, fileName, {}};
     return {fileName, fileName.substr(0, dot), fileName.substr(dot)};
+}
+
+std::string FailedName(char kind, std::string_view detail) {
+    std::string name(1, '\0');
+    name += kind;
+    name += detail;
+    return name;
+}
+
+std::string_view ShownNewName(std::string_view name, std::string_view path) {
+    return IsFailedName(name) ? SplitFileName(path).FileName : name;
 }
 
 namespace {
@@ -465,7 +477,19 @@ std::string GetNewFileName(const RenameOptions& options, const std::string& path
 
     if (options.IgnoreExt) working += ext;
 
-    return WithValidFileNameChars(std::move(working));
+    working = WithValidFileNameChars(std::move(working));
+    if (!options.Script.empty()) {
+        ScriptOutcome outcome =
+            RunScript(options.Script, ScriptRow{working, path, index, context.RowCount}, context);
+        if (outcome.Failure) return FailedName(static_cast<char>(*outcome.Failure), outcome.Detail);
+        // Its names are made fit for a file name as the rules' are.
+        if (outcome.Name) {
+            if (outcome.Name->find('\0') != std::string::npos)
+                return FailedName(static_cast<char>(ScriptFailure::NotAName), "string with a NUL byte");
+            working = WithValidFileNameChars(std::move(*outcome.Name));
+        }
+    }
+    return working;
 }
 
 } // namespace norvanta

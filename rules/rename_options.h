@@ -103,6 +103,9 @@ struct RenameOptions {
     // Page "模板"
     std::string Template;
 
+    // Page "脚本": Lua run for each checked row after every other rule (empty: none)
+    std::string Script;
+
     // Page "选项": IgnoreExt feeds the computation; the other three are read when folders are
     // added and when clashes are resolved.
     bool IgnoreExt = true;

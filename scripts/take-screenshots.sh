@@ -28,3 +28,11 @@ for shot in "ENG 1 en-light" "CNS 2 zh-dark"; do
         2> >(grep -v -e propagateSizeHints -e XDG_RUNTIME_DIR >&2)
     echo "$out/$3-handgiven-1024x768.png"
 done
+for language in ENG CNS; do
+    for mode in script script-error; do
+        name=$([ $language = ENG ] && echo en || echo zh)-light-$mode-1024x768.png
+        QT_QPA_PLATFORM=offscreen "$build/bin/docs_screenshots" $language 1 1024 768 "$out/$name" $mode \
+            2> >(grep -v -e propagateSizeHints -e XDG_RUNTIME_DIR >&2)
+        echo "$out/$name"
+    done
+done

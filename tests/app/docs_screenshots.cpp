@@ -12,7 +12,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -43,8 +45,10 @@ template <typename T> T* Find(QWidget& window, const char* name) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     if (argc != 6 && argc != 7) {
-        std::fprintf(stderr, "usage: %s LANGUAGE THEME WIDTH HEIGHT OUT.png [PAGE|conflicts|handgiven]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s LANGUAGE THEME WIDTH HEIGHT OUT.png [PAGE|conflicts|handgiven|script|script-error]\n",
+            argv[0]);
         return 2;
     }
     const std::string language = argv[1];
@@ -90,7 +94,17 @@ int main(int argc, char* argv[]) {
     if (!QTest::qWaitForWindowExposed(&window)) return 1;
     const bool conflicts = argc == 7 && std::string(argv[6]) == "conflicts";
     const bool handGiven = argc == 7 && std::string(argv[6]) == "handgiven";
-    if (handGiven) {
+    const std::string mode = argc == 7 ? argv[6] : "";
+    if (mode == "script" || mode == "script-error") {
+        // The script page with the date example, or with a script that fails the rows without a year.
+        if (auto* pages = Find<QTabWidget>(window, "PageControl1"))
+            pages->setCurrentWidget(Find<QWidget>(window, "TabSheet9"));
+        if (auto* examples = Find<QComboBox>(window, "ComboBoxScriptExample"); examples && mode == "script")
+            emit examples->activated(3);
+        if (auto* memo = Find<QPlainTextEdit>(window, "Memo2"); memo && mode == "script-error")
+            memo->setPlainText(QStringLiteral("local year = row.name:match(\"%d%d%d%d\")\n"
+                                              "return year .. \" \" .. row.name\n"));
+    } else if (handGiven) {
         // Two names typed in text mode, seen back on the first page: in italics, counted on the
         // status bar, while the other rows follow the rule.
         if (auto* prefix = Find<QComboBox>(window, "ComboBoxInsertPrefix"))
@@ -119,6 +133,11 @@ int main(int argc, char* argv[]) {
     }
     QTest::qWait(300);
     window.resize(width, height);
+    // The plan's marks come from another thread.
+    for (int wait = 0; mode == "script-error" && wait < 50; ++wait) {
+        if (!Find<QLabel>(window, "LabelScriptProblem")->text().isEmpty()) break;
+        QTest::qWait(100);
+    }
     QTest::qWait(100);
 
     // A few colours are enough for a window: an indexed picture is a fraction of the size.

@@ -154,6 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--set", "CheckBoxSerialNumber=-1", "--set", "SpinEditStartNumber=5", "--set",
                    "SpinEditIncreaNumber=3", "--set", "SpinEditNumberLength=4"}},
         NamedCase{{"--template", "<name>-<##>"}, {"--set", "ComboBoxTemplateAdd=<name>-<##>"}},
+        NamedCase{{"--lua", "return row.base:lower() .. '_' .. row.index .. row.ext"},
+                  {"--set", "Memo2=return row.base:lower() .. '_' .. row.index .. row.ext"}},
         NamedCase{{"--keep-ext=off", "--case", "upper"},
                   {"--set", "CheckBoxLgnoreExt=0", "--set", "RadioUppercase=-1"}},
         NamedCase{{"-r"}, {"--set", "CheckBoxIncludeSubDir=-1"}},
@@ -582,6 +584,68 @@ std::vector<std::string> HelpOptions(const std::string& help) {
         options.push_back(help.substr(start, end - start));
     }
     return options;
+}
+
+// ---- Script mode ----
+
+TEST_F(CliOptionsTest, AScriptRenamesAndUndoesLikeEveryRule) {
+    m_dir.WriteFile("s/IMG_7.jpg", "7");
+    m_dir.WriteFile("s/IMG_12.jpg", "12");
+    m_dir.WriteFile("pad.lua",
+                    "-- IMG_7.jpg -> IMG_007.jpg\n"
+                    "return (row.name:gsub('%d+', function(n) return ('0'):rep(3 - #n) .. n end, 1))\n");
+    const CliRun preview = Run({"preview", "--script", "pad.lua", "s"});
+    ASSERT_EQ(preview.ExitCode, 0) << preview.Err;
+    EXPECT_EQ(preview.Out,
+              (m_dir / "s/IMG_12.jpg") + "\tIMG_012.jpg\n" + (m_dir / "s/IMG_7.jpg") + "\tIMG_007.jpg\n");
+    const CliRun rename = Run({"rename", "--journal", m_journal, "--script", "pad.lua", "s"});
+    ASSERT_EQ(rename.ExitCode, 0) << rename.Err;
+    EXPECT_EQ(test::ReadWholeFile(m_dir / "s/IMG_007.jpg"), "7");
+    const CliRun undo = Run({"undo", "--journal", m_journal});
+    ASSERT_EQ(undo.ExitCode, 0) << undo.Err;
+    EXPECT_EQ(test::ReadWholeFile(m_dir / "s/IMG_7.jpg"), "7");
+    EXPECT_EQ(test::ReadWholeFile(m_dir / "s/IMG_12.jpg"), "12");
+}
+
+TEST_F(CliOptionsTest, AScriptsFailingRowIsAConflictWithItsReason) {
+    const CliRun run = Preview({"--lua", "if row.original:find('^rep') then while true do end end\n"
+                                         "return row.name:upper()"});
+    EXPECT_EQ(run.ExitCode, 1) << run.Err;
+    // The row keeps its name in the listing; the reason goes to standard error.
+    EXPECT_NE(run.Out.find("\treport-v2 final#.TXT\n"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("\tHOLIDAY 2024 IMG_07.JPG\n"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Err.find("report-v2 final#.TXT: 脚本已停止：运行时间太长"), std::string::npos) << run.Err;
+    const CliRun english = Run({"preview", "--lang", "ENG", "--lua", "error('no')", "d"});
+    EXPECT_NE(english.Err.find("script error on line 1: no"), std::string::npos) << english.Err;
+}
+
+TEST_F(CliOptionsTest, AScriptThatDoesNotCompileRenamesNothing) {
+    for (const Args& args : {Args{"rename", "--journal", m_journal, "--lua", "return +", "d"},
+                             Args{"rename", "--journal", m_journal, "--script", "missing.lua", "d"}}) {
+        const CliRun run = Run(args);
+        EXPECT_EQ(run.ExitCode, 2) << run.Err;
+        EXPECT_NE(run.Err.find(args[4] == "return +" ? "脚本页第 1 行有误：unexpected symbol"
+                                                     : "cannot read the script missing.lua"),
+                  std::string::npos)
+            << run.Err;
+    }
+    EXPECT_TRUE(test::Exists(m_dir / "d/report-v2 final#.TXT"));
+}
+
+TEST(CliDocsTest, HelpAndManPageDescribeScriptMode) {
+    test::TempDir dir;
+    const CliRun help = RunCli({"--help"}, dir.Path());
+    EXPECT_NE(help.Out.find("Script mode:"), std::string::npos);
+    EXPECT_NE(help.Out.find("--lua CODE"), std::string::npos);
+    EXPECT_NE(help.Out.find("--script FILE"), std::string::npos);
+    ASSERT_EQ(RunCli({"--generate-docs", dir.Path()}, dir.Path()).ExitCode, 0);
+    const std::string man = test::ReadWholeFile(dir / "man/norvanta-cli.1");
+    EXPECT_NE(man.find(".SH \"SCRIPT MODE\""), std::string::npos);
+    // The page's four examples, each a block of its own.
+    EXPECT_NE(man.find("\\-\\- IMG_7.jpg \\-> IMG_007.jpg"), std::string::npos);
+    EXPECT_NE(man.find("\\-\\- Artist \\- Title.mp3 \\-> Title \\- Artist.mp3"), std::string::npos);
+    EXPECT_NE(man.find("\\-\\- My Holiday Photos.jpg \\-> My holiday photos.jpg"), std::string::npos);
+    EXPECT_NE(man.find("norvanta\\-cli preview \\-\\-lua"), std::string::npos);
 }
 
 TEST(CliDocsTest, ManPageAndCompletionsCarryEveryOption) {
