@@ -62,18 +62,19 @@ void MainWindow::ListViewRepaint() {
 }
 
 void MainWindow::StatusBarRowCount(size_t rowCount) {
-    m_statusPanel->setText(QString::number(rowCount) + QLatin1Char(' ') + ToQ(Text(texts::kItems)));
+    m_statusPanel->setText(QString::number(rowCount) + QLatin1Char(' ') +
+                           ToQ(CountText(texts::kItems, rowCount)));
 }
 
 void MainWindow::StatusBarCheckedCount(size_t rowCount, size_t checkedCount) {
-    const std::string items = Text(texts::kItems);
     m_statusPanel->setText(
-        ToQ(FormatText("%d %s，%s %d %s", {std::to_string(rowCount), items, Text(texts::kSelected),
-                                           std::to_string(checkedCount), items})));
+        ToQ(FormatText("%d %s，%s %d %s",
+                       {std::to_string(rowCount), CountText(texts::kItems, rowCount), Text(texts::kSelected),
+                        std::to_string(checkedCount), CountText(texts::kItems, checkedCount)})));
 }
 
 void MainWindow::StatusBarFilteredCount(size_t rowCount) {
-    m_statusPanel->setText(QString::number(rowCount) + ToQ(Text(texts::kItems)));
+    m_statusPanel->setText(QString::number(rowCount) + ToQ(CountText(texts::kItems, rowCount)));
 }
 
 void MainWindow::ExtensionBoxesChanged() {

@@ -135,7 +135,8 @@ void MainWindow::ShowPlanMarks() {
     if (conflicts > 0)
         m_conflictsLabel->setText(
             QStringLiteral("<a href=\"#\">") +
-            ToQ(FormatText(Text(texts::kConflicts), {std::to_string(conflicts)})).toHtmlEscaped() +
+            ToQ(FormatText(CountText(texts::kConflicts, conflicts), {std::to_string(conflicts)}))
+                .toHtmlEscaped() +
             QStringLiteral("</a>"));
 }
 
@@ -157,8 +158,8 @@ bool MainWindow::ConfirmConflicts(const RenameOptions& options) {
     const std::shared_ptr<const RenamePlan> plan = m_planMarks->PlanNow(m_files, options, m_nameContext);
     ShowPlanMarks();
     if (plan->Failing == 0 || SettingsFile(m_settingsPath).Read(settings::kAskOnConflicts) != 1) return true;
-    const QString question =
-        ToQ(FormatText(DirectText(texts::kRenameOthersQuestion), {std::to_string(plan->Failing)}));
+    const QString question = ToQ(FormatText(DirectCountText(texts::kRenameOthersQuestion, plan->Failing),
+                                            {std::to_string(plan->Failing)}));
     if (MessageBox::Question(this, QStringLiteral("Norvanta"), question) == QMessageBox::Yes) return true;
     JumpToFirstConflict();
     return false;

@@ -1,5 +1,6 @@
 #include "cli/conflicts.h"
 
+#include "config/plural_rules.h"
 #include "config/text_registry.h"
 
 #include <cstdio>
@@ -47,7 +48,7 @@ void ReportConflicts(const RenamePlan& plan, const std::vector<RenameRow>& rows,
             out.clear();
         }
     }
-    std::string count = state.Text(texts::kConflicts.Key, texts::kConflicts.Default);
+    std::string count = PluralText(state.Text, texts::kConflicts, plan.Failing);
     if (size_t at = count.find("%d"); at != std::string::npos)
         count.replace(at, 2, std::to_string(plan.Failing));
     out += "norvanta-cli: " + count + '\n';

@@ -129,7 +129,10 @@ std::string ManPage() {
         ".SH \"GENERAL OPTIONS\"\n.TP\n.B \\-h, \\-\\-help\nShow the help.\n.TP\n.B \\-\\-version\nShow the "
         "version.\n.TP\n.B \\-\\-list\\-options\nList every profile entry that \\-\\-set takes, with its "
         "kind, "
-        "range or items and default.\n";
+        "range or items and default.\n.TP\n.B \\-\\-language\\-template\nPrint the template of a new "
+        "language file: every text with its English wording and where it shows.\n.TP\n.BI "
+        "\\-\\-check\\-language \" FILE\"\nList the missing, extra and mismatched texts of a language "
+        "file; exit status 1 when there are any. Repeatable.\n";
     out += ".SH EXAMPLES\n.nf\n";
     for (std::string_view example : CliExamples())
         out += Roff(example) + "\n";
@@ -154,8 +157,8 @@ std::string BashCompletion() {
                "; break ;;\n";
     out += "        esac\n    done\n";
     out += "    if [[ -z $command ]]; then\n";
-    out +=
-        "        COMPREPLY=($(compgen -W '" + commands + " --help --version --list-options' -- \"$cur\"))\n";
+    out += "        COMPREPLY=($(compgen -W '" + commands +
+           " --help --version --list-options --language-template --check-language' -- \"$cur\"))\n";
     out += "        return\n    fi\n";
     out += "    case $prev in\n";
     for (const CliOption& option : CliOptions()) {
@@ -203,7 +206,8 @@ std::string ZshCompletion() {
     out += "    )\n    if (( CURRENT == 2 )); then\n";
     out += "        _describe -t commands 'norvanta-cli command' commands\n";
     out += "        _arguments '(- *)'{-h,--help}'[show the help]' '(- *)--version[show the version]' "
-           "'(- *)--list-options[list the profile entries]'\n";
+           "'(- *)--list-options[list the profile entries]' '(- *)--language-template[print a new language "
+           "file]' '*--check-language[check a language file]:file:_files'\n";
     out += "        return\n    fi\n    local command=${words[2]}\n    shift words\n    (( CURRENT-- ))\n";
     out += "    case $command in\n";
     for (const CliCommand& command : CliCommands()) {
@@ -258,6 +262,10 @@ std::string FishCompletion() {
     out += "complete -c norvanta-cli -n __fish_use_subcommand -l version -d 'show the version'\n";
     out +=
         "complete -c norvanta-cli -n __fish_use_subcommand -l list-options -d 'list the profile entries'\n";
+    out += "complete -c norvanta-cli -n __fish_use_subcommand -l language-template -d 'print a new language "
+           "file'\n";
+    out += "complete -c norvanta-cli -n __fish_use_subcommand -l check-language -r -F -d 'check a language "
+           "file'\n";
     out += "complete -c norvanta-cli -n '__fish_seen_subcommand_from " + commands +
            "' -s h -l help -d 'show the "
            "help'\n";

@@ -1,6 +1,7 @@
 #include "rename/run_history.h"
 
 #include "config/language.h"
+#include "config/plural_rules.h"
 #include "config/settings_file.h"
 #include "config/text_registry.h"
 #include "platform/file_system.h"
@@ -338,9 +339,11 @@ std::string RunStateText(const HistoryEntry& entry, const TextLookup& text) {
         state = Text(text, texts::kRunInterrupted);
         break;
     case RunState::Done:
-        state = entry.Record.NotDone.empty() ? Text(text, texts::kRunDone)
-                                             : FormatText(Text(text, texts::kRunDoneWithFailures),
-                                                          {std::to_string(entry.Record.NotDone.size())});
+        state = entry.Record.NotDone.empty()
+                    ? Text(text, texts::kRunDone)
+                    : FormatText(PluralText(text ? text : BuiltInText, texts::kRunDoneWithFailures,
+                                            entry.Record.NotDone.size()),
+                                 {std::to_string(entry.Record.NotDone.size())});
         break;
     case RunState::Finished:
         state = Text(text, texts::kRunFinished);
