@@ -37,6 +37,7 @@ constexpr Heading kHeadings[] = {
     {"SameTargetAsRow", "Why a row cannot be renamed as asked (status column and norvanta-cli)"},
     {"SaveSize", "Settings dialog"},
     {"Modify file time", "File-time window"},
+    {"AboutRights", "About and Donate windows (the Donate title may keep \"Donate\" after your word)"},
 };
 constexpr Heading kComponentHeadings[] = {
     {"MenuFile", "Menu bar (\"&\" marks the access key; keep one per menu)"},

@@ -168,6 +168,14 @@ const std::vector<TextKey>& TextRegistry() {
                                     texts::kNow,
                                     texts::kSync,
                                     texts::kModifySucceed,
+                                    texts::kAboutRights,
+                                    texts::kAboutContact,
+                                    texts::kAboutWebsite,
+                                    texts::kAboutBlog,
+                                    texts::kDonateTitle,
+                                    texts::kDonateThanks1,
+                                    texts::kDonateThanks2,
+                                    texts::kDonateThanks3,
                                 });
         return list;
     }();

@@ -186,6 +186,15 @@ inline constexpr TextKey kModifyTimeLabel{"ModifyTime", "修改时间："};
 inline constexpr TextKey kNow{"Now", "当前时间"};
 inline constexpr TextKey kSync{"Sync", "同步"};
 inline constexpr TextKey kModifySucceed{"ModifySucceed", "修改成功"};
+// About and Donate windows
+inline constexpr TextKey kAboutRights{"AboutRights", "版权所有 © 2024-2026 Norvanta 作者"};
+inline constexpr TextKey kAboutContact{"AboutContact", "联系方式："};
+inline constexpr TextKey kAboutWebsite{"AboutWebsite", "网站："};
+inline constexpr TextKey kAboutBlog{"AboutBlog", "博客："};
+inline constexpr TextKey kDonateTitle{"DonateTitle", "捐赠-Donate"};
+inline constexpr TextKey kDonateThanks1{"DonateThanks1", "感谢您使用 “Norvanta”。"};
+inline constexpr TextKey kDonateThanks2{"DonateThanks2", "感谢您的捐赠，它将有助于 “Norvanta” 的后续开发。"};
+inline constexpr TextKey kDonateThanks3{"DonateThanks3", "您的支持将给我莫大的动力去持续完善它！"};
 } // namespace texts
 
 // Every keyed text, in a stable order; a key with two defaults appears twice.

@@ -61,22 +61,24 @@ void AboutWindow::SetUrlOpenerForTesting(UrlOpener opener) {
 AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormAbout"));
     // Titled as its menu entry, in the language of the window.
-    setWindowTitle(ToQ(ReadLanguageText(
-        "MenuAbout", LanguageFilePath(LanguageNameForMainWindow(SettingsFilePath())), "关于")));
+    const std::string languageFile = LanguageFilePath(LanguageNameForMainWindow(SettingsFilePath()));
+    setWindowTitle(ToQ(ReadLanguageText("MenuAbout", languageFile, "关于")));
+    const TextLookup text = LanguageFileLookup(languageFile);
+    const auto say = [&text](const TextKey& key) { return ToQ(text(key.Key, key.Default)); };
 
     auto* layout = new QGridLayout(this);
     // As large as the texts need, in any font.
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(MakeLabel(this, "Label1", QStringLiteral("Norvanta,")), 0, 0);
     layout->addWidget(MakeLabel(this, "LabelVersion", QStringLiteral("v") + ToQ(ProgramVersion())), 0, 1);
+    layout->addWidget(MakeLabel(this, "Label2", say(texts::kAboutRights)), 1, 0, 1, 2);
     layout->addWidget(
-        MakeLabel(this, "Label2", QString::fromUtf8("Copyright © 2024-2026 the Norvanta authors")), 1, 0, 1,
-        2);
-    layout->addWidget(MakeLabel(this, "Label3", QStringLiteral("Contact: norvanta@example.org")), 2, 0, 1, 2);
-    layout->addWidget(MakeLabel(this, "Label4", QStringLiteral("Website: ")), 3, 0);
+        MakeLabel(this, "Label3", say(texts::kAboutContact) + QStringLiteral(" norvanta@example.org")), 2, 0,
+        1, 2);
+    layout->addWidget(MakeLabel(this, "Label4", say(texts::kAboutWebsite) + QLatin1Char(' ')), 3, 0);
     m_labelLink = MakeLink(this, "LabelLink", "https://norvanta.example.org");
     layout->addWidget(m_labelLink, 3, 1);
-    layout->addWidget(MakeLabel(this, "Label5", QStringLiteral("Blog:")), 4, 0);
+    layout->addWidget(MakeLabel(this, "Label5", say(texts::kAboutBlog) + QLatin1Char(' ')), 4, 0);
     m_labelBlog = MakeLink(this, "LabelBlog", "https://blog.norvanta.example.org");
     layout->addWidget(m_labelBlog, 4, 1);
     layout->setColumnStretch(1, 1);

@@ -1,6 +1,10 @@
 #include "info/donate_window.h"
 
 #include "app/modal_window.h"
+#include "app/qt_text.h"
+#include "config/language.h"
+#include "config/settings_file.h"
+#include "config/text_registry.h"
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
@@ -11,10 +15,13 @@
 
 namespace norvanta {
 
-QString DonateThanksText() {
-    return QString::fromUtf8("感谢您使用 “Norvanta”。\r"
-                             "感谢您的捐赠，它将有助于 “Norvanta” 的后续开发。\r"
-                             "您的支持将给我莫大的动力去持续完善它！");
+QString DonateThanksText(const TextLookup& text) {
+    QString lines;
+    for (const TextKey* key : {&texts::kDonateThanks1, &texts::kDonateThanks2, &texts::kDonateThanks3}) {
+        if (!lines.isEmpty()) lines += QLatin1Char('\r');
+        lines += ToQ(text(key->Key, key->Default));
+    }
+    return lines;
 }
 
 QPixmap DonatePicture() {
@@ -55,9 +62,11 @@ DonateWindow::DonateWindow(QWidget* parent) : QDialog(parent) {
 }
 
 void DonateWindow::FormCreate() {
-    setWindowTitle(QString::fromUtf8("捐赠-Donate"));
+    const TextLookup lookup =
+        LanguageFileLookup(LanguageFilePath(LanguageNameForMainWindow(SettingsFilePath())));
+    setWindowTitle(ToQ(lookup(texts::kDonateTitle.Key, texts::kDonateTitle.Default)));
     // A label breaks lines only at line feeds.
-    QString text = DonateThanksText();
+    QString text = DonateThanksText(lookup);
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     m_label1->setText(text);
     m_image1->setScaledContents(true);

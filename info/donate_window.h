@@ -4,12 +4,15 @@
 #include <QPixmap>
 #include <QString>
 
+#include "base/text_lookup.h"
+
 class QLabel;
 
 namespace norvanta {
 
-// The thank-you lines, joined by carriage returns as they are kept.
-QString DonateThanksText();
+// The thank-you lines in the language of the lookup (the built-in ones by default), joined by
+// carriage returns as they are kept.
+QString DonateThanksText(const TextLookup& text = BuiltInText);
 // The picture shown in the donation window: drawn here rather than shipped.
 QPixmap DonatePicture();
 

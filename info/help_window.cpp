@@ -38,7 +38,19 @@ std::string HelpTextDigest(std::string_view bytes) {
     return text;
 }
 
-HelpWindow::HelpWindow(QWidget* parent) : HelpWindow(kHelpText, kHelpTextMd5, parent) {}
+HelpTextChoice HelpTextFor(std::string_view languageName) {
+    if (languageName.empty() || languageName == kBuiltInLanguageName || languageName == "CNS")
+        return {kHelpText, kHelpTextMd5};
+    for (std::string_view wanted : {languageName, std::string_view("ENG")})
+        for (const TranslatedHelpText& help : kTranslatedHelpTexts)
+            if (help.Language == wanted) return {help.Text, help.Md5};
+    return {kHelpText, kHelpTextMd5};
+}
+
+HelpWindow::HelpWindow(QWidget* parent)
+    : HelpWindow(HelpTextFor(LanguageNameForMainWindow(SettingsFilePath())), parent) {}
+
+HelpWindow::HelpWindow(HelpTextChoice help, QWidget* parent) : HelpWindow(help.Text, help.Md5, parent) {}
 
 HelpWindow::HelpWindow(std::string_view text, std::string_view expectedDigest, QWidget* parent)
     : QDialog(parent), m_text(text), m_expectedDigest(expectedDigest) {

@@ -574,6 +574,7 @@ private slots:
         QCOMPARE(kHelpText.size(), kHelpTextSize);
         QVERIFY(kHelpText.starts_with("\xEF\xBB\xBF"));
         QCOMPARE(HelpTextDigest(kHelpText), std::string(kHelpTextMd5));
+        m_sandbox->Program.WriteFile("norvanta.ini", "[Setting]\nLanguage=简体中文\n");
         OpenFromMenu("MenuHelp", [](QDialog& dialog) {
             QCOMPARE(dialog.objectName(), QStringLiteral("FormHelp"));
             QCOMPARE(dialog.windowTitle(), U("帮助"));
