@@ -96,6 +96,166 @@ struct TranslatedHelpText {
     std::string_view Md5;
 };
 inline constexpr TranslatedHelpText kTranslatedHelpTexts[] = {
+    {"CHT", R"NVHELP(﻿Norvanta 使用說明
+==================
+
+一、清單小技巧
+  1. 在「選項」分頁勾選「重新命名資料夾」後，加入的資料夾本身也會重新命名。
+  2. 按兩下清單中的某一列，可以單獨修改這個檔案的新檔名。
+  3. 選取幾列後按 Delete 鍵，可以把這些檔案從清單移除（不會刪除磁碟上的檔案）。
+  4. Ctrl+A：選取所有列。
+  5. Ctrl+C：複製所選各列的檔名，每行一個。
+  6. Ctrl+V：從剪貼簿匯入檔案清單。
+  7. Ctrl+↑ / Ctrl+↓：把所選的列上移或下移一列。
+
+二、選單快速鍵
+  Ctrl+R          重新啟動
+  Ctrl+Q          結束
+  Ctrl+F2         重新命名
+  Ctrl+Shift+F2   復原重新命名
+  F8              重設選項
+  F9              清除檔案清單
+  Ctrl+T          最上層顯示 / 取消最上層顯示
+
+三、加入檔案的四種方法
+  1. 選單或工具列的「加入檔案」，在對話方塊中選擇檔案。
+  2. 選單或工具列的「從資料夾加入」，選擇一個或多個資料夾（是否包含子資料夾可在「選項」分頁設定）。
+  3. 把檔案或資料夾從檔案管理員拖曳到視窗中。
+  4. 在檔案管理員中用「開啟檔案」或指令碼選單，把所選的檔案交給 Norvanta（可在「設定」中啟用）。
+
+四、匯入檔案清單的格式
+  從 txt 檔或剪貼簿匯入，每行一個檔案；TAB 代表定位字元。
+  1. 只有路徑：加入這個檔案。
+       /home/me/photo/a.jpg
+  2. 路徑 TAB 路徑：加入前一個檔案，新檔名取後一個路徑中的檔名。
+       /home/me/photo/a.jpg	/home/me/photo/1.jpg
+  3. 路徑 TAB 新檔名：加入前一個檔案，並指定它的新檔名。
+       /home/me/photo/a.jpg	1.jpg
+  4. 檔名 TAB 新檔名：替清單中同名的檔案指定新檔名，不加入檔案。
+       a.jpg	1.jpg
+  5. 只有新檔名：依列號順序作為清單中各列的新檔名。
+       1.jpg
+       2.jpg
+
+五、簡單的規則運算式範例
+  \s        比對一個空白字元（空格、定位字元等）
+  \d        比對一個數字 0-9
+  \D        比對一個非數字字元
+  \d{3}     比對連續三個數字，例如 123
+  \w        比對一個字母、數字或底線
+  \W        比對一個不是字母、數字、底線的字元
+  [abc]     比對 a、b、c 中的任何一個字元
+  對調「歌名-歌手」的前後兩部分：
+       尋找：(.+)-(.+)
+       取代：$2-$1
+  例如「月亮代表我的心-鄧麗君」會變成「鄧麗君-月亮代表我的心」。
+
+六、範本標籤
+  <name>        原檔名
+  <self>        新檔名（經過前面各項規則處理後的名稱）
+  <#>           1 位數字，例如 1
+  <##>          2 位數字，例如 01
+  <###>         3 位數字，例如 001
+  <n3s10i2#>    遞增數字：3 位、從 10 開始、每次加 2，產生 010、012、014；
+                省略的值取自「序號」分頁的設定
+  <r>           隨機文字（32 位十六進位）
+  <dir>         檔案所在資料夾的名稱
+  <now>         目前日期時間，格式 YYYYMMDDHHnnss
+  <date>        今天日期，格式 YYYY-MM-DD
+  <time>        目前時間，格式 HHnnss
+  <Y><M><D>     完整日期格式，例如 20260101
+  <y>-<m>-<d>   簡短日期格式，例如 26-1-1
+  <cdate>       檔案建立日期，格式 YYYY-MM-DD
+  <ctime>       檔案建立時間，格式 YYYY-MM-DD HHnnss
+  <mdate>       檔案修改日期，格式 YYYY-MM-DD
+  <mtime>       檔案修改時間，格式 YYYY-MM-DD HHnnss
+  <pdate>       相片拍攝日期，格式 YYYY-MM-DD（需要 Plugins 資料夾中的 jhead）
+  <ptime>       相片拍攝時間，格式 YYYY-MM-DD HH-MM-SS（同上）
+  <w>           圖片寬度（像素，同上）
+  <h>           圖片高度（像素，同上）
+)NVHELP",
+     3826, "5ea0260313a649e38d0aace7d4244c0a"},
+    {"DEU", R"NVHELP(﻿Norvanta – Hilfe
+================
+
+1. Tipps zur Liste
+  1. Ist auf der Seite „Optionen“ „Ordner umbenennen“ angehakt, werden hinzugefügte Ordner selbst umbenannt.
+  2. Ein Doppelklick auf eine Zeile gibt dieser einen Datei einen eigenen neuen Namen.
+  3. Zeilen auswählen und Entf drücken nimmt die Dateien aus der Liste (auf der Platte wird nichts gelöscht).
+  4. Strg+A: alle Zeilen auswählen.
+  5. Strg+C: die Namen der ausgewählten Zeilen kopieren, einer pro Zeile.
+  6. Strg+V: eine Dateiliste aus der Zwischenablage importieren.
+  7. Strg+↑ / Strg+↓: die ausgewählten Zeilen um eine Zeile nach oben oder unten schieben.
+
+2. Tastenkürzel der Menüs
+  Strg+R          Neu starten
+  Strg+Q          Beenden
+  Strg+F2         Umbenennen
+  Strg+Umschalt+F2  Umbenennen rückgängig machen
+  F8              Optionen zurücksetzen
+  F9              Dateiliste leeren
+  Strg+T          Im Vordergrund halten / nicht mehr im Vordergrund halten
+
+3. Vier Wege, Dateien hinzuzufügen
+  1. „Dateien hinzufügen“ im Menü oder in der Werkzeugleiste, dann im Dialog Dateien wählen.
+  2. „Aus Ordner hinzufügen“ im Menü oder in der Werkzeugleiste: einen oder mehrere Ordner wählen
+     (auf der Seite „Optionen“ steht, ob Unterordner dazugehören).
+  3. Dateien oder Ordner aus der Dateiverwaltung auf das Fenster ziehen.
+  4. Ausgewählte Dateien in der Dateiverwaltung über „Öffnen mit“ oder das Skriptmenü an Norvanta
+     übergeben (in den Einstellungen einschalten).
+
+4. Das Format einer importierten Dateiliste
+  Aus einer txt-Datei oder der Zwischenablage, eine Datei pro Zeile; TAB steht für ein Tabulatorzeichen.
+  1. Nur ein Pfad: fügt diese Datei hinzu.
+       /home/ich/fotos/a.jpg
+  2. Pfad TAB Pfad: fügt die erste Datei hinzu; ihr neuer Name ist der Dateiname des zweiten Pfads.
+       /home/ich/fotos/a.jpg	/home/ich/fotos/1.jpg
+  3. Pfad TAB neuer Name: fügt die erste Datei hinzu und gibt ihr diesen neuen Namen.
+       /home/ich/fotos/a.jpg	1.jpg
+  4. Name TAB neuer Name: gibt der gleichnamigen Datei der Liste einen neuen Namen; fügt nichts hinzu.
+       a.jpg	1.jpg
+  5. Nur neue Namen: jede Zeile ist der neue Name der Listenzeile mit derselben Nummer.
+       1.jpg
+       2.jpg
+
+5. Einfache reguläre Ausdrücke
+  \s        ein Leerraum (Leerzeichen, Tabulator usw.)
+  \d        eine Ziffer 0-9
+  \D        ein Zeichen, das keine Ziffer ist
+  \d{3}     drei Ziffern hintereinander, etwa 123
+  \w        ein Buchstabe, eine Ziffer oder ein Unterstrich
+  \W        ein Zeichen, das weder Buchstabe noch Ziffer noch Unterstrich ist
+  [abc]     eines der Zeichen a, b und c
+  Die zwei Teile von „Titel-Interpret“ tauschen:
+       Suchen:    (.+)-(.+)
+       Ersetzen:  $2-$1
+  Aus „Yesterday-The Beatles“ wird dann „The Beatles-Yesterday“.
+
+6. Vorlagen-Tags
+  <name>        der ursprüngliche Dateiname
+  <self>        der neue Dateiname (der Name nach den Regeln davor)
+  <#>           eine einstellige Zahl, etwa 1
+  <##>          eine zweistellige Zahl, etwa 01
+  <###>         eine dreistellige Zahl, etwa 001
+  <n3s10i2#>    eine fortlaufende Zahl: 3 Stellen, ab 10, in Schritten von 2: 010, 012, 014;
+                fehlende Werte kommen von der Seite „Nummer“
+  <r>           zufälliger Text (32 Hexadezimalziffern)
+  <dir>         der Name des Ordners der Datei
+  <now>         aktuelles Datum und Uhrzeit als YYYYMMDDHHnnss
+  <date>        das heutige Datum als YYYY-MM-DD
+  <time>        die aktuelle Uhrzeit als HHnnss
+  <Y><M><D>     langes Datumsformat, etwa 20260101
+  <y>-<m>-<d>   kurzes Datumsformat, etwa 26-1-1
+  <cdate>       Erstellungsdatum der Datei als YYYY-MM-DD
+  <ctime>       Erstellungszeit der Datei als YYYY-MM-DD HHnnss
+  <mdate>       Änderungsdatum der Datei als YYYY-MM-DD
+  <mtime>       Änderungszeit der Datei als YYYY-MM-DD HHnnss
+  <pdate>       Aufnahmedatum des Bildes als YYYY-MM-DD (braucht jhead im Ordner Plugins)
+  <ptime>       Aufnahmezeit des Bildes als YYYY-MM-DD HH-MM-SS (ebenso)
+  <w>           Breite des Bildes (Pixel, ebenso)
+  <h>           Höhe des Bildes (Pixel, ebenso)
+)NVHELP",
+     4117, "01f6778697c750875b1d58e2ac1cb2f9"},
     {"ENG", R"NVHELP(﻿Norvanta help
 =============
 
@@ -177,6 +337,654 @@ inline constexpr TranslatedHelpText kTranslatedHelpTexts[] = {
   <h>           the picture's height (pixels, likewise)
 )NVHELP",
      3666, "0e4e479c8d6bab058f63aa74726e836a"},
+    {"ESP", R"NVHELP(﻿Ayuda de Norvanta
+=================
+
+1. Trucos para la lista
+  1. Marque «Renombrar carpetas» en la pestaña Opciones y las carpetas que añada se renombrarán ellas mismas.
+  2. Haga doble clic en una fila para dar a ese archivo un nombre nuevo propio.
+  3. Seleccione filas y pulse Supr para quitar esos archivos de la lista (no se borra nada del disco).
+  4. Ctrl+A: seleccionar todas las filas.
+  5. Ctrl+C: copiar los nombres de las filas seleccionadas, uno por línea.
+  6. Ctrl+V: importar una lista de archivos desde el portapapeles.
+  7. Ctrl+↑ / Ctrl+↓: subir o bajar una posición las filas seleccionadas.
+
+2. Atajos de los menús
+  Ctrl+R          Reiniciar
+  Ctrl+Q          Salir
+  Ctrl+F2         Renombrar
+  Ctrl+Mayús+F2   Deshacer el renombrado
+  F8              Restablecer opciones
+  F9              Vaciar la lista de archivos
+  Ctrl+T          Mantener encima / dejar de mantener encima
+
+3. Cuatro formas de añadir archivos
+  1. «Añadir archivos» en el menú o en la barra de herramientas, y elegir los archivos en el diálogo.
+  2. «Añadir desde una carpeta» en el menú o en la barra de herramientas: elegir una o varias carpetas
+     (la pestaña Opciones indica si se incluyen las subcarpetas).
+  3. Arrastrar archivos o carpetas desde el gestor de archivos a la ventana.
+  4. Pasar los archivos seleccionados a Norvanta con «Abrir con» o el menú de scripts del gestor de
+     archivos (se activa en Preferencias).
+
+4. Formato de una lista de archivos importada
+  Desde un archivo txt o el portapapeles, un archivo por línea; TAB indica un tabulador.
+  1. Solo una ruta: añade ese archivo.
+       /home/yo/fotos/a.jpg
+  2. Ruta TAB ruta: añade el primer archivo; su nombre nuevo es el nombre de archivo de la segunda ruta.
+       /home/yo/fotos/a.jpg	/home/yo/fotos/1.jpg
+  3. Ruta TAB nombre nuevo: añade el primer archivo y le da ese nombre nuevo.
+       /home/yo/fotos/a.jpg	1.jpg
+  4. Nombre TAB nombre nuevo: da un nombre nuevo al archivo de la lista que se llama así; no añade nada.
+       a.jpg	1.jpg
+  5. Solo nombres nuevos: cada línea es el nombre nuevo de la fila de la lista con el mismo número.
+       1.jpg
+       2.jpg
+
+5. Expresiones regulares sencillas
+  \s        un espacio en blanco (espacio, tabulador, etc.)
+  \d        una cifra del 0 al 9
+  \D        un carácter que no es una cifra
+  \d{3}     tres cifras seguidas, como 123
+  \w        una letra, una cifra o un guion bajo
+  \W        un carácter que no es letra, cifra ni guion bajo
+  [abc]     uno cualquiera de a, b y c
+  Para intercambiar las dos partes de «Canción-Cantante»:
+       Buscar:     (.+)-(.+)
+       Reemplazar: $2-$1
+  «Bésame mucho-Consuelo Velázquez» pasa a ser «Consuelo Velázquez-Bésame mucho».
+
+6. Etiquetas de plantilla
+  <name>        el nombre original del archivo
+  <self>        el nombre nuevo (el nombre tras las reglas anteriores)
+  <#>           un número de 1 cifra, como 1
+  <##>          un número de 2 cifras, como 01
+  <###>         un número de 3 cifras, como 001
+  <n3s10i2#>    un número creciente: 3 cifras, desde 10, de 2 en 2: 010, 012, 014;
+                los valores omitidos se toman de la pestaña Número
+  <r>           texto aleatorio (32 cifras hexadecimales)
+  <dir>         el nombre de la carpeta del archivo
+  <now>         la fecha y hora actuales, como YYYYMMDDHHnnss
+  <date>        la fecha actual, como YYYY-MM-DD
+  <time>        la hora actual, como HHnnss
+  <Y><M><D>     formato de fecha largo, como 20260101
+  <y>-<m>-<d>   formato de fecha corto, como 26-1-1
+  <cdate>       la fecha de creación del archivo, como YYYY-MM-DD
+  <ctime>       la hora de creación del archivo, como YYYY-MM-DD HHnnss
+  <mdate>       la fecha de modificación del archivo, como YYYY-MM-DD
+  <mtime>       la hora de modificación del archivo, como YYYY-MM-DD HHnnss
+  <pdate>       la fecha en que se tomó la foto, como YYYY-MM-DD (necesita jhead en la carpeta Plugins)
+  <ptime>       la hora en que se tomó la foto, como YYYY-MM-DD HH-MM-SS (ídem)
+  <w>           la anchura de la imagen (píxeles, ídem)
+  <h>           la altura de la imagen (píxeles, ídem)
+)NVHELP",
+     4162, "06f5ba4ce82fb633455bbd90ce5482b5"},
+    {"FRA", R"NVHELP(﻿Aide de Norvanta
+================
+
+1. Astuces pour la liste
+  1. Cochez « Renommer les dossiers » dans l'onglet Options : les dossiers ajoutés sont alors renommés eux-mêmes.
+  2. Double-cliquez sur une ligne pour donner à ce seul fichier un nouveau nom bien à lui.
+  3. Sélectionnez des lignes et appuyez sur Suppr pour retirer ces fichiers de la liste (rien n'est supprimé du disque).
+  4. Ctrl+A : sélectionner toutes les lignes.
+  5. Ctrl+C : copier les noms des lignes sélectionnées, un par ligne.
+  6. Ctrl+V : importer une liste de fichiers depuis le presse-papiers.
+  7. Ctrl+↑ / Ctrl+↓ : monter ou descendre d'un cran les lignes sélectionnées.
+
+2. Raccourcis des menus
+  Ctrl+R          Redémarrer
+  Ctrl+Q          Quitter
+  Ctrl+F2         Renommer
+  Ctrl+Maj+F2     Annuler le renommage
+  F8              Réinitialiser les options
+  F9              Vider la liste des fichiers
+  Ctrl+T          Garder au premier plan / ne plus garder au premier plan
+
+3. Quatre façons d'ajouter des fichiers
+  1. « Ajouter des fichiers » dans le menu ou la barre d'outils, puis choisir les fichiers dans la boîte de dialogue.
+  2. « Ajouter depuis un dossier » dans le menu ou la barre d'outils : choisir un ou plusieurs dossiers
+     (l'onglet Options indique si les sous-dossiers sont inclus).
+  3. Glisser des fichiers ou des dossiers du gestionnaire de fichiers sur la fenêtre.
+  4. Confier les fichiers sélectionnés à Norvanta par « Ouvrir avec » ou le menu des scripts du
+     gestionnaire de fichiers (à activer dans les Paramètres).
+
+4. Format d'une liste de fichiers importée
+  Depuis un fichier txt ou le presse-papiers, un fichier par ligne ; TAB désigne une tabulation.
+  1. Un chemin seul : ajoute ce fichier.
+       /home/moi/photos/a.jpg
+  2. Chemin TAB chemin : ajoute le premier fichier ; son nouveau nom est le nom de fichier du second chemin.
+       /home/moi/photos/a.jpg	/home/moi/photos/1.jpg
+  3. Chemin TAB nouveau nom : ajoute le premier fichier et lui donne ce nouveau nom.
+       /home/moi/photos/a.jpg	1.jpg
+  4. Nom TAB nouveau nom : donne un nouveau nom au fichier de ce nom dans la liste ; n'ajoute rien.
+       a.jpg	1.jpg
+  5. Nouveaux noms seuls : chaque ligne est le nouveau nom de la ligne de la liste de même numéro.
+       1.jpg
+       2.jpg
+
+5. Expressions régulières simples
+  \s        un blanc (espace, tabulation…)
+  \d        un chiffre de 0 à 9
+  \D        un caractère qui n'est pas un chiffre
+  \d{3}     trois chiffres à la suite, comme 123
+  \w        une lettre, un chiffre ou un tiret bas
+  \W        un caractère qui n'est ni lettre, ni chiffre, ni tiret bas
+  [abc]     l'un des caractères a, b et c
+  Pour inverser les deux parties de « Titre-Chanteur » :
+       Chercher :   (.+)-(.+)
+       Remplacer :  $2-$1
+  « La Bohème-Aznavour » devient alors « Aznavour-La Bohème ».
+
+6. Balises de modèle
+  <name>        le nom d'origine du fichier
+  <self>        le nouveau nom (le nom après les règles qui précèdent)
+  <#>           un nombre à 1 chiffre, comme 1
+  <##>          un nombre à 2 chiffres, comme 01
+  <###>         un nombre à 3 chiffres, comme 001
+  <n3s10i2#>    un nombre croissant : 3 chiffres, à partir de 10, de 2 en 2 : 010, 012, 014 ;
+                les valeurs omises viennent de l'onglet Numéro
+  <r>           un texte aléatoire (32 chiffres hexadécimaux)
+  <dir>         le nom du dossier du fichier
+  <now>         la date et l'heure actuelles, au format YYYYMMDDHHnnss
+  <date>        la date du jour, au format YYYY-MM-DD
+  <time>        l'heure actuelle, au format HHnnss
+  <Y><M><D>     format de date long, comme 20260101
+  <y>-<m>-<d>   format de date court, comme 26-1-1
+  <cdate>       la date de création du fichier, au format YYYY-MM-DD
+  <ctime>       l'heure de création du fichier, au format YYYY-MM-DD HHnnss
+  <mdate>       la date de modification du fichier, au format YYYY-MM-DD
+  <mtime>       l'heure de modification du fichier, au format YYYY-MM-DD HHnnss
+  <pdate>       la date de prise de vue, au format YYYY-MM-DD (jhead doit être dans le dossier Plugins)
+  <ptime>       l'heure de prise de vue, au format YYYY-MM-DD HH-MM-SS (idem)
+  <w>           la largeur de l'image (en pixels, idem)
+  <h>           la hauteur de l'image (en pixels, idem)
+)NVHELP",
+     4349, "944361438a8fcd1e2c87e3104a1114a8"},
+    {"ITA", R"NVHELP(﻿Guida di Norvanta
+=================
+
+1. Suggerimenti per l'elenco
+  1. Spunta «Rinomina le cartelle» nella scheda Opzioni e le cartelle aggiunte verranno rinominate anch'esse.
+  2. Fai doppio clic su una riga per dare a quel solo file un nuovo nome tutto suo.
+  3. Seleziona delle righe e premi Canc per togliere quei file dall'elenco (dal disco non si elimina nulla).
+  4. Ctrl+A: seleziona tutte le righe.
+  5. Ctrl+C: copia i nomi delle righe selezionate, uno per riga.
+  6. Ctrl+V: importa un elenco di file dagli appunti.
+  7. Ctrl+↑ / Ctrl+↓: sposta le righe selezionate su o giù di una posizione.
+
+2. Scorciatoie dei menu
+  Ctrl+R          Riavvia
+  Ctrl+Q          Esci
+  Ctrl+F2         Rinomina
+  Ctrl+Maiusc+F2  Annulla la rinomina
+  F8              Ripristina le opzioni
+  F9              Svuota l'elenco dei file
+  Ctrl+T          Mantieni in primo piano / non mantenere in primo piano
+
+3. Quattro modi per aggiungere file
+  1. «Aggiungi file» nel menu o nella barra degli strumenti, poi scegli i file nella finestra di dialogo.
+  2. «Aggiungi da una cartella» nel menu o nella barra degli strumenti: scegli una o più cartelle
+     (la scheda Opzioni dice se includere le sottocartelle).
+  3. Trascina file o cartelle dal gestore file sulla finestra.
+  4. Passa i file selezionati a Norvanta con «Apri con» o con il menu degli script del gestore file
+     (da attivare nelle Impostazioni).
+
+4. Il formato di un elenco di file importato
+  Da un file txt o dagli appunti, un file per riga; TAB indica un carattere di tabulazione.
+  1. Solo un percorso: aggiunge quel file.
+       /home/io/foto/a.jpg
+  2. Percorso TAB percorso: aggiunge il primo file; il nuovo nome è il nome di file del secondo percorso.
+       /home/io/foto/a.jpg	/home/io/foto/1.jpg
+  3. Percorso TAB nuovo nome: aggiunge il primo file e gli dà quel nuovo nome.
+       /home/io/foto/a.jpg	1.jpg
+  4. Nome TAB nuovo nome: dà un nuovo nome al file dell'elenco con quel nome; non aggiunge nulla.
+       a.jpg	1.jpg
+  5. Solo nuovi nomi: ogni riga è il nuovo nome della riga dell'elenco con lo stesso numero.
+       1.jpg
+       2.jpg
+
+5. Espressioni regolari semplici
+  \s        uno spazio bianco (spazio, tabulazione e simili)
+  \d        una cifra da 0 a 9
+  \D        un carattere che non è una cifra
+  \d{3}     tre cifre di seguito, come 123
+  \w        una lettera, una cifra o un trattino basso
+  \W        un carattere che non è lettera, cifra né trattino basso
+  [abc]     uno qualsiasi fra a, b e c
+  Per scambiare le due parti di «Titolo-Cantante»:
+       Cerca:       (.+)-(.+)
+       Sostituisci: $2-$1
+  «Volare-Domenico Modugno» diventa allora «Domenico Modugno-Volare».
+
+6. Tag dei modelli
+  <name>        il nome originale del file
+  <self>        il nuovo nome (il nome dopo le regole precedenti)
+  <#>           un numero di 1 cifra, come 1
+  <##>          un numero di 2 cifre, come 01
+  <###>         un numero di 3 cifre, come 001
+  <n3s10i2#>    un numero crescente: 3 cifre, da 10, di 2 in 2: 010, 012, 014;
+                i valori omessi vengono dalla scheda Numero
+  <r>           testo casuale (32 cifre esadecimali)
+  <dir>         il nome della cartella del file
+  <now>         data e ora correnti, come YYYYMMDDHHnnss
+  <date>        la data corrente, come YYYY-MM-DD
+  <time>        l'ora corrente, come HHnnss
+  <Y><M><D>     formato data lungo, come 20260101
+  <y>-<m>-<d>   formato data breve, come 26-1-1
+  <cdate>       la data di creazione del file, come YYYY-MM-DD
+  <ctime>       l'ora di creazione del file, come YYYY-MM-DD HHnnss
+  <mdate>       la data di modifica del file, come YYYY-MM-DD
+  <mtime>       l'ora di modifica del file, come YYYY-MM-DD HHnnss
+  <pdate>       la data di scatto della foto, come YYYY-MM-DD (serve jhead nella cartella Plugins)
+  <ptime>       l'ora di scatto della foto, come YYYY-MM-DD HH-MM-SS (idem)
+  <w>           la larghezza dell'immagine (pixel, idem)
+  <h>           l'altezza dell'immagine (pixel, idem)
+)NVHELP",
+     3997, "77fab7ee3b2671ad315053d1de80cbc0"},
+    {"JPN", R"NVHELP(﻿Norvanta ヘルプ
+===============
+
+一、一覧の使い方のヒント
+  1. 「オプション」タブで「フォルダーの名前を変更」にチェックを入れると、追加したフォルダーそのものの名前も変更されます。
+  2. 行をダブルクリックすると、そのファイルだけに個別の新しい名前を付けられます。
+  3. 行を選んで Delete キーを押すと、そのファイルを一覧から外します (ディスク上のファイルは削除されません)。
+  4. Ctrl+A: すべての行を選択します。
+  5. Ctrl+C: 選択した行のファイル名を 1 行に 1 つずつコピーします。
+  6. Ctrl+V: クリップボードからファイル一覧をインポートします。
+  7. Ctrl+↑ / Ctrl+↓: 選択した行を 1 行上または下へ移動します。
+
+二、メニューのショートカット
+  Ctrl+R          再起動
+  Ctrl+Q          終了
+  Ctrl+F2         名前を変更
+  Ctrl+Shift+F2   名前の変更を元に戻す
+  F8              オプションをリセット
+  F9              ファイル一覧をクリア
+  Ctrl+T          最前面に表示 / 最前面表示を解除
+
+三、ファイルを追加する 4 つの方法
+  1. メニューかツールバーの「ファイルを追加」で、ダイアログからファイルを選びます。
+  2. メニューかツールバーの「フォルダーから追加」で、フォルダーを 1 つ以上選びます
+     (サブフォルダーを含めるかどうかは「オプション」タブで設定します)。
+  3. ファイルマネージャーからファイルやフォルダーをウィンドウにドラッグ＆ドロップします。
+  4. ファイルマネージャーの「アプリケーションで開く」やスクリプトメニューから、選択したファイルを
+     Norvanta に渡します (「設定」で有効にします)。
+
+四、インポートするファイル一覧の形式
+  txt ファイルかクリップボードから、1 行に 1 ファイル。TAB はタブ文字を表します。
+  1. パスだけ: そのファイルを追加します。
+       /home/me/photo/a.jpg
+  2. パス TAB パス: 前のファイルを追加し、新しい名前には後ろのパスのファイル名を使います。
+       /home/me/photo/a.jpg	/home/me/photo/1.jpg
+  3. パス TAB 新しい名前: 前のファイルを追加し、その新しい名前を付けます。
+       /home/me/photo/a.jpg	1.jpg
+  4. ファイル名 TAB 新しい名前: 一覧の同じ名前のファイルに新しい名前を付けます。ファイルは追加しません。
+       a.jpg	1.jpg
+  5. 新しい名前だけ: 行番号の順に、一覧の各行の新しい名前になります。
+       1.jpg
+       2.jpg
+
+五、簡単な正規表現の例
+  \s        空白 1 文字 (スペース、タブなど)
+  \d        数字 1 文字 (0-9)
+  \D        数字以外の 1 文字
+  \d{3}     連続する 3 桁の数字 (123 など)
+  \w        英字、数字、アンダースコアのいずれか 1 文字
+  \W        英字、数字、アンダースコア以外の 1 文字
+  [abc]     a、b、c のどれか 1 文字
+  「曲名-歌手」の前後を入れ替える:
+       検索:  (.+)-(.+)
+       置換:  $2-$1
+  たとえば「上を向いて歩こう-坂本九」は「坂本九-上を向いて歩こう」になります。
+
+六、テンプレートのタグ
+  <name>        元のファイル名
+  <self>        新しいファイル名 (前の規則を適用した後の名前)
+  <#>           1 桁の数字 (1 など)
+  <##>          2 桁の数字 (01 など)
+  <###>         3 桁の数字 (001 など)
+  <n3s10i2#>    連番: 3 桁、10 から始めて 2 ずつ増やす → 010、012、014
+                省略した値は「連番」タブの設定を使います
+  <r>           ランダムな文字列 (16 進数 32 桁)
+  <dir>         ファイルのあるフォルダーの名前
+  <now>         現在の日時 (YYYYMMDDHHnnss 形式)
+  <date>        今日の日付 (YYYY-MM-DD 形式)
+  <time>        現在の時刻 (HHnnss 形式)
+  <Y><M><D>     長い日付形式 (20260101 など)
+  <y>-<m>-<d>   短い日付形式 (26-1-1 など)
+  <cdate>       ファイルの作成日 (YYYY-MM-DD 形式)
+  <ctime>       ファイルの作成日時 (YYYY-MM-DD HHnnss 形式)
+  <mdate>       ファイルの更新日 (YYYY-MM-DD 形式)
+  <mtime>       ファイルの更新日時 (YYYY-MM-DD HHnnss 形式)
+  <pdate>       写真の撮影日 (YYYY-MM-DD 形式。Plugins フォルダーに jhead が必要)
+  <ptime>       写真の撮影日時 (YYYY-MM-DD HH-MM-SS 形式。同上)
+  <w>           画像の幅 (ピクセル。同上)
+  <h>           画像の高さ (ピクセル。同上)
+)NVHELP",
+     4810, "07228292f211d6c008293798620537fc"},
+    {"KOR", R"NVHELP(﻿Norvanta 도움말
+===============
+
+1. 목록 사용 요령
+  1. [옵션] 탭에서 "폴더 이름 바꾸기"를 켜면 추가한 폴더 자체의 이름도 바뀝니다.
+  2. 행을 두 번 누르면 그 파일 하나에만 따로 새 이름을 줄 수 있습니다.
+  3. 행을 골라 Delete 키를 누르면 그 파일을 목록에서 뺍니다(디스크의 파일은 지우지 않습니다).
+  4. Ctrl+A: 모든 행을 선택합니다.
+  5. Ctrl+C: 선택한 행의 파일 이름을 한 줄에 하나씩 복사합니다.
+  6. Ctrl+V: 클립보드에서 파일 목록을 가져옵니다.
+  7. Ctrl+↑ / Ctrl+↓: 선택한 행을 한 칸 위나 아래로 옮깁니다.
+
+2. 메뉴 단축키
+  Ctrl+R          다시 시작
+  Ctrl+Q          끝내기
+  Ctrl+F2         이름 바꾸기
+  Ctrl+Shift+F2   이름 바꾸기 실행 취소
+  F8              옵션 초기화
+  F9              파일 목록 비우기
+  Ctrl+T          항상 위에 표시 / 항상 위에 표시 해제
+
+3. 파일을 추가하는 네 가지 방법
+  1. 메뉴나 도구 모음의 "파일 추가"를 누르고 대화 상자에서 파일을 고릅니다.
+  2. 메뉴나 도구 모음의 "폴더에서 추가"로 폴더를 하나 이상 고릅니다
+     (하위 폴더를 포함할지는 [옵션] 탭에서 정합니다).
+  3. 파일 관리자에서 파일이나 폴더를 창으로 끌어다 놓습니다.
+  4. 파일 관리자의 "다른 프로그램으로 열기"나 스크립트 메뉴로 선택한 파일을 Norvanta에 넘깁니다
+     ("설정"에서 켭니다).
+
+4. 가져올 파일 목록의 형식
+  txt 파일이나 클립보드에서, 한 줄에 파일 하나. TAB은 탭 문자를 뜻합니다.
+  1. 경로만: 그 파일을 추가합니다.
+       /home/me/photo/a.jpg
+  2. 경로 TAB 경로: 앞 파일을 추가하고, 새 이름은 뒤 경로의 파일 이름을 씁니다.
+       /home/me/photo/a.jpg	/home/me/photo/1.jpg
+  3. 경로 TAB 새 이름: 앞 파일을 추가하고 그 새 이름을 줍니다.
+       /home/me/photo/a.jpg	1.jpg
+  4. 파일 이름 TAB 새 이름: 목록에서 같은 이름의 파일에 새 이름을 줍니다. 파일은 추가하지 않습니다.
+       a.jpg	1.jpg
+  5. 새 이름만: 행 번호 순서대로 목록 각 행의 새 이름이 됩니다.
+       1.jpg
+       2.jpg
+
+5. 간단한 정규 표현식 예
+  \s        공백 한 글자(스페이스, 탭 등)
+  \d        숫자 한 글자(0-9)
+  \D        숫자가 아닌 한 글자
+  \d{3}     이어진 숫자 세 개(예: 123)
+  \w        영문자, 숫자, 밑줄 중 한 글자
+  \W        영문자, 숫자, 밑줄이 아닌 한 글자
+  [abc]     a, b, c 중 아무 한 글자
+  "노래 제목-가수"의 앞뒤를 바꾸려면:
+       찾기:    (.+)-(.+)
+       바꾸기:  $2-$1
+  예를 들어 "아리랑-이선희"는 "이선희-아리랑"이 됩니다.
+
+6. 템플릿 태그
+  <name>        원래 파일 이름
+  <self>        새 파일 이름(앞의 규칙을 거친 이름)
+  <#>           한 자리 숫자(예: 1)
+  <##>          두 자리 숫자(예: 01)
+  <###>         세 자리 숫자(예: 001)
+  <n3s10i2#>    증가하는 숫자: 3자리, 10부터 2씩 증가 → 010, 012, 014
+                생략한 값은 [일련번호] 탭의 설정을 씁니다
+  <r>           무작위 문자열(16진수 32자리)
+  <dir>         파일이 있는 폴더 이름
+  <now>         현재 날짜와 시간(YYYYMMDDHHnnss 형식)
+  <date>        오늘 날짜(YYYY-MM-DD 형식)
+  <time>        현재 시간(HHnnss 형식)
+  <Y><M><D>     긴 날짜 형식(예: 20260101)
+  <y>-<m>-<d>   짧은 날짜 형식(예: 26-1-1)
+  <cdate>       파일 만든 날짜(YYYY-MM-DD 형식)
+  <ctime>       파일 만든 시간(YYYY-MM-DD HHnnss 형식)
+  <mdate>       파일 수정한 날짜(YYYY-MM-DD 형식)
+  <mtime>       파일 수정한 시간(YYYY-MM-DD HHnnss 형식)
+  <pdate>       사진 찍은 날짜(YYYY-MM-DD 형식, Plugins 폴더에 jhead 필요)
+  <ptime>       사진 찍은 시간(YYYY-MM-DD HH-MM-SS 형식, 위와 같음)
+  <w>           그림 너비(픽셀, 위와 같음)
+  <h>           그림 높이(픽셀, 위와 같음)
+)NVHELP",
+     4145, "0ace5c73556107160439b634cf4a4272"},
+    {"PLK", R"NVHELP(﻿Pomoc programu Norvanta
+=======================
+
+1. Wskazówki dotyczące listy
+  1. Po zaznaczeniu „Zmieniaj nazwy katalogów” na karcie Opcje dodane katalogi same dostają nowe nazwy.
+  2. Dwukrotne kliknięcie wiersza nadaje temu jednemu plikowi własną nową nazwę.
+  3. Zaznacz wiersze i naciśnij Delete, aby usunąć te pliki z listy (z dysku nic nie jest usuwane).
+  4. Ctrl+A: zaznacz wszystkie wiersze.
+  5. Ctrl+C: skopiuj nazwy zaznaczonych wierszy, po jednej w wierszu.
+  6. Ctrl+V: zaimportuj listę plików ze schowka.
+  7. Ctrl+↑ / Ctrl+↓: przesuń zaznaczone wiersze o jeden w górę lub w dół.
+
+2. Skróty klawiszowe menu
+  Ctrl+R          Uruchom ponownie
+  Ctrl+Q          Zakończ
+  Ctrl+F2         Zmień nazwy
+  Ctrl+Shift+F2   Cofnij zmianę nazw
+  F8              Przywróć opcje
+  F9              Wyczyść listę plików
+  Ctrl+T          Zawsze na wierzchu / nie na wierzchu
+
+3. Cztery sposoby dodawania plików
+  1. „Dodaj pliki” w menu lub na pasku narzędzi, a potem wybór plików w oknie dialogowym.
+  2. „Dodaj z katalogu” w menu lub na pasku narzędzi: wybór jednego lub kilku katalogów
+     (karta Opcje mówi, czy wchodzą podkatalogi).
+  3. Przeciągnięcie plików lub katalogów z menedżera plików na okno.
+  4. Przekazanie zaznaczonych plików do Norvanty przez „Otwórz za pomocą” lub menu skryptów
+     menedżera plików (włącza się w Ustawieniach).
+
+4. Format importowanej listy plików
+  Z pliku txt lub ze schowka, jeden plik w wierszu; TAB oznacza znak tabulacji.
+  1. Sama ścieżka: dodaje ten plik.
+       /home/ja/zdjecia/a.jpg
+  2. Ścieżka TAB ścieżka: dodaje pierwszy plik; nową nazwą jest nazwa pliku z drugiej ścieżki.
+       /home/ja/zdjecia/a.jpg	/home/ja/zdjecia/1.jpg
+  3. Ścieżka TAB nowa nazwa: dodaje pierwszy plik i nadaje mu tę nową nazwę.
+       /home/ja/zdjecia/a.jpg	1.jpg
+  4. Nazwa TAB nowa nazwa: nadaje nową nazwę plikowi z listy o tej nazwie; niczego nie dodaje.
+       a.jpg	1.jpg
+  5. Same nowe nazwy: każdy wiersz to nowa nazwa wiersza listy o tym samym numerze.
+       1.jpg
+       2.jpg
+
+5. Proste wyrażenia regularne
+  \s        biały znak (spacja, tabulacja itp.)
+  \d        cyfra od 0 do 9
+  \D        znak, który nie jest cyfrą
+  \d{3}     trzy cyfry z rzędu, np. 123
+  \w        litera, cyfra lub podkreślnik
+  \W        znak, który nie jest literą, cyfrą ani podkreślnikiem
+  [abc]     dowolny ze znaków a, b i c
+  Zamiana miejscami dwóch części „Tytuł-Wykonawca”:
+       Znajdź:   (.+)-(.+)
+       Zastąp:   $2-$1
+  „Dziwny jest ten świat-Czesław Niemen” zmieni się w „Czesław Niemen-Dziwny jest ten świat”.
+
+6. Znaczniki szablonów
+  <name>        pierwotna nazwa pliku
+  <self>        nowa nazwa (nazwa po wcześniejszych regułach)
+  <#>           liczba 1-cyfrowa, np. 1
+  <##>          liczba 2-cyfrowa, np. 01
+  <###>         liczba 3-cyfrowa, np. 001
+  <n3s10i2#>    liczba rosnąca: 3 cyfry, od 10, co 2: 010, 012, 014;
+                pominięte wartości pochodzą z karty Numer
+  <r>           losowy tekst (32 cyfry szesnastkowe)
+  <dir>         nazwa katalogu, w którym jest plik
+  <now>         bieżąca data i godzina jako YYYYMMDDHHnnss
+  <date>        bieżąca data jako YYYY-MM-DD
+  <time>        bieżąca godzina jako HHnnss
+  <Y><M><D>     długi format daty, np. 20260101
+  <y>-<m>-<d>   krótki format daty, np. 26-1-1
+  <cdate>       data utworzenia pliku jako YYYY-MM-DD
+  <ctime>       czas utworzenia pliku jako YYYY-MM-DD HHnnss
+  <mdate>       data modyfikacji pliku jako YYYY-MM-DD
+  <mtime>       czas modyfikacji pliku jako YYYY-MM-DD HHnnss
+  <pdate>       data wykonania zdjęcia jako YYYY-MM-DD (wymaga jhead w katalogu Plugins)
+  <ptime>       czas wykonania zdjęcia jako YYYY-MM-DD HH-MM-SS (jak wyżej)
+  <w>           szerokość obrazu (w pikselach, jak wyżej)
+  <h>           wysokość obrazu (w pikselach, jak wyżej)
+)NVHELP",
+     3939, "cbd35421c08e3b38ed3e486e627b9744"},
+    {"PTB", R"NVHELP(﻿Ajuda do Norvanta
+=================
+
+1. Dicas para a lista
+  1. Marque "Renomear pastas" na aba Opções e as pastas adicionadas serão renomeadas elas mesmas.
+  2. Clique duas vezes em uma linha para dar a esse arquivo um novo nome só dele.
+  3. Selecione linhas e pressione Delete para tirar esses arquivos da lista (nada é excluído do disco).
+  4. Ctrl+A: selecionar todas as linhas.
+  5. Ctrl+C: copiar os nomes das linhas selecionadas, um por linha.
+  6. Ctrl+V: importar uma lista de arquivos da área de transferência.
+  7. Ctrl+↑ / Ctrl+↓: mover as linhas selecionadas uma posição para cima ou para baixo.
+
+2. Atalhos dos menus
+  Ctrl+R          Reiniciar
+  Ctrl+Q          Sair
+  Ctrl+F2         Renomear
+  Ctrl+Shift+F2   Desfazer a renomeação
+  F8              Redefinir opções
+  F9              Limpar a lista de arquivos
+  Ctrl+T          Manter acima das outras / deixar de manter acima
+
+3. Quatro maneiras de adicionar arquivos
+  1. "Adicionar arquivos" no menu ou na barra de ferramentas e escolher os arquivos na caixa de diálogo.
+  2. "Adicionar de uma pasta" no menu ou na barra de ferramentas: escolher uma ou mais pastas
+     (a aba Opções diz se as subpastas entram).
+  3. Arrastar arquivos ou pastas do gerenciador de arquivos para a janela.
+  4. Entregar os arquivos selecionados ao Norvanta pelo "Abrir com" ou pelo menu de scripts do
+     gerenciador de arquivos (ativado nas Preferências).
+
+4. Formato de uma lista de arquivos importada
+  De um arquivo txt ou da área de transferência, um arquivo por linha; TAB indica uma tabulação.
+  1. Só um caminho: adiciona esse arquivo.
+       /home/eu/fotos/a.jpg
+  2. Caminho TAB caminho: adiciona o primeiro arquivo; o novo nome é o nome de arquivo do segundo caminho.
+       /home/eu/fotos/a.jpg	/home/eu/fotos/1.jpg
+  3. Caminho TAB novo nome: adiciona o primeiro arquivo e dá a ele esse novo nome.
+       /home/eu/fotos/a.jpg	1.jpg
+  4. Nome TAB novo nome: dá um novo nome ao arquivo da lista com esse nome; não adiciona nada.
+       a.jpg	1.jpg
+  5. Só novos nomes: cada linha é o novo nome da linha da lista com o mesmo número.
+       1.jpg
+       2.jpg
+
+5. Expressões regulares simples
+  \s        um espaço em branco (espaço, tabulação etc.)
+  \d        um dígito de 0 a 9
+  \D        um caractere que não é dígito
+  \d{3}     três dígitos seguidos, como 123
+  \w        uma letra, um dígito ou um sublinhado
+  \W        um caractere que não é letra, dígito nem sublinhado
+  [abc]     qualquer um de a, b e c
+  Para trocar as duas partes de "Música-Cantor":
+       Localizar:  (.+)-(.+)
+       Substituir: $2-$1
+  "Garota de Ipanema-Tom Jobim" passa a ser "Tom Jobim-Garota de Ipanema".
+
+6. Etiquetas de modelo
+  <name>        o nome original do arquivo
+  <self>        o novo nome (o nome depois das regras anteriores)
+  <#>           um número de 1 dígito, como 1
+  <##>          um número de 2 dígitos, como 01
+  <###>         um número de 3 dígitos, como 001
+  <n3s10i2#>    um número crescente: 3 dígitos, a partir de 10, de 2 em 2: 010, 012, 014;
+                os valores omitidos vêm da aba Número
+  <r>           texto aleatório (32 dígitos hexadecimais)
+  <dir>         o nome da pasta do arquivo
+  <now>         a data e a hora atuais, como YYYYMMDDHHnnss
+  <date>        a data atual, como YYYY-MM-DD
+  <time>        a hora atual, como HHnnss
+  <Y><M><D>     formato de data longo, como 20260101
+  <y>-<m>-<d>   formato de data curto, como 26-1-1
+  <cdate>       a data de criação do arquivo, como YYYY-MM-DD
+  <ctime>       a hora de criação do arquivo, como YYYY-MM-DD HHnnss
+  <mdate>       a data de modificação do arquivo, como YYYY-MM-DD
+  <mtime>       a hora de modificação do arquivo, como YYYY-MM-DD HHnnss
+  <pdate>       a data em que a foto foi tirada, como YYYY-MM-DD (requer o jhead na pasta Plugins)
+  <ptime>       a hora em que a foto foi tirada, como YYYY-MM-DD HH-MM-SS (idem)
+  <w>           a largura da imagem (pixels, idem)
+  <h>           a altura da imagem (pixels, idem)
+)NVHELP",
+     4057, "0426d914146cbd606b1a9e2aacde4c1d"},
+    {"RUS", R"NVHELP(﻿Справка Norvanta
+================
+
+1. Приёмы работы со списком
+  1. Если на вкладке «Параметры» отмечено «Переименовывать папки», добавленные папки переименовываются сами.
+  2. Двойной щелчок по строке задаёт этому файлу собственное новое имя.
+  3. Выделите строки и нажмите Delete, чтобы убрать файлы из списка (с диска ничего не удаляется).
+  4. Ctrl+A: выделить все строки.
+  5. Ctrl+C: скопировать имена выделенных строк, по одному в строке.
+  6. Ctrl+V: импортировать список файлов из буфера обмена.
+  7. Ctrl+↑ / Ctrl+↓: сдвинуть выделенные строки на одну вверх или вниз.
+
+2. Сочетания клавиш меню
+  Ctrl+R          Перезапустить
+  Ctrl+Q          Выход
+  Ctrl+F2         Переименовать
+  Ctrl+Shift+F2   Отменить переименование
+  F8              Сбросить параметры
+  F9              Очистить список файлов
+  Ctrl+T          Поверх других окон / не поверх других окон
+
+3. Четыре способа добавить файлы
+  1. «Добавить файлы» в меню или на панели инструментов, затем выбрать файлы в диалоге.
+  2. «Добавить из папки» в меню или на панели инструментов: выбрать одну или несколько папок
+     (на вкладке «Параметры» указано, входят ли подпапки).
+  3. Перетащить файлы или папки из файлового менеджера в окно.
+  4. Передать выделенные файлы в Norvanta через «Открыть с помощью» или меню сценариев файлового
+     менеджера (включается в настройках).
+
+4. Формат импортируемого списка файлов
+  Из файла txt или из буфера обмена, по одному файлу в строке; TAB означает знак табуляции.
+  1. Только путь: добавляет этот файл.
+       /home/я/фото/a.jpg
+  2. Путь TAB путь: добавляет первый файл; его новое имя — имя файла из второго пути.
+       /home/я/фото/a.jpg	/home/я/фото/1.jpg
+  3. Путь TAB новое имя: добавляет первый файл и даёт ему это новое имя.
+       /home/я/фото/a.jpg	1.jpg
+  4. Имя TAB новое имя: даёт новое имя файлу списка с таким именем; ничего не добавляет.
+       a.jpg	1.jpg
+  5. Только новые имена: каждая строка — новое имя строки списка с тем же номером.
+       1.jpg
+       2.jpg
+
+5. Простые регулярные выражения
+  \s        пробельный символ (пробел, табуляция и т. п.)
+  \d        цифра от 0 до 9
+  \D        любой символ, кроме цифры
+  \d{3}     три цифры подряд, например 123
+  \w        буква, цифра или знак подчёркивания
+  \W        символ, который не буква, не цифра и не подчёркивание
+  [abc]     любой из символов a, b и c
+  Поменять местами части «Песня-Исполнитель»:
+       Найти:     (.+)-(.+)
+       Заменить:  $2-$1
+  «Катюша-Лидия Русланова» станет «Лидия Русланова-Катюша».
+
+6. Теги шаблонов
+  <name>        исходное имя файла
+  <self>        новое имя (имя после предыдущих правил)
+  <#>           однозначное число, например 1
+  <##>          двузначное число, например 01
+  <###>         трёхзначное число, например 001
+  <n3s10i2#>    возрастающее число: 3 разряда, от 10, с шагом 2: 010, 012, 014;
+                пропущенные значения берутся с вкладки «Нумерация»
+  <r>           случайный текст (32 шестнадцатеричные цифры)
+  <dir>         имя папки, в которой лежит файл
+  <now>         текущие дата и время в виде YYYYMMDDHHnnss
+  <date>        текущая дата в виде YYYY-MM-DD
+  <time>        текущее время в виде HHnnss
+  <Y><M><D>     длинный формат даты, например 20260101
+  <y>-<m>-<d>   краткий формат даты, например 26-1-1
+  <cdate>       дата создания файла в виде YYYY-MM-DD
+  <ctime>       время создания файла в виде YYYY-MM-DD HHnnss
+  <mdate>       дата изменения файла в виде YYYY-MM-DD
+  <mtime>       время изменения файла в виде YYYY-MM-DD HHnnss
+  <pdate>       дата съёмки в виде YYYY-MM-DD (нужен jhead в папке Plugins)
+  <ptime>       время съёмки в виде YYYY-MM-DD HH-MM-SS (то же)
+  <w>           ширина изображения (в пикселях, то же)
+  <h>           высота изображения (в пикселях, то же)
+)NVHELP",
+     5909, "1146b268ca191a058bb875b3d8fed208"},
 };
 
 } // namespace norvanta
