@@ -17,7 +17,8 @@ std::string ProfileOptionList(const TextLookup& text);
 std::string JoinedCommandNames(); // "preview, rename or undo"
 // --language-template: made from the English file of the language folder.
 std::string LanguageTemplateText();
-// --check-language: prints each file's problems; 0 when all are complete, else 1.
+// --check-language: prints each file's problems, against the English file beside it (else the
+// program's); 0 when all are complete, else 1.
 int CheckLanguageFiles(const std::vector<std::string>& files);
 
 // Pieces the help shares with the manual page.
