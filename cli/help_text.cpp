@@ -124,8 +124,10 @@ int CheckLanguageFiles(const std::vector<std::string>& files) {
         // The English file beside the one checked is its reference: a translator's working copy
         // of the folder, or the source tree, may be newer than the program's.
         const size_t slash = file.rfind('/');
-        const std::string sibling = (slash == std::string::npos ? std::string() : file.substr(0, slash + 1)) + "ENG.ini";
-        const Result<std::string> english = ReadFileContent(FileExists(sibling) ? sibling : LanguageFilePath("ENG"));
+        const std::string sibling =
+            (slash == std::string::npos ? std::string() : file.substr(0, slash + 1)) + "ENG.ini";
+        const Result<std::string> english =
+            ReadFileContent(FileExists(sibling) ? sibling : LanguageFilePath("ENG"));
         const Result<std::string> text = ReadFileContent(file);
         if (!text) {
             std::fprintf(stderr, "%s: %s\n", file.c_str(), text.error().Message.c_str());

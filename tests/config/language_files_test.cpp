@@ -105,8 +105,8 @@ INSTANTIATE_TEST_SUITE_P(Shipped, ShippedLanguageFile, ::testing::ValuesIn(Shipp
 
 TEST(ShippedLanguageFiles, AreTheTwelveInterfaces) {
     EXPECT_EQ(ShippedLanguageFiles(),
-              (std::vector<std::string>{"CHT.ini", "CNS.ini", "DEU.ini", "ENG.ini", "ESP.ini", "FRA.ini", "ITA.ini",
-                                        "JPN.ini", "KOR.ini", "PLK.ini", "PTB.ini", "RUS.ini"}));
+              (std::vector<std::string>{"CHT.ini", "CNS.ini", "DEU.ini", "ENG.ini", "ESP.ini", "FRA.ini",
+                                        "ITA.ini", "JPN.ini", "KOR.ini", "PLK.ini", "PTB.ini", "RUS.ini"}));
 }
 
 // No two files claim one locale: which one a user gets would depend on the files' order.
@@ -163,11 +163,14 @@ TEST(LanguageCheck, FindsEachKindOfFault) {
          "TargetKept: place holders \"\", English has \"%d\""},
         {"place holder of another kind", replaced(german, "Datei %s kann", "Datei %d kann"),
          "WriteFileFailed: place holders \"%d%s\", English has \"%s%s\""},
-        {"plural form missing", replaced(german, "Conflicts.one=%d Konflikt\n", ""), "missing key Conflicts.one"},
+        {"plural form missing", replaced(german, "Conflicts.one=%d Konflikt\n", ""),
+         "missing key Conflicts.one"},
         {"plural form the rule has not", german + "Conflicts.few=%d Konflikte\n", "extra key Conflicts.few"},
-        {"plural form's place holder", replaced(german, "Conflicts.one=%d Konflikt", "Conflicts.one=ein Konflikt"),
+        {"plural form's place holder",
+         replaced(german, "Conflicts.one=%d Konflikt", "Conflicts.one=ein Konflikt"),
          "Conflicts.one: place holders \"\", English has \"%d\""},
-        {"unknown rule", replaced(german, "PluralRule=one", "PluralRule=german"), "unknown plural rule \"german\""},
+        {"unknown rule", replaced(german, "PluralRule=one", "PluralRule=german"),
+         "unknown plural rule \"german\""},
         {"no locales", replaced(german, "Locales=", "Locale="), "missing key Locales"},
         {"empty text", replaced(german, "Refresh=Aktualisieren", "Refresh="), "empty text for Refresh"},
         {"another section", german + "[Extra]\nk=v\n", "section [Extra]: every text belongs in [Language]"},
