@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/modal_window.h"
 #include "app/qt_text.h"
+#include "config/language.h"
 #include "config/settings_file.h"
 #include "config/text_registry.h"
 #include "filelist/path_text.h"
@@ -867,9 +868,10 @@ private slots:
 
     // The window in a shipped language, its files copied from the source tree.
     MainWindow& OpenIn(const std::string& language, std::vector<std::string> args = {}) {
-        for (const char* file : {"ENG.ini", "CNS.ini"})
-            WriteFileText(m_sandbox->Program / ("Language/" + std::string(file)),
-                          ReadFileText(std::string(NORVANTA_SOURCE_DIR) + "/Language/" + file));
+        for (const LanguageInfo& shipped : InstalledLanguages(std::string(NORVANTA_SOURCE_DIR) + "/Language"))
+            WriteFileText(
+                m_sandbox->Program / ("Language/" + shipped.Name + ".ini"),
+                ReadFileText(std::string(NORVANTA_SOURCE_DIR) + "/Language/" + shipped.Name + ".ini"));
         WriteFileText(SettingsPath(), "[Setting]\nLanguage=" + language + "\n");
         return Open(std::move(args));
     }
@@ -898,6 +900,14 @@ private slots:
         QTest::addColumn<QString>("succeeded");
         QTest::newRow("English") << QStringLiteral("ENG") << QString::fromUtf8("√ Succeeded");
         QTest::newRow("Chinese") << QStringLiteral("CNS") << QString::fromUtf8("√ 成功");
+        for (const LanguageInfo& shipped : InstalledLanguages(std::string(NORVANTA_SOURCE_DIR) + "/Language"))
+            if (shipped.Name != "ENG" && shipped.Name != "CNS")
+                QTest::newRow(shipped.Name.c_str())
+                    << QString::fromStdString(shipped.Name)
+                    << QString::fromUtf8("√ ") +
+                           ToQ(ReadLanguageText(
+                               texts::kSucceed.Key,
+                               std::string(NORVANTA_SOURCE_DIR) + "/Language/" + shipped.Name + ".ini", "?"));
     }
     void statusColumnFitsEachStatus() {
         QFETCH(QString, language);
@@ -919,8 +929,8 @@ private slots:
 
     void tagNoteFitsItsText_data() {
         QTest::addColumn<QString>("language");
-        QTest::newRow("English") << QStringLiteral("ENG");
-        QTest::newRow("Chinese") << QStringLiteral("CNS");
+        for (const LanguageInfo& shipped : InstalledLanguages(std::string(NORVANTA_SOURCE_DIR) + "/Language"))
+            QTest::newRow(shipped.Name.c_str()) << QString::fromStdString(shipped.Name);
     }
     void tagNoteFitsItsText() {
         QFETCH(QString, language);
