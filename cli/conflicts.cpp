@@ -1,5 +1,6 @@
 #include "cli/conflicts.h"
 
+#include "config/language.h"
 #include "config/plural_rules.h"
 #include "config/text_registry.h"
 
@@ -48,9 +49,8 @@ void ReportConflicts(const RenamePlan& plan, const std::vector<RenameRow>& rows,
             out.clear();
         }
     }
-    std::string count = PluralText(state.Text, texts::kConflicts, plan.Failing);
-    if (size_t at = count.find("%d"); at != std::string::npos)
-        count.replace(at, 2, std::to_string(plan.Failing));
+    const std::string count =
+        FormatText(PluralText(state.Text, texts::kConflicts, plan.Failing), {std::to_string(plan.Failing)});
     out += "norvanta-cli: " + count + '\n';
     std::fwrite(out.data(), 1, out.size(), stderr);
 }

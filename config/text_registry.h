@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/text_lookup.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +14,11 @@ struct TextKey {
     std::string_view Key;
     std::string_view Default;
 };
+
+// The key's text in the user's language (its built-in default without a lookup).
+inline std::string Text(const TextLookup& text, const TextKey& key) {
+    return text ? text(key.Key, key.Default) : std::string(key.Default);
+}
 
 // Every text the program looks up by key. A few keys carry two defaults for two uses; each use
 // has its own constant. Rule texts (transform items, tag descriptions) live in

@@ -1,10 +1,10 @@
 #include "info/donate_window.h"
 
-#include "app/modal_window.h"
-#include "app/qt_text.h"
 #include "config/language.h"
 #include "config/settings_file.h"
 #include "config/text_registry.h"
+#include "widgets/modal_window.h"
+#include "widgets/qt_text.h"
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>

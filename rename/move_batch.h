@@ -1,8 +1,10 @@
 #pragma once
 
+#include "base/hash_slots.h"
 #include "base/large_table.h"
+#include "base/progress.h"
+#include "journal/run_journal.h"
 #include "platform/file_system.h"
-#include "rename/run_journal.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,9 +19,6 @@ namespace norvanta {
 
 class PlanView;
 
-// Told how many rows of a run have their outcome settled so far, out of all rows.
-using ProgressFunction = std::function<void(size_t done, size_t total)>;
-
 inline constexpr size_t kNoRow = static_cast<size_t>(-1);
 
 // A row or move number kept in four bytes (a batch holds fewer than 2^32 - 1 rows); kNoRow is
@@ -32,44 +31,6 @@ public:
 
 private:
     uint32_t m_value = UINT32_MAX;
-};
-
-// Ids by 64-bit hash, open addressing; the caller tells which stored id is the one it looks for.
-class HashSlots {
-public:
-    static constexpr uint32_t kNone = UINT32_MAX;
-    // Room for `count` inserts.
-    void Reserve(size_t count);
-    void Insert(uint64_t hash, uint32_t id);
-    // Asks for the slot a look-up of `hash` starts at, ahead of the look-up.
-    void Prefetch(uint64_t hash) const {
-        if (!m_slots.empty()) __builtin_prefetch(&m_slots[hash & m_mask]);
-    }
-    // The first id stored under the hash's tag, without asking whether it is the one: a guess
-    // good enough to fetch what a Find will compare.
-    uint32_t Guess(uint64_t hash) const {
-        if (m_slots.empty()) return kNone;
-        for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
-            const Slot& slot = m_slots[i];
-            if (slot.Id == kNone || slot.Hash == static_cast<uint32_t>(hash >> 32)) return slot.Id;
-        }
-    }
-    template <typename Match> uint32_t Find(uint64_t hash, Match match) const {
-        if (m_slots.empty()) return kNone;
-        for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
-            const Slot& slot = m_slots[i];
-            if (slot.Id == kNone) return kNone;
-            if (slot.Hash == static_cast<uint32_t>(hash >> 32) && match(slot.Id)) return slot.Id;
-        }
-    }
-
-private:
-    struct Slot {
-        uint32_t Hash;
-        uint32_t Id;
-    };
-    std::vector<Slot, LargeTableAllocator<Slot>> m_slots;
-    size_t m_mask = 0;
 };
 
 // A set of renames that may depend on each other (a shift of numbered names, a swap), planned in
@@ -100,28 +61,23 @@ public:
     // The Error of a move that a dry run finds in a folder it may not change.
     static constexpr int kFolderNotWritable = -1;
 
+    // The batch decides over the view and touches nothing on disk: a run records its steps
+    // (PlanOnly) and carries them out once they are in its journal; a preview only decides.
     // progress is told the rows settled so far (Stay, or a move done or failed), out of all.
-    // With a view, the batch is a dry run: it decides exactly as a real one, over the view, and
-    // touches nothing.
-    MoveBatch(size_t rowCount, ProgressFunction progress = {}, PlanView* view = nullptr);
+    MoveBatch(size_t rowCount, PlanView& view, ProgressFunction progress = {});
     ~MoveBatch();
     MoveBatch(const MoveBatch&) = delete;
     MoveBatch& operator=(const MoveBatch&) = delete;
 
-    // Makes the batch only plan (a batch over a view, see above): every rename it would carry
-    // out is appended to `plan` in order (temporary names included, each with the device and
-    // inode of the entry that moves). Call before anything else.
+    // Every rename the run will carry out is appended to `plan` in order (temporary names
+    // included, each with the device and inode of the entry that moves). Call before anything
+    // else.
     void PlanOnly(std::vector<MoveStep>* plan) { m_plan = plan; }
 
-    // A dry run's view starts reading these folders on a thread of its own; a real run ignores
-    // them.
-    bool ReadsAhead() const { return m_view != nullptr; }
-    // The view of a dry run that only decides (no steps recorded, no progress told, nothing
-    // described by lstat), which may then answer for many rows at once; null for any other.
-    PlanView* DecidingView() const;
+    // The view starts reading these folders on a thread of its own.
     void ReadAhead(std::vector<std::string> folders);
 
-    // lstat through the batch's open folders (or the dry run's view).
+    // lstat through the view.
     PathStat Stat(const std::string& path);
 
     // First, before any planning: every row's path, and whether it wants a new name (if its
@@ -174,12 +130,6 @@ public:
     // After Finish: where files ended that are neither at their source nor their target, by row.
     std::unordered_map<size_t, std::string> TakeStrayPaths() { return std::move(m_strayPaths); }
 
-    // The folder part of a path, up to and including its last "/" (empty when there is none).
-    static std::string_view Folder(std::string_view path) {
-        const size_t slash = path.rfind('/');
-        return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
-    }
-
 private:
     enum class State : uint8_t { Pending, Moved, Failed };
     struct Move {
@@ -224,8 +174,7 @@ private:
     size_t MoveOf(size_t row) const { return m_rowToMove[row]; }
     const std::string& From(const Move& move) const { return *m_paths[move.Row]; }
 
-    FolderHandles m_folders;
-    PlanView* m_view = nullptr;
+    PlanView* m_view;
     std::vector<MoveStep>* m_plan = nullptr;
     uint32_t m_group = 0; // the group the steps being planned belong to
     uint32_t m_groups = 0;

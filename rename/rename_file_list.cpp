@@ -1,5 +1,6 @@
 #include "rename/rename_file_list.h"
 
+#include "base/path_text.h"
 #include "base/prefault.h"
 
 #include <unistd.h>
@@ -73,12 +74,11 @@ Result<RenameRunResult> JournalledReName(FileListModel& list, const NewNameFunct
     if (!folder) return std::unexpected(folder.error());
     if (Result<void> free = NoInterruptedRun(*folder); !free) return std::unexpected(free.error());
     Result<RunJournal> journal =
-        StartRunJournal(*folder, RunKind::Rename, 0, n, std::string(MoveBatch::Folder(list.Path(0))));
+        StartRunJournal(*folder, RunKind::Rename, 0, n, std::string(FolderWithSlash(list.Path(0))));
     if (!journal) return std::unexpected(journal.error());
 
-    RenameRunResult result = RunRename(
-        RenameRowsOf(list), newName, resolveClashes, text,
-        [&](size_t done, size_t total) { host.ShowProgress(done, total); }, &*journal);
+    RenameRunResult result = RunRename(RenameRowsOf(list), newName, resolveClashes, *journal, text,
+                                       [&](size_t done, size_t total) { host.ShowProgress(done, total); });
     if (result.RenamedNothing) {
         // Nothing moved, so the journal records nothing; left behind it would pass for an
         // interrupted run whose plan a recovery might carry out.

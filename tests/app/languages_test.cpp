@@ -3,7 +3,6 @@
 #include "app/file_time_dialog.h"
 #include "app/gui_test_support.h"
 #include "app/main_window.h"
-#include "app/qt_text.h"
 #include "app/qt_translations.h"
 #include "app/settings_dialog.h"
 #include "base/atomic_file.h"
@@ -11,6 +10,7 @@
 #include "config/plural_rules.h"
 #include "info/donate_window.h"
 #include "info/help_window.h"
+#include "widgets/qt_text.h"
 
 #include <QAbstractButton>
 #include <QApplication>

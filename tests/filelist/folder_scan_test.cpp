@@ -1,6 +1,6 @@
+#include "base/path_text.h"
 #include "filelist/file_list.h"
 #include "filelist/folder_scan.h"
-#include "filelist/path_text.h"
 
 #include "support/temp_dir.h"
 
@@ -166,6 +166,15 @@ TEST(FolderScanOrder, ALongSharedStartSortsAsWholeNames) {
                                             "IMG_2024_10",
                                             "IMG_2024_00010123456789A"};
     ExpectListedInNameOrder(names);
+}
+
+// The characters between 'Z' and 'a' sort after the capitals and before the small letters as
+// bytes, but before both once letter case is set aside: a sort key that folds the wrong way
+// puts them elsewhere.
+TEST(FolderScanOrder, CharactersBetweenTheTwoAlphabetsSortAsWholeNames) {
+    ExpectListedInNameOrder({"Z", "[", "_", "`", "a", "z", "A", "Za", "_a", "[b", "`c", "a_", "A[",
+                             "IMG_2024_[1", "IMG_2024_`1", "IMG_2024_Z1", "IMG_2024_a1", "img_2024__1",
+                             "IMG_2024_^1"});
 }
 
 // Random names over a few letters of both cases, half with a long shared start: the order equals

@@ -2,10 +2,10 @@
 
 #include "filelist/folder_scan.h"
 
+#include "journal/run_history.h"
 #include "platform/case_insensitive_folder.h"
 #include "platform/program_location.h"
 #include "rename/rename_fixture.h"
-#include "rename/run_history.h"
 
 #include <cerrno>
 #include <cstring>
@@ -254,8 +254,8 @@ TEST_F(RenamePlanTest, AnInvalidRegexFailsTheComputedNamesOnly) {
                                                   kRenamed, kUnchanged}));
     EXPECT_EQ(RowStatusText(plan.Rows[0], BuiltInText, plan.InvalidRegex),
               "x 失败: 正则表达式无效：missing closing parenthesis at offset 3");
-    RenameRunResult run = RunRename(rows, Names({{"a", "x"}, {"c", "z"}}), true, BuiltInText, {}, nullptr,
-                                    settings.InvalidRegex);
+    RenameRunResult run =
+        RunRename(rows, Names({{"a", "x"}, {"c", "z"}}), true, BuiltInText, {}, settings.InvalidRegex);
     EXPECT_EQ(run.Outcomes, plan.Rows);
     EXPECT_EQ(Listing(), (Files{{"a", "a"}, {"typed", "b"}, {"c", "c"}}));
 }
@@ -445,8 +445,7 @@ TEST_F(RenamePlanTest, ABigListOfNewNamesInOneFolderSaysWhatTheRunDoes) {
     }
 }
 
-// Random small lists and options: what the preview says of each row is what the run does, with
-// its journal (every other round) and without.
+// Random small lists and options: what the preview says of each row is what the run does.
 TEST_F(RenamePlanTest, PreviewEqualsTheRunForRandomLists) {
     Result<std::string> journals = PrivateFolder(m_dir.Path() + "/journals");
     ASSERT_TRUE(journals) << journals.error().Message;
@@ -511,15 +510,10 @@ TEST_F(RenamePlanTest, PreviewEqualsTheRunForRandomLists) {
         RenamePlan fromScan = PlanRename(rows, newName, resolve, overScan);
         ASSERT_EQ(fromScan.Rows, plan.Rows);
         ASSERT_EQ(fromScan.Names, plan.Names);
-        std::optional<RunJournal> journal;
-        if (round % 2 == 1) {
-            Result<RunJournal> started =
-                StartRunJournal(*journals, RunKind::Rename, 0, rows.size(), Folder() + "/");
-            ASSERT_TRUE(started) << started.error().Message;
-            journal = std::move(*started);
-        }
-        RenameRunResult run =
-            RunRename(rows, newName, resolve, BuiltInText, {}, journal ? &*journal : nullptr);
+        Result<RunJournal> journal =
+            StartRunJournal(*journals, RunKind::Rename, 0, rows.size(), Folder() + "/");
+        ASSERT_TRUE(journal) << journal.error().Message;
+        RenameRunResult run = norvanta::RunRename(rows, newName, resolve, *journal);
         simulated.reset();
         ASSERT_EQ(run.Outcomes, plan.Rows);
         for (size_t i = 0; i < rows.size(); ++i)

@@ -1,4 +1,4 @@
-#include "rename/run_history.h"
+#include "journal/run_history.h"
 
 #include "config/language.h"
 #include "config/plural_rules.h"
@@ -19,10 +19,6 @@ namespace norvanta {
 namespace {
 
 constexpr size_t kShownReasons = 20;
-
-std::string Text(const TextLookup& text, const TextKey& key) {
-    return text ? text(key.Key, key.Default) : std::string(key.Default);
-}
 
 struct Identity {
     uint64_t Dev;
@@ -397,6 +393,12 @@ std::vector<HistoryEntry> RunHistory(const std::string& folder) {
             }
     }
     return entries;
+}
+
+std::string UndoMessage(size_t failed, const TextLookup& text) {
+    if (failed == 0) return Text(text, texts::kCancelSucceed);
+    return FormatText(PluralText(text ? text : BuiltInText, texts::kUndoFailed, failed),
+                      {std::to_string(failed)});
 }
 
 } // namespace norvanta

@@ -1,12 +1,14 @@
-#include "rename/run_journal.h"
+#include "journal/run_journal.h"
 
+#include "base/path_text.h"
+#include "journal/run_history.h"
 #include "platform/program_location.h"
 #include "rename/rename_fixture.h"
-#include "rename/run_history.h"
 
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,7 +36,7 @@ protected:
     RenameRunResult JournalledRun(const std::vector<std::string>& names,
                                   std::map<std::string, std::string> newNames) {
         RunJournal journal = NewJournal();
-        return RunRename(Rows(names), Names(std::move(newNames)), false, BuiltInText, {}, &journal);
+        return norvanta::RunRename(Rows(names), Names(std::move(newNames)), false, journal);
     }
 
     std::string m_journals;
@@ -221,7 +223,7 @@ TEST_F(RunJournalTest, AJournalledRunEndsAsADirectOneAndRecordsEveryMove) {
         ASSERT_TRUE(record);
         EXPECT_TRUE(record->Complete);
         for (const MoveStep& step : record->Steps)
-            EXPECT_EQ(MoveBatch::Folder(step.From), MoveBatch::Folder(step.To));
+            EXPECT_EQ(FolderWithSlash(step.From), FolderWithSlash(step.To));
     }
 }
 
@@ -231,7 +233,7 @@ TEST_F(RunJournalTest, WithoutAJournalOnDiskNothingIsRenamed) {
     // A journal that can no longer be written, as on a full disk.
     journal.Close();
     RenameRunResult run =
-        RunRename(Rows({"a", "b"}), Names({{"a", "x"}, {"b", "y"}}), false, BuiltInText, {}, &journal);
+        norvanta::RunRename(Rows({"a", "b"}), Names({{"a", "x"}, {"b", "y"}}), false, journal);
     EXPECT_TRUE(run.RenamedNothing);
     ASSERT_TRUE(run.JournalError);
     EXPECT_EQ(run.Summary, run.JournalError->Message);
@@ -281,14 +283,47 @@ TEST_F(RunJournalTest, AnUndoSkipsAFileThatIsNoLongerTheOneRenamedAndSaysWhy) {
     EXPECT_EQ(Listing(), (Files{{"x", "stranger"}, {"kept", "a"}, {"b", "b"}}));
 }
 
+// An undo turns back the steps that happened only, and says how many it moved.
+TEST_F(RunJournalTest, AnUndoOfARunWithAFailedRowMovesWhatHappened) {
+    MakeFiles({"a", "b", "c"});
+    SetBeforeRenameHookForTesting(
+        [&](const std::string& from, const std::string&) { return from == P("b") ? EACCES : 0; });
+    const RenameRunResult run = JournalledRun({"a", "b", "c"}, {{"a", "x"}, {"b", "y"}, {"c", "z"}});
+    SetBeforeRenameHookForTesting({});
+    ASSERT_EQ(run.Results,
+              (std::vector<RowResult>{RowResult::Succeeded, RowResult::Failed, RowResult::Succeeded}));
+    Result<ReplayReport> undo = UndoRun(m_journals, run.JournalId, RunKind::Undo);
+    ASSERT_TRUE(undo) << undo.error().Message;
+    EXPECT_EQ(undo->Moved, 2u);
+    EXPECT_EQ(undo->AlreadyThere, 0u) << "the failed row's step is no step of the undo";
+    EXPECT_EQ(undo->Failed, 0u);
+    EXPECT_EQ(Listing(), (Files{{"a", "a"}, {"b", "b"}, {"c", "c"}}));
+}
+
+// A later run that tried to rename the same file and failed did not move it: the earlier run
+// can still be turned back.
+TEST_F(RunJournalTest, ALaterRunWhoseStepFailedDoesNotBlockAnUndo) {
+    MakeFiles({"a"});
+    const RenameRunResult first = JournalledRun({"a"}, {{"a", "b"}});
+    ASSERT_EQ(first.Succeeded, 1);
+    SetBeforeRenameHookForTesting([](const std::string&, const std::string&) { return EACCES; });
+    const RenameRunResult second = JournalledRun({"b"}, {{"b", "c"}});
+    SetBeforeRenameHookForTesting({});
+    ASSERT_EQ(second.Results, std::vector<RowResult>{RowResult::Failed});
+    EXPECT_EQ(LaterRunConflict(m_journals, first.JournalId), "");
+    Result<ReplayReport> undo = UndoRun(m_journals, first.JournalId, RunKind::Undo);
+    ASSERT_TRUE(undo) << undo.error().Message;
+    EXPECT_EQ(Listing(), (Files{{"a", "a"}}));
+}
+
 TEST_F(RunJournalTest, AChildFolderRenamedBeforeItsFolderComesBack) {
     MakeDir("d");
     MakeDir("d/sub");
     const std::vector<RenameRow> rows = {{P("d/sub"), true, std::nullopt}, {P("d"), true, std::nullopt}};
     RunJournal journal = NewJournal();
-    RenameRunResult run = RunRename(
+    RenameRunResult run = norvanta::RunRename(
         rows, [](size_t row, const std::string&, bool) { return std::string(row == 0 ? "SUB" : "D"); }, false,
-        BuiltInText, {}, &journal);
+        journal);
     ASSERT_EQ(run.Succeeded, 2);
     ASSERT_TRUE(test::Exists(P("D/SUB")));
     Result<ReplayReport> undo = UndoRun(m_journals, run.JournalId, RunKind::Undo);
