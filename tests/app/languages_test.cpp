@@ -2,6 +2,7 @@
 // own dialogs, the help, About and Donate in the same language.
 #include "app/file_time_dialog.h"
 #include "app/gui_test_support.h"
+#include "app/list_view.h"
 #include "app/main_window.h"
 #include "app/qt_translations.h"
 #include "app/settings_dialog.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -264,6 +266,12 @@ private slots:
                 if (!faults.contains(fault)) faults << pages->tabText(i) + QStringLiteral(": ") + fault;
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        // Each column at least as wide as its title.
+        QHeaderView* header = w.View()->horizontalHeader();
+        for (int c = 0; c < w.Model()->columnCount(); ++c) {
+            const QString title = w.Model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            QVERIFY2(header->sectionSize(c) >= header->fontMetrics().horizontalAdvance(title) + 8, qPrintable(title));
+        }
         // The menu bar shows every menu.
         QMenuBar* bar = w.menuBar();
         int menus = 0;
