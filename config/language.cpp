@@ -144,22 +144,47 @@ LanguageInfo ReadLanguageInfo(const std::string& path) {
     info.DisplayName = info.Name;
     const Result<std::string> text = ReadFileContent(path);
     if (!text) return info;
-    const IniDocument document = IniDocument::Parse(*text);
-    if (std::optional<std::string> name = document.Value(kLanguageSection, kLanguageNameKey);
-        name && !TrimBlanks(*name).empty())
-        info.DisplayName = TrimBlanks(*name);
-    if (std::optional<std::string> locales = document.Value(kLanguageSection, kLocalesKey)) {
+    // The locale's choice reads every file at each start: the entries are looked for line by
+    // line, as IniDocument reads them (first entry of section "Language", names without regard to
+    // case, blanks trimmed), stopping once all three are found, which shipped files give first.
+    std::optional<std::string> found[3];
+    const std::string_view keys[3] = {kLanguageNameKey, kLocalesKey, kPluralRuleKey};
+    std::string_view rest = *text;
+    if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
+    bool inLanguage = false;
+    int missing = 3;
+    while (!rest.empty() && missing > 0) {
+        const size_t end = rest.find('\n');
+        const std::string line = TrimBlanks(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (line[0] == '[' && line.back() == ']') {
+            inLanguage = EqualsIgnoringCase(TrimBlanks(std::string_view(line).substr(1, line.size() - 2)),
+                                            kLanguageSection);
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (!inLanguage || eq == std::string::npos) continue;
+        const std::string key = TrimBlanks(std::string_view(line).substr(0, eq));
+        for (size_t i = 0; i < 3; ++i)
+            if (!found[i] && EqualsIgnoringCase(key, keys[i])) {
+                found[i] = TrimBlanks(std::string_view(line).substr(eq + 1));
+                --missing;
+            }
+    }
+    if (found[0] && !found[0]->empty()) info.DisplayName = *found[0];
+    if (found[1]) {
+        const std::string& locales = *found[1];
         size_t start = 0;
-        while (start < locales->size()) {
-            const size_t end = locales->find_first_of(" \t,;", start);
-            const std::string locale = locales->substr(start, end - start);
+        while (start < locales.size()) {
+            const size_t end = locales.find_first_of(" \t,;", start);
+            const std::string locale = locales.substr(start, end - start);
             if (!locale.empty()) info.Locales.push_back(locale);
             if (end == std::string::npos) break;
             start = end + 1;
         }
     }
-    if (std::optional<std::string> rule = document.Value(kLanguageSection, kPluralRuleKey))
-        info.PluralRule = TrimBlanks(*rule);
+    if (found[2]) info.PluralRule = *found[2];
     return info;
 }
 
