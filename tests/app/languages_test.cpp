@@ -9,6 +9,7 @@
 #include "base/atomic_file.h"
 #include "config/language.h"
 #include "config/plural_rules.h"
+#include "info/about_window.h"
 #include "info/donate_window.h"
 #include "info/help_window.h"
 #include "widgets/qt_text.h"
@@ -270,7 +271,8 @@ private slots:
         QHeaderView* header = w.View()->horizontalHeader();
         for (int c = 0; c < w.Model()->columnCount(); ++c) {
             const QString title = w.Model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-            QVERIFY2(header->sectionSize(c) >= header->fontMetrics().horizontalAdvance(title) + 8, qPrintable(title));
+            QVERIFY2(header->sectionSize(c) >= header->fontMetrics().horizontalAdvance(title) + 8,
+                     qPrintable(title));
         }
         // The menu bar shows every menu.
         QMenuBar* bar = w.menuBar();
@@ -360,6 +362,15 @@ private slots:
                               ShippedText(name, "DonateThanks3")}));
         DonateWindow donate;
         QCOMPARE(donate.windowTitle(), ShippedText(name, "DonateTitle"));
+        AboutWindow about;
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        QCOMPARE(about.windowTitle(), ShippedText(name, "MenuAbout"));
+        auto* rights = about.findChild<QLabel*>(QStringLiteral("Label2"));
+        QVERIFY(rights);
+        QCOMPARE(rights->text(), ShippedText(name, "AboutRights"));
+        const QStringList faults = CutOrOverlapping(about);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 };
 
