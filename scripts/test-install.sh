@@ -46,6 +46,7 @@ fi
 home=$tmp/home
 mkdir -p "$home/files/sub"
 touch "$home/files/photo one.jpg" "$home/files/sub/deep.txt"
+mkdir -p "$home/clash" && touch "$home/clash/a1.txt" "$home/clash/a2.txt"
 run() {
     local env=(env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/config"
         XDG_STATE_HOME="$home/state" XDG_DATA_HOME="$home/data" XDG_RUNTIME_DIR="$home/runtime" LANG=C.UTF-8)
@@ -72,6 +73,11 @@ out=$(run "$cli" --version) && [[ "$out" == *"$version"* ]] && pass "--version s
 
 out=$(run "$cli" preview --set RadioUppercase=-1 "$home/files")
 [[ "$out" == *"PHOTO ONE.jpg"* ]] && pass "preview from the installed program" || fail "preview printed '$out'"
+
+# The installed language files are chosen by the locale: without their digits the two names
+# clash, and the count is in the locale's language.
+out=$(run env LANG=ru_RU.UTF-8 "$cli" preview --set CheckBoxDeleteNumber=-1 "$home/clash" 2>&1 >/dev/null || true)
+[[ "$out" == *"1 конфликт"* ]] && pass "a Russian locale gets the installed Russian texts" || fail "Russian locale printed '$out'"
 
 # The settings of an installed program are the per-user file, which starts as a copy of the old one.
 out=$(run "$cli" preview --window-settings "$home/files" 2>&1 || run "$cli" preview "$home/files" 2>&1)
