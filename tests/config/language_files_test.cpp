@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 
 namespace norvanta {
@@ -95,6 +96,28 @@ TEST_P(ShippedLanguageFile, KeepsTagDescriptionsDistinct) {
     for (const auto& [tag, description] : TagDescriptions(lookup)) {
         EXPECT_TRUE(descriptions.insert(description).second) << description;
         EXPECT_EQ(description.rfind(tag, 0), 0u) << "a description starts with its tag: " << description;
+    }
+}
+
+// Alt with a letter opens one menu of the bar: each has its own access key.
+TEST_P(ShippedLanguageFile, MenuBarAccessKeysAreDistinct) {
+    const IniDocument document = IniDocument::Parse(ShippedText(GetParam()));
+    std::set<std::string> keys;
+    for (const char* menu : {"MenuFile", "MenuOperation", "MenuSetting", "MenuItem11"}) {
+        const std::string caption = document.Value("Language", menu).value_or("");
+        const size_t at = caption.find('&');
+        ASSERT_NE(at, std::string::npos) << GetParam() << " " << menu << "=" << caption;
+        ASSERT_LT(at + 1, caption.size());
+        EXPECT_EQ(caption.find('&', at + 1), std::string::npos) << menu << "=" << caption;
+        // The key is the character after "&", an ASCII letter or a whole UTF-8 sequence.
+        size_t length = 1;
+        while (at + 1 + length < caption.size() &&
+               (static_cast<unsigned char>(caption[at + 1 + length]) & 0xC0) == 0x80)
+            ++length;
+        std::string key = caption.substr(at + 1, length);
+        if (key.size() == 1) key[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(key[0])));
+        EXPECT_TRUE(keys.insert(key).second)
+            << GetParam() << ": " << menu << "=" << caption << " repeats " << key;
     }
 }
 
