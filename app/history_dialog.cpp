@@ -1,9 +1,10 @@
 #include "app/history_dialog.h"
+#include "widgets/accessible_names.h"
 
 #include "app/dialogs.h"
-#include "widgets/qt_text.h"
 #include "config/language.h"
 #include "config/text_registry.h"
+#include "widgets/qt_text.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -52,6 +53,8 @@ HistoryDialog::HistoryDialog(Loader load, Undoer undo, TextLookup text, QWidget*
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_list, 1);
     layout->addLayout(buttons);
+
+    SetAccessibleNames(*this, m_text, {{"ListHistory", texts::kRenameHistory}});
 
     connect(m_undoButton, &QPushButton::clicked, this, &HistoryDialog::UndoClick);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);

@@ -1,7 +1,7 @@
 #include "cli/list_setup.h"
 
-#include "filelist/list_text.h"
 #include "base/path_text.h"
+#include "filelist/list_text.h"
 #include "filelist/row_names.h"
 #include "rules/counter_groups.h"
 #include "rules/new_name.h"
@@ -48,7 +48,7 @@ ColumnKind SortColumn(SortKey key) {
 
 void FillFileList(FileListModel& list, const CliState& state, FolderListings* keep) {
     // A rule that cannot work stops the run before anything is listed or renamed.
-    if (Result<void> checked = CheckRenameOptions(state.Options); !checked)
+    if (Result<void> checked = CheckRenameOptions(state.Options, state.Text); !checked)
         throw UsageError{checked.error().Message};
     if (state.Paths.empty() && state.Names.empty()) throw UsageError{"no PATH given; see --help"};
     list.SetFolderScanOptions({state.Options.IncludeSubDir, state.Options.DirRename});

@@ -116,6 +116,19 @@ std::string FoldCase(std::string_view text) {
 
 } // namespace
 
+std::set<std::string> NamedPlaceHolders(std::string_view text) {
+    std::set<std::string> names;
+    for (size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
+        const size_t close = text.find('}', open);
+        if (close == std::string_view::npos) break;
+        const std::string_view name = text.substr(open + 1, close - open - 1);
+        if (!name.empty() &&
+            std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'a' && c <= 'z') || c == '_'; }))
+            names.emplace(text.substr(open, close - open + 1));
+    }
+    return names;
+}
+
 std::string PlaceHolders(std::string_view text) {
     std::string found;
     for (size_t i = 0; i + 1 < text.size(); ++i) {
@@ -213,10 +226,19 @@ std::vector<std::string> CheckLanguageFile(std::string_view fileText, std::strin
             return;
         }
         if (TrimBlanks(*value).empty()) problems.push_back("empty text for " + key);
-        const std::string want = PlaceHolders(reference(referenceKey));
+        const std::string referenceText = reference(referenceKey);
+        const std::string want = PlaceHolders(referenceText);
         if (PlaceHolders(*value) != want)
             problems.push_back(key + ": place holders \"" + PlaceHolders(*value) + "\", English has \"" +
                                want + "\"");
+        // Named place holders go anywhere and may be left out, but only the program's names fill.
+        // The program's names: those of the built-in text and of the English one together (the
+        // Chinese text leaves out one the English shows).
+        std::set<std::string> named = NamedPlaceHolders(referenceText);
+        named.merge(NamedPlaceHolders(RegisteredDefault(referenceKey).value_or("")));
+        named.merge(NamedPlaceHolders(english.Value(kSection, referenceKey).value_or("")));
+        for (const std::string& name : NamedPlaceHolders(*value))
+            if (!named.contains(name)) problems.push_back(key + ": unknown place holder " + name);
     };
 
     std::set<std::string> known = {std::string(kLanguageNameKey), std::string(kLocalesKey),

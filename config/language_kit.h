@@ -4,6 +4,7 @@
 // the English file, and the check of a language file against them (every key, no stray key,
 // the place holders of the English text). norvanta-cli and the tests use both.
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,8 @@ std::string LanguageTemplate(std::string_view englishFileText);
 
 // The place holders of a text in order ("%s%d"), as FormatText fills them.
 std::string PlaceHolders(std::string_view text);
+// The named place holders of a text ("{line}"), filled by name wherever they stand.
+std::set<std::string> NamedPlaceHolders(std::string_view text);
 
 // What is wrong with a language file, one line each ("missing key Refresh"); empty when it is
 // complete. The English file is the reference for place holders; for the English file itself

@@ -53,8 +53,8 @@ inline constexpr TextKey kTagNoteSerial{
     "<n3s10i2#>", "<n3s10i2#>  数字递增(3、10和2为变量)，\r\n         生成：010、012、014"};
 inline constexpr TextKey kTagNoteLongDate{"<Y><M><D>", "<Y><M><D> 长日期格式"};
 inline constexpr TextKey kTagNoteShortDate{"<y>-<m>-<d>", "<y>-<m>-<d>  短日期格式"};
-inline constexpr TextKey kMenuItemExportOption{"MenuItemExportOption", "导出当前改名配置"};
-inline constexpr TextKey kMenuItemImportOption{"MenuItemImportOption", "导入改名配置"};
+inline constexpr TextKey kMenuItemExportOption{"MenuItemExportOption", "导出当前改名配置(&X)"};
+inline constexpr TextKey kMenuItemImportOption{"MenuItemImportOption", "导入改名配置(&I)"};
 inline constexpr TextKey kFile{"File", "文件"};
 inline constexpr TextKey kInvalidBoolean{"InvalidBoolean", "配置项 %s 的值 \"%s\" 不是有效的布尔值"};
 inline constexpr TextKey kInvalidNumber{"InvalidNumber", "配置项 %s 的值 \"%s\" 不是 %s 到 %s 之间的整数"};
@@ -69,6 +69,9 @@ inline constexpr TextKey kToEnd{"ToEnd", "到底"};
 // List view, filter and row menu
 inline constexpr TextKey kItems{"Items", "个"};
 inline constexpr TextKey kSelected{"Selected", "选中"};
+// The status bar's counts: the rows, and the rows with the rows checked among them.
+inline constexpr TextKey kRowCount{"RowCount", "%d 个"};
+inline constexpr TextKey kRowsChecked{"RowsChecked", "%d 个，选中 %d 个"};
 inline constexpr TextKey kNo{"No.", "序号"};
 inline constexpr TextKey kFileName{"FileName", "文件名"};
 inline constexpr TextKey kNewFileName{"NewFileName", "新文件名"};
@@ -101,7 +104,7 @@ inline constexpr TextKey kClearMenu{"Clear", "清空"};
 // Adding, import and export of the list
 inline constexpr TextKey kLoading{"Loading", "文件加载中..."};
 inline constexpr TextKey kSelectFolder{"SelectFolder", "选择文件夹"};
-inline constexpr TextKey kMenuItem2{"MenuItem2", "导入文件列表"};
+inline constexpr TextKey kMenuItem2{"MenuItem2", "导入文件列表(&I)"};
 inline constexpr TextKey kExportFileListToTxt{"ExportFileListToTxt", "导出文件列表到txt文件"};
 // Rename and undo
 inline constexpr TextKey kSame{"Same", "同名"};
@@ -111,6 +114,8 @@ inline constexpr TextKey kNoExist{"NoExist", "不存在"};
 inline constexpr TextKey kCompleted{"Completed", "改名完成"};
 inline constexpr TextKey kItem{"Item", "个"};
 inline constexpr TextKey kNoChange{"NoChange", "未改变"};
+// The status of a row the run left as it was.
+inline constexpr TextKey kUnchanged{"Unchanged", "无改变"};
 inline constexpr TextKey kCancelSucceed{"CancelSucceed", "撤销成功"};
 inline constexpr TextKey kCancelRenameQuestion{"CancelRename?", "确定要撤销改名吗？"};
 inline constexpr TextKey kUndoFailed{"UndoFailed", "撤销失败的文件数：%d"};
@@ -193,15 +198,48 @@ inline constexpr TextKey kModifyTimeLabel{"ModifyTime", "修改时间："};
 inline constexpr TextKey kNow{"Now", "当前时间"};
 inline constexpr TextKey kSync{"Sync", "同步"};
 inline constexpr TextKey kModifySucceed{"ModifySucceed", "修改成功"};
-// About and Donate windows
-inline constexpr TextKey kAboutRights{"AboutRights", "版权所有 © 2024-2026 Norvanta 作者"};
+// Donate and About windows
+inline constexpr TextKey kThanksForUsing{"ThanksForUsing", "感谢您使用 “Norvanta”。"};
+inline constexpr TextKey kThanksForDonating{"ThanksForDonating",
+                                            "感谢您的捐赠，它将有助于 “Norvanta” 的后续开发。"};
+inline constexpr TextKey kThanksForSupport{"ThanksForSupport", "您的支持将给我莫大的动力去持续完善它！"};
+inline constexpr TextKey kAboutCopyright{"AboutCopyright", "版权所有 © 2024-2026 Norvanta 的作者"};
 inline constexpr TextKey kAboutContact{"AboutContact", "联系方式："};
 inline constexpr TextKey kAboutWebsite{"AboutWebsite", "网站："};
 inline constexpr TextKey kAboutBlog{"AboutBlog", "博客："};
-inline constexpr TextKey kDonateTitle{"DonateTitle", "捐赠-Donate"};
-inline constexpr TextKey kDonateThanks1{"DonateThanks1", "感谢您使用 “Norvanta”。"};
-inline constexpr TextKey kDonateThanks2{"DonateThanks2", "感谢您的捐赠，它将有助于 “Norvanta” 的后续开发。"};
-inline constexpr TextKey kDonateThanks3{"DonateThanks3", "您的支持将给我莫大的动力去持续完善它！"};
+// Names a screen reader gives the controls without a caption of their own
+inline constexpr TextKey kAccessibleOptionPages{"AccessibleOptionPages", "改名选项页"};
+inline constexpr TextKey kAccessibleFileList{"AccessibleFileList", "文件列表"};
+inline constexpr TextKey kAccessibleFilter{"AccessibleFilter", "过滤文件列表"};
+inline constexpr TextKey kAccessibleNewName{"AccessibleNewName", "新文件名"};
+inline constexpr TextKey kAccessibleTransform{"AccessibleTransform", "中文转换"};
+inline constexpr TextKey kAccessibleNewExtension{"AccessibleNewExtension", "新扩展名"};
+inline constexpr TextKey kAccessibleReplaceFind{"AccessibleReplaceFind", "要替换的文本（每行一项）"};
+inline constexpr TextKey kAccessibleReplaceWith{"AccessibleReplaceWith", "替换为（每行一项）"};
+inline constexpr TextKey kAccessiblePrefix{"AccessiblePrefix", "前缀"};
+inline constexpr TextKey kAccessibleSuffix{"AccessibleSuffix", "后缀"};
+inline constexpr TextKey kAccessibleInsertPosition{"AccessibleInsertPosition", "插入位置"};
+inline constexpr TextKey kAccessibleInsertPositionText{"AccessibleInsertPositionText", "在该位置插入的文本"};
+inline constexpr TextKey kAccessibleInsertFindText{"AccessibleInsertFindText", "在其旁插入的文本"};
+inline constexpr TextKey kAccessibleInsertDirection{"AccessibleInsertDirection", "插入在前面或后面"};
+inline constexpr TextKey kAccessibleInsertText{"AccessibleInsertText", "在其旁插入的内容"};
+inline constexpr TextKey kAccessibleDeleteText{"AccessibleDeleteText", "要删除的文本"};
+inline constexpr TextKey kAccessibleDeletePosition{"AccessibleDeletePosition", "删除的起始位置"};
+inline constexpr TextKey kAccessibleDeletePositionNum{"AccessibleDeletePositionNum", "从该位置删除的字符数"};
+inline constexpr TextKey kAccessibleDeleteFindText{"AccessibleDeleteFindText", "在其旁删除的文本"};
+inline constexpr TextKey kAccessibleDeleteDirection{"AccessibleDeleteDirection", "删除的方向"};
+inline constexpr TextKey kAccessibleDeleteTextNum{"AccessibleDeleteTextNum", "在其旁删除的字符数"};
+inline constexpr TextKey kAccessibleStartNumber{"AccessibleStartNumber", "序号起始值"};
+inline constexpr TextKey kAccessibleIncrement{"AccessibleIncrement", "序号增值"};
+inline constexpr TextKey kAccessibleNumberLength{"AccessibleNumberLength", "序号位数"};
+inline constexpr TextKey kAccessibleTemplate{"AccessibleTemplate", "模板"};
+inline constexpr TextKey kAccessibleSavedTemplates{"AccessibleSavedTemplates", "预设模板"};
+inline constexpr TextKey kAccessibleNewNames{"AccessibleNewNames", "新文件名（每行一个）"};
+inline constexpr TextKey kAccessibleTextFind{"AccessibleTextFind", "查找"};
+inline constexpr TextKey kAccessibleTextReplaceWith{"AccessibleTextReplaceWith", "替换为"};
+inline constexpr TextKey kAccessibleScript{"AccessibleScript", "脚本"};
+inline constexpr TextKey kAccessibleSettingsPages{"AccessibleSettingsPages", "设置页"};
+inline constexpr TextKey kAccessibleHelpText{"AccessibleHelpText", "帮助文本"};
 } // namespace texts
 
 // Every keyed text, in a stable order; a key with two defaults appears twice.

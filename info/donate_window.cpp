@@ -5,23 +5,23 @@
 #include "config/text_registry.h"
 #include "widgets/modal_window.h"
 #include "widgets/qt_text.h"
+
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QStringList>
 #include <QVBoxLayout>
 
 namespace norvanta {
 
 QString DonateThanksText(const TextLookup& text) {
-    QString lines;
-    for (const TextKey* key : {&texts::kDonateThanks1, &texts::kDonateThanks2, &texts::kDonateThanks3}) {
-        if (!lines.isEmpty()) lines += QLatin1Char('\r');
-        lines += ToQ(text(key->Key, key->Default));
-    }
-    return lines;
+    QStringList lines;
+    for (const TextKey& line : {texts::kThanksForUsing, texts::kThanksForDonating, texts::kThanksForSupport})
+        lines << ToQ(text(line.Key, line.Default));
+    return lines.join(QLatin1Char('\r'));
 }
 
 QPixmap DonatePicture() {
@@ -64,7 +64,8 @@ DonateWindow::DonateWindow(QWidget* parent) : QDialog(parent) {
 void DonateWindow::FormCreate() {
     const TextLookup lookup =
         LanguageFileLookup(LanguageFilePath(LanguageNameForMainWindow(SettingsFilePath())));
-    setWindowTitle(ToQ(lookup(texts::kDonateTitle.Key, texts::kDonateTitle.Default)));
+    // Titled as its menu entry, in the language of the window.
+    setWindowTitle(ToQ(WithoutMnemonic(lookup("MenuDonate", "捐赠"))));
     // A label breaks lines only at line feeds.
     QString text = DonateThanksText(lookup);
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));

@@ -1,18 +1,17 @@
 #pragma once
 
+#include "base/text_lookup.h"
+
 #include <QDialog>
 #include <QPixmap>
 #include <QString>
-
-#include "base/text_lookup.h"
 
 class QLabel;
 
 namespace norvanta {
 
-// The thank-you lines in the language of the lookup (the built-in ones by default), joined by
-// carriage returns as they are kept.
-QString DonateThanksText(const TextLookup& text = BuiltInText);
+// The thank-you lines in the interface language, joined by carriage returns as they are kept.
+QString DonateThanksText(const TextLookup& text);
 // The picture shown in the donation window: drawn here rather than shipped.
 QPixmap DonatePicture();
 

@@ -12,7 +12,7 @@ inline constexpr std::string_view kHelpText = R"NVHELP(﻿Norvanta 使用帮助
 
 一、列表小技巧
   1. 在【选项】页勾选"重命名文件夹"后，添加的文件夹本身也会被改名。
-  2. 双击列表中的某一行，可以单独修改这个文件的新文件名。
+  2. 双击列表中的某一行或按 F2，可以单独修改这个文件的新文件名；Enter 保留，Esc 放弃。
   3. 选中若干行后按 Delete 键，可从列表中移除这些文件（不会删除磁盘上的文件）。
   4. Ctrl+A：选中全部行。
   5. Ctrl+C：复制选中行的文件名，每行一个。
@@ -26,7 +26,9 @@ inline constexpr std::string_view kHelpText = R"NVHELP(﻿Norvanta 使用帮助
   Ctrl+Shift+F2   撤销改名
   F8              重置选项
   F9              清空文件列表
+  F5              刷新文件列表
   Ctrl+T          置顶 / 取消置顶
+  Tab             在选项、列表和列表下方的链接与复选框之间移动
 
 三、添加文件的四种方法
   1. 菜单或工具栏的"添加文件"，在对话框中选择文件。
@@ -85,8 +87,8 @@ inline constexpr std::string_view kHelpText = R"NVHELP(﻿Norvanta 使用帮助
   <w>           图片宽度（像素，同上）
   <h>           图片高度（像素，同上）
 )NVHELP";
-inline constexpr std::size_t kHelpTextSize = 3764;
-inline constexpr std::string_view kHelpTextMd5 = "a156c6fdfd0ace5b2bf2b802d26534f1";
+inline constexpr std::size_t kHelpTextSize = 3923;
+inline constexpr std::string_view kHelpTextMd5 = "bb8bfb8e6fc6fbb5ce39e82dd0aad4a8";
 
 // The help text of each other language file, by the file's name.
 struct TranslatedHelpText {
@@ -101,21 +103,23 @@ inline constexpr TranslatedHelpText kTranslatedHelpTexts[] = {
 
 一、清單小技巧
   1. 在「選項」分頁勾選「重新命名資料夾」後，加入的資料夾本身也會重新命名。
-  2. 按兩下清單中的某一列，可以單獨修改這個檔案的新檔名。
+  2. 按兩下清單中的某一列或按 F2，可以單獨修改這個檔案的新檔名；Enter 保留，Esc 放棄。
   3. 選取幾列後按 Delete 鍵，可以把這些檔案從清單移除（不會刪除磁碟上的檔案）。
   4. Ctrl+A：選取所有列。
   5. Ctrl+C：複製所選各列的檔名，每行一個。
   6. Ctrl+V：從剪貼簿匯入檔案清單。
   7. Ctrl+↑ / Ctrl+↓：把所選的列上移或下移一列。
 
-二、選單快速鍵
+二、快速鍵
   Ctrl+R          重新啟動
   Ctrl+Q          結束
   Ctrl+F2         重新命名
   Ctrl+Shift+F2   復原重新命名
   F8              重設選項
   F9              清除檔案清單
+  F5              重新整理檔案清單
   Ctrl+T          最上層顯示 / 取消最上層顯示
+  Tab             在選項、清單和清單下方的連結與核取方塊之間移動
 
 三、加入檔案的四種方法
   1. 選單或工具列的「加入檔案」，在對話方塊中選擇檔案。
@@ -174,27 +178,30 @@ inline constexpr TranslatedHelpText kTranslatedHelpTexts[] = {
   <w>           圖片寬度（像素，同上）
   <h>           圖片高度（像素，同上）
 )NVHELP",
-     3826, "5ea0260313a649e38d0aace7d4244c0a"},
+     3988, "29c35ea50a4b4d486b503b102dea4b71"},
     {"DEU", R"NVHELP(﻿Norvanta – Hilfe
 ================
 
 1. Tipps zur Liste
   1. Ist auf der Seite „Optionen“ „Ordner umbenennen“ angehakt, werden hinzugefügte Ordner selbst umbenannt.
-  2. Ein Doppelklick auf eine Zeile gibt dieser einen Datei einen eigenen neuen Namen.
+  2. Doppelklick auf eine Zeile oder F2: dieser einen Datei einen eigenen neuen Namen geben;
+     Eingabe behält ihn, Esc verwirft ihn.
   3. Zeilen auswählen und Entf drücken nimmt die Dateien aus der Liste (auf der Platte wird nichts gelöscht).
   4. Strg+A: alle Zeilen auswählen.
   5. Strg+C: die Namen der ausgewählten Zeilen kopieren, einer pro Zeile.
   6. Strg+V: eine Dateiliste aus der Zwischenablage importieren.
   7. Strg+↑ / Strg+↓: die ausgewählten Zeilen um eine Zeile nach oben oder unten schieben.
 
-2. Tastenkürzel der Menüs
+2. Tastenkürzel
   Strg+R          Neu starten
   Strg+Q          Beenden
   Strg+F2         Umbenennen
   Strg+Umschalt+F2  Umbenennen rückgängig machen
   F8              Optionen zurücksetzen
   F9              Dateiliste leeren
+  F5              Dateiliste aktualisieren
   Strg+T          Im Vordergrund halten / nicht mehr im Vordergrund halten
+  Tab             Zwischen den Optionen, der Liste und den Links und Feldern darunter wechseln
 
 3. Vier Wege, Dateien hinzuzufügen
   1. „Dateien hinzufügen“ im Menü oder in der Werkzeugleiste, dann im Dialog Dateien wählen.
@@ -255,108 +262,114 @@ inline constexpr TranslatedHelpText kTranslatedHelpTexts[] = {
   <w>           Breite des Bildes (Pixel, ebenso)
   <h>           Höhe des Bildes (Pixel, ebenso)
 )NVHELP",
-     4117, "01f6778697c750875b1d58e2ac1cb2f9"},
+     4294, "094bfbd01c1ff8a609c248a80b8ce6c5"},
     {"ENG", R"NVHELP(﻿Norvanta help
 =============
 
 1. Tips for the list
-  1. Tick "Rename folders" on the Options page and the folders you add are renamed themselves.
-  2. Double-click a row to give that one file a new name of its own.
-  3. Select rows and press Delete to take those files off the list (nothing is deleted on disk).
-  4. Ctrl+A: select every row.
-  5. Ctrl+C: copy the names of the selected rows, one per line.
+  1. With "Rename folders" ticked on the Options page, added folders are renamed themselves.
+  2. Double-click a row or press F2 to type a new name for that file alone; Enter keeps it,
+     Escape drops it.
+  3. Select rows and press Delete to remove them from the list (the files on disk stay).
+  4. Ctrl+A: select all rows.
+  5. Ctrl+C: copy the file names of the selected rows, one per line.
   6. Ctrl+V: import a file list from the clipboard.
   7. Ctrl+Up / Ctrl+Down: move the selected rows up or down by one.
 
-2. Menu shortcuts
+2. Keyboard shortcuts
   Ctrl+R          Restart
   Ctrl+Q          Exit
   Ctrl+F2         Rename
   Ctrl+Shift+F2   Undo rename
   F8              Reset options
   F9              Clear file list
-  Ctrl+T          Keep on top / stop keeping on top
+  F5              Refresh file list
+  Ctrl+T          Keep the window on top / stop keeping it on top
+  Tab             Move between the options, the list and the links and boxes under it
 
 3. Four ways to add files
   1. "Add files" in the menu or on the tool bar, then choose files in the dialog.
-  2. "Add from folder" in the menu or on the tool bar: choose one or more folders (the Options
-     page says whether subfolders are included).
-  3. Drag files or folders from the file manager onto the window.
-  4. Hand the selected files to Norvanta from the file manager's "Open With" or scripts menu
-     (turned on in Settings).
+  2. "Add from folder" in the menu or on the tool bar, then choose one or more folders
+     (whether sub-folders count is set on the Options page).
+  3. Drag files or folders from a file manager onto the window.
+  4. Hand the selected files to Norvanta from a file manager's "Open with" or scripts menu
+     (switched on in Settings).
 
 4. The format of an imported file list
-  Import from a txt file or from the clipboard, one file per line; TAB stands for a tab character.
+  Import from a txt file or the clipboard, one file per line; TAB stands for a tab character.
   1. A path only: adds that file.
        /home/me/photo/a.jpg
   2. Path TAB path: adds the first file; its new name is the file name of the second path.
        /home/me/photo/a.jpg	/home/me/photo/1.jpg
   3. Path TAB new name: adds the first file and gives it that new name.
        /home/me/photo/a.jpg	1.jpg
-  4. Name TAB new name: gives the file of that name in the list a new name; adds nothing.
+  4. Name TAB new name: gives the listed file of that name a new name; adds no file.
        a.jpg	1.jpg
-  5. New names only: each line is the new name of the list's row with the same number.
+  5. New names only: the new names of the listed rows, in row order.
        1.jpg
        2.jpg
 
 5. Simple regular expressions
-  \s        a blank (space, tab and the like)
-  \d        a digit 0-9
-  \D        a character that is not a digit
+  \s        one white-space character (space, tab...)
+  \d        one digit 0-9
+  \D        one character that is not a digit
   \d{3}     three digits in a row, such as 123
-  \w        a letter, a digit or an underscore
-  \W        a character that is not a letter, digit or underscore
+  \w        one letter, digit or underscore
+  \W        one character that is not a letter, digit or underscore
   [abc]     any one of a, b and c
-  To swap the two parts of "Title-Singer":
-       Find:    (.+)-(.+)
+  Swapping the two parts of "title-singer":
+       Find: (.+)-(.+)
        Replace: $2-$1
-  "Yesterday-The Beatles" then becomes "The Beatles-Yesterday".
+  For example "Moon River-Andy Williams" becomes "Andy Williams-Moon River".
 
 6. Template tags
   <name>        the original file name
-  <self>        the new file name (the name after the rules before it)
+  <self>        the new file name (after the rules before the template)
   <#>           a 1-digit number, such as 1
   <##>          a 2-digit number, such as 01
   <###>         a 3-digit number, such as 001
-  <n3s10i2#>    an increasing number: 3 digits, from 10, up by 2: 010, 012, 014;
+  <n3s10i2#>    an increasing number: 3 digits, from 10, adding 2 each time: 010, 012, 014;
                 values left out come from the Number page
   <r>           random text (32 hexadecimal digits)
   <dir>         the name of the file's folder
   <now>         the current date and time, as YYYYMMDDHHnnss
   <date>        the current date, as YYYY-MM-DD
   <time>        the current time, as HHnnss
-  <Y><M><D>     long date format, such as 20260101
-  <y>-<m>-<d>   short date format, such as 26-1-1
+  <Y><M><D>     the long date, such as 20260101
+  <y>-<m>-<d>   the short date, such as 26-1-1
   <cdate>       the file's creation date, as YYYY-MM-DD
   <ctime>       the file's creation time, as YYYY-MM-DD HHnnss
   <mdate>       the file's modification date, as YYYY-MM-DD
   <mtime>       the file's modification time, as YYYY-MM-DD HHnnss
-  <pdate>       the date the picture was taken, as YYYY-MM-DD (needs jhead in the Plugins folder)
-  <ptime>       the time the picture was taken, as YYYY-MM-DD HH-MM-SS (likewise)
-  <w>           the picture's width (pixels, likewise)
-  <h>           the picture's height (pixels, likewise)
+  <pdate>       the date a picture was taken, as YYYY-MM-DD
+  <ptime>       the time a picture was taken, as YYYY-MM-DD HH-MM-SS
+  <w>           the picture's width in pixels
+  <h>           the picture's height in pixels
 )NVHELP",
-     3666, "0e4e479c8d6bab058f63aa74726e836a"},
+     3778, "c343a314b28827bc9f1c8d310f9a7031"},
     {"ESP", R"NVHELP(﻿Ayuda de Norvanta
 =================
 
 1. Trucos para la lista
   1. Marque «Renombrar carpetas» en la pestaña Opciones y las carpetas que añada se renombrarán ellas mismas.
-  2. Haga doble clic en una fila para dar a ese archivo un nombre nuevo propio.
+  2. Haga doble clic en una fila o pulse F2 para dar a ese archivo un nombre nuevo propio;
+     Intro lo conserva, Esc lo descarta.
   3. Seleccione filas y pulse Supr para quitar esos archivos de la lista (no se borra nada del disco).
   4. Ctrl+A: seleccionar todas las filas.
   5. Ctrl+C: copiar los nombres de las filas seleccionadas, uno por línea.
   6. Ctrl+V: importar una lista de archivos desde el portapapeles.
   7. Ctrl+↑ / Ctrl+↓: subir o bajar una posición las filas seleccionadas.
 
-2. Atajos de los menús
+2. Atajos de teclado
   Ctrl+R          Reiniciar
   Ctrl+Q          Salir
   Ctrl+F2         Renombrar
   Ctrl+Mayús+F2   Deshacer el renombrado
   F8              Restablecer opciones
   F9              Vaciar la lista de archivos
+  F5              Actualizar la lista de archivos
   Ctrl+T          Mantener encima / dejar de mantener encima
+  Tab             Pasar entre las opciones, la lista y los enlaces y casillas de debajo
 
 3. Cuatro formas de añadir archivos
   1. «Añadir archivos» en el menú o en la barra de herramientas, y elegir los archivos en el diálogo.
@@ -417,27 +430,30 @@ inline constexpr TranslatedHelpText kTranslatedHelpTexts[] = {
   <w>           la anchura de la imagen (píxeles, ídem)
   <h>           la altura de la imagen (píxeles, ídem)
 )NVHELP",
-     4162, "06f5ba4ce82fb633455bbd90ce5482b5"},
+     4349, "4a030eaf71953eb964547e3a5cfe61f0"},
     {"FRA", R"NVHELP(﻿Aide de Norvanta
 ================
 
 1. Astuces pour la liste
   1. Cochez « Renommer les dossiers » dans l'onglet Options : les dossiers ajoutés sont alors renommés eux-mêmes.
-  2. Double-cliquez sur une ligne pour donner à ce seul fichier un nouveau nom bien à lui.
+  2. Double-cliquez sur une ligne ou appuyez sur F2 pour donner à ce seul fichier un nouveau nom ;
+     Entrée le garde, Échap l'abandonne.
   3. Sélectionnez des lignes et appuyez sur Suppr pour retirer ces fichiers de la liste (rien n'est supprimé du disque).
   4. Ctrl+A : sélectionner toutes les lignes.
   5. Ctrl+C : copier les noms des lignes sélectionnées, un par ligne.
   6. Ctrl+V : importer une liste de fichiers depuis le presse-papiers.
   7. Ctrl+↑ / Ctrl+↓ : monter ou descendre d'un cran les lignes sélectionnées.
 
-2. Raccourcis des menus
+2. Raccourcis clavier
   Ctrl+R          Redémarrer
   Ctrl+Q          Quitter
   Ctrl+F2         Renommer
   Ctrl+Maj+F2     Annuler le renommage
   F8              Réinitialiser les options
   F9              Vider la liste des fichiers
+  F5              Actualiser la liste des fichiers
   Ctrl+T          Garder au premier plan / ne plus garder au premier plan
+  Tab             Passer des options à la liste, puis aux liens et cases sous la liste
 
 3. Quatre façons d'ajouter des fichiers
   1. « Ajouter des fichiers » dans le menu ou la barre d'outils, puis choisir les fichiers dans la boîte de dialogue.
@@ -498,27 +514,30 @@ inline constexpr TranslatedHelpText kTranslatedHelpTexts[] = {
   <w>           la largeur de l'image (en pixels, idem)
   <h>           la hauteur de l'image (en pixels, idem)
 )NVHELP",
-     4349, "944361438a8fcd1e2c87e3104a1114a8"},
+     4537, "0ea4f1caf6cfa830faa42ca6628b1731"},
     {"ITA", R"NVHELP(﻿Guida di Norvanta
 =================
 
 1. Suggerimenti per l'elenco
   1. Spunta «Rinomina le cartelle» nella scheda Opzioni e le cartelle aggiunte verranno rinominate anch'esse.
-  2. Fai doppio clic su una riga per dare a quel solo file un nuovo nome tutto suo.
+  2. Fai doppio clic su una riga o premi F2 per dare a quel solo file un nuovo nome tutto suo;
+     Invio lo conferma, Esc lo scarta.
   3. Seleziona delle righe e premi Canc per togliere quei file dall'elenco (dal disco non si elimina nulla).
   4. Ctrl+A: seleziona tutte le righe.
   5. Ctrl+C: copia i nomi delle righe selezionate, uno per riga.
   6. Ctrl+V: importa un elenco di file dagli appunti.
   7. Ctrl+↑ / Ctrl+↓: sposta le righe selezionate su o giù di una posizione.
 
-2. Scorciatoie dei menu
+2. Scorciatoie da tastiera
   Ctrl+R          Riavvia
   Ctrl+Q          Esci
   Ctrl+F2         Rinomina
   Ctrl+Maiusc+F2  Annulla la rinomina
   F8              Ripristina le opzioni
   F9              Svuota l'elenco dei file
+  F5              Aggiorna l'elenco dei file
   Ctrl+T          Mantieni in primo piano / non mantenere in primo piano
+  Tab             Passa tra le opzioni, l'elenco e i collegamenti e le caselle sotto di esso
 
 3. Quattro modi per aggiungere file
   1. «Aggiungi file» nel menu o nella barra degli strumenti, poi scegli i file nella finestra di dialogo.
@@ -579,27 +598,30 @@ inline constexpr TranslatedHelpText kTranslatedHelpTexts[] = {
   <w>           la larghezza dell'immagine (pixel, idem)
   <h>           l'altezza dell'immagine (pixel, idem)
 )NVHELP",
-     3997, "77fab7ee3b2671ad315053d1de80cbc0"},
+     4188, "2cbceb51deaad646db0a39fb49e23323"},
     {"JPN", R"NVHELP(﻿Norvanta ヘルプ
 ===============
 
 一、一覧の使い方のヒント
   1. 「オプション」タブで「フォルダーの名前を変更」にチェックを入れると、追加したフォルダーそのものの名前も変更されます。
-  2. 行をダブルクリックすると、そのファイルだけに個別の新しい名前を付けられます。
+  2. 行をダブルクリックするか F2 キーを押すと、そのファイルだけに個別の新しい名前を付けられます。
+     Enter で確定、Esc で取り消します。
   3. 行を選んで Delete キーを押すと、そのファイルを一覧から外します (ディスク上のファイルは削除されません)。
   4. Ctrl+A: すべての行を選択します。
   5. Ctrl+C: 選択した行のファイル名を 1 行に 1 つずつコピーします。
   6. Ctrl+V: クリップボードからファイル一覧をインポートします。
   7. Ctrl+↑ / Ctrl+↓: 選択した行を 1 行上または下へ移動します。
 
-二、メニューのショートカット
+二、キーボードショートカット
   Ctrl+R          再起動
   Ctrl+Q          終了
   Ctrl+F2         名前を変更
   Ctrl+Shift+F2   名前の変更を元に戻す
   F8              オプションをリセット
   F9              ファイル一覧をクリア
+  F5              ファイル一覧を再読み込み
   Ctrl+T          最前面に表示 / 最前面表示を解除
+  Tab             オプション、一覧、一覧の下のリンクとチェックボックスの間を移動
 
 三、ファイルを追加する 4 つの方法
   1. メニューかツールバーの「ファイルを追加」で、ダイアログからファイルを選びます。
@@ -660,27 +682,30 @@ inline constexpr TranslatedHelpText kTranslatedHelpTexts[] = {
   <w>           画像の幅 (ピクセル。同上)
   <h>           画像の高さ (ピクセル。同上)
 )NVHELP",
-     4810, "07228292f211d6c008293798620537fc"},
+     5051, "ad728aa889a4714c39519c6e4273f38e"},
     {"KOR", R"NVHELP(﻿Norvanta 도움말
 ===============
 
 1. 목록 사용 요령
   1. [옵션] 탭에서 "폴더 이름 바꾸기"를 켜면 추가한 폴더 자체의 이름도 바뀝니다.
-  2. 행을 두 번 누르면 그 파일 하나에만 따로 새 이름을 줄 수 있습니다.
+  2. 행을 두 번 누르거나 F2를 누르면 그 파일 하나에만 따로 새 이름을 줄 수 있습니다.
+     Enter는 확정, Esc는 취소입니다.
   3. 행을 골라 Delete 키를 누르면 그 파일을 목록에서 뺍니다(디스크의 파일은 지우지 않습니다).
   4. Ctrl+A: 모든 행을 선택합니다.
   5. Ctrl+C: 선택한 행의 파일 이름을 한 줄에 하나씩 복사합니다.
   6. Ctrl+V: 클립보드에서 파일 목록을 가져옵니다.
   7. Ctrl+↑ / Ctrl+↓: 선택한 행을 한 칸 위나 아래로 옮깁니다.
 
-2. 메뉴 단축키
+2. 단축키
   Ctrl+R          다시 시작
   Ctrl+Q          끝내기
   Ctrl+F2         이름 바꾸기
   Ctrl+Shift+F2   이름 바꾸기 실행 취소
   F8              옵션 초기화
   F9              파일 목록 비우기
+  F5              파일 목록 새로 고침
   Ctrl+T          항상 위에 표시 / 항상 위에 표시 해제
+  Tab             옵션, 목록, 목록 아래의 링크와 확인란 사이를 이동
 
 3. 파일을 추가하는 네 가지 방법
   1. 메뉴나 도구 모음의 "파일 추가"를 누르고 대화 상자에서 파일을 고릅니다.
@@ -741,27 +766,30 @@ inline constexpr TranslatedHelpText kTranslatedHelpTexts[] = {
   <w>           그림 너비(픽셀, 위와 같음)
   <h>           그림 높이(픽셀, 위와 같음)
 )NVHELP",
-     4145, "0ace5c73556107160439b634cf4a4272"},
+     4337, "09f8b225de28e565922eb5ac10af35d5"},
     {"PLK", R"NVHELP(﻿Pomoc programu Norvanta
 =======================
 
 1. Wskazówki dotyczące listy
   1. Po zaznaczeniu „Zmieniaj nazwy katalogów” na karcie Opcje dodane katalogi same dostają nowe nazwy.
-  2. Dwukrotne kliknięcie wiersza nadaje temu jednemu plikowi własną nową nazwę.
+  2. Dwukrotne kliknięcie wiersza lub F2 nadaje temu jednemu plikowi własną nową nazwę;
+     Enter ją zatwierdza, Esc odrzuca.
   3. Zaznacz wiersze i naciśnij Delete, aby usunąć te pliki z listy (z dysku nic nie jest usuwane).
   4. Ctrl+A: zaznacz wszystkie wiersze.
   5. Ctrl+C: skopiuj nazwy zaznaczonych wierszy, po jednej w wierszu.
   6. Ctrl+V: zaimportuj listę plików ze schowka.
   7. Ctrl+↑ / Ctrl+↓: przesuń zaznaczone wiersze o jeden w górę lub w dół.
 
-2. Skróty klawiszowe menu
+2. Skróty klawiszowe
   Ctrl+R          Uruchom ponownie
   Ctrl+Q          Zakończ
   Ctrl+F2         Zmień nazwy
   Ctrl+Shift+F2   Cofnij zmianę nazw
   F8              Przywróć opcje
   F9              Wyczyść listę plików
+  F5              Odśwież listę plików
   Ctrl+T          Zawsze na wierzchu / nie na wierzchu
+  Tab             Przechodzenie między opcjami, listą oraz odnośnikami i polami pod nią
 
 3. Cztery sposoby dodawania plików
   1. „Dodaj pliki” w menu lub na pasku narzędzi, a potem wybór plików w oknie dialogowym.
@@ -822,27 +850,30 @@ inline constexpr TranslatedHelpText kTranslatedHelpTexts[] = {
   <w>           szerokość obrazu (w pikselach, jak wyżej)
   <h>           wysokość obrazu (w pikselach, jak wyżej)
 )NVHELP",
-     3939, "cbd35421c08e3b38ed3e486e627b9744"},
+     4116, "f0a2f84d891bf2636cf2f5f8bcd302d9"},
     {"PTB", R"NVHELP(﻿Ajuda do Norvanta
 =================
 
 1. Dicas para a lista
   1. Marque "Renomear pastas" na aba Opções e as pastas adicionadas serão renomeadas elas mesmas.
-  2. Clique duas vezes em uma linha para dar a esse arquivo um novo nome só dele.
+  2. Clique duas vezes em uma linha ou pressione F2 para dar a esse arquivo um novo nome só dele;
+     Enter o mantém, Esc o descarta.
   3. Selecione linhas e pressione Delete para tirar esses arquivos da lista (nada é excluído do disco).
   4. Ctrl+A: selecionar todas as linhas.
   5. Ctrl+C: copiar os nomes das linhas selecionadas, um por linha.
   6. Ctrl+V: importar uma lista de arquivos da área de transferência.
   7. Ctrl+↑ / Ctrl+↓: mover as linhas selecionadas uma posição para cima ou para baixo.
 
-2. Atalhos dos menus
+2. Atalhos de teclado
   Ctrl+R          Reiniciar
   Ctrl+Q          Sair
   Ctrl+F2         Renomear
   Ctrl+Shift+F2   Desfazer a renomeação
   F8              Redefinir opções
   F9              Limpar a lista de arquivos
+  F5              Atualizar a lista de arquivos
   Ctrl+T          Manter acima das outras / deixar de manter acima
+  Tab             Passar entre as opções, a lista e os links e caixas abaixo dela
 
 3. Quatro maneiras de adicionar arquivos
   1. "Adicionar arquivos" no menu ou na barra de ferramentas e escolher os arquivos na caixa de diálogo.
@@ -903,27 +934,30 @@ inline constexpr TranslatedHelpText kTranslatedHelpTexts[] = {
   <w>           a largura da imagem (pixels, idem)
   <h>           a altura da imagem (pixels, idem)
 )NVHELP",
-     4057, "0426d914146cbd606b1a9e2aacde4c1d"},
+     4244, "dd9f5a06686832917ef92afd887cbe8c"},
     {"RUS", R"NVHELP(﻿Справка Norvanta
 ================
 
 1. Приёмы работы со списком
   1. Если на вкладке «Параметры» отмечено «Переименовывать папки», добавленные папки переименовываются сами.
-  2. Двойной щелчок по строке задаёт этому файлу собственное новое имя.
+  2. Двойной щелчок по строке или F2 задаёт этому файлу собственное новое имя;
+     Enter сохраняет его, Esc отменяет.
   3. Выделите строки и нажмите Delete, чтобы убрать файлы из списка (с диска ничего не удаляется).
   4. Ctrl+A: выделить все строки.
   5. Ctrl+C: скопировать имена выделенных строк, по одному в строке.
   6. Ctrl+V: импортировать список файлов из буфера обмена.
   7. Ctrl+↑ / Ctrl+↓: сдвинуть выделенные строки на одну вверх или вниз.
 
-2. Сочетания клавиш меню
+2. Сочетания клавиш
   Ctrl+R          Перезапустить
   Ctrl+Q          Выход
   Ctrl+F2         Переименовать
   Ctrl+Shift+F2   Отменить переименование
   F8              Сбросить параметры
   F9              Очистить список файлов
+  F5              Обновить список файлов
   Ctrl+T          Поверх других окон / не поверх других окон
+  Tab             Переход между параметрами, списком и ссылками и флажками под ним
 
 3. Четыре способа добавить файлы
   1. «Добавить файлы» в меню или на панели инструментов, затем выбрать файлы в диалоге.
@@ -984,7 +1018,12 @@ inline constexpr TranslatedHelpText kTranslatedHelpTexts[] = {
   <w>           ширина изображения (в пикселях, то же)
   <h>           высота изображения (в пикселях, то же)
 )NVHELP",
-     5909, "1146b268ca191a058bb875b3d8fed208"},
+     6168, "7684b02c1df7173b0873ac253336cb7e"},
 };
+
+// The English one by name, for the language files without a help text of their own.
+inline constexpr std::string_view kHelpTextEnglish = kTranslatedHelpTexts[2].Text;
+inline constexpr std::size_t kHelpTextEnglishSize = kTranslatedHelpTexts[2].Size;
+inline constexpr std::string_view kHelpTextEnglishMd5 = kTranslatedHelpTexts[2].Md5;
 
 } // namespace norvanta

@@ -1,10 +1,12 @@
 #include "info/help_window.h"
 
-#include "widgets/modal_window.h"
-#include "widgets/qt_text.h"
 #include "config/language.h"
 #include "config/settings_file.h"
 #include "info/help_text.h"
+#include "platform/file_system.h"
+#include "widgets/accessible_names.h"
+#include "widgets/modal_window.h"
+#include "widgets/qt_text.h"
 
 #include <QGuiApplication>
 #include <QPlainTextEdit>
@@ -39,7 +41,9 @@ std::string HelpTextDigest(std::string_view bytes) {
 }
 
 HelpTextChoice HelpTextFor(std::string_view languageName) {
-    if (languageName.empty() || languageName == kBuiltInLanguageName || languageName == "CNS")
+    // The built-in texts are Chinese, and so is their help.
+    if (languageName.empty() || languageName == kBuiltInLanguageName || languageName == "CNS" ||
+        !FileExists(LanguageFilePath(languageName)))
         return {kHelpText, kHelpTextMd5};
     for (std::string_view wanted : {languageName, std::string_view("ENG")})
         for (const TranslatedHelpText& help : kTranslatedHelpTexts)
@@ -56,13 +60,16 @@ HelpWindow::HelpWindow(std::string_view text, std::string_view expectedDigest, Q
     : QDialog(parent), m_text(text), m_expectedDigest(expectedDigest) {
     setObjectName(QStringLiteral("FormHelp"));
     // Titled as its menu entry, in the language of the window.
-    setWindowTitle(ToQ(ReadLanguageText(
-        "MenuHelp", LanguageFilePath(LanguageNameForMainWindow(SettingsFilePath())), "帮助")));
+    setWindowTitle(ToQ(WithoutMnemonic(ReadLanguageText(
+        "MenuHelp", LanguageFilePath(LanguageNameForMainWindow(SettingsFilePath())), "帮助"))));
     resize(688, 480);
     m_memo1 = new QPlainTextEdit(this);
     m_memo1->setObjectName(QStringLiteral("Memo1"));
     m_memo1->setReadOnly(true);
     m_memo1->setFrameShape(QFrame::NoFrame);
+    SetAccessibleNames(*this,
+                       LanguageFileLookup(LanguageFilePath(LanguageNameForMainWindow(SettingsFilePath()))),
+                       {{"Memo1", texts::kAccessibleHelpText}});
     m_memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QFont font = m_memo1->font();
     font.setPixelSize(14);

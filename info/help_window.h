@@ -13,8 +13,8 @@ namespace norvanta {
 // empty when the digest cannot be computed.
 std::string HelpTextDigest(std::string_view bytes);
 
-// The help text for the language in force and its digest: the language file's own, else the
-// English one (for a language without a help text of its own), else the Chinese one.
+// The help text for the language in force and its digest: the Chinese one for the built-in texts
+// (no language file), else the language file's own, else the English one.
 struct HelpTextChoice {
     std::string_view Text;
     std::string_view Md5;

@@ -86,7 +86,7 @@ std::string RowStatusText(RowResult result, const TextLookup& text) {
     case RowResult::Same:
         return "x " + Text(text, texts::kSame);
     case RowResult::Unchanged:
-        return "- 无改变";
+        return "- " + Text(text, texts::kUnchanged);
     case RowResult::NoExist:
         return "x " + Text(text, texts::kNoExist);
     }

@@ -154,19 +154,24 @@ uint32_t CompileOptions(uint32_t flags) {
 
 } // namespace
 
-Result<void> CheckRegex(std::string_view pattern, uint32_t flags) {
+std::optional<RegexProblem> FindRegexProblem(std::string_view pattern, uint32_t flags) {
     int error = 0;
     PCRE2_SIZE errorOffset = 0;
     pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
                                      CompileOptions(flags), &error, &errorOffset, nullptr);
     if (code) {
         pcre2_code_free(code);
-        return {};
+        return std::nullopt;
     }
     PCRE2_UCHAR message[256];
     if (pcre2_get_error_message(error, message, sizeof message) < 0) message[0] = 0;
-    return Fail(0, std::string(reinterpret_cast<const char*>(message)) + " at offset " +
-                       std::to_string(errorOffset));
+    return RegexProblem{std::string(reinterpret_cast<const char*>(message)), errorOffset};
+}
+
+Result<void> CheckRegex(std::string_view pattern, uint32_t flags) {
+    const std::optional<RegexProblem> problem = FindRegexProblem(pattern, flags);
+    if (!problem) return {};
+    return Fail(0, problem->Reason + " at offset " + std::to_string(problem->Offset));
 }
 
 const pcre2_code* CompiledRegex(std::string_view pattern, uint32_t flags) {

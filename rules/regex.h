@@ -29,6 +29,13 @@ const pcre2_code* CompiledRegex(std::string_view pattern, uint32_t flags);
 // names, such as "missing closing parenthesis at offset 3".
 Result<void> CheckRegex(std::string_view pattern, uint32_t flags);
 
+// Why a pattern does not compile: PCRE2's own message and the byte offset it names.
+struct RegexProblem {
+    std::string Reason;
+    size_t Offset = 0;
+};
+std::optional<RegexProblem> FindRegexProblem(std::string_view pattern, uint32_t flags);
+
 struct RegexMatch {
     // Byte offsets of the whole match (group 0) and groups 1..n; unset groups are npos.
     std::vector<std::pair<size_t, size_t>> Groups;

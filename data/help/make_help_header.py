@@ -60,7 +60,17 @@ def main() -> int:
             f'    {{"{language}", {literal(data)},\n'
             f'     {len(data)}, "{hashlib.md5(data).hexdigest()}"}},\n'
         )
-    header += "};\n\n} // namespace norvanta\n"
+    header += "};\n"
+    english = [i for i, path in enumerate(others) if path.stem == "help_ENG"]
+    if english:
+        i = english[0]
+        header += (
+            "\n// The English one by name, for the language files without a help text of their own.\n"
+            f"inline constexpr std::string_view kHelpTextEnglish = kTranslatedHelpTexts[{i}].Text;\n"
+            f"inline constexpr std::size_t kHelpTextEnglishSize = kTranslatedHelpTexts[{i}].Size;\n"
+            f"inline constexpr std::string_view kHelpTextEnglishMd5 = kTranslatedHelpTexts[{i}].Md5;\n"
+        )
+    header += "\n} // namespace norvanta\n"
     TARGET.write_text(header, encoding="utf-8", newline="\n")
     print(f"{TARGET}: Chinese and {len(others)} more")
     return 0

@@ -173,7 +173,8 @@ TEST_F(CliTest, ErrorsExitWithTwoAndRenameNothing) {
         {{"preview", "--lang", "XYZ", "d"}, "XYZ"},
         {{"rename", "--set", "CheckBoxRegex=-1", "--set", "MemoReplace=((b", "--set", "RadioUppercase=-1",
           "d"},
-         "\"((b\": missing closing parenthesis at offset 3"},
+         // In the language of the run (Chinese here), naming the box the user knows.
+         "替换页“查找”框第 1 行的正则表达式“((b”无效：第 3 个字符处有误"},
         {{"rename", "--set", "SpinEditStartNumber=99999999999999", "d"}, "SpinEditStartNumber"},
         {{"rename", "--names", m_dir / "fifo", "d"}, "fifo is not a regular file"},
         {{"rename", "--names", m_dir / "long.txt", "d"}, "line 1 is longer than 4096 bytes"},

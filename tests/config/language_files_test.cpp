@@ -197,6 +197,8 @@ TEST(LanguageCheck, FindsEachKindOfFault) {
         {"no locales", replaced(german, "Locales=", "Locale="), "missing key Locales"},
         {"empty text", replaced(german, "Refresh=Aktualisieren", "Refresh="), "empty text for Refresh"},
         {"another section", german + "[Extra]\nk=v\n", "section [Extra]: every text belongs in [Language]"},
+        {"unknown named place holder", replaced(german, "{offset}", "{ofset}"),
+         "InvalidFindRegex: unknown place holder {ofset}"},
     };
     ASSERT_TRUE(CheckLanguageFile(german, english, false).empty());
     for (const auto& c : cases) {

@@ -80,7 +80,8 @@ TEST_F(RenameRunTest, StatusTextsComeFromTheLanguageTable) {
     EXPECT_EQ(RowStatusText(RowResult::Failed, english), "x Failed");
     EXPECT_EQ(RowStatusText(RowResult::Same, english), "x Same");
     EXPECT_EQ(RowStatusText(RowResult::NoExist, english), "x NoExist");
-    EXPECT_EQ(RowStatusText(RowResult::Unchanged, english), "- 无改变");
+    EXPECT_EQ(RowStatusText(RowResult::Unchanged, english), "- Unchanged");
+    EXPECT_EQ(RowStatusText(RowResult::Unchanged, BuiltInText), "- 无改变");
     EXPECT_EQ(RenameSummary(3, 0, 1, english), "Completed: Succeed 3 Item, Failed 0 Item, NoChange 1 Item");
     EXPECT_EQ(RowStatusText(RowResult::Same, BuiltInText), "x 同名");
 }
