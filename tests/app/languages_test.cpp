@@ -208,13 +208,13 @@ private slots:
         const TextLookup text = LanguageFileLookup(SourceLanguageFolder() + language.toStdString() + ".ini");
         m_sandbox->Files.WriteFile("one.txt");
         w.AddFile(m_sandbox->Files / "one.txt");
-        QCOMPARE(w.StatusText(), QStringLiteral("1 ") + ToQ(PluralText(text, texts::kItems, 1)));
+        QCOMPARE(w.StatusText(), ToQ(FormatText(PluralText(text, texts::kRowCount, 1), {"1"})));
     }
 
     // A file made before files said whom they are for: chosen by name, it works as it did.
     void handMadeFileStillWorks() {
         m_sandbox->Program.WriteFile("Language/XYZ.ini",
-                                     "[Language]\nMenuFile=&Dossiers\nItems=things\nRefresh=Reload\n");
+                                     "[Language]\nMenuFile=&Dossiers\nRowCount=%d things\nRefresh=Reload\n");
         {
             const LocaleScope scope("xy_ZZ.UTF-8", nullptr);
             WriteSettings("");
@@ -348,7 +348,7 @@ private slots:
         if (name != "CNS") QVERIFY(help.Text != HelpTextFor("CNS").Text);
         HelpWindow window;
         window.show();
-        QCOMPARE(window.windowTitle(), ShippedText(name, "MenuHelp"));
+        QCOMPARE(window.windowTitle(), ToQ(WithoutMnemonic(ShippedText(name, "MenuHelp").toStdString())));
         const QString shown = window.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText();
         QVERIFY(!shown.isEmpty());
         QVERIFY(shown.startsWith(ToQ(std::string(help.Text.substr(3, help.Text.find('\n') - 3)))));
@@ -358,17 +358,17 @@ private slots:
 
         const TextLookup text = LanguageFileLookup(LanguageFilePath(name));
         QCOMPARE(DonateThanksText(text).split(QLatin1Char('\r')),
-                 QStringList({ShippedText(name, "DonateThanks1"), ShippedText(name, "DonateThanks2"),
-                              ShippedText(name, "DonateThanks3")}));
+                 QStringList({ShippedText(name, "ThanksForUsing"), ShippedText(name, "ThanksForDonating"),
+                              ShippedText(name, "ThanksForSupport")}));
         DonateWindow donate;
-        QCOMPARE(donate.windowTitle(), ShippedText(name, "DonateTitle"));
+        QCOMPARE(donate.windowTitle(), ToQ(WithoutMnemonic(ShippedText(name, "MenuDonate").toStdString())));
         AboutWindow about;
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
-        QCOMPARE(about.windowTitle(), ShippedText(name, "MenuAbout"));
+        QCOMPARE(about.windowTitle(), ToQ(WithoutMnemonic(ShippedText(name, "MenuAbout").toStdString())));
         auto* rights = about.findChild<QLabel*>(QStringLiteral("Label2"));
         QVERIFY(rights);
-        QCOMPARE(rights->text(), ShippedText(name, "AboutRights"));
+        QCOMPARE(rights->text(), ShippedText(name, "AboutCopyright"));
         const QStringList faults = CutOrOverlapping(about);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }

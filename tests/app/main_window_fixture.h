@@ -51,16 +51,19 @@ protected:
         if (!QTest::qWaitForWindowExposed(m_window.get())) qWarning("window not exposed");
         return *m_window;
     }
-    // The window in a shipped language, its files copied from the source tree.
     // Every language file the program ships, from the source tree.
     static std::vector<LanguageInfo> ShippedLanguages() {
         return InstalledLanguages(std::string(NORVANTA_SOURCE_DIR) + "/Language");
     }
-    MainWindow& OpenIn(const std::string& language, std::vector<std::string> args = {}) {
+    void CopyShippedLanguages() {
         for (const LanguageInfo& shipped : ShippedLanguages())
             WriteFileText(
                 m_sandbox->Program / ("Language/" + shipped.Name + ".ini"),
                 ReadFileText(std::string(NORVANTA_SOURCE_DIR) + "/Language/" + shipped.Name + ".ini"));
+    }
+    // The window in a shipped language, its files copied from the source tree.
+    MainWindow& OpenIn(const std::string& language, std::vector<std::string> args = {}) {
+        CopyShippedLanguages();
         WriteFileText(SettingsPath(), "[Setting]\nLanguage=" + language + "\n");
         return Open(std::move(args));
     }

@@ -88,7 +88,7 @@ public:
     QStringList Faults(bool noHan, bool noLatin) const {
         static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
         static const QRegularExpression kept(QStringLiteral(
-            "<[^>]*>|Norvanta|\\b(OK|txt|Ctrl|Shift|Tab|Enter|Esc|Delete|F\\d+|[KMGTP]?B|"
+            "<[^>]*>|Norvanta|\\b(OK|ISO|mm|txt|Ctrl|Shift|Tab|Enter|Esc|Delete|F\\d+|[KMGTP]?B|"
             "YYYY|MM|DD|HH|SS|HHnnss|YYYYMMDDHHnnss|jhead|Plugins|TAB|PCRE2?)\\b|"
             "[\\w.-]+\\.(txt|jpg|png|md|pdf|mp3|zip|ini)\\b|/[^\\s]*|\\$\\d|\\\\[sdDwW]|\\[abc\\]|"
             "\\(\\.\\+\\)|https?://\\S+|\\S+@\\S+"));
@@ -151,6 +151,7 @@ private slots:
         for (const char* name : {"a.txt", "b.txt", "keep.txt"})
             args.push_back(m_sandbox->Files.WriteFile(std::string("in/") + name));
         // Qt's own texts as the program loads them (the tab bar's scroll buttons, for one).
+        CopyShippedLanguages();
         LoadQtTranslations(language.toStdString());
         auto& w = OpenIn(language.toStdString(), args);
         WriteSettingText(SettingsPath(), "Setting", "RefreshFileList", "0");
