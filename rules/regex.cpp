@@ -110,10 +110,10 @@ bool IsPlain(std::string_view pattern, uint32_t flags) {
 }
 
 // `replacement` with "$1" to "$6" replaced by the groups of a match (`rc` and `ovector` as
-// pcre2_match left them); `replacement` itself when it refers to none.
+// pcre2_match left them) and its case escapes applied; `replacement` itself when it has neither.
 std::string_view ExpandedReplacement(std::string_view replacement, std::string_view subject, int rc,
                                      const PCRE2_SIZE* ovector, std::string& buffer) {
-    if (replacement.find('$') == std::string_view::npos) return replacement;
+    if (replacement.find_first_of("$\\") == std::string_view::npos) return replacement;
     buffer.clear();
     AppendGroupReferences(buffer, replacement, [&](int group) {
         // Groups past the pattern's own are never set: rc counts at most those.
