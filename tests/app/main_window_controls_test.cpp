@@ -109,7 +109,7 @@ private slots:
         QVERIFY(!Find<QToolButton>("ToolButtonCancelRename")->isEnabled());
         QCOMPARE(w.StatusText(), U("可直接拖入文件或文件夹到上框中"));
         QCOMPARE(w.ReadRenameOptions(), DefaultRenameOptions());
-        QCOMPARE(Find<QComboBox>("ComboBoxTransform")->count(), 7);
+        QCOMPARE(Find<QComboBox>("ComboBoxTransform")->count(), 11);
         QCOMPARE(Find<QComboBox>("ComboBoxDeleteDirection")->currentIndex(), 1);
         QCOMPARE(Find<QComboBox>("ComboBoxInsertDirection")->currentIndex(), 1);
         QCOMPARE(Find<QComboBox>("ComboBoxExtName")->count(), 10);
