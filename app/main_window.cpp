@@ -21,6 +21,7 @@
 #include "app/tool_icons.h"
 #include "base/atomic_file.h"
 #include "config/input_history.h"
+#include "config/plural_rules.h"
 #include "config/settings_file.h"
 #include "config/text_registry.h"
 #include "filelist/list_snapshot.h"
@@ -111,6 +112,12 @@ std::string MainWindow::Text(const TextKey& key) const {
 }
 std::string MainWindow::DirectText(const TextKey& key) const {
     return ReadLanguageText(key, m_languagePath);
+}
+std::string MainWindow::CountText(const TextKey& key, uint64_t count) const {
+    return PluralText(m_language.AsTextLookup(), key, count);
+}
+std::string MainWindow::DirectCountText(const TextKey& key, uint64_t count) const {
+    return PluralText(LanguageFileLookup(m_languagePath), key, count);
 }
 
 QWidget* MainWindow::TagNote() const {

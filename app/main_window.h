@@ -120,6 +120,9 @@ public:
     const LanguageTable& Language() const { return m_language; }
     std::string Text(const TextKey& key) const;       // table lookup (LookupText)
     std::string DirectText(const TextKey& key) const; // ReadLanguageText with the kept path
+    // The form of a text with a count that the language's plural rule gives the count.
+    std::string CountText(const TextKey& key, uint64_t count) const;       // table lookup
+    std::string DirectCountText(const TextKey& key, uint64_t count) const; // direct lookup
     QTimer* Timer1() const { return m_timer1; }
     bool RenameRunning() const { return m_renaming; }
     // The tag note window (hidden until the mouse is over the "？" label).

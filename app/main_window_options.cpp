@@ -138,7 +138,8 @@ void MainWindow::ShowPlanMarks() {
     ShowScriptProblem(m_planMarks->Current());
     m_conflictsLabel->setVisible(conflicts > 0);
     if (conflicts > 0)
-        m_conflictsLabel->setText(ToQ(FormatText(Text(texts::kConflicts), {std::to_string(conflicts)})));
+        m_conflictsLabel->setText(
+            ToQ(FormatText(CountText(texts::kConflicts, conflicts), {std::to_string(conflicts)})));
     ShowHandGivenNames();
 }
 
@@ -156,7 +157,8 @@ void MainWindow::ShowHandGivenNames() {
     m_handGivenLabel->setVisible(count > 0);
     m_dropHandGivenLabel->setVisible(count > 0);
     if (count == 0) return;
-    m_handGivenLabel->setText(ToQ(FormatText(Text(texts::kHandGivenNames), {std::to_string(count)})));
+    m_handGivenLabel->setText(
+        ToQ(FormatText(CountText(texts::kHandGivenNames, count), {std::to_string(count)})));
     m_dropHandGivenLabel->setText(ToQ(Text(texts::kDropHandGivenNames)));
 }
 
@@ -209,8 +211,8 @@ bool MainWindow::ConfirmConflicts(const RenameOptions& options) {
     ShowPlanMarks();
     const size_t conflicts = CountConflicts(*plan);
     if (conflicts == 0 || SettingsFile(m_settingsPath).Read(settings::kAskOnConflicts) != 1) return true;
-    const QString question =
-        ToQ(FormatText(DirectText(texts::kRenameOthersQuestion), {std::to_string(conflicts)}));
+    const QString question = ToQ(
+        FormatText(DirectCountText(texts::kRenameOthersQuestion, conflicts), {std::to_string(conflicts)}));
     if (MessageBox::Question(this, QStringLiteral("Norvanta"), question) == QMessageBox::Yes) return true;
     JumpToFirstConflict();
     return false;
@@ -289,7 +291,7 @@ void MainWindow::ApplyProfileEntries(const Profile& profile) {
     if (given > 0)
         MessageBox::Information(
             this, QStringLiteral("Norvanta"),
-            ToQ(FormatText(DirectText(texts::kProfileNamesShown), {std::to_string(given)})));
+            ToQ(FormatText(DirectCountText(texts::kProfileNamesShown, given), {std::to_string(given)})));
 }
 
 bool MainWindow::ExportOption(const std::string& file) {

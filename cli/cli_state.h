@@ -70,6 +70,9 @@ struct CliState {
     bool DryRun = false;
 
     TextLookup Text = BuiltInText;
+    // The exit status when the command line was carried out without a command (1 after
+    // --check-language found a problem).
+    int ExitStatus = 0;
 
     // Whether --find / --replace already began their lists on this command line: the first one
     // replaces the list a profile brought, later ones add lines.

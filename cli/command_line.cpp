@@ -34,6 +34,8 @@ struct ParsedApp {
     bool Version = false;
     bool ListOptions = false;
     bool ListTags = false;
+    bool LanguageTemplate = false;
+    std::vector<std::string> CheckLanguage;
     std::string DocsFolder;
     std::map<const CLI::App*, const CliCommand*> Commands;
     // The table options in command-line order, with their values.
@@ -60,6 +62,10 @@ void BuildApp(ParsedApp& parsed, CliState& state) {
     app.add_flag("--version", parsed.Version);
     app.add_flag("--list-options", parsed.ListOptions);
     app.add_flag("--list-tags", parsed.ListTags);
+    app.add_flag("--language-template", parsed.LanguageTemplate);
+    app.add_option("--check-language", parsed.CheckLanguage)
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     // Used by the build to write the man page and the shell completions.
     app.add_option("--generate-docs", parsed.DocsFolder)->group("");
     for (const CliOption& option : CliOptions()) {
@@ -153,6 +159,12 @@ const CliCommand* ParseCommandLine(int argc, char** argv, CliState& state) {
     }
     if (parsed.ListTags) {
         std::fputs(TagListText(state.Text).c_str(), stdout);
+    if (parsed.LanguageTemplate) {
+        std::fputs(LanguageTemplateText().c_str(), stdout);
+        return nullptr;
+    }
+    if (!parsed.CheckLanguage.empty()) {
+        state.ExitStatus = CheckLanguageFiles(parsed.CheckLanguage);
         return nullptr;
     }
     if (!parsed.DocsFolder.empty()) {

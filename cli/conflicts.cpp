@@ -1,7 +1,7 @@
 #include "cli/conflicts.h"
 
 #include "config/language.h"
-
+#include "config/plural_rules.h"
 #include "config/text_registry.h"
 
 #include <cstdio>
@@ -53,7 +53,8 @@ void ReportConflicts(const RenamePlan& plan, const std::vector<RenameRow>& rows,
             out.clear();
         }
     }
-    const std::string count = FormatText(Text(state.Text, texts::kConflicts), {std::to_string(conflicts)});
+    const std::string count =
+        FormatText(PluralText(state.Text, texts::kConflicts, conflicts), {std::to_string(conflicts)});
     out += "norvanta-cli: " + count + '\n';
     std::fwrite(out.data(), 1, out.size(), stderr);
 }

@@ -162,7 +162,10 @@ std::string ManPage(const TextLookup& text) {
         ".SH \"GENERAL OPTIONS\"\n.TP\n.B \\-h, \\-\\-help\nShow the help.\n.TP\n.B \\-\\-version\nShow the "
         "version.\n.TP\n.B \\-\\-list\\-options\nList every profile entry that \\-\\-set takes, with its "
         "kind, range or items and default.\n.TP\n.B \\-\\-list\\-tags\nList the tags below, in the language "
-        "of the messages.\n";
+        "of the messages.\n.TP\n.B \\-\\-language\\-template\nPrint the template of a new "
+        "language file: every text with its English wording and where it shows.\n.TP\n.BI "
+        "\\-\\-check\\-language \" FILE\"\nList the missing, extra and mismatched texts of a language "
+        "file; exit status 1 when there are any. Repeatable.\n";
     out +=
         ".SH \"STANDARD INPUT\"\nA PATH of \\- reads paths from standard input, one a line; "
         "\\-\\-from0 reads them ended by NUL, as find \\-print0 writes them. However many there are, "
@@ -290,7 +293,7 @@ std::string BashCompletion() {
     out += "    esac\n";
     out += "    if [[ -z $command ]]; then\n";
     out += "        COMPREPLY=($(compgen -W '" + commands +
-           " --help --version --list-options --list-tags' -- \"$cur\"))\n";
+           " --help --version --list-options --list-tags --language-template --check-language' -- \"$cur\"))\n";
     out += "        return\n    fi\n";
     out += "    if [[ $cur == -* ]]; then\n        local options\n        case $command in\n";
     for (const CliCommand& command : CliCommands()) {
@@ -314,7 +317,8 @@ std::string ZshCompletion() {
     out += "    )\n    if (( CURRENT == 2 )); then\n";
     out += "        _describe -t commands 'norvanta-cli command' commands\n";
     out += "        _arguments '(- *)'{-h,--help}'[show the help]' '(- *)--version[show the version]' "
-           "'(- *)--list-options[list the profile entries]' '(- *)--list-tags[list the tags]'\n";
+           "'(- *)--list-options[list the profile entries]' '(- *)--list-tags[list the tags]' "
+           "'(- *)--language-template[print a new language file]' '*--check-language[check a language file]:file:_files'\n";
     out += "        return\n    fi\n    local command=${words[2]}\n    shift words\n    (( CURRENT-- ))\n";
     out += "    case $command in\n";
     for (const CliCommand& command : CliCommands()) {
@@ -380,6 +384,10 @@ std::string FishCompletion() {
     out +=
         "complete -c norvanta-cli -n __fish_use_subcommand -l list-options -d 'list the profile entries'\n";
     out += "complete -c norvanta-cli -n __fish_use_subcommand -l list-tags -d 'list the tags'\n";
+    out += "complete -c norvanta-cli -n __fish_use_subcommand -l language-template -d 'print a new language "
+           "file'\n";
+    out += "complete -c norvanta-cli -n __fish_use_subcommand -l check-language -r -F -d 'check a language "
+           "file'\n";
     out += "complete -c norvanta-cli -n '__fish_seen_subcommand_from " + commands +
            "' -s h -l help -d 'show the "
            "help'\n";

@@ -1,10 +1,13 @@
 #include "cli/help_text.h"
 
+#include "base/atomic_file.h"
 #include "base/version.h"
 #include "cli/cli_state.h"
 #include "cli/commands.h"
 #include "cli/option_table.h"
 #include "cli/option_values.h"
+#include "config/language.h"
+#include "config/language_kit.h"
 #include "config/profile.h"
 #include "platform/program_location.h"
 #include "rules/rename_options.h"
@@ -198,6 +201,40 @@ std::string JoinedCommandNames() {
     return text;
 }
 
+std::string LanguageTemplateText() {
+    const Result<std::string> english = ReadFileContent(LanguageFilePath("ENG"));
+    return LanguageTemplate(english ? *english : std::string());
+}
+
+int CheckLanguageFiles(const std::vector<std::string>& files) {
+    int status = 0;
+    for (const std::string& file : files) {
+        // The English file beside the one checked is its reference: a translator's working copy
+        // of the folder, or the source tree, may be newer than the program's.
+        const size_t slash = file.rfind('/');
+        const std::string sibling =
+            (slash == std::string::npos ? std::string() : file.substr(0, slash + 1)) + "ENG.ini";
+        const Result<std::string> english =
+            ReadFileContent(FileExists(sibling) ? sibling : LanguageFilePath("ENG"));
+        const Result<std::string> text = ReadFileContent(file);
+        if (!text) {
+            std::fprintf(stderr, "%s: %s\n", file.c_str(), text.error().Message.c_str());
+            status = 1;
+            continue;
+        }
+        const bool isEnglish = FileBaseName(file) == "ENG";
+        const std::vector<std::string> problems =
+            CheckLanguageFile(*text, english ? *english : std::string(), isEnglish || !english);
+        for (const std::string& problem : problems)
+            std::printf("%s: %s\n", file.c_str(), problem.c_str());
+        if (!problems.empty())
+            status = 1;
+        else
+            std::printf("%s: complete\n", file.c_str());
+    }
+    return status;
+}
+
 std::string VersionText() {
     return "norvanta-cli " + std::string(ProgramVersion()) + "\n";
 }
@@ -253,6 +290,9 @@ std::string HelpText() {
     out += "  --version                   show the version\n";
     out += "  --list-options              list the profile entries that --set takes\n";
     out += "  --list-tags                 list the tags, with their meaning and an example\n";
+    out += "  --language-template         print the template of a new language file\n";
+    out += "  --check-language FILE       list missing, extra and mismatched texts of a\n"
+           "                              language file (repeatable)\n";
     out += "\nExamples:\n";
     for (std::string_view example : CliExamples()) {
         out += "  ";

@@ -15,6 +15,11 @@ std::string VersionText(); // --version
 // Every profile entry with its kind, range or items and default (--list-options).
 std::string ProfileOptionList(const TextLookup& text);
 std::string JoinedCommandNames(); // "preview, rename or undo"
+// --language-template: made from the English file of the language folder.
+std::string LanguageTemplateText();
+// --check-language: prints each file's problems, against the English file beside it (else the
+// program's); 0 when all are complete, else 1.
+int CheckLanguageFiles(const std::vector<std::string>& files);
 
 // The tags of the window's tag list, in its order, each with its meaning in the language of
 // `text` and an example (--list-tags and the manual page's TAGS).

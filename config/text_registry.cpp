@@ -258,6 +258,27 @@ std::optional<std::string_view> RegisteredDefault(std::string_view key) {
     return std::nullopt;
 }
 
+const std::vector<std::string_view>& CountedTextKeys() {
+    static const std::vector<std::string_view> keys = {
+        texts::kItems.Key,
+        texts::kItem.Key,
+        texts::kUndoFailed.Key,
+        texts::kConflicts.Key,
+        texts::kRenameOthersQuestion.Key,
+        texts::kRunDoneWithFailures.Key,
+        texts::kRowCount.Key,
+        texts::kRowsChecked.Key,
+        texts::kHandGivenNames.Key,
+        texts::kProfileNamesShown.Key,
+    };
+    return keys;
+}
+
+bool IsCountedTextKey(std::string_view key) {
+    const auto& keys = CountedTextKeys();
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
 const std::vector<ComponentCaption>& MainWindowComponents() {
     static const std::vector<ComponentCaption> components = {
         // Menu bar

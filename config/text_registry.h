@@ -279,6 +279,10 @@ const std::vector<TextKey>& TextRegistry();
 std::vector<std::string_view> RegisteredKeys();
 // The first default registered for the key (exact key spelling), if any.
 std::optional<std::string_view> RegisteredDefault(std::string_view key);
+// The keys whose text goes with a count, and so has a plural form for each form of the
+// language's plural rule (Key.one, Key.few) besides the plain key.
+const std::vector<std::string_view>& CountedTextKeys();
+bool IsCountedTextKey(std::string_view key);
 
 // A component whose caption comes from the language file by its name; Caption is the design
 // caption, shown while no language file is loaded.

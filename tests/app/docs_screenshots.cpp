@@ -1,10 +1,11 @@
 // Takes the README's pictures of the main window on the offscreen platform:
 //   docs_screenshots LANGUAGE THEME WIDTH HEIGHT OUT.png [PAGE]
-// LANGUAGE is a shipped language file's name (ENG, CNS), THEME the setting's value (1 light,
+// LANGUAGE is a shipped language file's name (ENG, CNS, DEU...), THEME the setting's value (1 light,
 // 2 dark), PAGE the option page shown (0, the first, unless given). Run through scripts/take-screenshots.sh,
 // which makes every picture.
 #include "app/main_window.h"
 #include "app/qt_translations.h"
+#include "config/language.h"
 #include "platform/program_location.h"
 
 #include <QAbstractItemView>
@@ -61,9 +62,9 @@ int main(int argc, char* argv[]) {
     QTemporaryDir program;
     const fs::path folder = program.path().toStdString();
     fs::create_directories(folder / "Language");
-    for (const char* name : {"ENG.ini", "CNS.ini"})
-        fs::copy_file(fs::path(NORVANTA_SOURCE_DIR) / "Language" / name, folder / "Language" / name,
-                      fs::copy_options::overwrite_existing);
+    for (const LanguageInfo& shipped : InstalledLanguages(std::string(NORVANTA_SOURCE_DIR) + "/Language"))
+        fs::copy_file(fs::path(NORVANTA_SOURCE_DIR) / "Language" / (shipped.Name + ".ini"),
+                      folder / "Language" / (shipped.Name + ".ini"), fs::copy_options::overwrite_existing);
     Write(folder / "norvanta.ini", "[Setting]\nLanguage=" + language + "\nTheme=" + theme + "\n");
     SetProgramPathForTesting((folder / "norvanta").string());
     // The user's own run journals stay out of the pictures.

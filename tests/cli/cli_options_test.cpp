@@ -470,6 +470,8 @@ TEST_F(CliOptionsTest, TextsFollowTheLocaleUnlessLangIsGiven) {
     };
     const std::vector<std::string> english = {"Succeeded", "Undo succeeded", "is not a valid boolean value"};
     const std::vector<std::string> chinese = {"成功", "撤销成功", "不是有效的布尔值"};
+    // Taiwan's and Hong Kong's locales get the Traditional Chinese file.
+    const std::vector<std::string> traditional = {"成功", "復原成功", "不是有效的布林值"};
     const auto row = [](std::vector<std::string> environment, Args lang,
                         const std::vector<std::string>& texts) {
         return Case{std::move(environment), std::move(lang), texts[0], texts[1], texts[2]};
@@ -478,7 +480,8 @@ TEST_F(CliOptionsTest, TextsFollowTheLocaleUnlessLangIsGiven) {
         row({"LANG=en_US.UTF-8"}, {}, english),
         row({"LANG=C.UTF-8"}, {}, english),
         row({"LANG=zh_CN.UTF-8"}, {}, chinese),
-        row({"LANG=en_US.UTF-8", "LC_MESSAGES=zh_TW.UTF-8"}, {}, chinese),
+        row({"LANG=en_US.UTF-8", "LC_MESSAGES=zh_TW.UTF-8"}, {}, traditional),
+        row({"LANG=zh_HK.UTF-8"}, {}, traditional),
         row({"LANG=zh_CN.UTF-8", "LC_ALL=en_GB.UTF-8"}, {}, english),
         row({"LANG=zh_CN.UTF-8"}, {"--lang", "ENG"}, english),
         row({"LANG=en_US.UTF-8"}, {"--lang", "CNS"}, chinese),

@@ -59,7 +59,7 @@ CliRun RunCliWithInput(const std::vector<std::string>& args, const std::string& 
     std::vector<std::string> env = environment;
     // The texts follow the locale: the runs see a Chinese one unless the test gives its own
     // (the first entry of a name wins).
-    for (const char* fixed : {"LC_ALL=", "LC_MESSAGES=", "LANG=zh_CN.UTF-8"})
+    for (const char* fixed : {"LC_ALL=", "LC_MESSAGES=", "LANG=zh_CN.UTF-8", "LANGUAGE="})
         env.emplace_back(fixed);
     for (char** e = environ; *e != nullptr; ++e)
         env.emplace_back(*e);
