@@ -159,6 +159,8 @@ const CliCommand* ParseCommandLine(int argc, char** argv, CliState& state) {
     }
     if (parsed.ListTags) {
         std::fputs(TagListText(state.Text).c_str(), stdout);
+        return nullptr;
+    }
     if (parsed.LanguageTemplate) {
         std::fputs(LanguageTemplateText().c_str(), stdout);
         return nullptr;
