@@ -36,7 +36,8 @@ int RunPreview(CliState& state) {
         if (state.Output.Json) {
             newPath.assign(FolderWithSlash(path));
             newPath += name;
-            reason = fails ? RowReasonText(outcome, state.Text, plan.InvalidRegex) : std::string();
+            reason =
+                fails || outcome.Cut ? RowReasonText(outcome, state.Text, plan.InvalidRegex) : std::string();
         }
         writer.Write({.Status = {},
                       .OldPath = path,

@@ -131,6 +131,8 @@ const std::vector<TextKey>& TextRegistry() {
                                     texts::kUnusableName,
                                     texts::kInvalidRegex,
                                     texts::kFolderNotWritable,
+                                    texts::kPatternTooSlow,
+                                    texts::kNameCut,
                                     texts::kConflicts,
                                     texts::kRenameOthersQuestion,
                                     texts::kRenameOthers,

@@ -2,6 +2,7 @@
 
 #include "config/text_registry.h"
 #include "rename/name_limit.h"
+#include "rules/regex.h"
 
 #include <algorithm>
 #include <array>
@@ -207,7 +208,7 @@ std::string RowReasonText(const RowOutcome& outcome, const TextLookup& text, con
     const std::string row = std::to_string(outcome.Other + 1);
     switch (outcome.Reason) {
     case RowReason::None:
-        return {};
+        return outcome.Cut ? Text(text, texts::kNameCut) : std::string();
     case RowReason::SameTarget:
         return Filled(Text(text, texts::kSameTargetAsRow), "%d", row);
     case RowReason::TargetExists:
@@ -228,13 +229,16 @@ std::string RowReasonText(const RowOutcome& outcome, const TextLookup& text, con
         return Text(text, texts::kFolderNotWritable);
     case RowReason::SystemError:
         return std::strerror(outcome.Error);
+    case RowReason::PatternTooSlow:
+        return Text(text, texts::kPatternTooSlow);
     }
     return {};
 }
 
 std::string RowStatusText(const RowOutcome& outcome, const TextLookup& text, const std::string& detail) {
     std::string status = RowStatusText(outcome.Result, text);
-    if (outcome.Result == RowResult::Failed && outcome.Reason != RowReason::None)
+    if ((outcome.Result == RowResult::Failed && outcome.Reason != RowReason::None) ||
+        (outcome.Result == RowResult::Succeeded && outcome.Cut))
         status += ": " + RowReasonText(outcome, text, detail);
     return status;
 }
@@ -256,8 +260,18 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
         return true;
     };
 
-    // A row whose name the rules compute cannot move while the rules are broken.
-    const auto blocked = [&](const RenameRow& row) { return !invalidRegex.empty() && !row.CustomName; };
+    // A row whose name the rules compute cannot move while the rules are broken, nor when its
+    // pattern gave up on the name (that name is not the one the rules ask for).
+    std::unique_ptr<std::atomic<bool>[]> gaveUp(new std::atomic<bool>[n]);
+    std::atomic<bool> anyGaveUp{false};
+    // Rows whose name asked for was cut to fit: a run says so rather than just "succeeded".
+    std::unique_ptr<std::atomic<bool>[]> cut(new std::atomic<bool>[n]);
+    std::atomic<bool> anyCut{false};
+    const auto blocked = [&](const RenameRow& row) {
+        return (!invalidRegex.empty() && !row.CustomName) ||
+               (anyGaveUp.load(std::memory_order_relaxed) &&
+                gaveUp[static_cast<size_t>(&row - rows.data())].load(std::memory_order_relaxed));
+    };
 
     // The folders are read while the names are computed: both take long on big lists.
     std::string onlyFolder; // when all rows are in one
@@ -309,8 +323,22 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
                 return;
             }
             const RenameRow& row = rows[i];
-            keepName(arena, i,
-                     CutLongName(row.CustomName ? *row.CustomName : newName(i, row.Path, row.Checked)));
+            std::string asked;
+            if (row.CustomName) {
+                asked = *row.CustomName;
+                gaveUp[i].store(false, std::memory_order_relaxed);
+            } else {
+                ClearRegexGaveUp();
+                asked = newName(i, row.Path, row.Checked);
+                const bool stopped = RegexGaveUp();
+                gaveUp[i].store(stopped, std::memory_order_relaxed);
+                if (stopped) anyGaveUp.store(true, std::memory_order_relaxed);
+            }
+            const size_t askedSize = asked.size();
+            keepName(arena, i, CutLongName(std::move(asked)));
+            const bool wasCut = plan.Names[i].size() != askedSize;
+            cut[i].store(wasCut, std::memory_order_relaxed);
+            if (wasCut) anyCut.store(true, std::memory_order_relaxed);
             // Rows decided at once look up names only; the paths are hashed if that fails.
             hashes[i] = atOnce ? MoveBatch::NameHashesOf(row.Path, targetOf(i))
                                : MoveBatch::HashesOf(row.Path, targetOf(i));
@@ -433,13 +461,16 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
         return plan;
     };
     const auto countFailing = [&]() {
+        if (anyCut)
+            for (size_t i = 0; i < n; ++i)
+                plan.Rows[i].Cut = plan.Rows[i].Result == RowResult::Succeeded && cut[i].load();
         for (size_t i = 0; i < n; ++i) {
             if (!Fails(plan.Rows[i].Result)) continue;
             if (plan.Failing++ == 0) plan.FirstFailing = i;
         }
     };
     if (atOnce && !stopNaming) {
-        if (atOnce->Decide(plan.Rows)) {
+        if (!anyGaveUp && atOnce->Decide(plan.Rows)) {
             countFailing();
             return plan;
         }
@@ -488,6 +519,12 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
         PathStat source = batch.StatSource(i);
         if (!source.Exists) {
             stay(i, RowResult::NoExist, RowReason::SourceMissing);
+            continue;
+        }
+        // A pattern that gave up may have left the name as it was: that is no answer either.
+        const bool patternGaveUp = anyGaveUp && gaveUp[i].load(std::memory_order_relaxed);
+        if (row.Checked && patternGaveUp) {
+            stay(i, RowResult::Failed, RowReason::PatternTooSlow);
             continue;
         }
         if (target == row.Path || !row.Checked) {

@@ -23,6 +23,7 @@ enum class RowReason : uint8_t {
     SourceMissing,     // the row's file or folder is not there
     FolderNotWritable, // the folder does not let us change its entries
     SystemError,       // the file system refused: Error holds errno
+    PatternTooSlow,    // the regular expression gave up on this name (its match limits)
 };
 
 inline constexpr size_t kNoOtherRow = static_cast<size_t>(-1);
@@ -34,6 +35,7 @@ struct RowOutcome {
     bool Numbered = false;      // the name clashed and got "(n)" added
     size_t Other = kNoOtherRow; // the row a reason names
     int Error = 0;              // errno for SystemError
+    bool Cut = false;           // the name asked for was too long and was cut to fit
     bool operator==(const RowOutcome&) const = default;
 };
 
@@ -42,7 +44,8 @@ inline bool Fails(RowResult result) {
     return result == RowResult::Failed || result == RowResult::Same || result == RowResult::NoExist;
 }
 
-// The reason in words ("" for None); `detail` is the regular expression's error message.
+// The reason in words ("" for None, or the note of a cut name); `detail` is the regular expression's error
+// message.
 std::string RowReasonText(const RowOutcome& outcome, const TextLookup& text, const std::string& detail = {});
 
 } // namespace norvanta
