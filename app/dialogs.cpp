@@ -1,6 +1,6 @@
 #include "app/dialogs.h"
 
-#include "app/qt_text.h"
+#include "widgets/qt_text.h"
 #include "config/settings_file.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "app/file_time_dialog.h"
 
 #include "app/dialogs.h"
-#include "app/modal_window.h"
-#include "app/qt_text.h"
+#include "widgets/modal_window.h"
+#include "widgets/qt_text.h"
 #include "app/theme.h"
 #include "base/atomic_file.h"
 #include "config/language.h"

@@ -1,6 +1,6 @@
 #include "app/handoff.h"
 
-#include "filelist/path_text.h"
+#include "base/path_text.h"
 #include "platform/handoff_channel.h"
 
 #include <QDebug>

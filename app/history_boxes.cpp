@@ -1,6 +1,6 @@
 #include "app/history_boxes.h"
 
-#include "app/qt_text.h"
+#include "widgets/qt_text.h"
 #include "config/input_history.h"
 #include "config/settings_file.h"
 

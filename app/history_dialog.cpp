@@ -1,7 +1,7 @@
 #include "app/history_dialog.h"
 
 #include "app/dialogs.h"
-#include "app/qt_text.h"
+#include "widgets/qt_text.h"
 #include "config/language.h"
 #include "config/text_registry.h"
 

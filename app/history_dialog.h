@@ -2,7 +2,7 @@
 
 #include "base/text_lookup.h"
 #include "config/text_registry.h"
-#include "rename/run_history.h"
+#include "journal/run_history.h"
 
 #include <QDialog>
 

@@ -4,7 +4,7 @@
 
 #include "app/list_panel.h"
 #include "app/list_view.h"
-#include "app/qt_text.h"
+#include "widgets/qt_text.h"
 #include "base/utf8.h"
 #include "config/language.h"
 #include "config/text_registry.h"

@@ -3,7 +3,7 @@
 
 #include "app/list_view.h"
 #include "app/pages/controls.h"
-#include "app/qt_text.h"
+#include "widgets/qt_text.h"
 #include "config/language.h"
 #include "config/settings_file.h"
 

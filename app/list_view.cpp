@@ -1,6 +1,6 @@
 #include "app/list_view.h"
 
-#include "app/qt_text.h"
+#include "widgets/qt_text.h"
 #include "app/theme.h"
 
 #include <QApplication>

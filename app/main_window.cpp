@@ -13,7 +13,7 @@
 #include "app/pages/template_page.h"
 #include "app/pages/text_mode_page.h"
 #include "app/pages/whole_page.h"
-#include "app/qt_text.h"
+#include "widgets/qt_text.h"
 #include "app/theme.h"
 #include "app/tool_bar.h"
 #include "app/tool_icons.h"

@@ -5,7 +5,7 @@
 #include "config/profile.h"
 #include "filelist/file_list.h"
 #include "filelist/row_names.h"
-#include "rename/run_history.h"
+#include "journal/run_history.h"
 #include "rules/name_context.h"
 #include "rules/rename_options.h"
 #include "textmode/text_mode.h"

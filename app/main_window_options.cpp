@@ -8,7 +8,7 @@
 #include "app/pages/replace_page.h"
 #include "app/pages/text_mode_page.h"
 #include "app/plan_marks.h"
-#include "app/qt_text.h"
+#include "widgets/qt_text.h"
 #include "config/input_history.h"
 #include "config/settings_file.h"
 #include "config/text_registry.h"

@@ -1,6 +1,6 @@
 #include "app/qt_translations.h"
 
-#include "app/qt_text.h"
+#include "widgets/qt_text.h"
 #include "config/language.h"
 
 #include <QCoreApplication>

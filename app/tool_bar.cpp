@@ -1,7 +1,7 @@
 #include "app/tool_bar.h"
 
 #include "app/pages/controls.h"
-#include "app/qt_text.h"
+#include "widgets/qt_text.h"
 #include "app/tool_icons.h"
 #include "config/language.h"
 #include "config/settings_file.h"

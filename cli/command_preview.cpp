@@ -2,7 +2,7 @@
 #include "cli/conflicts.h"
 #include "cli/list_setup.h"
 #include "cli/row_output.h"
-#include "filelist/path_text.h"
+#include "base/path_text.h"
 #include "rename/rename_file_list.h"
 
 namespace norvanta {

@@ -5,8 +5,8 @@
 
 #include "config/settings_file.h"
 #include "platform/program_location.h"
-#include "rename/run_history.h"
-#include "rename/undo.h"
+#include "journal/run_history.h"
+#include "journal/run_history.h"
 
 #include <algorithm>
 #include <cerrno>

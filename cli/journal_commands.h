@@ -2,7 +2,7 @@
 
 #include "base/result.h"
 #include "cli/cli_state.h"
-#include "rename/run_history.h"
+#include "journal/run_history.h"
 
 #include <string>
 

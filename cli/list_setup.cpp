@@ -1,7 +1,7 @@
 #include "cli/list_setup.h"
 
 #include "filelist/list_text.h"
-#include "filelist/path_text.h"
+#include "base/path_text.h"
 #include "filelist/row_names.h"
 #include "rules/counter_groups.h"
 #include "rules/new_name.h"

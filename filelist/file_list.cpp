@@ -4,7 +4,7 @@
 #include "filelist/folder_scan.h"
 #include "filelist/list_cells.h"
 #include "filelist/list_text.h"
-#include "filelist/path_text.h"
+#include "base/path_text.h"
 
 #include <algorithm>
 #include <array>

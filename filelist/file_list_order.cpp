@@ -2,7 +2,7 @@
 
 #include "filelist/file_list_store.h"
 #include "filelist/natural_compare.h"
-#include "filelist/path_text.h"
+#include "base/path_text.h"
 #include "rules/regex.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "filelist/in_place_edit.h"
 
-#include "filelist/path_text.h"
+#include "base/path_text.h"
 #include "rules/new_name.h"
 
 namespace norvanta {

@@ -1,6 +1,6 @@
 #include "info/donate_window.h"
 
-#include "app/modal_window.h"
+#include "widgets/modal_window.h"
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>

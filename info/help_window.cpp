@@ -1,7 +1,7 @@
 #include "info/help_window.h"
 
-#include "app/modal_window.h"
-#include "app/qt_text.h"
+#include "widgets/modal_window.h"
+#include "widgets/qt_text.h"
 #include "config/language.h"
 #include "config/settings_file.h"
 #include "info/help_text.h"

@@ -1,6 +1,6 @@
 #include "platform/handoff_channel.h"
 
-#include "filelist/path_text.h"
+#include "base/path_text.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -19,20 +19,6 @@ inline uint64_t HashText(std::string_view text) {
 
 } // namespace
 
-void HashSlots::Reserve(size_t count) {
-    // Filled to between a third and two thirds: short probes, and big tables stay small.
-    size_t capacity = std::bit_ceil(count + count / 2 + 2);
-    m_slots.assign(capacity, Slot{0, kNone});
-    m_mask = capacity - 1;
-}
-
-void HashSlots::Insert(uint64_t hash, uint32_t id) {
-    size_t i = hash & m_mask;
-    while (m_slots[i].Id != kNone)
-        i = (i + 1) & m_mask;
-    m_slots[i] = Slot{static_cast<uint32_t>(hash >> 32), id};
-}
-
 MoveBatch::MoveBatch(size_t rowCount, ProgressFunction progress, PlanView* view)
     : m_view(view), m_progress(std::move(progress)), m_total(rowCount) {
     if (rowCount >= UINT32_MAX) throw std::length_error("too many rows for one batch");

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "base/hash_slots.h"
 #include "base/large_table.h"
+#include "base/progress.h"
+#include "journal/run_journal.h"
 #include "platform/file_system.h"
-#include "rename/run_journal.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,9 +19,6 @@ namespace norvanta {
 
 class PlanView;
 
-// Told how many rows of a run have their outcome settled so far, out of all rows.
-using ProgressFunction = std::function<void(size_t done, size_t total)>;
-
 inline constexpr size_t kNoRow = static_cast<size_t>(-1);
 
 // A row or move number kept in four bytes (a batch holds fewer than 2^32 - 1 rows); kNoRow is
@@ -32,44 +31,6 @@ public:
 
 private:
     uint32_t m_value = UINT32_MAX;
-};
-
-// Ids by 64-bit hash, open addressing; the caller tells which stored id is the one it looks for.
-class HashSlots {
-public:
-    static constexpr uint32_t kNone = UINT32_MAX;
-    // Room for `count` inserts.
-    void Reserve(size_t count);
-    void Insert(uint64_t hash, uint32_t id);
-    // Asks for the slot a look-up of `hash` starts at, ahead of the look-up.
-    void Prefetch(uint64_t hash) const {
-        if (!m_slots.empty()) __builtin_prefetch(&m_slots[hash & m_mask]);
-    }
-    // The first id stored under the hash's tag, without asking whether it is the one: a guess
-    // good enough to fetch what a Find will compare.
-    uint32_t Guess(uint64_t hash) const {
-        if (m_slots.empty()) return kNone;
-        for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
-            const Slot& slot = m_slots[i];
-            if (slot.Id == kNone || slot.Hash == static_cast<uint32_t>(hash >> 32)) return slot.Id;
-        }
-    }
-    template <typename Match> uint32_t Find(uint64_t hash, Match match) const {
-        if (m_slots.empty()) return kNone;
-        for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
-            const Slot& slot = m_slots[i];
-            if (slot.Id == kNone) return kNone;
-            if (slot.Hash == static_cast<uint32_t>(hash >> 32) && match(slot.Id)) return slot.Id;
-        }
-    }
-
-private:
-    struct Slot {
-        uint32_t Hash;
-        uint32_t Id;
-    };
-    std::vector<Slot, LargeTableAllocator<Slot>> m_slots;
-    size_t m_mask = 0;
 };
 
 // A set of renames that may depend on each other (a shift of numbered names, a swap), planned in

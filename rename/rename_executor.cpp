@@ -3,7 +3,7 @@
 #include "config/settings_file.h"
 #include "config/text_registry.h"
 #include "rename/plan_view.h"
-#include "rename/planned_moves.h"
+#include "journal/planned_moves.h"
 #include "rename/rename_log.h"
 #include "rename/rename_plan.h"
 

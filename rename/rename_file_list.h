@@ -3,8 +3,8 @@
 #include "base/text_lookup.h"
 #include "filelist/file_list.h"
 #include "rename/rename_executor.h"
-#include "rename/run_history.h"
-#include "rename/undo.h"
+#include "journal/run_history.h"
+#include "journal/run_history.h"
 #include "rules/name_context.h"
 #include "rules/rename_options.h"
 

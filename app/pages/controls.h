@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/qt_text.h"
+#include "widgets/qt_text.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "app/pages/option_page.h"
 
 #include "app/pages/controls.h"
-#include "app/qt_text.h"
+#include "widgets/qt_text.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "app/pages/template_page.h"
 
 #include "app/pages/controls.h"
-#include "app/qt_text.h"
+#include "widgets/qt_text.h"
 #include "config/input_history.h"
 #include "config/language.h"
 #include "config/text_registry.h"

@@ -5,7 +5,7 @@
 // rename per file). Header-only so both the benchmark program and the command-line driver use it.
 
 #include "rename/rename_executor.h"
-#include "rename/run_history.h"
+#include "journal/run_history.h"
 
 #include <cstdio>
 #include <dirent.h>

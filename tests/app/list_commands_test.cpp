@@ -5,7 +5,7 @@
 #include "app/list_commands.h"
 #include "app/list_view.h"
 #include "app/main_window.h"
-#include "app/qt_text.h"
+#include "widgets/qt_text.h"
 #include "platform/program_location.h"
 
 #include <QAction>

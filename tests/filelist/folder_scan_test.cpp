@@ -1,6 +1,6 @@
 #include "filelist/file_list.h"
 #include "filelist/folder_scan.h"
-#include "filelist/path_text.h"
+#include "base/path_text.h"
 
 #include "support/temp_dir.h"
 

@@ -3,7 +3,7 @@
 #include "platform/case_insensitive_folder.h"
 #include "platform/program_location.h"
 #include "rename/rename_fixture.h"
-#include "rename/run_history.h"
+#include "journal/run_history.h"
 
 #include <cerrno>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "app/modal_window.h"
+#include "widgets/modal_window.h"
 
 #include <QGuiApplication>
 #include <QScreen>

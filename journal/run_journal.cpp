@@ -1,4 +1,4 @@
-#include "rename/run_journal.h"
+#include "journal/run_journal.h"
 
 #include <algorithm>
 #include <cerrno>

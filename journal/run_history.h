@@ -1,11 +1,11 @@
 #pragma once
 
+#include "base/progress.h"
 #include "base/result.h"
 #include "base/text_lookup.h"
 #include "filelist/file_list.h"
-#include "rename/move_batch.h"
-#include "rename/planned_moves.h"
-#include "rename/run_journal.h"
+#include "journal/planned_moves.h"
+#include "journal/run_journal.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -111,6 +111,10 @@ struct HistoryEntry {
 std::vector<HistoryEntry> RunHistory(const std::string& folder);
 // In English: "rename", "undo of #3", "redo (undo of #4)".
 std::string RunKindText(const RunRecord& record);
+
+// The status-bar text after an undo: "CancelSucceed", or "UndoFailed" with the count of failed
+// rows.
+std::string UndoMessage(size_t failed, const TextLookup& text = BuiltInText);
 
 // A run's time, local: "2026-12-15 18:47:36".
 std::string RunTimeText(std::time_t when);

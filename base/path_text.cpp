@@ -1,4 +1,4 @@
-#include "filelist/path_text.h"
+#include "base/path_text.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "rename/planned_moves.h"
+#include "journal/planned_moves.h"
 
 #include "platform/file_system.h"
 

@@ -1,4 +1,4 @@
-#include "rename/undo.h"
+#include "journal/run_history.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "rename/run_history.h"
+#include "journal/run_history.h"
 
 #include "config/language.h"
 #include "config/settings_file.h"
@@ -394,6 +394,15 @@ std::vector<HistoryEntry> RunHistory(const std::string& folder) {
             }
     }
     return entries;
+}
+
+std::string UndoMessage(size_t failed, const TextLookup& text) {
+    const TextKey& key = failed == 0 ? texts::kCancelSucceed : texts::kUndoFailed;
+    std::string message = text ? text(key.Key, key.Default) : std::string(key.Default);
+    // The count goes where the translated text has "%d"; the text is never used as a format.
+    if (size_t at = message.find("%d"); failed > 0 && at != std::string::npos)
+        message.replace(at, 2, std::to_string(failed));
+    return message;
 }
 
 } // namespace norvanta

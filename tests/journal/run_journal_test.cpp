@@ -1,8 +1,8 @@
-#include "rename/run_journal.h"
+#include "journal/run_journal.h"
 
 #include "platform/program_location.h"
 #include "rename/rename_fixture.h"
-#include "rename/run_history.h"
+#include "journal/run_history.h"
 
 #include <csignal>
 #include <cstdio>
