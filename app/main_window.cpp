@@ -13,7 +13,6 @@
 #include "app/pages/template_page.h"
 #include "app/pages/text_mode_page.h"
 #include "app/pages/whole_page.h"
-#include "widgets/qt_text.h"
 #include "app/theme.h"
 #include "app/tool_bar.h"
 #include "app/tool_icons.h"
@@ -22,6 +21,7 @@
 #include "config/text_registry.h"
 #include "platform/program_location.h"
 #include "rules/new_name.h"
+#include "widgets/qt_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -120,6 +120,7 @@ void MainWindow::FormCreate() {
     m_splitter->SetTarget(m_panel1);
     // 5. Stores exist with the window; the undo button waits for a rename.
     m_buttonCancelRename->setEnabled(false);
+    m_nameContext.WindowsSafeNames = SettingsFile(m_settingsPath).Read(settings::kWindowsSafeNames);
     m_textMode = std::make_unique<TextModeEditor>(
         m_files, [this] { return ReadRenameOptions(); }, m_nameContext);
     m_timer1 = new QTimer(this);

@@ -51,6 +51,8 @@ struct CliState {
     bool WindowSettings = false;
     // rename: refuse to start when any row would fail.
     bool AllOrNothing = false;
+    // --windows-safe: every new name fit for Windows, wherever the files live.
+    bool WindowsSafeNames = false;
 
     TextLookup Text = BuiltInText;
 

@@ -1,8 +1,8 @@
+#include "base/path_text.h"
 #include "cli/commands.h"
 #include "cli/conflicts.h"
 #include "cli/list_setup.h"
 #include "cli/row_output.h"
-#include "base/path_text.h"
 #include "rename/rename_file_list.h"
 
 namespace norvanta {
@@ -23,7 +23,8 @@ int RunPreview(CliState& state) {
         view.Adopt(std::move(listings));
         rows = RenameRowsOf(list);
     }
-    RenamePlan plan = PlanListedRows(rows, NewNamesFor(rows, state.Options), state, &view);
+    RenamePlan plan =
+        PlanListedRows(rows, NewNamesFor(rows, state.Options, state.WindowsSafeNames), state, &view);
     RowWriter writer(state.Output, false);
     std::string newPath;
     std::string reason;

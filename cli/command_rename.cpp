@@ -42,7 +42,8 @@ int RunRename(CliState& state) {
     FillFileList(list, state);
     if (state.AllOrNothing) {
         const std::vector<RenameRow> rows = RenameRowsOf(list);
-        const RenamePlan plan = PlanListedRows(rows, NewNamesFor(list, state.Options), state);
+        const RenamePlan plan =
+            PlanListedRows(rows, NewNamesFor(list, state.Options, state.WindowsSafeNames), state);
         if (plan.Failing != 0) {
             ReportConflicts(plan, rows, state);
             std::fputs("norvanta-cli: nothing renamed\n", stderr);
@@ -52,8 +53,8 @@ int RunRename(CliState& state) {
     CliHost host(!state.Log.empty());
     // Without a journal on disk nothing is renamed.
     Result<RenameRunResult> run =
-        JournalledReName(list, NewNamesFor(list, state.Options), state.Options.SameName, host, state.Text,
-                         state.Log, CliHistoryPlace(state));
+        JournalledReName(list, NewNamesFor(list, state.Options, state.WindowsSafeNames),
+                         state.Options.SameName, host, state.Text, state.Log, CliHistoryPlace(state));
     if (!run) throw UsageError{RefusalText(run.error())};
     const RenameRunResult& result = *run;
     bool anyFailed = false;

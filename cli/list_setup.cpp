@@ -1,7 +1,7 @@
 #include "cli/list_setup.h"
 
-#include "filelist/list_text.h"
 #include "base/path_text.h"
+#include "filelist/list_text.h"
 #include "filelist/row_names.h"
 #include "rules/counter_groups.h"
 #include "rules/new_name.h"
@@ -72,12 +72,23 @@ void FillFileList(FileListModel& list, const CliState& state, FolderListings* ke
     if (state.Selection.Sort) list.SortRows(SortColumn(*state.Selection.Sort), !state.Selection.Reverse);
 }
 
-NewNameFunction NewNamesFor(const FileListModel& list, const RenameOptions& options) {
-    return ListNewNames(list, options, NameContext{});
+namespace {
+
+NameContext ContextFor(bool windowsSafe) {
+    NameContext context;
+    context.WindowsSafeNames = windowsSafe;
+    return context;
 }
 
-NewNameFunction NewNamesFor(const std::vector<RenameRow>& rows, const RenameOptions& options) {
-    return ComputedNewNames(options, NameContext{}, [&rows](size_t row) { return rows[row].Path; });
+} // namespace
+
+NewNameFunction NewNamesFor(const FileListModel& list, const RenameOptions& options, bool windowsSafe) {
+    return ListNewNames(list, options, ContextFor(windowsSafe));
+}
+
+NewNameFunction NewNamesFor(const std::vector<RenameRow>& rows, const RenameOptions& options,
+                            bool windowsSafe) {
+    return ComputedNewNames(options, ContextFor(windowsSafe), [&rows](size_t row) { return rows[row].Path; });
 }
 
 } // namespace norvanta

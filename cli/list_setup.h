@@ -13,8 +13,10 @@ namespace norvanta {
 void FillFileList(FileListModel& list, const CliState& state, FolderListings* keep = nullptr);
 
 // The new name of a row: the hand-given one when the name list brought it, else computed.
-NewNameFunction NewNamesFor(const FileListModel& list, const RenameOptions& options);
+NewNameFunction NewNamesFor(const FileListModel& list, const RenameOptions& options,
+                            bool windowsSafe = false);
 // The same names for rows taken from the list, hand-given names in the rows.
-NewNameFunction NewNamesFor(const std::vector<RenameRow>& rows, const RenameOptions& options);
+NewNameFunction NewNamesFor(const std::vector<RenameRow>& rows, const RenameOptions& options,
+                            bool windowsSafe = false);
 
 } // namespace norvanta

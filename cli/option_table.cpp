@@ -314,6 +314,14 @@ const std::vector<CliOption>& CliOptions() {
          "Start from the window's saved switches (\"LgnoreExt\", \"IncludeSubDir\", \"DirRename\", "
          "\"SameName\") instead of the defaults.",
          G::Input, L, ApplyPhase::Setup, ApplyWindowSettings},
+        {"windows-safe", 0, K::Switch, "",
+         "Replace the nine characters Windows forbids in names (\\ : * ? \" < > |) by look-alikes in every "
+         "new "
+         "name, not only on file systems that forbid them (FAT, exFAT, NTFS, SMB shares).",
+         G::Rules, L, O,
+         [](CliState& state, const CliOption& option, std::string_view value) {
+             state.WindowsSafeNames = ParseSwitch(Flag(option), value);
+         }},
 
         // ---- Output and records ----
         {"only-changed", 0, K::Switch, "", "Show only the rows whose name changes.", G::Output, kPreviewBit,

@@ -77,6 +77,9 @@ inline constexpr IntSetting kRefreshFileList{kSettingSection, "RefreshFileList",
 inline constexpr IntSetting kResetOptionsAfterRename{kSettingSection, "ResetOptionsAfterRename", 1};
 inline constexpr IntSetting kClearFileList{kSettingSection, "ClearFileList", 0};
 inline constexpr IntSetting kRecordLog{kSettingSection, "RecordLog", 0};
+// Names are made fit for Windows everywhere: the nine characters Windows forbids become
+// look-alikes in every new name, not only on the file systems that forbid them.
+inline constexpr BoolSetting kWindowsSafeNames{kSettingSection, "WindowsSafeNames", false};
 // The folder of the last file or folder chosen in a file dialog; empty: the home folder.
 inline constexpr TextSetting kLastFolder{kSettingSection, "LastFolder", ""};
 // How many runs the rename history keeps for undo.

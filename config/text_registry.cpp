@@ -133,6 +133,7 @@ const std::vector<TextKey>& TextRegistry() {
                                     texts::kFolderNotWritable,
                                     texts::kPatternTooSlow,
                                     texts::kNameCut,
+                                    texts::kNotForThisFolder,
                                     texts::kConflicts,
                                     texts::kRenameOthersQuestion,
                                     texts::kRenameOthers,

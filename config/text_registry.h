@@ -147,6 +147,7 @@ inline constexpr TextKey kNumberedNameTaken{"NumberedNameTaken", "编号后的�
 inline constexpr TextKey kUnusableName{"UnusableName", "名称不可用"};
 inline constexpr TextKey kInvalidRegex{"InvalidRegex", "正则表达式无效：%s"};
 inline constexpr TextKey kFolderNotWritable{"FolderNotWritable", "文件夹不可写"};
+inline constexpr TextKey kNotForThisFolder{"NotForThisFolder", "此文件夹所在的文件系统不接受这个名称"};
 inline constexpr TextKey kNameCut{"NameCut", "名称过长，已截短"};
 inline constexpr TextKey kPatternTooSlow{"PatternTooSlow", "对这个名称，正则表达式耗时过长"};
 inline constexpr TextKey kConflicts{"Conflicts", "%d 个冲突"};

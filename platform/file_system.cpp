@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,21 +44,72 @@ int LinkThenUnlink(FolderHandles::At from, FolderHandles::At to) {
     return 0;
 }
 
+// What our claim on a target name is: a file holding a token of its own, or an empty folder.
+struct Claim {
+    std::string Token; // files
+    struct stat Folder {};
+};
+
+std::string ClaimToken() {
+    return "norvanta claim " + std::to_string(getpid()) + " " + std::to_string(++g_tempCounter) + " " +
+           std::to_string(reinterpret_cast<uintptr_t>(&g_tempCounter) ^
+                          static_cast<uintptr_t>(time(nullptr)));
+}
+
+// Whether the entry at the name is still the claim we made: another program may have saved its
+// own file onto the name (a rename over it) or written into our claim since.
+bool StillOurs(FolderHandles::At to, const Claim& claim, bool isDir) {
+    struct stat now {};
+    if (isDir) {
+        return fstatat(to.Fd, to.Name, &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(now.st_mode) &&
+               now.st_ino == claim.Folder.st_ino && now.st_dev == claim.Folder.st_dev &&
+               now.st_mtim.tv_sec == claim.Folder.st_mtim.tv_sec &&
+               now.st_mtim.tv_nsec == claim.Folder.st_mtim.tv_nsec && now.st_nlink == claim.Folder.st_nlink;
+    }
+    // The token, not the inode number: FUSE may give a new file under the same name the same one.
+    const int fd = openat(to.Fd, to.Name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::string read(claim.Token.size() + 1, '\0');
+    const ssize_t n = pread(fd, read.data(), read.size(), 0);
+    const bool same = fstat(fd, &now) == 0 && S_ISREG(now.st_mode) &&
+                      static_cast<size_t>(now.st_size) == claim.Token.size() &&
+                      n == static_cast<ssize_t>(claim.Token.size()) &&
+                      read.compare(0, claim.Token.size(), claim.Token) == 0;
+    close(fd);
+    return same;
+}
+
 // The errno value of a failure, 0 on success.
 int ClaimThenReplace(FolderHandles::At from, FolderHandles::At to, bool isDir) {
-    // The file system refuses both the flag and hard links (folders, or vfat through FUSE). The
-    // target is claimed first by creating an empty entry of the same kind there, which fails when
-    // anything exists; the rename then replaces only that empty entry of our own.
+    // The file system refuses both the flag and hard links (folders, or vfat and exFAT through
+    // FUSE). The target is claimed first by creating an entry of the same kind there, which fails
+    // when anything exists; the rename then replaces only that entry of our own, and only if it
+    // is still ours right before. What remains is the moment between that check and the rename:
+    // such file systems offer no call that replaces only a given entry, so a program that saves
+    // onto the name in that moment (some microseconds) is replaced still.
+    Claim claim;
     if (isDir) {
         if (mkdirat(to.Fd, to.Name, 0700) != 0) return errno;
+        if (fstatat(to.Fd, to.Name, &claim.Folder, AT_SYMLINK_NOFOLLOW) != 0) return EEXIST;
     } else {
         int fd = openat(to.Fd, to.Name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) return errno;
+        claim.Token = ClaimToken();
+        const bool written =
+            write(fd, claim.Token.data(), claim.Token.size()) == static_cast<ssize_t>(claim.Token.size());
+        const int error = written ? 0 : errno;
         close(fd);
+        if (!written) {
+            // Only an empty file is surely the one just made.
+            if (StillOurs(to, Claim{}, false)) unlinkat(to.Fd, to.Name, 0);
+            return error != 0 ? error : EIO;
+        }
     }
+    // Someone else's file now: it stays, and the row fails as if the name had been taken first.
+    if (!StillOurs(to, claim, isDir)) return EEXIST;
     if (renameat(from.Fd, from.Name, to.Fd, to.Name) != 0) {
         const int error = errno;
-        unlinkat(to.Fd, to.Name, isDir ? AT_REMOVEDIR : 0);
+        if (StillOurs(to, claim, isDir)) unlinkat(to.Fd, to.Name, isDir ? AT_REMOVEDIR : 0);
         return error;
     }
     return 0;

@@ -60,7 +60,7 @@ PathStat StatPath(const std::string& path, FolderHandles& folders);
 enum class RenameMethod {
     NoReplace,        // renameat2 with RENAME_NOREPLACE: atomic, the normal case
     LinkUnlink,       // link then unlink: atomic no-replace for files where the flag is refused
-    ClaimThenReplace, // folders where the flag is refused: an empty folder of our own is made at
+    ClaimThenReplace, // where the flag and hard links are refused: an entry of our own is made at
                       // the target (which fails when it is taken) and replaced by the rename
 };
 

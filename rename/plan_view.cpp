@@ -2,6 +2,7 @@
 
 #include "base/name_hash.h"
 #include "platform/folder_entries.h"
+#include "platform/folder_naming.h"
 #include "rename/move_batch.h"
 
 #include <algorithm>
@@ -184,6 +185,13 @@ std::unique_ptr<PlanView::Listing> PlanView::ReadListing(const std::string& fold
 
 void PlanView::FinishListing(Listing& listing, const std::string& folder, FolderHandles& folders) const {
     if (!listing.Usable) return;
+    // Known from the file system; on FUSE each spelling has an inode number of its own, so the
+    // look-up below would not tell.
+    if (NamingOf(folder).CaseBlind) {
+        listing.Usable = false;
+        listing.IgnoresCase = true;
+        return;
+    }
     // Room for the names the dry run brings in, mostly one per entry.
     listing.Read.Entries.reserve(listing.Read.Entries.size() * 2 + 16);
     listing.Read.Names.reserve(listing.Read.Names.size() * 2 + 256);
@@ -401,9 +409,9 @@ int PlanView::RenameByName(const std::string& from, const std::string& to, PathS
     m_touched = true;
     PathStat source = Stat(from);
     if (!source.Exists) return ENOENT;
-    // Where names are found in any letter case, the entry itself may answer to the new name.
-    const PathStat there = Stat(to);
-    if (there.Exists && !there.SameEntryAs(source)) return EEXIST;
+    // Anything found there refuses a no-replace rename, the entry itself under another spelling
+    // too (a change of letter case where it is ignored): that one goes through a temporary name.
+    if (Stat(to).Exists) return EEXIST;
     const std::string_view folder = MoveBatch::Folder(from);
     if (!FolderWritable(folder)) return MoveBatch::kFolderNotWritable;
     Listing* listing = ListingOf(folder);

@@ -1,6 +1,7 @@
 #include "rename/rename_plan.h"
 
 #include "config/text_registry.h"
+#include "platform/folder_naming.h"
 #include "rename/name_limit.h"
 #include "rules/regex.h"
 
@@ -231,6 +232,8 @@ std::string RowReasonText(const RowOutcome& outcome, const TextLookup& text, con
         return std::strerror(outcome.Error);
     case RowReason::PatternTooSlow:
         return Text(text, texts::kPatternTooSlow);
+    case RowReason::NotForThisFolder:
+        return Text(text, texts::kNotForThisFolder);
     }
     return {};
 }
@@ -295,12 +298,25 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
                                    ? batch.DecidingView()
                                    : nullptr;
 
+    // Whether the file system of the row's folder takes its name (only Windows' file systems
+    // refuse some); asked of the system once per folder.
+    std::string_view fitsFolder{"\0", 1};
+    FolderNaming fitsNaming;
+    const auto fits = [&](size_t i, std::string_view name) {
+        const std::string_view folder = MoveBatch::Folder(rows[i].Path);
+        if (folder != fitsFolder) {
+            fitsFolder = folder;
+            fitsNaming = NamingOf(folder);
+        }
+        return NameFitsFolder(name, fitsNaming);
+    };
+
     // Every row's wanted name, so that a row can tell whether the file holding its target is one
     // that moves away in this run. The names of a big list are computed on two threads.
     // Each is first written by the thread that names its row.
     std::unique_ptr<MoveBatch::RowHashes[]> hashes(new MoveBatch::RowHashes[n]);
     std::optional<RowsAtOnce> atOnce;
-    if (deciding && deciding->FolderWritable(onlyFolder))
+    if (deciding && deciding->FolderWritable(onlyFolder) && !NamingOf(onlyFolder).WindowsNames)
         if (std::optional<PlanView::FolderLookup> lookup = deciding->UntouchedFolder(onlyFolder))
             atOnce.emplace(rows, plan, hashes.get(), *lookup, onlyFolder);
     std::atomic<bool> stopNaming{false};
@@ -351,7 +367,8 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
     size_t sourced = 0;
     const auto giveSource = [&](size_t i) {
         const RenameRow& row = rows[i];
-        const bool mayMove = row.Checked && !blocked(row) && UsableName(plan.Names[i]);
+        const bool mayMove =
+            row.Checked && !blocked(row) && UsableName(plan.Names[i]) && fits(i, plan.Names[i]);
         batch.AddSource(i, row.Path, mayMove && targetOf(i) != row.Path);
     };
     // Over a view nothing moves while the rows are decided, so a big list is decided while a
@@ -497,7 +514,8 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
         const RenameRow& row = rows[i];
         std::string_view target = targetOf(i);
         std::string_view name = plan.Names[i];
-        const bool wantsMove = row.Checked && !blocked(row) && target != row.Path && UsableName(name);
+        const bool wantsMove =
+            row.Checked && !blocked(row) && target != row.Path && UsableName(name) && fits(i, name);
         if (wantsMove && !batch.IsClaimed(target, hashes[i])) {
             // Most targets are free: try the move at once, and look closer only if it fails.
             if (batch.SourceReplaced(i, hashes[i])) {
@@ -537,6 +555,10 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
         }
         if (!UsableName(name)) {
             stay(i, RowResult::Failed, RowReason::UnusableName);
+            continue;
+        }
+        if (!fits(i, name)) {
+            stay(i, RowResult::Failed, RowReason::NotForThisFolder);
             continue;
         }
         // A target is checked against every row's wish to move.

@@ -24,6 +24,7 @@ enum class RowReason : uint8_t {
     FolderNotWritable, // the folder does not let us change its entries
     SystemError,       // the file system refused: Error holds errno
     PatternTooSlow,    // the regular expression gave up on this name (its match limits)
+    NotForThisFolder,  // the folder's file system does not take the name (FAT: "?", a final dot)
 };
 
 inline constexpr size_t kNoOtherRow = static_cast<size_t>(-1);

@@ -2,6 +2,7 @@
 
 #include "filetime/file_times.h"
 #include "metadata/media_metadata.h"
+#include "platform/folder_naming.h"
 #include "platform/program_location.h"
 #include "rules/picture_tool.h"
 
@@ -35,6 +36,12 @@ struct NameContext {
     // The counter index of a row when counters restart for each new name (its place among the
     // rows of the same name, see CounterGroups); empty: counters follow the row index.
     std::function<int64_t(int64_t row)> CounterIndex;
+
+    // What the file system of a row's folder forbids in names: only those characters are mapped
+    // to look-alikes. With WindowsSafeNames all nine are, wherever the file lives (for files
+    // bound for Windows).
+    std::function<FolderNaming(std::string_view folder)> NamingOf = norvanta::NamingOf;
+    bool WindowsSafeNames = false;
 
     // Readers of further file data belong here, each with its real service as the default.
 };

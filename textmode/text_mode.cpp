@@ -384,7 +384,7 @@ void TextModeEditor::WriteCustomNames(const RenameOptions& options) {
         RestoreLineBreaks(name);
         name += ext;
         if (name.find_first_of(kInvalidFileNameChars) != std::string::npos)
-            name = ReplaceInvalidFileNameChars(name);
+            name = ReplaceForbiddenFileNameChars(std::move(name), path, m_context);
         m_model.SetCustomName(path, std::move(name));
     }
     m_model.UpdateListViewCount();
