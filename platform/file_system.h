@@ -81,6 +81,10 @@ Result<std::string> RenameToTemporary(const std::string& from, const std::string
 using BeforeRenameHook = std::function<int(const std::string& from, const std::string& to)>;
 void SetBeforeRenameHookForTesting(BeforeRenameHook hook);
 void SetNoReplaceUnsupportedForTesting(bool unsupported);
+// And one that runs once a target is claimed (see RenameMethod::ClaimThenReplace), before the
+// claim is checked and renamed over: where another program's save would land. {}: none.
+using ClaimMadeHook = std::function<void(const std::string& to)>;
+void SetClaimMadeHookForTesting(ClaimMadeHook hook);
 // And a lookup asked for a path that does not exist, which may name the entry found instead (as
 // a case-insensitive file system would); {}: none.
 using EntryLookupHook = std::function<std::optional<std::string>(const std::string& path)>;
