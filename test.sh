@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors and runs every test;
-# then runs the core and command-line tests again under AddressSanitizer + UBSan.
+# then runs the core and command-line tests again under AddressSanitizer + UBSan, and the core
+# tests under ThreadSanitizer (the planner, the folder view and the scans use threads).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
@@ -17,4 +18,11 @@ if [ "${NORVANTA_SKIP_ASAN:-0}" != 1 ]; then
     cmake --build build-asan -j"$jobs"
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir build-asan --output-on-failure -j"$jobs"
+fi
+
+if [ "${NORVANTA_SKIP_TSAN:-0}" != 1 ]; then
+    cmake -S . -B build-tsan -DNORVANTA_WERROR=ON -DNORVANTA_TSAN=ON -DNORVANTA_GUI=OFF -DNORVANTA_BENCH=OFF \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build build-tsan -j"$jobs" --target norvanta_core_tests
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build-tsan/bin/norvanta_core_tests --gtest_brief=1
 fi

@@ -1,13 +1,14 @@
 #include "app/file_time_dialog.h"
+#include "widgets/accessible_names.h"
 
 #include "app/dialogs.h"
-#include "widgets/modal_window.h"
-#include "widgets/qt_text.h"
 #include "app/theme.h"
 #include "base/atomic_file.h"
 #include "config/language.h"
 #include "config/settings_file.h"
 #include "config/text_registry.h"
+#include "widgets/modal_window.h"
+#include "widgets/qt_text.h"
 
 #include <QAbstractButton>
 #include <QDateTimeEdit>
@@ -141,6 +142,10 @@ void FileTimeDialog::SetCaptions() {
 void FileTimeDialog::FormShow() {
     m_languageFile = LanguageFilePath(LanguageNameForMainWindow(SettingsFilePath()));
     if (FileExists(m_languageFile)) SetCaptions();
+    SetAccessibleNames(*this, LanguageFileLookup(m_languageFile),
+                       {{"DateTimePicker1", texts::kCreateTimeLabel},
+                        {"DateTimePicker2", texts::kReadTimeLabel},
+                        {"DateTimePicker3", texts::kModifyTimeLabel}});
     m_label1->clear();
     SetTextColor(*m_label1, Qt::black);
     Button3Click();

@@ -1,9 +1,10 @@
 #include "app/history_dialog.h"
+#include "widgets/accessible_names.h"
 
 #include "app/dialogs.h"
-#include "widgets/qt_text.h"
 #include "config/language.h"
 #include "config/text_registry.h"
+#include "widgets/qt_text.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,9 +20,11 @@ namespace {
 
 enum Column { kNumber, kTime, kKind, kRows, kFolder, kState, kColumns };
 
-// Only a run that came to an end can be turned back.
+// Only a run that came to an end, after moving files, and whose journal is whole can be turned
+// back.
 bool Ended(const HistoryEntry& entry) {
-    return entry.Status != RunState::UnderWay && entry.Status != RunState::Interrupted;
+    return entry.Status != RunState::UnderWay && entry.Status != RunState::Interrupted &&
+           entry.Status != RunState::NeverStarted && entry.Status != RunState::Damaged;
 }
 
 } // namespace
@@ -52,6 +55,8 @@ HistoryDialog::HistoryDialog(Loader load, Undoer undo, TextLookup text, QWidget*
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_list, 1);
     layout->addLayout(buttons);
+
+    SetAccessibleNames(*this, m_text, {{"ListHistory", texts::kRenameHistory}});
 
     connect(m_undoButton, &QPushButton::clicked, this, &HistoryDialog::UndoClick);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);

@@ -89,10 +89,28 @@ void ListPanel::ConnectCommands() {
 }
 
 bool ListPanel::ListViewCommandEvent(QObject* watched, QEvent* event) {
-    if (m_editor && watched == m_editor && event->type() == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // Switching windows or opening the editor's own menu is not leaving it.
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) FinishEdit();
+    if (m_editor && watched == m_editor) {
+        if (event->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            // Switching windows or opening the editor's own menu is not leaving it.
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) FinishEdit();
+            return false;
+        }
+        if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            const bool ours = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
+            if (!ours) return false;
+            // Claimed before the window's shortcuts; acted on when the key itself comes.
+            event->accept();
+            if (event->type() == QEvent::KeyPress) {
+                if (key == Qt::Key_Escape)
+                    CancelEdit();
+                else
+                    FinishEdit();
+                m_listView->setFocus(Qt::OtherFocusReason);
+            }
+            return true;
+        }
         return false;
     }
     if (watched == m_listView) {
@@ -101,7 +119,8 @@ bool ListPanel::ListViewCommandEvent(QObject* watched, QEvent* event) {
             if (event->type() == QEvent::ShortcutOverride) {
                 // Claim the list's keys before any window shortcut sees them.
                 const bool ours = key->key() == Qt::Key_Delete || key->matches(QKeySequence::Copy) ||
-                                  key->matches(QKeySequence::Paste);
+                                  key->matches(QKeySequence::Paste) ||
+                                  (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier);
                 if (ours) event->accept();
                 return false;
             }
@@ -267,6 +286,11 @@ void ListPanel::RowMenuReorder(RowMove move) {
 
 bool ListPanel::ListView1KeyDown(QKeyEvent* event) {
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    // F2 edits the new name in place, as a file manager renames.
+    if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier) {
+        EditNewName();
+        return true;
+    }
     if (ctrl && event->key() == Qt::Key_A) {
         m_listView->selectAll();
         return true;
@@ -323,6 +347,7 @@ void ListPanel::EditNewName() {
     editor->setObjectName(QStringLiteral("ListViewEditor"));
     editor->setGeometry(m_listView->visualRect(cell));
     editor->setText(m_editorShown);
+    editor->setAccessibleName(ToQ(DirectText(texts::kNewFileName)));
     editor->installEventFilter(&m_commandFilter);
     editor->show();
     editor->setFocus();
@@ -348,6 +373,16 @@ void ListPanel::FinishEdit() {
     m_files.SetCustomNamesInUse(true);
     m_files.SetCustomName(m_files.Path(row), std::move(*name));
     emit newNameEdited();
+}
+
+void ListPanel::CancelEdit() {
+    QLineEdit* editor = m_editor;
+    if (!editor) return;
+    // Detached first: the focus-out that follows commits nothing.
+    m_editor = nullptr;
+    editor->removeEventFilter(&m_commandFilter);
+    editor->hide();
+    editor->deleteLater();
 }
 
 // ---- Opening ----

@@ -35,9 +35,9 @@ ListPanel::ListPanel(FileListModel& files, QWidget* parent) : QWidget(parent), m
     auto* strip = new QHBoxLayout;
     m_labelSelectAll = NamedLabel(this, "LabelSelectAll", "全选");
     m_labelSelectInvert = NamedLabel(this, "LabelSelectInvert", "反选");
+    MakeLinkLabel(m_labelSelectAll, [this] { emit selectAllClicked(); });
+    MakeLinkLabel(m_labelSelectInvert, [this] { emit selectInvertClicked(); });
     for (QLabel* label : {m_labelSelectAll, m_labelSelectInvert}) {
-        MakeLinkLabel(label);
-        label->installEventFilter(this);
         strip->addWidget(label);
         // Two links, not one label: a clear gap between them.
         if (label == m_labelSelectAll)
@@ -58,16 +58,6 @@ void ListPanel::SetFiles(std::string settingsPath, std::string languagePath) {
 
 std::string ListPanel::DirectText(const TextKey& key) const {
     return ReadLanguageText(key, m_languagePath);
-}
-
-bool ListPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        if (watched == m_labelSelectAll)
-            emit selectAllClicked();
-        else if (watched == m_labelSelectInvert)
-            emit selectInvertClicked();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 // ---- Columns ----

@@ -4,6 +4,7 @@
 #include "config/text_registry.h"
 #include "filelist/file_list.h"
 
+#include <QLineEdit>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
@@ -17,7 +18,6 @@ class QAction;
 class QCheckBox;
 class QKeyEvent;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QMouseEvent;
 
@@ -80,6 +80,9 @@ public:
     // The in-place edit of the first selected row's new name, and leaving it.
     void EditNewName();
     void FinishEdit();
+    // Escape: the box goes and nothing typed in it is kept.
+    void CancelEdit();
+    QLineEdit* Editor() const { return m_editor; }
     void OpenFile();
     void OpenFileInDir();
 
@@ -92,9 +95,6 @@ signals:
     // A new name was typed in place.
     void newNameEdited();
     void pasteRequested();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class ListViewCommandFilter;

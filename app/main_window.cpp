@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "app/metadata_warmer.h"
 #include "app/plan_marks.h"
+#include "widgets/accessible_names.h"
 
 #include "app/custom_splitter.h"
 #include "app/dialogs.h"
@@ -154,6 +155,7 @@ void MainWindow::FormCreate() {
     ShowReplaceState();
     // 13.
     FillItemLists(tags);
+    NameControlsForReaders();
     // 14. Columns.
     m_listPanel->SetFiles(m_settingsPath, m_languagePath);
     m_listPanel->SetWindow(
@@ -166,7 +168,6 @@ void MainWindow::FormCreate() {
     connect(m_metadataWarmer, &MetadataWarmer::Finished, this, &MainWindow::MetadataRead);
     m_planMarks = new PlanMarks(this);
     connect(m_planMarks, &PlanMarks::Ready, this, &MainWindow::ShowPlanMarks);
-    connect(m_conflictsLabel, &QLabel::linkActivated, this, &MainWindow::JumpToFirstConflict);
     m_listPanel->Model()->SetPlannedStatusProvider(
         [this](size_t row) -> std::optional<ListViewModel::PlannedStatus> {
             const RenamePlan* plan = m_planMarks->Current();
@@ -258,6 +259,42 @@ void MainWindow::SetKeyedTexts() {
     m_toolBar->SetKeyedTexts(m_language);
     for (OptionPage* page : m_optionPages)
         page->SetKeyedTexts(m_language);
+}
+
+void MainWindow::NameControlsForReaders() {
+    SetAccessibleNames(*this, m_language.AsTextLookup(),
+                       {
+                           {"PageControl1", texts::kAccessibleOptionPages},
+                           {"ListView1", texts::kAccessibleFileList},
+                           {"ComboBoxFilter", texts::kAccessibleFilter},
+                           {"ComboBoxFileName", texts::kAccessibleNewName},
+                           {"ComboBoxTransform", texts::kAccessibleTransform},
+                           {"ComboBoxExtName", texts::kAccessibleNewExtension},
+                           {"MemoReplace", texts::kAccessibleReplaceFind},
+                           {"MemoReplaceTo", texts::kAccessibleReplaceWith},
+                           {"ComboBoxInsertPrefix", texts::kAccessiblePrefix},
+                           {"ComboBoxInsertSuffix", texts::kAccessibleSuffix},
+                           {"SpinEditInsertPosition", texts::kAccessibleInsertPosition},
+                           {"ComboBoxInsertPositionText", texts::kAccessibleInsertPositionText},
+                           {"ComboBoxInsertFindText", texts::kAccessibleInsertFindText},
+                           {"ComboBoxInsertDirection", texts::kAccessibleInsertDirection},
+                           {"ComboBoxInsertText", texts::kAccessibleInsertText},
+                           {"ComboBoxDeleteText", texts::kAccessibleDeleteText},
+                           {"SpinEditDeletePosition", texts::kAccessibleDeletePosition},
+                           {"SpinEditDeletePositionNum", texts::kAccessibleDeletePositionNum},
+                           {"ComboBoxDeleteFindText", texts::kAccessibleDeleteFindText},
+                           {"ComboBoxDeleteDirection", texts::kAccessibleDeleteDirection},
+                           {"SpinEditDeleteTextNum", texts::kAccessibleDeleteTextNum},
+                           {"SpinEditStartNumber", texts::kAccessibleStartNumber},
+                           {"SpinEditIncreaNumber", texts::kAccessibleIncrement},
+                           {"SpinEditNumberLength", texts::kAccessibleNumberLength},
+                           {"ComboBoxTemplateAdd", texts::kAccessibleTemplate},
+                           {"ComboBoxTemplate", texts::kAccessibleSavedTemplates},
+                           {"Memo1", texts::kAccessibleNewNames},
+                           {"ComboBoxTextReplace", texts::kAccessibleTextFind},
+                           {"ComboBoxTextReplaceTo", texts::kAccessibleTextReplaceWith},
+                           {"Memo2", texts::kAccessibleScript},
+                       });
 }
 
 void MainWindow::FillItemLists(const TagDescriptionList& tags) {

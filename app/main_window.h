@@ -199,6 +199,8 @@ private:
     void ApplyLanguageToControls();
     void SetKeyedTexts();
     void FillItemLists(const TagDescriptionList& tags);
+    // The names a screen reader gives the controls, in the interface language.
+    void NameControlsForReaders();
     void WireEvents();
     void AddFileNameToMemo();
     void Memo1Change();

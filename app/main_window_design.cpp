@@ -77,6 +77,7 @@ void MainWindow::BuildDesign() {
     status->addWidget(m_statusPanel, 1);
     m_conflictsLabel = Named<QLabel>(status, "LabelConflicts");
     m_conflictsLabel->setVisible(false);
+    MakeLinkLabel(m_conflictsLabel, [this] { JumpToFirstConflict(); });
     status->addPermanentWidget(m_conflictsLabel);
     m_progressBar = Named<QProgressBar>(status, "ProgressBar1");
     m_progressBar->setMaximumWidth(220);
@@ -105,47 +106,51 @@ void MainWindow::BuildMenus() {
     bar->addMenu(file);
     item(file, "MenuAddFile", "添加文件(&O)", {}, &MainWindow::MenuAddFileClick);
     item(file, "MenuAddFileFromDir", "从文件夹添加(&D)", {}, &MainWindow::MenuAddFileFromDirClick);
-    QMenu* import = menu(file, "MenuItem2", "导入文件列表");
+    QMenu* import = menu(file, "MenuItem2", "导入文件列表(&I)");
     file->addMenu(import);
-    item(import, "MenuItemMenuItemFromClipboard", "从剪切板", {},
+    item(import, "MenuItemMenuItemFromClipboard", "从剪切板(&C)", {},
          &MainWindow::MenuItemMenuItemFromClipboardClick);
-    item(import, "MenuItemMenuItemFromTxt", "从txt文件", {}, &MainWindow::MenuItemMenuItemFromTxtClick);
-    QMenu* exportMenu = menu(file, "MenuItem1", "导出文件列表");
+    item(import, "MenuItemMenuItemFromTxt", "从txt文件(&T)", {}, &MainWindow::MenuItemMenuItemFromTxtClick);
+    QMenu* exportMenu = menu(file, "MenuItem1", "导出文件列表(&E)");
     file->addMenu(exportMenu);
-    item(exportMenu, "MenuItemToClipboard", "到剪贴板", {}, &MainWindow::MenuItemToClipboardClick);
-    item(exportMenu, "MenuItemToTxt", "到txt文件", {}, &MainWindow::MenuItemToTxtClick);
+    item(exportMenu, "MenuItemToClipboard", "到剪贴板(&C)", {}, &MainWindow::MenuItemToClipboardClick);
+    item(exportMenu, "MenuItemToTxt", "到txt文件(&T)", {}, &MainWindow::MenuItemToTxtClick);
     file->addSeparator();
-    item(file, "MenuRestart", "重启", QKeySequence(Qt::CTRL | Qt::Key_R), &MainWindow::MenuRestartClick);
-    item(file, "MenuStop", "退出", QKeySequence(Qt::CTRL | Qt::Key_Q), &MainWindow::MenuStopClick);
+    item(file, "MenuRestart", "重启(&R)", QKeySequence(Qt::CTRL | Qt::Key_R), &MainWindow::MenuRestartClick);
+    item(file, "MenuStop", "退出(&X)", QKeySequence(Qt::CTRL | Qt::Key_Q), &MainWindow::MenuStopClick);
 
     QMenu* operation = menu(bar, "MenuOperation", "操作(&P)");
     bar->addMenu(operation);
-    item(operation, "MenuRename", "执行改名", QKeySequence(Qt::CTRL | Qt::Key_F2),
+    item(operation, "MenuRename", "执行改名(&R)", QKeySequence(Qt::CTRL | Qt::Key_F2),
          &MainWindow::MenuRenameClick);
     m_menuCancelRename =
-        item(operation, "MenuCancelRename", "撤销改名", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F2),
+        item(operation, "MenuCancelRename", "撤销改名(&U)", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F2),
              &MainWindow::MenuCancelRenameClick);
-    item(operation, "MenuHistory", "改名历史", {}, &MainWindow::MenuHistoryClick);
-    item(operation, "MenuReset", "重置选项", QKeySequence(Qt::Key_F8), &MainWindow::MenuResetClick);
-    item(operation, "MenuClearFileList", "清空文件列表", QKeySequence(Qt::Key_F9), &MainWindow::ClearList);
+    item(operation, "MenuHistory", "改名历史(&H)", {}, &MainWindow::MenuHistoryClick);
+    item(operation, "MenuReset", "重置选项(&E)", QKeySequence(Qt::Key_F8), &MainWindow::MenuResetClick);
+    item(operation, "MenuClearFileList", "清空文件列表(&C)", QKeySequence(Qt::Key_F9),
+         &MainWindow::ClearList);
+    // The tool bar's refresh button takes no focus: this is its way from the keyboard.
+    item(operation, "MenuRefresh", "刷新文件列表(&F)", QKeySequence(Qt::Key_F5),
+         &MainWindow::BitBtnRefreshClick);
 
     QMenu* setting = menu(bar, "MenuSetting", "设置(&S)");
     bar->addMenu(setting);
-    item(setting, "MenuSet", "设置", {}, &MainWindow::MenuSetClick);
-    QMenu* theme = menu(setting, "MenuTheme", "主题");
+    item(setting, "MenuSet", "设置(&S)", {}, &MainWindow::MenuSetClick);
+    QMenu* theme = menu(setting, "MenuTheme", "主题(&T)");
     setting->addMenu(theme);
-    item(theme, "MenuThemeLight", "浅色", {}, &MainWindow::MenuThemeLightClick);
-    item(theme, "MenuThemeDark", "深色", {}, &MainWindow::MenuThemeDarkClick);
-    item(theme, "MenuThemeAuto", "跟随系统", {}, &MainWindow::MenuThemeAutoClick);
-    item(setting, "MenuItemFileTime", "更改文件时间", {}, &MainWindow::MenuItemFileTimeClick);
-    item(setting, "MenuItemImportOption", "导入改名配置", {}, &MainWindow::MenuItemImportOptionClick);
-    item(setting, "MenuItemExportOption", "导出改名配置", {}, &MainWindow::MenuItemExportOptionClick);
+    item(theme, "MenuThemeLight", "浅色(&L)", {}, &MainWindow::MenuThemeLightClick);
+    item(theme, "MenuThemeDark", "深色(&D)", {}, &MainWindow::MenuThemeDarkClick);
+    item(theme, "MenuThemeAuto", "跟随系统(&S)", {}, &MainWindow::MenuThemeAutoClick);
+    item(setting, "MenuItemFileTime", "更改文件时间(&M)", {}, &MainWindow::MenuItemFileTimeClick);
+    item(setting, "MenuItemImportOption", "导入改名配置(&I)", {}, &MainWindow::MenuItemImportOptionClick);
+    item(setting, "MenuItemExportOption", "导出改名配置(&X)", {}, &MainWindow::MenuItemExportOptionClick);
 
     QMenu* help = menu(bar, "MenuItem11", "帮助(&H)");
     bar->addMenu(help);
-    item(help, "MenuHelp", "帮助", {}, &MainWindow::MenuHelpClick);
-    item(help, "MenuDonate", "捐赠", {}, &MainWindow::MenuDonateClick);
-    item(help, "MenuAbout", "关于", {}, &MainWindow::MenuAboutClick);
+    item(help, "MenuHelp", "帮助(&H)", {}, &MainWindow::MenuHelpClick);
+    item(help, "MenuDonate", "捐赠(&D)", {}, &MainWindow::MenuDonateClick);
+    item(help, "MenuAbout", "关于(&A)", {}, &MainWindow::MenuAboutClick);
 }
 
 void MainWindow::BuildToolBar() {

@@ -7,12 +7,10 @@
 #include "app/list_view.h"
 #include "app/main_window.h"
 #include "app/metadata_warmer.h"
-#include "widgets/modal_window.h"
 #include "app/pages/switches_page.h"
 #include "app/pages/text_mode_page.h"
 #include "app/pages/whole_page.h"
 #include "app/plan_marks.h"
-#include "widgets/qt_text.h"
 #include "app/settings_dialog.h"
 #include "app/tool_icons.h"
 #include "config/language.h"
@@ -26,6 +24,8 @@
 #include "rename/rename_file_list.h"
 #include "rules/new_name.h"
 #include "rules/option_check.h"
+#include "widgets/modal_window.h"
+#include "widgets/qt_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -62,18 +62,15 @@ void MainWindow::ListViewRepaint() {
 }
 
 void MainWindow::StatusBarRowCount(size_t rowCount) {
-    m_statusPanel->setText(QString::number(rowCount) + QLatin1Char(' ') + ToQ(Text(texts::kItems)));
+    m_statusPanel->setText(ToQ(RowCountText(rowCount, m_language.AsTextLookup())));
 }
 
 void MainWindow::StatusBarCheckedCount(size_t rowCount, size_t checkedCount) {
-    const std::string items = Text(texts::kItems);
-    m_statusPanel->setText(
-        ToQ(FormatText("%d %s，%s %d %s", {std::to_string(rowCount), items, Text(texts::kSelected),
-                                           std::to_string(checkedCount), items})));
+    m_statusPanel->setText(ToQ(CheckedCountText(rowCount, checkedCount, m_language.AsTextLookup())));
 }
 
 void MainWindow::StatusBarFilteredCount(size_t rowCount) {
-    m_statusPanel->setText(QString::number(rowCount) + ToQ(Text(texts::kItems)));
+    m_statusPanel->setText(ToQ(RowCountText(rowCount, m_language.AsTextLookup())));
 }
 
 void MainWindow::ExtensionBoxesChanged() {
@@ -314,8 +311,9 @@ void MainWindow::MenuItemMenuItemFromClipboardClick() {
 }
 
 void MainWindow::MenuItemMenuItemFromTxtClick() {
-    const QString path = FileDialog::GetOpenFileName(
-        this, ToQ(DirectText(texts::kMenuItem2)), ToQ(DirectText(texts::kFile)) + QStringLiteral(" (*.txt)"));
+    const QString path =
+        FileDialog::GetOpenFileName(this, ToQ(WithoutMnemonic(DirectText(texts::kMenuItem2))),
+                                    ToQ(DirectText(texts::kFile)) + QStringLiteral(" (*.txt)"));
     if (path.isEmpty()) return;
     if (auto lines = ReadListFile(ToPath(path))) m_files.ImportFileList(*lines);
 }
@@ -383,7 +381,7 @@ void MainWindow::MenuRenameClick() {
     }
     const RenameOptions options = ReadRenameOptions();
     // Half the rules are not run: nothing is renamed while one cannot work.
-    if (!ShowOptionProblem(CheckRenameOptions(options))) return;
+    if (!ShowOptionProblem(CheckRenameOptions(options, m_language.AsTextLookup()))) return;
     if (!ConfirmConflicts(options)) return;
     m_renaming = true;
     const Result<RenameRunResult> run =
@@ -446,7 +444,10 @@ void MainWindow::CancelRenameThread() {
 void MainWindow::AskAboutInterruptedRuns() {
     const Result<std::string> folder = JournalFolder({}, false);
     if (!folder) return;
-    const std::vector<RunRecord> runs = FindInterruptedRuns(*folder);
+    // Runs cut short before their plan was on disk moved nothing: closed without a question.
+    (void)NoInterruptedRun(*folder);
+    std::vector<RunRecord> runs = FindInterruptedRuns(*folder);
+    std::erase_if(runs, [](const RunRecord& run) { return !run.Planned; });
     if (runs.empty()) return;
     // The newest tells the story; the recovery deals with every one, as the command line's does.
     const RunRecord& run = runs.back();

@@ -8,13 +8,13 @@
 #include "app/pages/replace_page.h"
 #include "app/pages/text_mode_page.h"
 #include "app/plan_marks.h"
-#include "widgets/qt_text.h"
 #include "config/input_history.h"
 #include "config/settings_file.h"
 #include "config/text_registry.h"
 #include "filelist/row_names.h"
 #include "rules/new_name.h"
 #include "rules/option_check.h"
+#include "widgets/qt_text.h"
 
 #include <QAction>
 
@@ -102,7 +102,7 @@ void MainWindow::MenuResetClick() {
 void MainWindow::UpdateFileName() {
     ForgetShownNames();
     UpdateListViewCount();
-    ShowOptionProblem(CheckRenameOptions(ReadRenameOptions()));
+    ShowOptionProblem(CheckRenameOptions(ReadRenameOptions(), m_language.AsTextLookup()));
 }
 
 // A rule that cannot work is shown where the user looks: in red on the status bar and on the
@@ -133,10 +133,7 @@ void MainWindow::ShowPlanMarks() {
             if (ShowsConflict(*plan, row)) ++conflicts;
     m_conflictsLabel->setVisible(conflicts > 0);
     if (conflicts > 0)
-        m_conflictsLabel->setText(
-            QStringLiteral("<a href=\"#\">") +
-            ToQ(FormatText(Text(texts::kConflicts), {std::to_string(conflicts)})).toHtmlEscaped() +
-            QStringLiteral("</a>"));
+        m_conflictsLabel->setText(ToQ(FormatText(Text(texts::kConflicts), {std::to_string(conflicts)})));
 }
 
 bool MainWindow::ShowsConflict(const RenamePlan& plan, size_t row) const {
@@ -234,14 +231,15 @@ void MainWindow::MenuItemExportOptionClick() {
     const QString proposed = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('-') +
                              QString::number(QRandomGenerator::global()->bounded(10000, 100000)) +
                              QStringLiteral(".txt");
-    const QString path = FileDialog::GetSaveFileName(this, ToQ(DirectText(texts::kMenuItemExportOption)),
-                                                     proposed, QStringLiteral("Text files (*.txt)"));
+    const QString path =
+        FileDialog::GetSaveFileName(this, ToQ(WithoutMnemonic(DirectText(texts::kMenuItemExportOption))),
+                                    proposed, QStringLiteral("Text files (*.txt)"));
     if (!path.isEmpty()) ExportOption(ToPath(path));
 }
 
 void MainWindow::MenuItemImportOptionClick() {
     const QString path =
-        FileDialog::GetOpenFileName(this, ToQ(DirectText(texts::kMenuItemImportOption)),
+        FileDialog::GetOpenFileName(this, ToQ(WithoutMnemonic(DirectText(texts::kMenuItemImportOption))),
                                     ToQ(DirectText(texts::kFile)) + QStringLiteral(" (*.txt)"));
     if (!path.isEmpty()) ImportOption(ToPath(path));
 }

@@ -1,8 +1,7 @@
 #include "app/settings_dialog.h"
+#include "widgets/accessible_names.h"
 
 #include "app/dialogs.h"
-#include "widgets/modal_window.h"
-#include "widgets/qt_text.h"
 #include "base/atomic_file.h"
 #include "config/language.h"
 #include "config/settings_file.h"
@@ -10,6 +9,8 @@
 #include "platform/desktop_integration.h"
 #include "platform/program_location.h"
 #include "rename/rename_log.h"
+#include "widgets/modal_window.h"
+#include "widgets/qt_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -196,6 +197,11 @@ void SettingsDialog::FormShow() {
         m_tabIndex->addItem(ToQ(ReadLanguageText(key, languageFile)));
 
     m_recordsCount->setValue(settings.Read(settings::kRecordsCount));
+    SetAccessibleNames(*this, LanguageFileLookup(languageFile),
+                       {{"PageControl1", texts::kAccessibleSettingsPages},
+                        {"ComboBoxLang", texts::kLanguage},
+                        {"ComboBoxTabIndex", texts::kDefaultTab},
+                        {"SpinEditRecordsCount", texts::kRecordsCount}});
     // Each box shows what the program does with the stored value: a rename refreshes and resets
     // exactly when the value is 1 (the default).
     for (const auto& [box, key] : CheckedSettings())

@@ -69,7 +69,7 @@ ToolBar::ToolBar(QWidget* window, std::string settingsPath, const std::vector<Co
     m_toolBarMenu = new QMenu(this);
     m_toolBarMenu->setObjectName(QStringLiteral("PopupMenuToolBar"));
     const std::pair<const char*, const char*> sizes[] = {
-        {"MenuItemSmallIcon", "小按钮"}, {"MenuItemMidIcon", "中按钮"}, {"MenuItemLargeIcon", "大按钮"}};
+        {"MenuItemSmallIcon", "小按钮(&S)"}, {"MenuItemMidIcon", "中按钮(&M)"}, {"MenuItemLargeIcon", "大按钮(&L)"}};
     for (const auto& [name, caption] : sizes) {
         auto* action = m_toolBarMenu->addAction(U(caption));
         action->setObjectName(QString::fromLatin1(name));
@@ -77,7 +77,7 @@ ToolBar::ToolBar(QWidget* window, std::string settingsPath, const std::vector<Co
         connect(action, &QAction::triggered, this, [this, action] { MenuItemSetIconSize(action); });
         m_sizeItems.push_back(action);
     }
-    m_showTextItem = m_toolBarMenu->addAction(U("显示文本"));
+    m_showTextItem = m_toolBarMenu->addAction(U("显示文本(&T)"));
     m_showTextItem->setObjectName(QStringLiteral("MenuItemShowText"));
     m_showTextItem->setCheckable(true);
     // The handler reads the mark as it was before the click, so the toggle is undone first.

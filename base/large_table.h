@@ -1,38 +1,34 @@
 #pragma once
 
+// LargeTableAllocator: memory for the big tables of a list of a million rows (hash slots, folder
+// listings, the list's own rows), used by filelist/, rename/ and platform/.
+
 #include <cstddef>
-#include <cstdlib>
 #include <new>
-#include <sys/mman.h>
 
 namespace norvanta {
 
-// Memory for big tables that are read at random (hash slots, folder listings): from 2 MiB on it is
-// asked for in huge pages where the system gives them on request, so that a table of millions of
-// entries costs a few page faults and address look-ups instead of one per 4 KiB.
+// Blocks from 2 MiB on are taken straight from the system in whole huge pages, aligned to one and
+// marked for huge pages, so that a table of millions of entries costs a few page faults and
+// address look-ups instead of one per 4 KiB, and goes back to the system when freed. Smaller
+// blocks go through new.
+void* AllocateLarge(size_t bytes);
+void FreeLarge(void* pointer, size_t bytes) noexcept;
+// Bytes currently taken from the system by AllocateLarge (not those passed on to new).
+size_t LargeBytesInUse();
+
 template <typename T> struct LargeTableAllocator {
     using value_type = T;
-    static constexpr size_t kHugePage = size_t{2} << 20;
 
     LargeTableAllocator() = default;
-    template <typename U> LargeTableAllocator(const LargeTableAllocator<U>&) {}
+    template <typename U> LargeTableAllocator(const LargeTableAllocator<U>&) noexcept {}
 
     T* allocate(size_t n) {
-        const size_t bytes = n * sizeof(T);
-        if (bytes < kHugePage) return static_cast<T*>(::operator new(bytes));
-        const size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-        void* memory = std::aligned_alloc(kHugePage, rounded);
-        if (!memory) throw std::bad_alloc();
-        madvise(memory, rounded, MADV_HUGEPAGE);
-        return static_cast<T*>(memory);
+        if (n > static_cast<size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(AllocateLarge(n * sizeof(T)));
     }
-    void deallocate(T* memory, size_t n) {
-        if (n * sizeof(T) < kHugePage)
-            ::operator delete(memory);
-        else
-            std::free(memory);
-    }
-    template <typename U> bool operator==(const LargeTableAllocator<U>&) const { return true; }
+    void deallocate(T* memory, size_t n) noexcept { FreeLarge(memory, n * sizeof(T)); }
+    template <typename U> bool operator==(const LargeTableAllocator<U>&) const noexcept { return true; }
 };
 
 } // namespace norvanta

@@ -1,6 +1,6 @@
+#include "base/large_table.h"
 #include "filelist/file_list.h"
 #include "filelist/folder_scan.h"
-#include "filelist/large_allocator.h"
 #include "filelist/list_text.h"
 
 #include <algorithm>

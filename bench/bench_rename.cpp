@@ -31,12 +31,6 @@ BENCHMARK(RenameFolder<bench::FloorRename>)
     ->Arg(20000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(RenameFolder<bench::ExecutorRename>)
-    ->Name("RenameExecutor")
-    ->Arg(2000)
-    ->Arg(20000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
 BENCHMARK(RenameFolder<bench::JournalledRename>)
     ->Name("RenameExecutorJournalled")
     ->Arg(2000)

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Renames N files of one folder to "new_" + name, side by side: the bare floor loop (one stat of
-# source and target and a no-replace rename per file) and the rename executor without and with its
-# write-ahead journal; with RENAME set, that command too (it gets the names on standard input,
+# source and target and a no-replace rename per file) and the rename executor with its write-ahead
+# journal, as the programs run it; with RENAME set, that command too (it gets the names on standard input,
 # NUL-separated, in the folder). A fresh tree for every timed run; the order of the tools rotates
 # from run to run. Prints every time and then the medians and ratios.
 #
@@ -19,7 +19,7 @@ WORK=${WORK:-$(mktemp -d /tmp/norvanta-rename-bench.XXXXXX)}
 RESULTS=$WORK/results.txt
 
 [ -x "$DRIVER" ] || { echo "build the driver first: cmake --build $BUILD --target norvanta-bench-rename_driver" >&2; exit 1; }
-tools="floor executor journal"
+tools="floor journal"
 [ -n "$RENAME" ] && tools="$tools other"
 : > "$RESULTS"
 
@@ -27,7 +27,7 @@ now_ns() { date +%s%N; }
 
 run_tool() { # tool folder
     case $1 in
-    floor | executor) "$DRIVER" "$1" "$2" >/dev/null ;;
+    floor) "$DRIVER" "$1" "$2" >/dev/null ;;
     journal)
         rm -rf "$WORK/journals"
         mkdir -m 700 "$WORK/journals"
@@ -82,14 +82,12 @@ echo
 echo "medians (ms):"
 for n in $SIZES; do
     f=$(median "$n" floor)
-    e=$(median "$n" executor)
     j=$(median "$n" journal)
-    awk -v n="$n" -v f="$f" -v e="$e" -v j="$j" 'BEGIN {
-        printf "N=%-7d floor %8.0f  executor %8.0f  journalled %8.0f\n", n, f, e, j
-        printf "          executor/floor %.2f  journalled/executor %.2f  journalled/floor %.2f\n", e / f, j / e, j / f }'
+    awk -v n="$n" -v f="$f" -v j="$j" 'BEGIN {
+        printf "N=%-7d floor %8.0f  journalled %8.0f  journalled/floor %.2f\n", n, f, j, j / f }'
     if [ -n "$RENAME" ]; then
         o=$(median "$n" other)
-        awk -v o="$o" -v e="$e" 'BEGIN { printf "          other %8.0f  executor/other %.2f\n", o, e / o }'
+        awk -v o="$o" -v j="$j" 'BEGIN { printf "          other %8.0f  journalled/other %.2f\n", o, j / o }'
     fi
 done
 echo "raw times: $RESULTS"

@@ -1,5 +1,7 @@
 #include "cli/conflicts.h"
 
+#include "config/language.h"
+
 #include "config/text_registry.h"
 
 #include <cstdio>
@@ -47,9 +49,7 @@ void ReportConflicts(const RenamePlan& plan, const std::vector<RenameRow>& rows,
             out.clear();
         }
     }
-    std::string count = state.Text(texts::kConflicts.Key, texts::kConflicts.Default);
-    if (size_t at = count.find("%d"); at != std::string::npos)
-        count.replace(at, 2, std::to_string(plan.Failing));
+    const std::string count = FormatText(Text(state.Text, texts::kConflicts), {std::to_string(plan.Failing)});
     out += "norvanta-cli: " + count + '\n';
     std::fwrite(out.data(), 1, out.size(), stderr);
 }

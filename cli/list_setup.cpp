@@ -48,7 +48,7 @@ ColumnKind SortColumn(SortKey key) {
 
 void FillFileList(FileListModel& list, const CliState& state, FolderListings* keep) {
     // A rule that cannot work stops the run before anything is listed or renamed.
-    if (Result<void> checked = CheckRenameOptions(state.Options); !checked)
+    if (Result<void> checked = CheckRenameOptions(state.Options, state.Text); !checked)
         throw UsageError{checked.error().Message};
     if (state.Paths.empty() && state.Names.empty()) throw UsageError{"no PATH given; see --help"};
     list.SetFolderScanOptions({state.Options.IncludeSubDir, state.Options.DirRename});
@@ -57,7 +57,7 @@ void FillFileList(FileListModel& list, const CliState& state, FolderListings* ke
     for (const std::string& path : state.Paths) {
         struct stat st {};
         if (lstat(path.c_str(), &st) != 0) throw UsageError{"no such file or folder: " + path};
-        absolute.push_back(MakeAbsolutePath(path, cwd));
+        absolute.push_back(ResolvedPath(path, cwd));
     }
     for (const std::string& path : absolute)
         list.AddFile(path, keep);

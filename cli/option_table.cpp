@@ -221,9 +221,11 @@ const std::vector<CliOption>& CliOptions() {
         {"name", 0, K::Value, "TEXT", "A new name (without extension) for every row.", G::Rules, L, O,
          ApplyControlText, "ComboBoxFileName"},
         {"ext", 0, K::Value, "EXT", "A new extension.", G::Rules, L, O, ApplyControlText, "ComboBoxExtName"},
-        {"convert", 0, K::Value, "none|s2t|t2s|num2digit|digit2num|pinyin|initials",
-         "Chinese script, numerals or pinyin.", G::Rules, L, O, ApplyDropDownChoice, "ComboBoxTransform",
-         "none|s2t|t2s|num2digit|digit2num|pinyin|initials"},
+        {"convert", 0, K::Value, "none|s2t|t2s|num2digit|digit2num|pinyin|initials|nfc|nfd|latin|ascii",
+         "Chinese script, numerals or pinyin; Unicode normal forms; any script to Latin letters or to plain "
+         "ASCII.",
+         G::Rules, L, O, ApplyDropDownChoice, "ComboBoxTransform",
+         "none|s2t|t2s|num2digit|digit2num|pinyin|initials|nfc|nfd|latin|ascii"},
         {"prefix", 0, K::Value, "TEXT", "Put TEXT (tags allowed, such as <###>) before the name.", G::Rules,
          L, O, ApplyControlText, "ComboBoxInsertPrefix"},
         {"suffix", 0, K::Value, "TEXT", "Put TEXT (tags allowed) after the name.", G::Rules, L, O,
@@ -340,11 +342,13 @@ const std::vector<CliOption>& CliOptions() {
          "Texts (statuses, summary, messages) from Language/NAME.ini beside the program; without it "
          "they follow the locale, as the window's do.",
          G::Output, L | kUndoBit | kRedoBit, ApplyPhase::Setup, ApplyLanguage},
-        {"log", 0, K::Value, "FILE", "Append the rename log entry to FILE.", G::Output, kRenameBit, O,
-         ApplyStateText<&CliState::Log>},
+        {"log", 0, K::Value, "FILE",
+         "Append the rename log entry to FILE; when it cannot be written, nothing is renamed (exit 1).",
+         G::Output, kRenameBit, O, ApplyStateText<&CliState::Log>},
         {"journal", 0, K::Value, "DIR",
          "The private folder of the run journals (default: $XDG_STATE_HOME/norvanta/, or "
-         "~/.local/state/norvanta/).",
+         "~/.local/state/norvanta/). A missing DIR is made private; an existing one is never changed "
+         "and must be yours and closed to others (chmod 700).",
          G::Output, kRenameBit | kJournalCommands, O, ApplyStateText<&CliState::Journal>},
         {"finish", 0, K::Switch, "", "recover: carry every interrupted run to its end.", G::Output,
          kRecoverBit, O, ApplyRecoverChoice},

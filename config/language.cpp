@@ -192,4 +192,30 @@ std::string FormatText(std::string_view pattern, std::initializer_list<std::stri
     return out;
 }
 
+std::string WithoutMnemonic(std::string_view caption) {
+    std::string text(caption);
+    // "(&F)" at the end, as Chinese captions carry it, goes with its brackets.
+    if (text.size() >= 4 && text.back() == ')' && text[text.size() - 4] == '(' &&
+        text[text.size() - 3] == '&')
+        text.erase(text.size() - 4);
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&') {
+            if (i + 1 < text.size() && text[i + 1] == '&') out += text[++i];
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+std::string RowCountText(size_t rows, const TextLookup& text) {
+    return FormatText(text(texts::kRowCount.Key, texts::kRowCount.Default), {std::to_string(rows)});
+}
+
+std::string CheckedCountText(size_t rows, size_t checked, const TextLookup& text) {
+    return FormatText(text(texts::kRowsChecked.Key, texts::kRowsChecked.Default),
+                      {std::to_string(rows), std::to_string(checked)});
+}
+
 } // namespace norvanta

@@ -94,4 +94,12 @@ LanguageList BuildLanguageList(const std::string& languageFolder, std::string_vi
 // holders stay as written. Safe for patterns that come from a language file.
 std::string FormatText(std::string_view pattern, std::initializer_list<std::string_view> args);
 
+// The status bar's counts in the interface language: "12 个", "12 个，选中 10 个" by default.
+std::string RowCountText(size_t rows, const TextLookup& text);
+std::string CheckedCountText(size_t rows, size_t checked, const TextLookup& text);
+
+// A menu caption as a title or a name: without its access key, neither "(&F)" after the text
+// nor the "&" inside it ("&&" is a "&").
+std::string WithoutMnemonic(std::string_view caption);
+
 } // namespace norvanta

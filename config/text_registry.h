@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/text_lookup.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +14,11 @@ struct TextKey {
     std::string_view Key;
     std::string_view Default;
 };
+
+// The key's text in the user's language (its built-in default without a lookup).
+inline std::string Text(const TextLookup& text, const TextKey& key) {
+    return text ? text(key.Key, key.Default) : std::string(key.Default);
+}
 
 // Every text the program looks up by key. A few keys carry two defaults for two uses; each use
 // has its own constant. Rule texts (transform items, tag descriptions) live in
@@ -46,8 +53,8 @@ inline constexpr TextKey kTagNoteSerial{
     "<n3s10i2#>", "<n3s10i2#>  数字递增(3、10和2为变量)，\r\n         生成：010、012、014"};
 inline constexpr TextKey kTagNoteLongDate{"<Y><M><D>", "<Y><M><D> 长日期格式"};
 inline constexpr TextKey kTagNoteShortDate{"<y>-<m>-<d>", "<y>-<m>-<d>  短日期格式"};
-inline constexpr TextKey kMenuItemExportOption{"MenuItemExportOption", "导出当前改名配置"};
-inline constexpr TextKey kMenuItemImportOption{"MenuItemImportOption", "导入改名配置"};
+inline constexpr TextKey kMenuItemExportOption{"MenuItemExportOption", "导出当前改名配置(&X)"};
+inline constexpr TextKey kMenuItemImportOption{"MenuItemImportOption", "导入改名配置(&I)"};
 inline constexpr TextKey kFile{"File", "文件"};
 inline constexpr TextKey kInvalidBoolean{"InvalidBoolean", "配置项 %s 的值 \"%s\" 不是有效的布尔值"};
 inline constexpr TextKey kInvalidNumber{"InvalidNumber", "配置项 %s 的值 \"%s\" 不是 %s 到 %s 之间的整数"};
@@ -62,6 +69,9 @@ inline constexpr TextKey kToEnd{"ToEnd", "到底"};
 // List view, filter and row menu
 inline constexpr TextKey kItems{"Items", "个"};
 inline constexpr TextKey kSelected{"Selected", "选中"};
+// The status bar's counts: the rows, and the rows with the rows checked among them.
+inline constexpr TextKey kRowCount{"RowCount", "%d 个"};
+inline constexpr TextKey kRowsChecked{"RowsChecked", "%d 个，选中 %d 个"};
 inline constexpr TextKey kNo{"No.", "序号"};
 inline constexpr TextKey kFileName{"FileName", "文件名"};
 inline constexpr TextKey kNewFileName{"NewFileName", "新文件名"};
@@ -94,7 +104,7 @@ inline constexpr TextKey kClearMenu{"Clear", "清空"};
 // Adding, import and export of the list
 inline constexpr TextKey kLoading{"Loading", "文件加载中..."};
 inline constexpr TextKey kSelectFolder{"SelectFolder", "选择文件夹"};
-inline constexpr TextKey kMenuItem2{"MenuItem2", "导入文件列表"};
+inline constexpr TextKey kMenuItem2{"MenuItem2", "导入文件列表(&I)"};
 inline constexpr TextKey kExportFileListToTxt{"ExportFileListToTxt", "导出文件列表到txt文件"};
 // Rename and undo
 inline constexpr TextKey kSame{"Same", "同名"};
@@ -104,6 +114,8 @@ inline constexpr TextKey kNoExist{"NoExist", "不存在"};
 inline constexpr TextKey kCompleted{"Completed", "改名完成"};
 inline constexpr TextKey kItem{"Item", "个"};
 inline constexpr TextKey kNoChange{"NoChange", "未改变"};
+// The status of a row the run left as it was.
+inline constexpr TextKey kUnchanged{"Unchanged", "无改变"};
 inline constexpr TextKey kCancelSucceed{"CancelSucceed", "撤销成功"};
 inline constexpr TextKey kCancelRenameQuestion{"CancelRename?", "确定要撤销改名吗？"};
 inline constexpr TextKey kUndoFailed{"UndoFailed", "撤销失败的文件数：%d"};
@@ -138,6 +150,8 @@ inline constexpr TextKey kRunDoneWithFailures{"RunDoneWithFailures", "完成，%
 inline constexpr TextKey kRunFinished{"RunFinished", "中断后已完成"};
 inline constexpr TextKey kRunRolledBack{"RunRolledBack", "中断后已撤回"};
 inline constexpr TextKey kRunTurnedBack{"RunTurnedBack", "，已由第 %s 次撤销"};
+inline constexpr TextKey kRunNeverStarted{"RunNeverStarted", "在移动任何文件之前被中断"};
+inline constexpr TextKey kRunDamaged{"RunDamaged", "记录已损坏：%s"};
 // Planned outcomes: why a row cannot be renamed as asked
 inline constexpr TextKey kSameTargetAsRow{"SameTargetAsRow", "与第 %d 行的新名称相同"};
 inline constexpr TextKey kTargetExists{"TargetExists", "已有同名的文件或文件夹"};
@@ -147,6 +161,8 @@ inline constexpr TextKey kNumberedNameTaken{"NumberedNameTaken", "编号后的�
 inline constexpr TextKey kUnusableName{"UnusableName", "名称不可用"};
 inline constexpr TextKey kInvalidRegex{"InvalidRegex", "正则表达式无效：%s"};
 inline constexpr TextKey kFolderNotWritable{"FolderNotWritable", "文件夹不可写"};
+inline constexpr TextKey kFileChanged{"FileChanged", "计划改名之后文件已被换掉"};
+inline constexpr TextKey kSameFileAsRow{"SameFileAsRow", "与第 %d 行是同一个文件"};
 inline constexpr TextKey kNotForThisFolder{"NotForThisFolder", "此文件夹所在的文件系统不接受这个名称"};
 inline constexpr TextKey kNameCut{"NameCut", "名称过长，已截短"};
 inline constexpr TextKey kPatternTooSlow{"PatternTooSlow", "对这个名称，正则表达式耗时过长"};
@@ -189,6 +205,48 @@ inline constexpr TextKey kModifyTimeLabel{"ModifyTime", "修改时间："};
 inline constexpr TextKey kNow{"Now", "当前时间"};
 inline constexpr TextKey kSync{"Sync", "同步"};
 inline constexpr TextKey kModifySucceed{"ModifySucceed", "修改成功"};
+// Donate and About windows
+inline constexpr TextKey kThanksForUsing{"ThanksForUsing", "感谢您使用 “Norvanta”。"};
+inline constexpr TextKey kThanksForDonating{"ThanksForDonating",
+                                            "感谢您的捐赠，它将有助于 “Norvanta” 的后续开发。"};
+inline constexpr TextKey kThanksForSupport{"ThanksForSupport", "您的支持将给我莫大的动力去持续完善它！"};
+inline constexpr TextKey kAboutCopyright{"AboutCopyright", "版权所有 © 2024-2026 Norvanta 的作者"};
+inline constexpr TextKey kAboutContact{"AboutContact", "联系方式："};
+inline constexpr TextKey kAboutWebsite{"AboutWebsite", "网站："};
+inline constexpr TextKey kAboutBlog{"AboutBlog", "博客："};
+// Names a screen reader gives the controls without a caption of their own
+inline constexpr TextKey kAccessibleOptionPages{"AccessibleOptionPages", "改名选项页"};
+inline constexpr TextKey kAccessibleFileList{"AccessibleFileList", "文件列表"};
+inline constexpr TextKey kAccessibleFilter{"AccessibleFilter", "过滤文件列表"};
+inline constexpr TextKey kAccessibleNewName{"AccessibleNewName", "新文件名"};
+inline constexpr TextKey kAccessibleTransform{"AccessibleTransform", "中文转换"};
+inline constexpr TextKey kAccessibleNewExtension{"AccessibleNewExtension", "新扩展名"};
+inline constexpr TextKey kAccessibleReplaceFind{"AccessibleReplaceFind", "要替换的文本（每行一项）"};
+inline constexpr TextKey kAccessibleReplaceWith{"AccessibleReplaceWith", "替换为（每行一项）"};
+inline constexpr TextKey kAccessiblePrefix{"AccessiblePrefix", "前缀"};
+inline constexpr TextKey kAccessibleSuffix{"AccessibleSuffix", "后缀"};
+inline constexpr TextKey kAccessibleInsertPosition{"AccessibleInsertPosition", "插入位置"};
+inline constexpr TextKey kAccessibleInsertPositionText{"AccessibleInsertPositionText", "在该位置插入的文本"};
+inline constexpr TextKey kAccessibleInsertFindText{"AccessibleInsertFindText", "在其旁插入的文本"};
+inline constexpr TextKey kAccessibleInsertDirection{"AccessibleInsertDirection", "插入在前面或后面"};
+inline constexpr TextKey kAccessibleInsertText{"AccessibleInsertText", "在其旁插入的内容"};
+inline constexpr TextKey kAccessibleDeleteText{"AccessibleDeleteText", "要删除的文本"};
+inline constexpr TextKey kAccessibleDeletePosition{"AccessibleDeletePosition", "删除的起始位置"};
+inline constexpr TextKey kAccessibleDeletePositionNum{"AccessibleDeletePositionNum", "从该位置删除的字符数"};
+inline constexpr TextKey kAccessibleDeleteFindText{"AccessibleDeleteFindText", "在其旁删除的文本"};
+inline constexpr TextKey kAccessibleDeleteDirection{"AccessibleDeleteDirection", "删除的方向"};
+inline constexpr TextKey kAccessibleDeleteTextNum{"AccessibleDeleteTextNum", "在其旁删除的字符数"};
+inline constexpr TextKey kAccessibleStartNumber{"AccessibleStartNumber", "序号起始值"};
+inline constexpr TextKey kAccessibleIncrement{"AccessibleIncrement", "序号增值"};
+inline constexpr TextKey kAccessibleNumberLength{"AccessibleNumberLength", "序号位数"};
+inline constexpr TextKey kAccessibleTemplate{"AccessibleTemplate", "模板"};
+inline constexpr TextKey kAccessibleSavedTemplates{"AccessibleSavedTemplates", "预设模板"};
+inline constexpr TextKey kAccessibleNewNames{"AccessibleNewNames", "新文件名（每行一个）"};
+inline constexpr TextKey kAccessibleTextFind{"AccessibleTextFind", "查找"};
+inline constexpr TextKey kAccessibleTextReplaceWith{"AccessibleTextReplaceWith", "替换为"};
+inline constexpr TextKey kAccessibleScript{"AccessibleScript", "脚本"};
+inline constexpr TextKey kAccessibleSettingsPages{"AccessibleSettingsPages", "设置页"};
+inline constexpr TextKey kAccessibleHelpText{"AccessibleHelpText", "帮助文本"};
 } // namespace texts
 
 // Every keyed text, in a stable order; a key with two defaults appears twice.

@@ -535,7 +535,7 @@ void FileListModel::AddCommandLinePaths(const std::vector<std::string>& args) {
     std::string cwd = WorkingFolder();
     for (const std::string& arg : args) {
         if (arg.empty()) continue;
-        AddFile(MakeAbsolutePath(arg, cwd));
+        AddFile(ResolvedPath(arg, cwd));
     }
 }
 

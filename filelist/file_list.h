@@ -3,7 +3,7 @@
 #include "base/prefault.h"
 #include "base/result.h"
 
-#include "filelist/large_allocator.h"
+#include "base/large_table.h"
 #include "metadata/media_metadata.h"
 #include "platform/folder_entries.h"
 #include <cstddef>
@@ -302,7 +302,7 @@ private:
     struct Entry;
     struct PathIndex;
     struct Arena;
-    using EntryVector = std::vector<Entry, LargeAllocator<Entry>>;
+    using EntryVector = std::vector<Entry, LargeTableAllocator<Entry>>;
 
     uint32_t NewEntry(std::string_view path, uint32_t hash);
     std::optional<uint32_t> Lookup(std::string_view path) const;
@@ -329,9 +329,9 @@ private:
     std::unique_ptr<PathIndex> m_index;
     size_t m_deadEntries = 0;
 
-    std::vector<uint32_t, LargeAllocator<uint32_t>> m_rows; // FileList, as entry ids
-    std::vector<uint32_t, LargeAllocator<uint32_t>> m_all;  // AllFileList when it differs from FileList
-    bool m_allShared = true;                                // AllFileList equals FileList
+    std::vector<uint32_t, LargeTableAllocator<uint32_t>> m_rows; // FileList, as entry ids
+    std::vector<uint32_t, LargeTableAllocator<uint32_t>> m_all;  // AllFileList when it differs from FileList
+    bool m_allShared = true;                                     // AllFileList equals FileList
 
     std::vector<std::string> m_statusTexts; // 0 is ""
     std::unordered_map<std::string, uint32_t, TransparentHash, std::equal_to<>> m_statusIds;

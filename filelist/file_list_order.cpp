@@ -1,8 +1,10 @@
 #include "filelist/file_list.h"
 
-#include "filelist/file_list_store.h"
-#include "filelist/natural_compare.h"
 #include "base/path_text.h"
+#include "filelist/file_list_store.h"
+#include "filelist/list_cells.h"
+#include "filelist/natural_compare.h"
+#include "filetime/file_times.h"
 #include "rules/regex.h"
 
 #include <algorithm>
@@ -166,6 +168,31 @@ bool FileListModel::SortByColumn(int column, ColumnKind kind, const RowTextFunct
 void FileListModel::SortRows(ColumnKind kind, bool ascending, const RowTextFunction& newName) {
     Unshare();
     size_t n = m_rows.size();
+    // Sizes and times sort by their values, each read with one stat: their texts ("1.5 MB",
+    // "900 KB") do not sort as the values do.
+    if (kind == ColumnKind::Size || kind == ColumnKind::ModifyTime || kind == ColumnKind::CreateTime) {
+        std::vector<std::pair<double, uint32_t>> valued(n);
+        for (size_t row = 0; row < n; ++row) {
+            const std::string path(m_entries[m_rows[row]].View());
+            double value = 0;
+            if (kind == ColumnKind::Size) {
+                value = static_cast<double>(FileSize(path));
+            } else if (const std::optional<FileTimes> times = ReadFileTimes(path)) {
+                value = kind == ColumnKind::ModifyTime ? times->Modified : times->Created;
+            }
+            valued[row] = {value, m_rows[row]};
+        }
+        if (ascending)
+            std::stable_sort(valued.begin(), valued.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+        else
+            std::stable_sort(valued.begin(), valued.end(),
+                             [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (size_t row = 0; row < n; ++row)
+            m_rows[row] = valued[row].second;
+        ++m_revision;
+        return;
+    }
     std::vector<std::string> computed;
     std::vector<std::pair<std::string_view, uint32_t>> keyed(n);
     bool byView = kind == ColumnKind::FileName || kind == ColumnKind::FilePath ||

@@ -10,7 +10,7 @@
 
 namespace norvanta {
 
-using IdVector = std::vector<uint32_t, LargeAllocator<uint32_t>>;
+using IdVector = std::vector<uint32_t, LargeTableAllocator<uint32_t>>;
 
 inline constexpr uint32_t kNoEntry = 0xFFFFFFFFu;
 
@@ -105,7 +105,7 @@ struct FileListModel::Arena {
 // A slot holds the hash beside the id, so probing reads no entry until the hashes agree.
 struct FileListModel::PathIndex {
     static constexpr uint64_t kEmpty = ~uint64_t{0};
-    std::vector<uint64_t, LargeAllocator<uint64_t>> Slots;
+    std::vector<uint64_t, LargeTableAllocator<uint64_t>> Slots;
     size_t Count = 0;
 
     static uint64_t Pack(uint32_t id, uint32_t hash) { return (uint64_t{hash} << 32) | id; }
@@ -152,7 +152,7 @@ private:
     void Grow() { Rehash(Slots.empty() ? 64 : Slots.size() * 2); }
 
     void Rehash(size_t size) {
-        std::vector<uint64_t, LargeAllocator<uint64_t>> old = std::move(Slots);
+        std::vector<uint64_t, LargeTableAllocator<uint64_t>> old = std::move(Slots);
         Slots.assign(size, kEmpty);
         for (uint64_t packed : old) {
             if (packed != kEmpty) Place(packed);

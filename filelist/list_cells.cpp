@@ -29,15 +29,15 @@ std::string SizeText(uint64_t bytes) {
     return out;
 }
 
+uint64_t FileSize(const std::string& path) {
+    // One stat, no open: a named pipe in the list never blocks, and a million rows sort quickly.
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    return static_cast<uint64_t>(st.st_size);
+}
+
 std::string FileSizeText(const std::string& path) {
-    // Non-blocking, so that a named pipe in the list does not hang the view.
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return SizeText(0);
-    struct stat st;
-    uint64_t size = 0;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) size = static_cast<uint64_t>(st.st_size);
-    close(fd);
-    return SizeText(size);
+    return SizeText(FileSize(path));
 }
 
 std::string FileTimeText(const std::string& path, bool creation) {

@@ -1,15 +1,17 @@
 #include "info/about_window.h"
 
-#include "widgets/modal_window.h"
-#include "widgets/qt_text.h"
 #include "base/version.h"
 #include "config/language.h"
 #include "config/settings_file.h"
+#include "config/text_registry.h"
+#include "widgets/modal_window.h"
+#include "widgets/qt_text.h"
 
 #include <QDesktopServices>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
@@ -49,6 +51,8 @@ QLabel* MakeLink(QWidget* parent, const char* name, const char* url) {
     font.setUnderline(true);
     label->setFont(font);
     label->setCursor(Qt::PointingHandCursor);
+    // Reached with Tab and opened with Enter or Space, as a browser's link.
+    label->setFocusPolicy(Qt::StrongFocus);
     return label;
 }
 
@@ -61,22 +65,24 @@ void AboutWindow::SetUrlOpenerForTesting(UrlOpener opener) {
 AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FormAbout"));
     // Titled as its menu entry, in the language of the window.
-    setWindowTitle(ToQ(ReadLanguageText(
-        "MenuAbout", LanguageFilePath(LanguageNameForMainWindow(SettingsFilePath())), "关于")));
+    const TextLookup lookup =
+        LanguageFileLookup(LanguageFilePath(LanguageNameForMainWindow(SettingsFilePath())));
+    const auto text = [&lookup](const TextKey& key) { return ToQ(lookup(key.Key, key.Default)); };
+    setWindowTitle(ToQ(WithoutMnemonic(lookup("MenuAbout", "关于"))));
 
     auto* layout = new QGridLayout(this);
     // As large as the texts need, in any font.
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(MakeLabel(this, "Label1", QStringLiteral("Norvanta,")), 0, 0);
     layout->addWidget(MakeLabel(this, "LabelVersion", QStringLiteral("v") + ToQ(ProgramVersion())), 0, 1);
+    layout->addWidget(MakeLabel(this, "Label2", text(texts::kAboutCopyright)), 1, 0, 1, 2);
     layout->addWidget(
-        MakeLabel(this, "Label2", QString::fromUtf8("Copyright © 2024-2026 the Norvanta authors")), 1, 0, 1,
-        2);
-    layout->addWidget(MakeLabel(this, "Label3", QStringLiteral("Contact: norvanta@example.org")), 2, 0, 1, 2);
-    layout->addWidget(MakeLabel(this, "Label4", QStringLiteral("Website: ")), 3, 0);
+        MakeLabel(this, "Label3", text(texts::kAboutContact) + QStringLiteral(" norvanta@example.org")), 2, 0,
+        1, 2);
+    layout->addWidget(MakeLabel(this, "Label4", text(texts::kAboutWebsite) + QLatin1Char(' ')), 3, 0);
     m_labelLink = MakeLink(this, "LabelLink", "https://norvanta.example.org");
     layout->addWidget(m_labelLink, 3, 1);
-    layout->addWidget(MakeLabel(this, "Label5", QStringLiteral("Blog:")), 4, 0);
+    layout->addWidget(MakeLabel(this, "Label5", text(texts::kAboutBlog)), 4, 0);
     m_labelBlog = MakeLink(this, "LabelBlog", "https://blog.norvanta.example.org");
     layout->addWidget(m_labelBlog, 4, 1);
     layout->setColumnStretch(1, 1);
@@ -86,8 +92,12 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
 }
 
 bool AboutWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    const bool key =
+        event->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                                              static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter ||
+                                              static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space);
+    if (key || (event->type() == QEvent::MouseButtonRelease &&
+                static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)) {
         if (watched == m_labelLink) {
             LabelLinkClick();
             return true;

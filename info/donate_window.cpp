@@ -1,20 +1,27 @@
 #include "info/donate_window.h"
 
+#include "config/language.h"
+#include "config/settings_file.h"
+#include "config/text_registry.h"
 #include "widgets/modal_window.h"
+#include "widgets/qt_text.h"
+
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QStringList>
 #include <QVBoxLayout>
 
 namespace norvanta {
 
-QString DonateThanksText() {
-    return QString::fromUtf8("感谢您使用 “Norvanta”。\r"
-                             "感谢您的捐赠，它将有助于 “Norvanta” 的后续开发。\r"
-                             "您的支持将给我莫大的动力去持续完善它！");
+QString DonateThanksText(const TextLookup& text) {
+    QStringList lines;
+    for (const TextKey& line : {texts::kThanksForUsing, texts::kThanksForDonating, texts::kThanksForSupport})
+        lines << ToQ(text(line.Key, line.Default));
+    return lines.join(QLatin1Char('\r'));
 }
 
 QPixmap DonatePicture() {
@@ -55,9 +62,12 @@ DonateWindow::DonateWindow(QWidget* parent) : QDialog(parent) {
 }
 
 void DonateWindow::FormCreate() {
-    setWindowTitle(QString::fromUtf8("捐赠-Donate"));
+    const TextLookup lookup =
+        LanguageFileLookup(LanguageFilePath(LanguageNameForMainWindow(SettingsFilePath())));
+    // Titled as its menu entry, in the language of the window.
+    setWindowTitle(ToQ(WithoutMnemonic(lookup("MenuDonate", "捐赠"))));
     // A label breaks lines only at line feeds.
-    QString text = DonateThanksText();
+    QString text = DonateThanksText(lookup);
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     m_label1->setText(text);
     m_image1->setScaledContents(true);

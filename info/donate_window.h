@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/text_lookup.h"
+
 #include <QDialog>
 #include <QPixmap>
 #include <QString>
@@ -8,8 +10,8 @@ class QLabel;
 
 namespace norvanta {
 
-// The thank-you lines, joined by carriage returns as they are kept.
-QString DonateThanksText();
+// The thank-you lines in the interface language, joined by carriage returns as they are kept.
+QString DonateThanksText(const TextLookup& text);
 // The picture shown in the donation window: drawn here rather than shipped.
 QPixmap DonatePicture();
 

@@ -1,10 +1,12 @@
 #include "info/help_window.h"
 
-#include "widgets/modal_window.h"
-#include "widgets/qt_text.h"
 #include "config/language.h"
 #include "config/settings_file.h"
 #include "info/help_text.h"
+#include "platform/file_system.h"
+#include "widgets/accessible_names.h"
+#include "widgets/modal_window.h"
+#include "widgets/qt_text.h"
 
 #include <QGuiApplication>
 #include <QPlainTextEdit>
@@ -38,19 +40,35 @@ std::string HelpTextDigest(std::string_view bytes) {
     return text;
 }
 
-HelpWindow::HelpWindow(QWidget* parent) : HelpWindow(kHelpText, kHelpTextMd5, parent) {}
+namespace {
+
+// The help in the interface language: the Chinese text for a Chinese interface (the built-in
+// texts too, shown when the language file is missing), else English.
+bool ChineseHelp() {
+    const std::string language = LanguageNameForMainWindow(SettingsFilePath());
+    return QtLocaleOfLanguage(language).starts_with("zh") || !FileExists(LanguageFilePath(language));
+}
+
+} // namespace
+
+HelpWindow::HelpWindow(QWidget* parent)
+    : HelpWindow(ChineseHelp() ? kHelpText : kHelpTextEnglish,
+                 ChineseHelp() ? kHelpTextMd5 : kHelpTextEnglishMd5, parent) {}
 
 HelpWindow::HelpWindow(std::string_view text, std::string_view expectedDigest, QWidget* parent)
     : QDialog(parent), m_text(text), m_expectedDigest(expectedDigest) {
     setObjectName(QStringLiteral("FormHelp"));
     // Titled as its menu entry, in the language of the window.
-    setWindowTitle(ToQ(ReadLanguageText(
-        "MenuHelp", LanguageFilePath(LanguageNameForMainWindow(SettingsFilePath())), "帮助")));
+    setWindowTitle(ToQ(WithoutMnemonic(ReadLanguageText(
+        "MenuHelp", LanguageFilePath(LanguageNameForMainWindow(SettingsFilePath())), "帮助"))));
     resize(688, 480);
     m_memo1 = new QPlainTextEdit(this);
     m_memo1->setObjectName(QStringLiteral("Memo1"));
     m_memo1->setReadOnly(true);
     m_memo1->setFrameShape(QFrame::NoFrame);
+    SetAccessibleNames(*this,
+                       LanguageFileLookup(LanguageFilePath(LanguageNameForMainWindow(SettingsFilePath()))),
+                       {{"Memo1", texts::kAccessibleHelpText}});
     m_memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QFont font = m_memo1->font();
     font.setPixelSize(14);

@@ -1,5 +1,7 @@
 #include "metadata/media_metadata.h"
 
+#include "base/file_stamp_cache.h"
+
 #include <exiv2/exiv2.hpp>
 #include <taglib/fileref.h>
 #include <taglib/flacfile.h>
@@ -437,16 +439,8 @@ Result<MediaMetadata> ReadAudio(int fd, Container container) {
 
 // ---- The cache -------------------------------------------------------------------------------------
 
-struct CacheEntry {
-    off_t Size;
-    struct timespec Modified;
-    std::shared_ptr<const MediaMetadata> Data;
-};
-
-std::mutex g_cacheMutex;
-std::unordered_map<std::string, CacheEntry> g_cache;
-// Enough for the rows a sort reads; beyond it the cache starts afresh rather than grow unbounded.
-constexpr size_t kCacheLimit = 250000;
+// Enough for the rows a sort reads.
+FileStampCache<std::shared_ptr<const MediaMetadata>> g_cache(250000);
 
 const std::shared_ptr<const MediaMetadata>& EmptyMetadata() {
     static const auto empty = std::make_shared<const MediaMetadata>();
@@ -511,14 +505,7 @@ Result<MediaMetadata> ReadMediaMetadata(const std::string& path) {
 std::shared_ptr<const MediaMetadata> CachedMediaMetadata(const std::string& path) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return EmptyMetadata();
-    {
-        std::lock_guard lock(g_cacheMutex);
-        const auto it = g_cache.find(path);
-        if (it != g_cache.end() && it->second.Size == st.st_size &&
-            it->second.Modified.tv_sec == st.st_mtim.tv_sec &&
-            it->second.Modified.tv_nsec == st.st_mtim.tv_nsec)
-            return it->second.Data;
-    }
+    if (auto kept = g_cache.Find(path, st)) return std::move(*kept);
     Result<MediaMetadata> read = ReadMediaMetadata(path);
     std::shared_ptr<const MediaMetadata> data;
     if (read) {
@@ -531,15 +518,12 @@ std::shared_ptr<const MediaMetadata> CachedMediaMetadata(const std::string& path
     } else {
         data = EmptyMetadata();
     }
-    std::lock_guard lock(g_cacheMutex);
-    if (g_cache.size() >= kCacheLimit) g_cache.clear();
-    g_cache[path] = CacheEntry{st.st_size, st.st_mtim, data};
+    g_cache.Keep(path, st, data);
     return data;
 }
 
 void ClearMediaMetadataCache() {
-    std::lock_guard lock(g_cacheMutex);
-    g_cache.clear();
+    g_cache.Clear();
 }
 
 } // namespace norvanta

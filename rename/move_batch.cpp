@@ -1,6 +1,7 @@
 #include "rename/move_batch.h"
 
 #include "base/name_hash.h"
+#include "base/path_text.h"
 #include "rename/plan_view.h"
 
 #include <bit>
@@ -19,8 +20,8 @@ inline uint64_t HashText(std::string_view text) {
 
 } // namespace
 
-MoveBatch::MoveBatch(size_t rowCount, ProgressFunction progress, PlanView* view)
-    : m_view(view), m_progress(std::move(progress)), m_total(rowCount) {
+MoveBatch::MoveBatch(size_t rowCount, PlanView& view, ProgressFunction progress)
+    : m_view(&view), m_progress(std::move(progress)), m_total(rowCount) {
     if (rowCount >= UINT32_MAX) throw std::length_error("too many rows for one batch");
 }
 
@@ -42,7 +43,7 @@ void MoveBatch::EnsureRows() {
 MoveBatch::~MoveBatch() = default;
 
 PathStat MoveBatch::Stat(const std::string& path) {
-    return m_view ? m_view->Stat(path) : StatPath(path, m_folders);
+    return m_view->Stat(path);
 }
 
 void MoveBatch::AddSource(size_t row, const std::string& path, bool mayMove) {
@@ -71,12 +72,12 @@ bool MoveBatch::CaseBlind(std::string_view folder) {
 }
 
 std::string MoveBatch::FoldedPath(std::string_view path) {
-    const std::string_view folder = Folder(path);
+    const std::string_view folder = FolderWithSlash(path);
     return std::string(folder) + FoldedName(path.substr(folder.size()));
 }
 
 void MoveBatch::ClaimFolded(std::string_view to, uint32_t move) {
-    if (CaseBlind(Folder(to))) m_foldedClaims.try_emplace(FoldedPath(to), move);
+    if (CaseBlind(FolderWithSlash(to))) m_foldedClaims.try_emplace(FoldedPath(to), move);
 }
 
 MoveBatch::RowHashes MoveBatch::HashesOf(std::string_view source, std::string_view target) {
@@ -86,28 +87,24 @@ MoveBatch::RowHashes MoveBatch::HashesOf(std::string_view source, std::string_vi
     return hashes;
 }
 
-PlanView* MoveBatch::DecidingView() const {
-    return m_view && !m_plan && !m_progress && !m_view->ExactSources() ? m_view : nullptr;
-}
-
 MoveBatch::RowHashes MoveBatch::NameHashesOf(std::string_view source, std::string_view target) {
-    return RowHashes{0, 0, HashText(source.substr(Folder(source).size())),
-                     HashText(target.substr(Folder(target).size()))};
+    return RowHashes{0, 0, HashText(source.substr(FolderWithSlash(source).size())),
+                     HashText(target.substr(FolderWithSlash(target).size()))};
 }
 
 void MoveBatch::ReadAhead(std::vector<std::string> folders) {
-    if (m_view) m_view->ReadAhead(std::move(folders));
+    m_view->ReadAhead(std::move(folders));
 }
 
 void MoveBatch::Prefetch(size_t row, const RowHashes& hashes) const {
     m_claims.Prefetch(hashes.Target);
     m_claims.Prefetch(hashes.Source);
-    if (m_view)
-        m_view->Prefetch(Folder(*m_paths[row]), PlanView::NameHashes{hashes.SourceName, hashes.TargetName});
+    m_view->Prefetch(FolderWithSlash(*m_paths[row]),
+                     PlanView::NameHashes{hashes.SourceName, hashes.TargetName});
 }
 
 void MoveBatch::PrefetchEntry(size_t row, const RowHashes& hashes, int stage) const {
-    if (m_view) m_view->PrefetchEntry(Folder(*m_paths[row]), hashes.SourceName, stage);
+    m_view->PrefetchEntry(FolderWithSlash(*m_paths[row]), hashes.SourceName, stage);
 }
 
 void MoveBatch::EnsureSourceIndex() {
@@ -117,7 +114,8 @@ void MoveBatch::EnsureSourceIndex() {
     for (size_t row = 0; row < m_paths.size(); ++row) {
         if (!m_paths[row]) continue;
         m_sources.try_emplace(*m_paths[row], row);
-        if (CaseBlind(Folder(*m_paths[row]))) m_foldedSources.try_emplace(FoldedPath(*m_paths[row]), row);
+        if (CaseBlind(FolderWithSlash(*m_paths[row])))
+            m_foldedSources.try_emplace(FoldedPath(*m_paths[row]), row);
     }
 }
 
@@ -146,6 +144,18 @@ void MoveBatch::EnsureInodeIndex() {
     }
 }
 
+size_t MoveBatch::EarlierRowOfPath(size_t row) {
+    EnsureSourceIndex();
+    auto source = m_sources.find(*m_paths[row]);
+    return source != m_sources.end() && source->second < row ? source->second : kNoRow;
+}
+
+bool MoveBatch::HasMoved(size_t row) const {
+    if (row >= m_rowToMove.size()) return false;
+    const size_t move = MoveOf(row);
+    return move != kNoRow && m_moves[move].Status == State::Moved;
+}
+
 bool MoveBatch::SourceReplaced(size_t row) const {
     return SourceReplaced(row, RowHashes{HashText(*m_paths[row]), 0, 0, 0});
 }
@@ -172,7 +182,7 @@ MoveBatch::Attempt MoveBatch::TryMove(size_t row, std::string_view to, int& erro
         if (failure == ENOENT || failure == ENOTDIR) return Attempt::SourceMissing;
         return failure == EEXIST ? Attempt::TargetTaken : Attempt::Failed;
     }
-    const int8_t isDir = m_view ? m_lastIsDir : int8_t{-1};
+    const int8_t isDir = m_lastIsDir;
     const size_t m = m_moves.size();
     m_rowToMove[row] = m;
     m_decided[row] = true;
@@ -271,49 +281,30 @@ void MoveBatch::Report(bool last) {
     if (m_progress && (last || m_done % 256 == 0)) m_progress(m_done, m_total);
 }
 
-// A folder that moves takes the open handles of folders inside it along: drop them. Returns the
-// errno of a failure, 0 on success. Over a view nothing moves on disk; a plan records the step.
+// Returns the errno of a failure, 0 on success. Nothing moves on disk: the view takes the move,
+// and a plan records it as a step.
 int MoveBatch::RenameRow(size_t row, std::string_view from, std::string_view to, const RowHashes* hashes) {
-    if (m_view) {
-        PathStat moved;
-        const PlanView::NameHashes names =
-            hashes ? PlanView::NameHashes{hashes->SourceName, hashes->TargetName} : PlanView::NameHashes{};
-        m_lastError = m_view->Rename(from, to, &moved, hashes ? &names : nullptr);
-        if (m_lastError != 0) return m_lastError;
-        m_lastIsDir = moved.IsDir ? 1 : 0;
-        if (m_plan)
-            m_plan->push_back(MoveStep{std::string(from), std::string(to), moved.Dev, moved.Ino,
-                                       static_cast<uint32_t>(row), m_group, moved.IsDir});
-        return 0;
-    }
-    const std::string source(from);
-    const Result<RenameMethod> moved = RenameNoReplace(source, std::string(to), m_folders);
-    if (!moved) {
-        m_lastError = moved.error().Code;
-        return m_lastError;
-    }
-    m_folders.ForgetUnder(source);
+    PathStat moved;
+    const PlanView::NameHashes names =
+        hashes ? PlanView::NameHashes{hashes->SourceName, hashes->TargetName} : PlanView::NameHashes{};
+    m_lastError = m_view->Rename(from, to, &moved, hashes ? &names : nullptr);
+    if (m_lastError != 0) return m_lastError;
+    m_lastIsDir = moved.IsDir ? 1 : 0;
+    if (m_plan)
+        m_plan->push_back(MoveStep{std::string(from), std::string(to), moved.Dev, moved.Ino,
+                                   static_cast<uint32_t>(row), m_group, moved.IsDir});
     return 0;
 }
 
 std::optional<std::string> MoveBatch::Park(size_t row, const std::string& from) {
-    if (m_view) {
-        const std::string folder(Folder(from));
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string temp = TemporaryName(folder);
-            const int error = RenameRow(row, from, temp);
-            if (error == 0) return temp;
-            if (error != EEXIST) return std::nullopt;
-        }
-        return std::nullopt;
+    const std::string folder(FolderWithSlash(from));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temp = TemporaryName(folder);
+        const int error = RenameRow(row, from, temp);
+        if (error == 0) return temp;
+        if (error != EEXIST) return std::nullopt;
     }
-    Result<std::string> temp = RenameToTemporary(from, std::string(Folder(from)));
-    if (!temp) {
-        m_lastError = temp.error().Code;
-        return std::nullopt;
-    }
-    m_folders.ForgetUnder(from);
-    return std::move(*temp);
+    return std::nullopt;
 }
 
 // Brings a file parked at `temp` back to `home`, or else to `second`; if both are taken by now

@@ -62,28 +62,23 @@ public:
     // The Error of a move that a dry run finds in a folder it may not change.
     static constexpr int kFolderNotWritable = -1;
 
+    // The batch decides over the view and touches nothing on disk: a run records its steps
+    // (PlanOnly) and carries them out once they are in its journal; a preview only decides.
     // progress is told the rows settled so far (Stay, or a move done or failed), out of all.
-    // With a view, the batch is a dry run: it decides exactly as a real one, over the view, and
-    // touches nothing.
-    MoveBatch(size_t rowCount, ProgressFunction progress = {}, PlanView* view = nullptr);
+    MoveBatch(size_t rowCount, PlanView& view, ProgressFunction progress = {});
     ~MoveBatch();
     MoveBatch(const MoveBatch&) = delete;
     MoveBatch& operator=(const MoveBatch&) = delete;
 
-    // Makes the batch only plan (a batch over a view, see above): every rename it would carry
-    // out is appended to `plan` in order (temporary names included, each with the device and
-    // inode of the entry that moves). Call before anything else.
+    // Every rename the run will carry out is appended to `plan` in order (temporary names
+    // included, each with the device and inode of the entry that moves). Call before anything
+    // else.
     void PlanOnly(std::vector<MoveStep>* plan) { m_plan = plan; }
 
-    // A dry run's view starts reading these folders on a thread of its own; a real run ignores
-    // them.
-    bool ReadsAhead() const { return m_view != nullptr; }
-    // The view of a dry run that only decides (no steps recorded, no progress told, nothing
-    // described by lstat), which may then answer for many rows at once; null for any other.
-    PlanView* DecidingView() const;
+    // The view starts reading these folders on a thread of its own.
     void ReadAhead(std::vector<std::string> folders);
 
-    // lstat through the batch's open folders (or the dry run's view).
+    // lstat through the view.
     PathStat Stat(const std::string& path);
 
     // First, before any planning: every row's path, and whether it wants a new name (if its
@@ -97,6 +92,11 @@ public:
     // True when an earlier row moved another file to this row's path: the row's own file was
     // missing (or was the one taken).
     bool SourceReplaced(size_t row) const;
+    // The first row listed with the same path as `row`, when that is an earlier row; else
+    // kNoRow. Every row's source must have been given.
+    size_t EarlierRowOfPath(size_t row);
+    // Whether the row's file has been moved by the batch so far.
+    bool HasMoved(size_t row) const;
 
     // What the quick way below looks up for a row, hashed ahead of time (while the folders are
     // still being read): the two paths, and the two names within their folder.
@@ -135,12 +135,6 @@ public:
     void Finish(const std::function<void(const Outcome&)>& outcome);
     // After Finish: where files ended that are neither at their source nor their target, by row.
     std::unordered_map<size_t, std::string> TakeStrayPaths() { return std::move(m_strayPaths); }
-
-    // The folder part of a path, up to and including its last "/" (empty when there is none).
-    static std::string_view Folder(std::string_view path) {
-        const size_t slash = path.rfind('/');
-        return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
-    }
 
 private:
     enum class State : uint8_t { Pending, Moved, Failed };
@@ -186,8 +180,7 @@ private:
     size_t MoveOf(size_t row) const { return m_rowToMove[row]; }
     const std::string& From(const Move& move) const { return *m_paths[move.Row]; }
 
-    FolderHandles m_folders;
-    PlanView* m_view = nullptr;
+    PlanView* m_view;
     std::vector<MoveStep>* m_plan = nullptr;
     uint32_t m_group = 0; // the group the steps being planned belong to
     uint32_t m_groups = 0;

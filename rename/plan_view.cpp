@@ -1,6 +1,7 @@
 #include "rename/plan_view.h"
 
 #include "base/name_hash.h"
+#include "base/path_text.h"
 #include "platform/folder_entries.h"
 #include "platform/folder_naming.h"
 #include "rename/move_batch.h"
@@ -308,7 +309,7 @@ bool PlanView::InVacatedFolder(std::string_view path) const {
 
 PathStat PlanView::Stat(const std::string& path) {
     if (!m_vacatedFolders.empty() && InVacatedFolder(path)) return {};
-    std::string_view folder = MoveBatch::Folder(path);
+    std::string_view folder = FolderWithSlash(path);
     Listing* listing = ListingOf(folder);
     if (!listing->Usable) {
         const std::string key = Key(path, *listing);
@@ -330,37 +331,14 @@ bool PlanView::FolderWritable(std::string_view folder) {
     return it->second;
 }
 
-std::optional<PlanView::FolderLookup> PlanView::UntouchedFolder(std::string_view folder) {
-    if (m_touched) return std::nullopt;
-    const Listing* listing = ListingOf(folder);
-    if (!listing->Usable) return std::nullopt;
-    return FolderLookup(listing);
-}
-
-uint32_t PlanView::FolderLookup::Find(std::string_view name, uint64_t hash) const {
-    return m_listing->FindId(name, hash);
-}
-
-void PlanView::FolderLookup::Prefetch(uint64_t hash, int stage) const {
-    if (stage == 0)
-        m_listing->Index.Prefetch(hash);
-    else
-        m_listing->PrefetchEntry(hash, stage);
-}
-
-size_t PlanView::FolderLookup::EntryCount() const {
-    return m_listing->Read.Entries.size();
-}
-
 int PlanView::Rename(std::string_view from, std::string_view to, PathStat* moved, const NameHashes* hashes) {
-    m_touched = true;
     // A folder moved away takes everything under it along: nothing is found there any more.
     if (!m_vacatedFolders.empty() && (InVacatedFolder(from) || InVacatedFolder(to))) return ENOENT;
     // No file system of the system takes a name this long (a listing could not hold it).
-    if (to.size() - MoveBatch::Folder(to).size() > kLongestName) return ENAMETOOLONG;
-    const std::string_view folder = MoveBatch::Folder(from);
+    if (to.size() - FolderWithSlash(to).size() > kLongestName) return ENAMETOOLONG;
+    const std::string_view folder = FolderWithSlash(from);
     Listing* listing = ListingOf(folder);
-    if (!listing->Usable || MoveBatch::Folder(to) != folder)
+    if (!listing->Usable || FolderWithSlash(to) != folder)
         return RenameByName(std::string(from), std::string(to), moved);
     // The common case: one folder, read whole; one look-up of each name.
     const std::string_view sourceName = std::string_view(from).substr(folder.size());
@@ -406,13 +384,13 @@ void PlanView::PrefetchEntry(std::string_view folder, uint64_t nameHash, int sta
 
 // Where names are looked up one by one.
 int PlanView::RenameByName(const std::string& from, const std::string& to, PathStat* moved) {
-    m_touched = true;
     PathStat source = Stat(from);
     if (!source.Exists) return ENOENT;
-    // Anything found there refuses a no-replace rename, the entry itself under another spelling
-    // too (a change of letter case where it is ignored): that one goes through a temporary name.
+    // A rename that never replaces refuses a target that exists, even where the entry itself
+    // answers to the new name (other letter case on vfat): the planner then goes through a
+    // temporary name, as the run must.
     if (Stat(to).Exists) return EEXIST;
-    const std::string_view folder = MoveBatch::Folder(from);
+    const std::string_view folder = FolderWithSlash(from);
     if (!FolderWritable(folder)) return MoveBatch::kFolderNotWritable;
     Listing* listing = ListingOf(folder);
     if (listing->Usable) {
@@ -427,8 +405,8 @@ int PlanView::RenameByName(const std::string& from, const std::string& to, PathS
         m_occupied.erase(key);
         m_vacated.insert(key);
     }
-    Listing* target = ListingOf(MoveBatch::Folder(to));
-    const std::string_view targetName = std::string_view(to).substr(MoveBatch::Folder(to).size());
+    Listing* target = ListingOf(FolderWithSlash(to));
+    const std::string_view targetName = std::string_view(to).substr(FolderWithSlash(to).size());
     if (target->Usable) {
         if (Listing::Entry* entry = target->Find(targetName))
             target->Describe(*entry, source, true);
@@ -447,7 +425,7 @@ int PlanView::RenameByName(const std::string& from, const std::string& to, PathS
 std::string PlanView::Key(const std::string& path, const Listing& listing) const {
     if (!listing.IgnoresCase) return path;
     std::string key = path;
-    const size_t folderLength = MoveBatch::Folder(path).size();
+    const size_t folderLength = FolderWithSlash(path).size();
     for (size_t i = folderLength; i < key.size(); ++i)
         key[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(key[i])));
     return key;

@@ -66,27 +66,6 @@ public:
     void PrefetchEntry(std::string_view folder, uint64_t nameHash, int stage) const;
 
     struct Listing;
-    // A folder's entries as they were read, looked up from any number of threads at once: the
-    // view must not be changed meanwhile.
-    class FolderLookup {
-    public:
-        static constexpr uint32_t kNotListed = UINT32_MAX;
-        // The entry number of the name (`hash` is its HashName), or kNotListed.
-        uint32_t Find(std::string_view name, uint64_t hash) const;
-        // Brings what a Find of the hash reads into the cache, in stages a few look-ups apart:
-        // its slot (0), then the entry there (1), then that entry's name (2).
-        void Prefetch(uint64_t hash, int stage) const;
-        size_t EntryCount() const;
-
-    private:
-        friend class PlanView;
-        explicit FolderLookup(const Listing* listing) : m_listing(listing) {}
-        const Listing* m_listing;
-    };
-    // The folder as read, while no rename of the dry run has touched the view yet and when its
-    // listing finds names only as spelled; nothing otherwise.
-    std::optional<FolderLookup> UntouchedFolder(std::string_view folder);
-    bool ExactSources() const { return m_exactSources; }
 
 private:
     Listing* ListingOf(std::string_view folder);
@@ -127,7 +106,6 @@ private:
     std::thread m_reader;
     std::atomic<bool> m_stopReading{false};
     std::vector<std::pair<std::string, std::unique_ptr<Listing>>> m_readAhead;
-    bool m_touched = false; // a rename of the dry run has changed what the view shows
 };
 
 } // namespace norvanta

@@ -2,8 +2,8 @@
 
 #include "config/settings_file.h"
 #include "config/text_registry.h"
-#include "rename/plan_view.h"
 #include "journal/planned_moves.h"
+#include "rename/plan_view.h"
 #include "rename/rename_log.h"
 #include "rename/rename_plan.h"
 
@@ -16,10 +16,6 @@ namespace norvanta {
 
 namespace {
 
-std::string Text(const TextLookup& text, const TextKey& key) {
-    return text ? text(key.Key, key.Default) : std::string(key.Default);
-}
-
 // Carries out a plan that is on disk, and settles the planned outcomes by what really happened:
 // a row whose steps did not all happen failed with the errno of the step that failed (its own,
 // else that of its group).
@@ -27,7 +23,7 @@ void CarryOutPlan(const std::vector<MoveStep>& steps, RenamePlan& plan, RunJourn
                   const ProgressFunction& progress, RenameRunResult& run) {
     const size_t rows = plan.Rows.size();
     const size_t count = std::max<size_t>(steps.size(), 1);
-    PlannedMovesOutcome done = CarryOutPlannedMoves(steps, false, [&](size_t k) {
+    PlannedMovesOutcome done = CarryOutPlannedMoves(steps, IdentityCheck::Source, [&](size_t k) {
         journal.Mark(k);
         if (progress) progress(k * rows / count, rows);
     });
@@ -60,6 +56,11 @@ void CarryOutPlan(const std::vector<MoveStep>& steps, RenamePlan& plan, RunJourn
             if (group != groupErrors.end()) error = group->second;
         }
         outcome.Result = RowResult::Failed;
+        if (error == kNotThePlannedFile) {
+            outcome.Reason = RowReason::FileChanged;
+            outcome.Error = 0;
+            return;
+        }
         outcome.Reason = RowReason::SystemError;
         outcome.Error = error != 0 ? error : EIO;
     };
@@ -89,7 +90,7 @@ std::string RowStatusText(RowResult result, const TextLookup& text) {
     case RowResult::Same:
         return "x " + Text(text, texts::kSame);
     case RowResult::Unchanged:
-        return "- 无改变";
+        return "- " + Text(text, texts::kUnchanged);
     case RowResult::NoExist:
         return "x " + Text(text, texts::kNoExist);
     }
@@ -108,38 +109,34 @@ std::string RenameSummary(int succeeded, int failed, int unchanged, const TextLo
 }
 
 RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunction& newName,
-                          bool resolveClashes, const TextLookup& lookup, const ProgressFunction& progress,
-                          RunJournal* journal, const std::string& invalidRegex) {
+                          bool resolveClashes, RunJournal& journal, const TextLookup& lookup,
+                          const ProgressFunction& progress, const std::string& invalidRegex) {
     const size_t n = rows.size();
     const TextLookup text = LookupOnce(lookup);
-    // With a journal the planner works over a view of the folders and records every step; the
-    // files move only once that record is on disk.
+    // The planner works over a view of the folders and records every step; the files move only
+    // once that record is on disk.
     std::vector<MoveStep> steps;
-    if (journal) steps.reserve(n);
-    std::unique_ptr<PlanView> view =
-        journal ? std::make_unique<PlanView>(FolderWritableCheck(), true) : nullptr;
-    MoveBatch batch(n, journal ? ProgressFunction() : progress, view.get());
-    if (journal) batch.PlanOnly(&steps);
+    steps.reserve(n);
+    auto view = std::make_unique<PlanView>(FolderWritableCheck(), true);
+    MoveBatch batch(n, *view);
+    batch.PlanOnly(&steps);
     RenamePlan plan = DecideRenames(rows, newName, resolveClashes, batch, invalidRegex);
     view.reset();
 
     RenameRunResult run;
     run.RenamedList.reserve(n);
     run.Results.reserve(n);
-    if (journal) {
-        run.JournalId = journal->Id();
-        if (auto written = journal->WritePlan(steps); !written) {
-            const int error = written.error().Code > 0 ? written.error().Code : EIO;
-            for (size_t i = 0; i < n; ++i) {
-                if (plan.Rows[i].Result != RowResult::Succeeded) continue;
-                plan.Rows[i] =
-                    RowOutcome{RowResult::Failed, RowReason::SystemError, false, kNoOtherRow, error};
-            }
-            run.JournalError = written.error();
-            run.RenamedNothing = true;
-        } else {
-            CarryOutPlan(steps, plan, *journal, progress, run);
+    run.JournalId = journal.Id();
+    if (auto written = journal.WritePlan(steps); !written) {
+        const int error = written.error().Code > 0 ? written.error().Code : EIO;
+        for (size_t i = 0; i < n; ++i) {
+            if (plan.Rows[i].Result != RowResult::Succeeded) continue;
+            plan.Rows[i] = RowOutcome{RowResult::Failed, RowReason::SystemError, false, kNoOtherRow, error};
         }
+        run.JournalError = written.error();
+        run.RenamedNothing = true;
+    } else {
+        CarryOutPlan(steps, plan, journal, progress, run);
     }
     run.Statuses.reserve(n);
     // Most rows share a handful of statuses: each is put together once.

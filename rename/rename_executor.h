@@ -42,14 +42,12 @@ struct RenameRunResult {
 // free when its move happens) and reports every row's outcome in row order. Never replaces an
 // existing file or folder.
 //
-// With a journal the whole run is planned first (every move in order, temporary names included,
-// each file's device and inode), the plan is flushed to the journal, and only then do files move;
-// if the plan cannot be written, nothing is renamed.
-// `invalidRegex`: see DecideRenames.
+// The whole run is planned first (every move in order, temporary names included, each file's
+// device and inode), the plan is flushed to the journal, and only then do files move; if the plan
+// cannot be written, nothing is renamed. `invalidRegex`: see DecideRenames.
 RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunction& newName,
-                          bool resolveClashes, const TextLookup& text = BuiltInText,
-                          const ProgressFunction& progress = {}, RunJournal* journal = nullptr,
-                          const std::string& invalidRegex = {});
+                          bool resolveClashes, RunJournal& journal, const TextLookup& text = BuiltInText,
+                          const ProgressFunction& progress = {}, const std::string& invalidRegex = {});
 
 std::string RowStatusText(RowResult result, const TextLookup& text);
 // The three counts, and the rows whose file was missing when there are any.

@@ -31,6 +31,8 @@ struct RenamePlan {
     size_t FirstFailing = kNoOtherRow;
     std::string InvalidRegex; // the regular expression error all failing rows share
     bool Cancelled = false;
+    // The rows as planned, when some folder had to be resolved (see DecideRenames).
+    std::shared_ptr<const std::vector<RenameRow>> ResolvedRows;
 
     // Where the row's file is after the run: its new path when renamed, else its own path.
     std::string FinalPath(const std::vector<RenameRow>& rows, size_t row) const;
@@ -41,6 +43,10 @@ struct RenamePlan {
 // are decided; with a dry batch (one built over a PlanView) nothing is touched and the result is
 // what a run would do. `invalidRegex` (the compile error of the options' regular expression)
 // fails every checked row whose name the rules compute.
+// Rows are planned with their folders resolved (links and ".." followed), so that one entry has
+// one path: a file listed twice, once through a link, is one file, and the second row is marked
+// as the same file as the first (SameFileAsRow) when the first moves it. Names are computed from
+// the rows as given.
 RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFunction& newName,
                          bool resolveClashes, MoveBatch& batch, const std::string& invalidRegex = {},
                          const std::atomic<bool>* cancel = nullptr);

@@ -4,6 +4,7 @@
 #include "rules/chinese_transform.h"
 #include "rules/regex.h"
 #include "rules/replace_meta.h"
+#include "rules/unicode_transform.h"
 
 #include <algorithm>
 #include <array>
@@ -125,6 +126,14 @@ std::string ApplyTransform(TransformMode transform, const std::string& base) {
         return ChineseToPinyin(base, true, "");
     case TransformMode::PinyinInitials:
         return ChineseToPinyinFirst(base, true, "");
+    case TransformMode::ComposedForm:
+        return ToNfc(base);
+    case TransformMode::DecomposedForm:
+        return ToNfd(base);
+    case TransformMode::AnyToLatin:
+        return AnyToLatin(base);
+    case TransformMode::PlainAscii:
+        return ToPlainAscii(base);
     case TransformMode::Unselected:
     case TransformMode::None:
         break;

@@ -2,6 +2,9 @@
 
 #include "rules/regex.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace norvanta {
 
 namespace {
@@ -23,14 +26,37 @@ std::optional<size_t> FirstInvalidFindLine(const RenameOptions& options) {
     return std::nullopt;
 }
 
-Result<void> CheckRenameOptions(const RenameOptions& options) {
+Result<void> CheckRenameOptions(const RenameOptions& options, const TextLookup& text) {
     const std::optional<size_t> line = FirstInvalidFindLine(options);
     if (!line) return {};
     const std::string& pattern = options.FindList[*line];
-    Result<void> compiled = CheckRegex(pattern, FindFlags(options));
-    const std::string reason = compiled ? std::string("does not compile") : compiled.error().Message;
-    return Fail(0, "MemoReplace line " + std::to_string(*line + 1) + ": invalid regular expression \"" +
-                       pattern + "\": " + reason);
+    const std::optional<RegexProblem> problem = FindRegexProblem(pattern, FindFlags(options));
+    // The offset in characters, as the user counts them in the box.
+    size_t offset = 0;
+    const size_t bytes = problem ? std::min(problem->Offset, pattern.size()) : pattern.size();
+    for (size_t i = 0; i < bytes; ++i)
+        offset += (static_cast<unsigned char>(pattern[i]) & 0xC0) != 0x80;
+    std::string message = text(kInvalidFindRegexText.Key, kInvalidFindRegexText.Default);
+    const std::pair<std::string_view, std::string> holders[] = {
+        {"{line}", std::to_string(*line + 1)},
+        {"{pattern}", pattern},
+        {"{offset}", std::to_string(offset)},
+        {"{reason}", problem ? problem->Reason : std::string()},
+    };
+    // One pass from left to right, so a pattern holding "{offset}" stays as typed.
+    std::string filled;
+    for (size_t i = 0; i < message.size();) {
+        bool replaced = false;
+        for (const auto& [holder, value] : holders)
+            if (message.compare(i, holder.size(), holder) == 0) {
+                filled += value;
+                i += holder.size();
+                replaced = true;
+                break;
+            }
+        if (!replaced) filled += message[i++];
+    }
+    return Fail(0, filled);
 }
 
 } // namespace norvanta

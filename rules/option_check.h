@@ -7,11 +7,16 @@
 
 namespace norvanta {
 
+// The message of a find pattern that does not compile, in the interface language. It names what
+// the user sees (the page, the box and its line) with the pattern, where it fails and, in
+// English, PCRE2's own reason. Named holders, as the languages put them in different orders.
+inline constexpr LanguageItem kInvalidFindRegexText{
+    "InvalidFindRegex", "替换页“查找”框第 {line} 行的正则表达式“{pattern}”无效：第 {offset} 个字符处有误"};
+
 // Finds what in an options snapshot cannot work at all: a regular expression of the replacement
-// list that does not compile. The message names the box, the line, the pattern and PCRE2's reason
-// with its offset. The new-name computation skips such a rule; callers that must not run half
-// the rules refuse instead.
-Result<void> CheckRenameOptions(const RenameOptions& options);
+// list that does not compile. The new-name computation skips such a rule; callers that must not
+// run half the rules refuse instead.
+Result<void> CheckRenameOptions(const RenameOptions& options, const TextLookup& text);
 
 // The line (0-based) of MemoReplace whose pattern fails; nothing when every pattern compiles.
 std::optional<size_t> FirstInvalidFindLine(const RenameOptions& options);

@@ -1,5 +1,6 @@
 #include "rules/picture_tool.h"
 
+#include "base/file_stamp_cache.h"
 #include "platform/program_location.h"
 #include "rules/regex.h"
 
@@ -24,14 +25,7 @@ namespace {
 std::mutex g_sinkMutex;
 std::function<void(const std::string&)> g_sink;
 
-struct CacheEntry {
-    off_t Size;
-    struct timespec Modified;
-    std::optional<PictureInfo> Info;
-};
-std::mutex g_cacheMutex;
-std::map<std::string, CacheEntry> g_cache;
-constexpr size_t kCacheLimit = 100000;
+FileStampCache<std::optional<PictureInfo>> g_cache(100000);
 
 void DateFromMatch(const std::string& raw, std::string& day, std::string& full) {
     std::string text = raw;
@@ -161,14 +155,8 @@ PictureInfo ParsePictureToolOutput(const std::string& output) {
 std::optional<PictureInfo> ReadPictureInfo(const std::string& path) {
     struct stat st {};
     const bool known = stat(path.c_str(), &st) == 0;
-    if (known) {
-        std::lock_guard lock(g_cacheMutex);
-        auto it = g_cache.find(path);
-        if (it != g_cache.end() && it->second.Size == st.st_size &&
-            it->second.Modified.tv_sec == st.st_mtim.tv_sec &&
-            it->second.Modified.tv_nsec == st.st_mtim.tv_nsec)
-            return it->second.Info;
-    }
+    if (known)
+        if (auto kept = g_cache.Find(path, st)) return std::move(*kept);
     // Only a regular file goes to the tool: opening a FIFO or a device could block it for ever.
     if (!known || !S_ISREG(st.st_mode)) return std::nullopt;
     std::optional<PictureInfo> info;
@@ -182,17 +170,12 @@ std::optional<PictureInfo> ReadPictureInfo(const std::string& path) {
             info = ParsePictureToolOutput(run->Output);
         }
     }
-    if (known) {
-        std::lock_guard lock(g_cacheMutex);
-        if (g_cache.size() >= kCacheLimit) g_cache.clear();
-        g_cache[path] = CacheEntry{st.st_size, st.st_mtim, info};
-    }
+    if (known) g_cache.Keep(path, st, info);
     return info;
 }
 
 void ClearPictureInfoCache() {
-    std::lock_guard lock(g_cacheMutex);
-    g_cache.clear();
+    g_cache.Clear();
 }
 
 } // namespace norvanta

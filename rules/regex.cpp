@@ -128,10 +128,10 @@ bool IsPlain(std::string_view pattern, uint32_t flags) {
 }
 
 // `replacement` with "$1" to "$6" replaced by the groups of a match (`rc` and `ovector` as
-// pcre2_match left them); `replacement` itself when it refers to none.
+// pcre2_match left them) and its case escapes applied; `replacement` itself when it has neither.
 std::string_view ExpandedReplacement(std::string_view replacement, std::string_view subject, int rc,
                                      const PCRE2_SIZE* ovector, std::string& buffer) {
-    if (replacement.find('$') == std::string_view::npos) return replacement;
+    if (replacement.find_first_of("$\\") == std::string_view::npos) return replacement;
     buffer.clear();
     AppendGroupReferences(buffer, replacement, [&](int group) {
         // Groups past the pattern's own are never set: rc counts at most those.
@@ -190,19 +190,24 @@ bool RegexGaveUp() {
     return t_regex.GaveUp;
 }
 
-Result<void> CheckRegex(std::string_view pattern, uint32_t flags) {
+std::optional<RegexProblem> FindRegexProblem(std::string_view pattern, uint32_t flags) {
     int error = 0;
     PCRE2_SIZE errorOffset = 0;
     pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
                                      CompileOptions(flags), &error, &errorOffset, nullptr);
     if (code) {
         pcre2_code_free(code);
-        return {};
+        return std::nullopt;
     }
     PCRE2_UCHAR message[256];
     if (pcre2_get_error_message(error, message, sizeof message) < 0) message[0] = 0;
-    return Fail(0, std::string(reinterpret_cast<const char*>(message)) + " at offset " +
-                       std::to_string(errorOffset));
+    return RegexProblem{std::string(reinterpret_cast<const char*>(message)), errorOffset};
+}
+
+Result<void> CheckRegex(std::string_view pattern, uint32_t flags) {
+    const std::optional<RegexProblem> problem = FindRegexProblem(pattern, flags);
+    if (!problem) return {};
+    return Fail(0, problem->Reason + " at offset " + std::to_string(problem->Offset));
 }
 
 const pcre2_code* CompiledRegex(std::string_view pattern, uint32_t flags) {

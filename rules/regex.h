@@ -39,6 +39,13 @@ const pcre2_code* CompiledRegex(std::string_view pattern, uint32_t flags);
 // names, such as "missing closing parenthesis at offset 3".
 Result<void> CheckRegex(std::string_view pattern, uint32_t flags);
 
+// Why a pattern does not compile: PCRE2's own message and the byte offset it names.
+struct RegexProblem {
+    std::string Reason;
+    size_t Offset = 0;
+};
+std::optional<RegexProblem> FindRegexProblem(std::string_view pattern, uint32_t flags);
+
 struct RegexMatch {
     // Byte offsets of the whole match (group 0) and groups 1..n; unset groups are npos.
     std::vector<std::pair<size_t, size_t>> Groups;
@@ -48,21 +55,80 @@ struct RegexMatch {
 // The first match at or after `start`; empty when there is none or matching fails.
 std::optional<RegexMatch> RegexFirstMatch(const pcre2_code* code, std::string_view subject, size_t start = 0);
 
-// `replacement` with "$1" to "$6" replaced by groupText(k), the text of group k, appended to
-// `out`. One pass, so the text a group brings in is never read again for place holders; the
-// text between place holders is copied in runs.
+// Case changes in a replacement text: "\U" and "\L" turn what follows (text and groups) to upper
+// or lower case until "\E", "\u" and "\l" the next letter only. ASCII letters only, as every
+// case rule of the program.
+class ReplacementCase {
+public:
+    // Reads the escape at replacement[i] ("\" and its letter); false when it is none.
+    bool Take(std::string_view replacement, size_t i) {
+        if (i + 1 >= replacement.size() || replacement[i] != '\\') return false;
+        switch (replacement[i + 1]) {
+        case 'U':
+            m_mode = Mode::Upper;
+            return true;
+        case 'L':
+            m_mode = Mode::Lower;
+            return true;
+        case 'E':
+            m_mode = Mode::None;
+            m_next = Mode::None;
+            return true;
+        case 'u':
+            m_next = Mode::Upper;
+            return true;
+        case 'l':
+            m_next = Mode::Lower;
+            return true;
+        default:
+            return false;
+        }
+    }
+    bool Active() const { return m_mode != Mode::None || m_next != Mode::None; }
+    void Append(std::string& out, std::string_view text) {
+        if (!Active()) {
+            out.append(text);
+            return;
+        }
+        for (char c : text) {
+            const Mode mode = m_next != Mode::None ? m_next : m_mode;
+            if (mode == Mode::Upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            if (mode == Mode::Lower && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            // A one-letter change is spent on the first character, letter or not.
+            m_next = Mode::None;
+            out += c;
+        }
+    }
+
+private:
+    enum class Mode : uint8_t { None, Upper, Lower };
+    Mode m_mode = Mode::None;
+    Mode m_next = Mode::None;
+};
+
+// `replacement` with "$1" to "$6" replaced by groupText(k), the text of group k, and its case
+// escapes applied (ReplacementCase), appended to `out`. One pass, so the text a group brings in
+// is never read again for place holders; the text between place holders is copied in runs.
 template <typename GroupText>
 void AppendGroupReferences(std::string& out, std::string_view replacement, const GroupText& groupText) {
+    ReplacementCase letterCase;
     for (size_t i = 0; i < replacement.size();) {
-        const size_t dollar = std::min(replacement.find('$', i), replacement.size());
-        out.append(replacement, i, dollar - i);
-        i = dollar;
+        const size_t special = std::min(replacement.find_first_of("$\\", i), replacement.size());
+        letterCase.Append(out, replacement.substr(i, special - i));
+        i = special;
         if (i == replacement.size()) break;
-        if (i + 1 < replacement.size() && replacement[i + 1] >= '1' && replacement[i + 1] <= '6') {
-            out += groupText(replacement[i + 1] - '0');
+        if (replacement[i] == '\\') {
+            if (letterCase.Take(replacement, i)) {
+                i += 2;
+            } else {
+                letterCase.Append(out, "\\");
+                ++i;
+            }
+        } else if (i + 1 < replacement.size() && replacement[i + 1] >= '1' && replacement[i + 1] <= '6') {
+            letterCase.Append(out, groupText(replacement[i + 1] - '0'));
             i += 2;
         } else {
-            out += '$';
+            letterCase.Append(out, "$");
             ++i;
         }
     }

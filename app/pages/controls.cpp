@@ -2,8 +2,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -62,9 +65,48 @@ QLabel* HintLabel(QWidget* parent, const char* name, const char* caption) {
     return label;
 }
 
-void MakeLinkLabel(QLabel* label) {
+namespace {
+
+class LinkActivator : public QObject {
+public:
+    LinkActivator(QLabel* label, std::function<void()> activated)
+        : QObject(label), m_activated(std::move(activated)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) m_activated();
+            break;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+                m_activated();
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_activated;
+};
+
+} // namespace
+
+void MakeLinkLabel(QLabel* label, std::function<void()> activated) {
     label->setCursor(Qt::PointingHandCursor);
-    label->setStyleSheet(QStringLiteral("color: #2a6fdb;"));
+    label->setFocusPolicy(Qt::StrongFocus);
+    label->setTextFormat(Qt::PlainText);
+    // The frame is there unfocused too, so the focus moves nothing.
+    label->setStyleSheet(QStringLiteral("QLabel { color: #2a6fdb; text-decoration: underline;"
+                                        " border: 1px solid transparent; }"
+                                        " QLabel:focus { border: 1px dotted #2a6fdb; }"));
+    label->installEventFilter(new LinkActivator(label, std::move(activated)));
 }
 
 void UncheckRadio(QRadioButton* radio) {

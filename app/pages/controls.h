@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -31,8 +33,9 @@ QSpinBox* NamedSpin(QWidget* parent, const char* name);
 QPlainTextEdit* NamedMemo(QWidget* parent, const char* name);
 // A "?" label whose tool tip or hover window explains its page.
 QLabel* HintLabel(QWidget* parent, const char* name, const char* caption);
-// A label that acts as a link.
-void MakeLinkLabel(QLabel* label);
+// A label that acts as a link: it takes the focus from Tab and runs `activated` on a click,
+// Enter or Space.
+void MakeLinkLabel(QLabel* label, std::function<void()> activated);
 
 // An exclusive radio button cannot be unchecked directly.
 void UncheckRadio(QRadioButton* radio);

@@ -1,7 +1,6 @@
 // Command-line driver for bench/compare_rename.sh:
 //   norvanta-bench-rename_driver make FOLDER N    creates N empty files
 //   norvanta-bench-rename_driver floor FOLDER     renames every file X to new_X (bare loop)
-//   norvanta-bench-rename_driver executor FOLDER  the same through the rename executor
 //   norvanta-bench-rename_driver journal FOLDER JOURNALS  the executor with its journal in JOURNALS
 // Prints the number of files renamed.
 
@@ -17,9 +16,7 @@ int main(int argc, char** argv) {
         return MakeFiles(argv[2], std::strtoull(argv[3], nullptr, 10)) ? 0 : 1;
     const bool journalled = argc == 4 && std::strcmp(argv[1], "journal") == 0;
     if (argc != 3 && !journalled) {
-        std::fprintf(stderr,
-                     "usage: %s make FOLDER N | floor FOLDER | executor FOLDER | journal FOLDER JOURNALS\n",
-                     argv[0]);
+        std::fprintf(stderr, "usage: %s make FOLDER N | floor FOLDER | journal FOLDER JOURNALS\n", argv[0]);
         return 2;
     }
     const std::string folder = argv[2];
@@ -27,10 +24,8 @@ int main(int argc, char** argv) {
     size_t renamed = 0;
     if (std::strcmp(argv[1], "floor") == 0)
         renamed = FloorRename(folder, names);
-    else if (std::strcmp(argv[1], "executor") == 0)
-        renamed = ExecutorRename(folder, names);
     else if (journalled)
-        renamed = ExecutorRenameWith(folder, names, std::string(argv[3]) + "/");
+        renamed = ExecutorRename(folder, names, std::string(argv[3]) + "/");
     else
         return 2;
     std::printf("%zu\n", renamed);

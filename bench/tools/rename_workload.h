@@ -4,8 +4,8 @@
 // executor and by the floor (a bare loop of one stat of source and target and a no-replace
 // rename per file). Header-only so both the benchmark program and the command-line driver use it.
 
-#include "rename/rename_executor.h"
 #include "journal/run_history.h"
+#include "rename/rename_executor.h"
 
 #include <cstdio>
 #include <dirent.h>
@@ -64,34 +64,28 @@ inline size_t FloorRename(const std::string& folder, const std::vector<std::stri
     return renamed;
 }
 
-// The same change through the executor, every row checked, clash resolution on; with a journal
-// folder, planned and written ahead to a journal there first, as the programs do.
-inline size_t ExecutorRenameWith(const std::string& folder, const std::vector<std::string>& names,
-                                 const std::string& journalFolder) {
+// The same change through the executor as the programs make it, every row checked, clash
+// resolution on: planned and written ahead to a journal in `journalFolder` first.
+inline size_t ExecutorRename(const std::string& folder, const std::vector<std::string>& names,
+                             const std::string& journalFolder) {
     std::vector<RenameRow> rows(names.size());
     for (size_t i = 0; i < names.size(); ++i)
         rows[i].Path = folder + "/" + names[i];
     const size_t folderLength = folder.size() + 1;
-    Result<RunJournal> journal = Fail(0, "");
-    if (!journalFolder.empty()) {
-        journal = StartRunJournal(journalFolder, RunKind::Rename, 0, rows.size(), folder + "/");
-        if (!journal) return 0;
-    }
+    Result<RunJournal> journal =
+        StartRunJournal(journalFolder, RunKind::Rename, 0, rows.size(), folder + "/");
+    if (!journal) return 0;
     RenameRunResult run = RunRename(
         rows, [&](size_t, const std::string& path, bool) { return kPrefix + path.substr(folderLength); },
-        true, BuiltInText, {}, journal ? &*journal : nullptr);
+        true, *journal);
     return static_cast<size_t>(run.Succeeded);
-}
-
-inline size_t ExecutorRename(const std::string& folder, const std::vector<std::string>& names) {
-    return ExecutorRenameWith(folder, names, {});
 }
 
 // With the journal in a private folder inside the renamed one (not one of its rows).
 inline size_t JournalledRename(const std::string& folder, const std::vector<std::string>& names) {
     const std::string journals = folder + "/.journals/";
     mkdir(journals.c_str(), 0700);
-    return ExecutorRenameWith(folder, names, journals);
+    return ExecutorRename(folder, names, journals);
 }
 
 } // namespace norvanta::bench

@@ -3,8 +3,6 @@
 #include "app/file_time_dialog.h"
 #include "app/gui_test_support.h"
 #include "app/main_window.h"
-#include "widgets/modal_window.h"
-#include "widgets/qt_text.h"
 #include "app/qt_translations.h"
 #include "app/settings_dialog.h"
 #include "config/settings_file.h"
@@ -15,6 +13,8 @@
 #include "info/help_window.h"
 #include "platform/desktop_integration.h"
 #include "platform/program_location.h"
+#include "widgets/modal_window.h"
+#include "widgets/qt_text.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -585,6 +585,38 @@ private slots:
         });
     }
 
+    // Each language its own help, each checked against its own digest.
+    void helpInTheInterfaceLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("English") << QStringLiteral("ENG") << QStringLiteral("Norvanta help");
+        QTest::newRow("Chinese") << QStringLiteral("CNS") << U("Norvanta 使用帮助");
+    }
+    void helpInTheInterfaceLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QString, start);
+        QCOMPARE(kHelpTextEnglish.size(), kHelpTextEnglishSize);
+        QCOMPARE(HelpTextDigest(kHelpTextEnglish), std::string(kHelpTextEnglishMd5));
+        const std::string file = "Language/" + language.toStdString() + ".ini";
+        const Result<std::string> shipped = ReadFileContent(std::string(NORVANTA_SOURCE_DIR) + "/" + file);
+        QVERIFY(shipped.has_value());
+        m_sandbox->Program.WriteFile(file, *shipped);
+        m_sandbox->Program.WriteFile("norvanta.ini", "[Setting]\nLanguage=" + language.toStdString() + "\n");
+        HelpWindow help;
+        help.show();
+        const QString shown = Child<QPlainTextEdit>(help, "Memo1")->toPlainText();
+        QVERIFY2(shown.startsWith(start), qPrintable(shown.left(40)));
+        QVERIFY(shown.contains(QStringLiteral("<n3s10i2#>")));
+        // The English help is English only.
+        if (language == QStringLiteral("ENG"))
+            for (QChar c : shown)
+                QVERIFY2(c.script() != QChar::Script_Han, qPrintable(QString(c)));
+        DonateWindow donate;
+        const QString thanks = Child<QLabel>(donate, "Label1")->text();
+        QCOMPARE(thanks.count(QLatin1Char('\n')), 2);
+        QCOMPARE(thanks.startsWith(QStringLiteral("Thank you")), language == QStringLiteral("ENG"));
+    }
+
     void helpWithChangedByteStaysEmpty() {
         std::string changed(kHelpText);
         changed[changed.size() / 2] ^= 1;
@@ -639,10 +671,10 @@ private slots:
     }
 
     void donateShowsThreeLinesAndPicture() {
-        QCOMPARE(DonateThanksText().count(QLatin1Char('\r')), 2);
+        QCOMPARE(DonateThanksText(BuiltInText).count(QLatin1Char('\r')), 2);
         OpenFromMenu("MenuDonate", [](QDialog& dialog) {
             QCOMPARE(dialog.objectName(), QStringLiteral("FormDonate"));
-            QCOMPARE(dialog.windowTitle(), U("捐赠-Donate"));
+            QCOMPARE(dialog.windowTitle(), U("捐赠"));
             QLabel* label = Child<QLabel>(dialog, "Label1");
             QVERIFY(label->width() >= label->sizeHint().width());
             QCOMPARE(label->text().split(QLatin1Char('\n')),

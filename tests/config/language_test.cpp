@@ -243,6 +243,30 @@ TEST(LanguageName, QtDialogsTakeTheLocaleOfTheInterface) {
         EXPECT_EQ(QtLocaleOfLanguage(c.name), c.locale) << c.name;
 }
 
+TEST(CountTexts, SayWhatIsCountedInTheLanguage) {
+    EXPECT_EQ(RowCountText(14, BuiltInText), "14 个");
+    EXPECT_EQ(CheckedCountText(14, 13, BuiltInText), "14 个，选中 13 个");
+    const TextLookup english =
+        LanguageFileLookup(std::string(NORVANTA_TEST_DATA_DIR) + "/../../Language/ENG.ini");
+    EXPECT_EQ(RowCountText(0, english), "0 item(s)");
+    EXPECT_EQ(CheckedCountText(14, 13, english), "14 item(s), 13 checked");
+}
+
+TEST(WithoutMnemonic, DropsTheAccessKeyOnly) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"导入文件列表(&I)", "导入文件列表"},
+        {"&Import file list", "Import file list"},
+        {"Add from f&older", "Add from folder"},
+        {"Save && close", "Save & close"},
+        {"(&X)", ""},
+        {"No key", "No key"},
+        {"Ends with &", "Ends with "},
+        {"(a)", "(a)"},
+    };
+    for (const auto& [caption, title] : cases)
+        EXPECT_EQ(WithoutMnemonic(caption), title) << caption;
+}
+
 TEST(FormatText, FillsPlaceHoldersInOrder) {
     EXPECT_EQ(FormatText("Undo failed for %d file(s)", {"3"}), "Undo failed for 3 file(s)");
     EXPECT_EQ(FormatText("%s: %s %d%%", {"a", "b", "7"}), "a: b 7%");

@@ -1,6 +1,6 @@
+#include "base/path_text.h"
 #include "filelist/file_list.h"
 #include "filelist/folder_scan.h"
-#include "base/path_text.h"
 
 #include "support/temp_dir.h"
 
@@ -168,6 +168,15 @@ TEST(FolderScanOrder, ALongSharedStartSortsAsWholeNames) {
     ExpectListedInNameOrder(names);
 }
 
+// The characters between 'Z' and 'a' sort after the capitals and before the small letters as
+// bytes, but before both once letter case is set aside: a sort key that folds the wrong way
+// puts them elsewhere.
+TEST(FolderScanOrder, CharactersBetweenTheTwoAlphabetsSortAsWholeNames) {
+    ExpectListedInNameOrder({"Z", "[", "_", "`", "a", "z", "A", "Za", "_a", "[b", "`c", "a_", "A[",
+                             "IMG_2024_[1", "IMG_2024_`1", "IMG_2024_Z1", "IMG_2024_a1", "img_2024__1",
+                             "IMG_2024_^1"});
+}
+
 // Random names over a few letters of both cases, half with a long shared start: the order equals
 // a plain comparison of whole names (letter case aside, then bytes).
 TEST(FolderScanOrder, RandomNamesSortAsWholeNames) {
@@ -283,6 +292,30 @@ TEST(PathTextTest, AbsolutePaths) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(MakeAbsolutePath(c.path, "/w/d"), c.expected) << c.path;
+}
+
+// Paths typed with ".." or through a link are made plain before they reach the list.
+TEST(PathTextTest, ResolvedPathsHaveTheirFoldersResolvedAndKeepTheirName) {
+    test::TempDir dir;
+    dir.MakeDir("w/sub");
+    dir.WriteFile("w/a.txt", "a");
+    ASSERT_EQ(symlink((dir / "w").c_str(), (dir / "lw").c_str()), 0);
+    ASSERT_EQ(symlink("a.txt", (dir / "w/la").c_str()), 0);
+    const std::string w = dir / "w";
+    struct Case {
+        std::string Path;
+        std::string Expected;
+    };
+    const std::vector<Case> cases = {
+        {"../a.txt", w + "/a.txt"},
+        {"./../sub/../a.txt", w + "/a.txt"},
+        {dir / "lw/a.txt", w + "/a.txt"},
+        {dir / "lw/la", w + "/la"}, // the link itself, not what it names
+        {"..", w},
+        {"../missing/x", w + "/missing/x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResolvedPath(c.Path, w + "/sub"), c.Expected) << c.Path;
 }
 
 TEST(PathTextTest, PiecesOfAPath) {

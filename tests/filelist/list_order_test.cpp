@@ -5,8 +5,10 @@
 #include "support/temp_dir.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/stat.h>
 
 namespace norvanta {
 namespace {
@@ -203,15 +205,31 @@ TEST(ListSortTest, HeaderClicksSortAndReverse) {
     EXPECT_EQ(Names(model), (Lines{"file2", "file10", "File", "file"}));
 }
 
-TEST(ListSortTest, SizesSortByTheirTexts) {
+// Sizes and times sort by their values, not by the texts the cells show ("1.5 KB" before
+// "900 B" by text, "1.43 MB" before "10 B").
+TEST(ListSortTest, SizesAndTimesSortByTheirValues) {
     test::TempDir dir;
-    std::string small = dir.WriteFile("small", std::string(900, 'x'));
-    std::string big = dir.WriteFile("big", std::string(1536, 'x'));
-    std::string folder = dir.MakeDir("folder");
+    const std::string tiny = dir.WriteFile("tiny", std::string(10, 'x'));
+    const std::string small = dir.WriteFile("small", std::string(900, 'x'));
+    const std::string big = dir.WriteFile("big", std::string(1536, 'x'));
+    const std::string huge = dir.WriteFile("huge", std::string(1500000, 'x'));
+    const std::string folder = dir.MakeDir("folder");
+    // Modification times against the sizes' order, a second apart.
+    const std::vector<std::string> byTime = {huge, tiny, big, folder, small};
+    for (size_t i = 0; i < byTime.size(); ++i) {
+        const struct timespec times[2] = {{1700000000 + static_cast<time_t>(i), 0},
+                                          {1700000000 + static_cast<time_t>(i), 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, byTime[i].c_str(), times, 0), 0);
+    }
     FileListModel model;
-    model.AddFiles({small, big, folder});
+    model.AddFiles({huge, small, tiny, folder, big});
     model.SortByColumn(6, ColumnKind::Size);
-    EXPECT_EQ(model.FileList(), (Lines{folder, big, small})) << "0 B, 1.5 KB, 900 B";
+    EXPECT_EQ(model.FileList(), (Lines{folder, tiny, small, big, huge}))
+        << "0 B, 10 B, 900 B, 1.5 KB, 1.43 MB";
+    model.SortByColumn(6, ColumnKind::Size);
+    EXPECT_EQ(model.FileList(), (Lines{huge, big, small, tiny, folder}));
+    model.SortByColumn(9, ColumnKind::ModifyTime);
+    EXPECT_EQ(model.FileList(), byTime);
 }
 
 TEST(ListCellsTest, SizeTexts) {

@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     norvanta::NameContext context;
     context.PictureToolPresent = [] { return false; };
     context.Clock = [] { return norvanta::DateTime{}; };
-    (void)norvanta::CheckRenameOptions(o);
+    (void)norvanta::CheckRenameOptions(o, norvanta::BuiltInText);
     const std::string name = norvanta::GetNewFileName(o, path, index, checked, context);
     (void)name;
     return 0;

@@ -77,8 +77,25 @@ protected:
         return listing;
     }
 
+    // A run as the front ends make it: planned, journalled, then carried out.
+    RenameRunResult Run(const std::vector<RenameRow>& rows, const NewNameFunction& names) {
+        if (m_journals.empty()) {
+            Result<std::string> folder = PrivateFolder(m_journalDir / "journals");
+            if (!folder) throw std::runtime_error(folder.error().Message);
+            m_journals = *folder;
+        }
+        Result<RunJournal> journal = StartRunJournal(m_journals, RunKind::Rename, 0, rows.size(), m_folder);
+        if (!journal) throw std::runtime_error(journal.error().Message);
+        RenameRunResult run = RunRename(rows, names, false, *journal);
+        EXPECT_FALSE(run.JournalError) << run.JournalError->Message;
+        journal->Close();
+        return run;
+    }
+
     std::unique_ptr<FuseMount> m_mount;
     std::string m_folder;
+    test::TempDir m_journalDir;
+    std::string m_journals;
 };
 
 TEST_P(FuseFileSystemTest, TheFolderIsKnownAsCaseBlindWithWindowsNames) {
@@ -88,8 +105,8 @@ TEST_P(FuseFileSystemTest, TheFolderIsKnownAsCaseBlindWithWindowsNames) {
     EXPECT_TRUE(Listing().empty());
 }
 
-// A change of letter case only, of files and folders, in the preview and the run, with and
-// without a journal: each goes through a temporary name, which the journal records.
+// A change of letter case only, of files and folders, in the preview and the run: each goes
+// through a temporary name, which the journal records.
 TEST_P(FuseFileSystemTest, ChangesOfLetterCaseOnlyAreRenamed) {
     for (const char* name : {"a.txt", "b.txt", "c.txt"})
         MakeFile(name);
@@ -98,22 +115,16 @@ TEST_P(FuseFileSystemTest, ChangesOfLetterCaseOnlyAreRenamed) {
     const NewNameFunction names = Names({{"a.txt", "A.txt"}, {"b.txt", "B.TXT"}, {"dir", "Dir"}});
     const RenamePlan plan = PlanRename(rows, names, false);
     EXPECT_EQ(plan.Rows, (std::vector<RowOutcome>{kRenamed, kRenamed, kRenamed}));
-    const RenameRunResult run = RunRename(rows, names, false);
+    const RenameRunResult run = Run(rows, names);
     EXPECT_EQ(run.Outcomes, plan.Rows);
     EXPECT_EQ(Listing(),
               (Files{{"A.txt", "a.txt"}, {"B.TXT", "b.txt"}, {"Dir", "<dir>"}, {"c.txt", "c.txt"}}));
-
-    test::TempDir journals;
-    Result<std::string> folder = PrivateFolder(journals / "journals");
-    ASSERT_TRUE(folder) << folder.error().Message;
-    Result<RunJournal> journal = StartRunJournal(*folder, RunKind::Rename, 0, 1, m_folder);
-    ASSERT_TRUE(journal) << journal.error().Message;
-    const RenameRunResult journalled =
-        RunRename(Rows({"c.txt"}), Names({{"c.txt", "C.txt"}}), false, BuiltInText, {}, &*journal);
-    EXPECT_EQ(journalled.Outcomes, (std::vector<RowOutcome>{kRenamed}));
-    EXPECT_FALSE(journalled.JournalError) << journalled.JournalError->Message;
-    EXPECT_EQ(Listing().count("C.txt"), 1u);
-    EXPECT_EQ(Listing().count("c.txt"), 0u);
+    // The journal recorded the temporary names: the run is taken back the same way.
+    const RenameRunResult back =
+        Run(Rows({"A.txt", "B.TXT", "Dir"}), Names({{"A.txt", "a.txt"}, {"B.TXT", "b.txt"}, {"Dir", "dir"}}));
+    EXPECT_EQ(back.Outcomes, plan.Rows);
+    EXPECT_EQ(Listing().count("a.txt"), 1u);
+    EXPECT_EQ(Listing().count("A.txt"), 0u);
 }
 
 // What the folder refuses is refused in the preview already, for the same reason as in the run:
@@ -134,7 +145,7 @@ TEST_P(FuseFileSystemTest, ThePreviewSaysWhatTheFolderRefuses) {
                                            Outcome(RowResult::Failed, RowReason::NotForThisFolder),
                                            Outcome(RowResult::Failed, RowReason::NotForThisFolder)};
     EXPECT_EQ(plan.Rows, expected);
-    const RenameRunResult run = RunRename(rows, names, false);
+    const RenameRunResult run = Run(rows, names);
     EXPECT_EQ(run.Outcomes, expected);
     EXPECT_EQ(Listing(), (Files{{"a.txt", "a.txt"},
                                 {"New.txt", "x.txt"},

@@ -1,9 +1,9 @@
 #include "rename/rename_executor.h"
 
+#include "journal/run_history.h"
 #include "platform/case_insensitive_folder.h"
 #include "platform/program_location.h"
 #include "rename/rename_fixture.h"
-#include "journal/run_history.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -80,7 +80,8 @@ TEST_F(RenameRunTest, StatusTextsComeFromTheLanguageTable) {
     EXPECT_EQ(RowStatusText(RowResult::Failed, english), "x Failed");
     EXPECT_EQ(RowStatusText(RowResult::Same, english), "x Same");
     EXPECT_EQ(RowStatusText(RowResult::NoExist, english), "x NoExist");
-    EXPECT_EQ(RowStatusText(RowResult::Unchanged, english), "- 无改变");
+    EXPECT_EQ(RowStatusText(RowResult::Unchanged, english), "- Unchanged");
+    EXPECT_EQ(RowStatusText(RowResult::Unchanged, BuiltInText), "- 无改变");
     EXPECT_EQ(RenameSummary(3, 0, 1, english), "Completed: Succeed 3 Item, Failed 0 Item, NoChange 1 Item");
     EXPECT_EQ(RowStatusText(RowResult::Same, BuiltInText), "x 同名");
 }
@@ -204,8 +205,11 @@ TEST_F(RenameRunTest, ARowListedTwiceIsRenamedOnce) {
     std::vector<std::string> targets = {"x", "y", "z", "w"};
     RenameRunResult run = RunRename(
         rows, [&](size_t i, const std::string&, bool) { return targets[i]; }, true);
-    EXPECT_EQ(run.Results, (std::vector<RowResult>{RowResult::Succeeded, RowResult::NoExist,
+    // The second row of a file the first one renamed is that file, not a missing one.
+    EXPECT_EQ(run.Results, (std::vector<RowResult>{RowResult::Succeeded, RowResult::Unchanged,
                                                    RowResult::Unchanged, RowResult::Succeeded}));
+    EXPECT_EQ(run.Outcomes[1], (RowOutcome{RowResult::Unchanged, RowReason::SameFileAsRow, false, 0, 0}));
+    EXPECT_EQ(run.Failed + run.Missing, 0);
     EXPECT_EQ(Listing(), (Files{{"x", "a"}, {"w", "b"}}));
 }
 
@@ -252,7 +256,7 @@ TEST_F(RenameRunTest, DependentRenamesSucceedAndUndoExactly) {
         Result<RunJournal> journal =
             StartRunJournal(journals, RunKind::Rename, 0, c.names.size(), Folder() + "/");
         ASSERT_TRUE(journal) << journal.error().Message;
-        RenameRunResult run = RunRename(Rows(c.names), Names(c.newNames), true, BuiltInText, {}, &*journal);
+        RenameRunResult run = norvanta::RunRename(Rows(c.names), Names(c.newNames), true, *journal);
         EXPECT_EQ(run.Results, std::vector<RowResult>(c.names.size(), RowResult::Succeeded));
         EXPECT_EQ(Listing(), expected);
 
@@ -309,38 +313,51 @@ TEST_F(RenameRunTest, AFailingMoveInsideACycleTurnsTheCycleBack) {
     }
 }
 
+// The plan is on disk before anything moves: a file that appears under a planned name after that
+// is never replaced, and its row fails with the system's reason.
 TEST_F(RenameRunTest, ATargetAppearingJustBeforeTheRenameIsNeverReplaced) {
-    struct Case {
-        std::string label;
-        bool resolve;
-        std::vector<std::string> intruders; // names that appear just before a rename to them
-        Files after;
-    };
-    const Case cases[] = {
-        {"no resolution", false, {"b.txt"}, {{"a.txt", "a.txt"}, {"b.txt", "intruder"}, {"d.txt", "c.txt"}}},
-        {"numbered name",
-         true,
-         {"b.txt"},
-         {{"b(2).txt", "a.txt"}, {"b.txt", "intruder"}, {"d.txt", "c.txt"}}},
-        {"numbered name taken too",
-         true,
-         {"b.txt", "b(2).txt"},
-         {{"a.txt", "a.txt"}, {"b.txt", "intruder"}, {"b(2).txt", "intruder"}, {"d.txt", "c.txt"}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
+    for (const bool resolve : {false, true}) {
+        SCOPED_TRACE(resolve ? "clashes resolved" : "clashes not resolved");
         NewFolder();
         MakeFiles({"a.txt", "c.txt"});
         SetBeforeRenameHookForTesting([&](const std::string&, const std::string& to) {
-            for (const std::string& name : c.intruders)
-                if (to == P(name) && !test::Exists(to)) WriteFile(name, "intruder");
+            if (to == P("b.txt") && !test::Exists(to)) WriteFile("b.txt", "intruder");
             return 0;
         });
-        RenameRunResult run = Run({"a.txt", "c.txt"}, {{"a.txt", "b.txt"}, {"c.txt", "d.txt"}}, c.resolve);
+        RenameRunResult run = Run({"a.txt", "c.txt"}, {{"a.txt", "b.txt"}, {"c.txt", "d.txt"}}, resolve);
         SetBeforeRenameHookForTesting({});
-        EXPECT_EQ(run.Results[1], RowResult::Succeeded);
-        EXPECT_EQ(Listing(), c.after);
+        EXPECT_EQ(run.Results, (std::vector<RowResult>{RowResult::Failed, RowResult::Succeeded}));
+        EXPECT_EQ(run.Outcomes[0].Error, EEXIST);
+        EXPECT_EQ(Listing(), (Files{{"a.txt", "a.txt"}, {"b.txt", "intruder"}, {"d.txt", "c.txt"}}));
     }
+}
+
+// A cycle whose third move fails: every move done is turned back, in the journalled run as in
+// its plan, and every row of the cycle fails.
+TEST_F(RenameRunTest, ACycleWhoseMoveFailsIsTurnedBackWhole) {
+    MakeFiles({"a", "b", "c", "d"});
+    const Files before = Listing();
+    int moves = 0;
+    SetBeforeRenameHookForTesting(
+        [&](const std::string&, const std::string&) { return ++moves == 3 ? EACCES : 0; });
+    RenameRunResult run = Run({"a", "b", "c", "d"}, {{"a", "b"}, {"b", "c"}, {"c", "d"}, {"d", "a"}});
+    SetBeforeRenameHookForTesting({});
+    EXPECT_EQ(run.Results, std::vector<RowResult>(4, RowResult::Failed));
+    EXPECT_EQ(Listing(), before);
+    EXPECT_EQ(run.Succeeded, 0);
+}
+
+// With clashes resolved, a target that a later row keeps is numbered around, as one an earlier
+// row keeps is.
+TEST_F(RenameRunTest, AClashWithALaterRowThatKeepsItsNameIsNumbered) {
+    MakeFiles({"a", "b", "c"});
+    std::vector<RenameRow> rows = Rows({"a", "b", "c"});
+    rows[2].Checked = false;
+    RenameRunResult run = RunRename(rows, Names({{"a", "b"}, {"c", "b"}}), true);
+    EXPECT_EQ(run.Results,
+              (std::vector<RowResult>{RowResult::Succeeded, RowResult::Unchanged, RowResult::Unchanged}));
+    EXPECT_TRUE(run.Outcomes[0].Numbered);
+    EXPECT_EQ(Listing(), (Files{{"b(2)", "a"}, {"b", "b"}, {"c", "c"}}));
 }
 
 TEST_F(RenameRunTest, LetterCaseChangesOnACaseInsensitiveFolderRenameTheFileItself) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "journal/run_history.h"
 #include "platform/file_system.h"
 #include "rename/rename_executor.h"
 #include "support/temp_dir.h"
 
+#include <deque>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -55,6 +57,30 @@ protected:
         };
     }
 
+    // The journal folder of the runs, beside the case folders.
+    const std::string& Journals() {
+        if (m_journalFolder.empty()) {
+            Result<std::string> folder = PrivateFolder(m_dir / "journals");
+            if (!folder) throw std::runtime_error(folder.error().Message);
+            m_journalFolder = *folder;
+        }
+        return m_journalFolder;
+    }
+    // A fresh journal for a run over `rows` rows of the current folder.
+    RunJournal& RunJournalFor(size_t rows) {
+        Result<RunJournal> journal = StartRunJournal(Journals(), RunKind::Rename, 0, rows, Folder() + "/");
+        if (!journal) throw std::runtime_error(journal.error().Message);
+        return m_runJournals.emplace_back(std::move(*journal));
+    }
+    // A run as the front ends make it: planned, journalled, then carried out.
+    RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunction& newName,
+                              bool resolveClashes, const TextLookup& text = BuiltInText,
+                              const ProgressFunction& progress = {}, const std::string& invalidRegex = {}) {
+        RenameRunResult run = norvanta::RunRename(rows, newName, resolveClashes, RunJournalFor(rows.size()),
+                                                  text, progress, invalidRegex);
+        m_runJournals.back().Close();
+        return run;
+    }
     RenameRunResult Run(const std::vector<std::string>& names, std::map<std::string, std::string> newNames,
                         bool resolveClashes = true) {
         return RunRename(Rows(names), Names(std::move(newNames)), resolveClashes);
@@ -71,6 +97,8 @@ protected:
     }
 
     TempDir m_dir;
+    std::string m_journalFolder;
+    std::deque<RunJournal> m_runJournals;
     int m_folders = 0;
     std::string m_folder = m_dir.MakeDir("case0");
 };

@@ -2,10 +2,10 @@
 
 #include "filelist/folder_scan.h"
 
+#include "journal/run_history.h"
 #include "platform/case_insensitive_folder.h"
 #include "platform/program_location.h"
 #include "rename/rename_fixture.h"
-#include "journal/run_history.h"
 #include "rules/regex.h"
 
 #include <cerrno>
@@ -278,8 +278,8 @@ TEST_F(RenamePlanTest, AnInvalidRegexFailsTheComputedNamesOnly) {
                                                   kRenamed, kUnchanged}));
     EXPECT_EQ(RowStatusText(plan.Rows[0], BuiltInText, plan.InvalidRegex),
               "x 失败: 正则表达式无效：missing closing parenthesis at offset 3");
-    RenameRunResult run = RunRename(rows, Names({{"a", "x"}, {"c", "z"}}), true, BuiltInText, {}, nullptr,
-                                    settings.InvalidRegex);
+    RenameRunResult run =
+        RunRename(rows, Names({{"a", "x"}, {"c", "z"}}), true, BuiltInText, {}, settings.InvalidRegex);
     EXPECT_EQ(run.Outcomes, plan.Rows);
     EXPECT_EQ(Listing(), (Files{{"a", "a"}, {"typed", "b"}, {"c", "c"}}));
 }
@@ -490,8 +490,9 @@ TEST_F(RenamePlanTest, ABigListOfNewNamesInOneFolderSaysWhatTheRunDoes) {
     }
 }
 
-// Random small lists and options: what the preview says of each row is what the run does, with
-// its journal (every other round) and without.
+// Random small lists and options: what the preview says of each row is what the run does. Rows
+// reach their files through "..", through a link to their folder (so one file may be listed
+// twice), and files may be hard links of others.
 TEST_F(RenamePlanTest, PreviewEqualsTheRunForRandomLists) {
     Result<std::string> journals = PrivateFolder(m_dir.Path() + "/journals");
     ASSERT_TRUE(journals) << journals.error().Message;
@@ -519,10 +520,31 @@ TEST_F(RenamePlanTest, PreviewEqualsTheRunForRandomLists) {
         }
         for (const std::string& name : onDisk)
             MakeFile(name);
-        if (random() % 3 == 0) {
+        if (!caseInsensitive && random() % 3 == 0) {
+            const std::string linked = pick(7);
+            if (std::string second = pick(7); onDisk.contains(linked) && !onDisk.contains(second)) {
+                ASSERT_EQ(link(P(linked).c_str(), P(second).c_str()), 0);
+                onDisk.insert(second);
+            }
+        }
+        const bool sub = random() % 3 == 0;
+        if (sub) {
             MakeDir("sub");
             WriteFile("sub/a", "sub/a");
         }
+        // Another way into the folder: a link to it beside it.
+        const std::string other = Folder() + "-link";
+        unlink(other.c_str());
+        const bool linkedFolder = !caseInsensitive && random() % 3 == 0;
+        if (linkedFolder) {
+            ASSERT_EQ(symlink(Folder().c_str(), other.c_str()), 0);
+        }
+        const auto pathOf = [&](const std::string& name) {
+            const unsigned way = random() % 5;
+            if (way == 0 && sub) return Folder() + "/sub/../" + name;
+            if (way == 1 && linkedFolder) return other + "/" + name;
+            return P(name);
+        };
         std::vector<RenameRow> rows;
         std::vector<std::string> targets;
         const size_t rowCount = 1 + random() % 6;
@@ -530,7 +552,8 @@ TEST_F(RenamePlanTest, PreviewEqualsTheRunForRandomLists) {
             std::string name = random() % 6 == 0 ? "sub/a" : pick(8);
             // A dry run does not see entries that moves create under other letter case.
             if (caseInsensitive && (otherCase(name) || (!onDisk.contains(name) && name != "sub/a"))) continue;
-            rows.push_back(RenameRow{P(name), random() % 5 != 0, std::nullopt});
+            rows.push_back(
+                RenameRow{name == "sub/a" ? P(name) : pathOf(name), random() % 5 != 0, std::nullopt});
             if (random() % 6 == 0) rows.back().CustomName = pick(10);
             targets.push_back(random() % 4 == 0 ? name.substr(name.rfind('/') + 1) : pick(10));
         }
@@ -543,7 +566,7 @@ TEST_F(RenamePlanTest, PreviewEqualsTheRunForRandomLists) {
             description += " " + name;
         description += ";";
         for (size_t i = 0; i < rows.size(); ++i)
-            description += " " + rows[i].Path.substr(Folder().size() + 1) + (rows[i].Checked ? "" : "(off)") +
+            description += " " + rows[i].Path.substr(Folder().size()) + (rows[i].Checked ? "" : "(off)") +
                            "->" + (rows[i].CustomName ? "[" + *rows[i].CustomName + "]" : targets[i]);
         SCOPED_TRACE(description);
         RenamePlan plan = PlanRename(rows, newName, resolve);
@@ -556,19 +579,15 @@ TEST_F(RenamePlanTest, PreviewEqualsTheRunForRandomLists) {
         RenamePlan fromScan = PlanRename(rows, newName, resolve, overScan);
         ASSERT_EQ(fromScan.Rows, plan.Rows);
         ASSERT_EQ(fromScan.Names, plan.Names);
-        std::optional<RunJournal> journal;
-        if (round % 2 == 1) {
-            Result<RunJournal> started =
-                StartRunJournal(*journals, RunKind::Rename, 0, rows.size(), Folder() + "/");
-            ASSERT_TRUE(started) << started.error().Message;
-            journal = std::move(*started);
-        }
-        RenameRunResult run =
-            RunRename(rows, newName, resolve, BuiltInText, {}, journal ? &*journal : nullptr);
+        Result<RunJournal> journal =
+            StartRunJournal(*journals, RunKind::Rename, 0, rows.size(), Folder() + "/");
+        ASSERT_TRUE(journal) << journal.error().Message;
+        RenameRunResult run = norvanta::RunRename(rows, newName, resolve, *journal);
         simulated.reset();
         ASSERT_EQ(run.Outcomes, plan.Rows);
         for (size_t i = 0; i < rows.size(); ++i)
             ASSERT_EQ(run.RenamedList[i].NewPath, plan.FinalPath(rows, i)) << i;
+        unlink(other.c_str());
     }
 }
 
