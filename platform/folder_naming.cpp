@@ -108,8 +108,10 @@ FolderNaming Learn(const std::string& folder) {
             break;
         case kFuseMagic: {
             struct stat st {};
-            const bool windows = fstat(fd, &st) == 0 && WindowsFuseType(MountType(st.st_dev));
+            const std::string type = fstat(fd, &st) == 0 ? MountType(st.st_dev) : std::string();
+            const bool windows = WindowsFuseType(type);
             naming.WindowsNames = windows;
+            naming.AsciiOnly = type == "fuse.fusefat";
             const std::optional<bool> probed = ProbeCaseBlind(fd);
             naming.CaseBlind = probed ? *probed : windows;
             break;
@@ -152,6 +154,9 @@ std::string FoldedName(std::string_view name) {
 }
 
 bool NameFitsFolder(std::string_view name, const FolderNaming& naming) {
+    if (naming.AsciiOnly)
+        for (char c : name)
+            if (static_cast<unsigned char>(c) >= 0x80) return false;
     if (!naming.WindowsNames) return true;
     for (char c : name)
         if (static_cast<unsigned char>(c) < 32 ||

@@ -15,6 +15,8 @@ struct FolderNaming {
     // Names may not hold \ : * ? " < > | nor control characters, nor end in a dot or a space
     // (the file systems of Windows). Elsewhere only "/" cannot be in a name.
     bool WindowsNames = false;
+    // Only ASCII names (fusefat refuses every other character).
+    bool AsciiOnly = false;
     bool operator==(const FolderNaming&) const = default;
 };
 

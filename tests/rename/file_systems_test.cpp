@@ -99,8 +99,10 @@ protected:
 };
 
 TEST_P(FuseFileSystemTest, TheFolderIsKnownAsCaseBlindWithWindowsNames) {
-    EXPECT_EQ(NamingOf(m_mount->Path()), (FolderNaming{true, true}));
-    EXPECT_EQ(NamingOf(m_folder), (FolderNaming{true, true}));
+    // fusefat takes ASCII names only.
+    const FolderNaming expected{true, true, GetParam() == FuseKind::Fat};
+    EXPECT_EQ(NamingOf(m_mount->Path()), expected);
+    EXPECT_EQ(NamingOf(m_folder), expected);
     // The probe leaves nothing behind.
     EXPECT_TRUE(Listing().empty());
 }
