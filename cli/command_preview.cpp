@@ -30,7 +30,7 @@ int RunPreview(CliState& state) {
     std::string reason;
     for (size_t row = 0; row < rows.size(); ++row) {
         const std::string& path = rows[row].Path;
-        const std::string_view name = plan.Names[row];
+        const std::string_view name = PlannedName(plan, row);
         const RowOutcome& outcome = plan.Rows[row];
         const bool fails = Fails(outcome.Result);
         if (state.Output.OnlyChanged && !fails && name == FileNameOf(path)) continue;

@@ -6,6 +6,7 @@
 #include "rules/counter_groups.h"
 #include "rules/new_name.h"
 #include "rules/option_check.h"
+#include "textmode/text_mode.h"
 
 #include <sys/stat.h>
 
@@ -70,12 +71,28 @@ void FillFileList(FileListModel& list, const CliState& state, FolderListings* ke
     const std::string pattern = FilterPattern(state.Selection);
     if (!pattern.empty()) list.ApplyFilter(pattern, state.Options.IgnoreExt);
     if (state.Selection.Sort) list.SortRows(SortColumn(*state.Selection.Sort), !state.Selection.Reverse);
+    // As the window takes a profile's lines: line i for row i, through the text mode.
+    if (state.UseProfileLines && !state.ProfileLines.empty()) {
+        TextModeEditor editor(
+            list, [&state] { return state.Options; }, CliNameContext());
+        editor.ApplyNameEdits(state.ProfileLines);
+    }
+}
+
+const NameContext& CliNameContext() {
+    // One command is one state of the options and the list: its random names are drawn once.
+    static const NameContext context = [] {
+        NameContext made;
+        made.RandomText = StableRandomNames(NewRandomSeed());
+        return made;
+    }();
+    return context;
 }
 
 namespace {
 
 NameContext ContextFor(bool windowsSafe) {
-    NameContext context;
+    NameContext context = CliNameContext();
     context.WindowsSafeNames = windowsSafe;
     return context;
 }

@@ -53,6 +53,13 @@ void ApplyProfileFile(CliState& state, const CliOption&, std::string_view value)
         throw UsageError{applied.error().Message};
     if (const ProfileEntry* filter = imported.Read.Find("ComboBoxFilter"))
         state.Selection.Filter = filter->Text;
+    // A profile carries rules; the names of the list it was saved with are taken only on request.
+    const ProfileEntry* memo = imported.Read.Find("Memo1");
+    state.ProfileLines = memo ? memo->Text : std::string();
+}
+
+void ApplyProfileLines(CliState& state, const CliOption& option, std::string_view value) {
+    state.UseProfileLines = ParseSwitch(Flag(option), value);
 }
 
 void ApplySet(CliState& state, const CliOption&, std::string_view value) {
@@ -304,6 +311,10 @@ const std::vector<CliOption>& CliOptions() {
         {"profile", 0, K::Value, "FILE",
          "Rename options from section \"Option\" of FILE (the format the window's profile export writes).",
          G::Input, L, O, ApplyProfileFile},
+        {"profile-names", 0, K::Switch, "",
+         "Give the rows, in list order, the text-mode lines a profile carries (its Memo1) as their new "
+         "names; without it a profile brings only its rules.",
+         G::Input, L, O, ApplyProfileLines},
         {"set", 0, K::Value, "NAME=VALUE",
          "One profile entry by its control name (see --list-options); multi-line boxes write line breaks as "
          "\\n. Repeatable.",

@@ -557,4 +557,29 @@ RenamePlan PlanRename(const std::vector<RenameRow>& rows, const NewNameFunction&
     return DecideRenames(rows, newName, resolveClashes, batch, settings.InvalidRegex, settings.Cancel);
 }
 
+std::string AskedName(size_t row, const std::string& path, bool checked, const std::string* customName,
+                      const NewNameFunction& newName) {
+    return CutLongName(customName ? std::string(*customName) : newName(row, path, checked));
+}
+
+std::string ShownNewName(const RenamePlan* plan, size_t row, const std::function<std::string()>& asked) {
+    if (plan && row < plan->Names.size()) return std::string(PlannedName(*plan, row));
+    return asked();
+}
+
+std::string_view PlannedName(const RenamePlan& plan, size_t row) {
+    return plan.Names[row];
+}
+
+bool IsConflict(const RenamePlan& plan, size_t row) {
+    return row < plan.Rows.size() && Fails(plan.Rows[row].Result);
+}
+
+size_t CountConflicts(const RenamePlan& plan) {
+    size_t conflicts = 0;
+    for (const RowOutcome& row : plan.Rows)
+        if (Fails(row.Result)) ++conflicts;
+    return conflicts;
+}
+
 } // namespace norvanta

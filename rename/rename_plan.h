@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -65,6 +66,20 @@ RenamePlan PlanRename(const std::vector<RenameRow>& rows, const NewNameFunction&
 // a plan decided at once leaves it as it was, one decided row by row as the renames left it.
 RenamePlan PlanRename(const std::vector<RenameRow>& rows, const NewNameFunction& newName, bool resolveClashes,
                       PlanView& view, const PlanSettings& settings = {});
+
+// The name a row asks for: its hand-given name where it has one, else the computed one, cut to
+// the limits. The plan starts from it.
+std::string AskedName(size_t row, const std::string& path, bool checked, const std::string* customName,
+                      const NewNameFunction& newName);
+// The new name of a row, shown in the window's list and the command line's preview and given by
+// the run: the plan's (numbered on a clash) once a plan of the rows is in, else the asked one.
+std::string ShownNewName(const RenamePlan* plan, size_t row, const std::function<std::string()>& asked);
+// The plan's part of it: the name the run gives the row.
+std::string_view PlannedName(const RenamePlan& plan, size_t row);
+// The conflicts the window and the command line report: the rows a run started now would fail
+// on, whatever an earlier run wrote in their statuses.
+size_t CountConflicts(const RenamePlan& plan);
+bool IsConflict(const RenamePlan& plan, size_t row);
 
 // "x 失败" with the reason after it; other statuses as RowStatusText.
 std::string RowStatusText(const RowOutcome& outcome, const TextLookup& text, const std::string& detail = {});

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     libpcre2-dev libssl-dev libopencc-dev opencc libcli11-dev
-    libexiv2-dev libtag1-dev libicu-dev
+    libexiv2-dev libtag1-dev libicu-dev libexpat1-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     jhead libimage-exiftool-perl
     googletest libgtest-dev libgmock-dev libbenchmark-dev
@@ -12,6 +12,7 @@ packages=(
     rename mmv time hyperfine bc xvfb xauth adwaita-icon-theme
     fusefat exfat-fuse fuse3 dosfstools exfatprogs
     libqt6svg6 qt6-translations-l10n fonts-wqy-microhei libopencc-data shared-mime-info desktop-file-utils appstream dpkg-dev file libglib2.0-bin
+    xdg-utils debhelper lintian
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -201,6 +201,28 @@ TEST_F(CliTest, ImportedNamesWin) {
     EXPECT_EQ(run.Out, (m_dir / "d/01.txt") + "\tfirst.txt\n" + (m_dir / "d/02.txt") + "\t02.txt\n");
 }
 
+TEST_F(CliTest, AProfileBringsItsLinesOnlyWhenAskedTo) {
+    m_dir.WriteFile("profile.txt", "[Option]\nComboBoxInsertSuffix=_s\nMemo1=stale\\nnames\n");
+    const struct {
+        std::vector<std::string> Extra;
+        std::string Out;
+    } cases[] = {
+        // A profile carries rules: the names of the list it was saved with stay out.
+        {{}, (m_dir / "d/01.txt") + "\t01_s.txt\n" + (m_dir / "d/02.txt") + "\t02_s.txt\n"},
+        {{"--profile-names"},
+         (m_dir / "d/01.txt") + "\tstale.txt\n" + (m_dir / "d/02.txt") + "\tnames.txt\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"preview", "--profile", m_dir / "profile.txt"};
+        args.insert(args.end(), c.Extra.begin(), c.Extra.end());
+        args.push_back(m_dir / "d/01.txt");
+        args.push_back(m_dir / "d/02.txt");
+        const CliRun run = Run(args);
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        EXPECT_EQ(run.Out, c.Out);
+    }
+}
+
 TEST_F(CliTest, ClashesFailUnlessResolved) {
     m_dir.WriteFile("d/new.txt", "taken");
     const std::vector<std::string> base = {"--journal", m_journal, "--set", "ComboBoxFileName=new",

@@ -46,6 +46,37 @@ std::string Track(int i) {
     return std::string("track ") + (i < 10 ? "0" : "") + std::to_string(i) + ".txt";
 }
 
+// The shown name is the plan's once the plan is in (cut, numbered), and the asked name cut the
+// same way before; the conflicts are the rows that would fail.
+TEST_F(RenamePlanTest, TheShownNameIsThePlansAndTheAskedOneIsCutAlike) {
+    NewFolder();
+    const std::string longName = std::string(300, 'x') + ".txt";
+    MakeFiles({"a1.txt", "a2.txt", "b.txt", "c.txt"});
+    const std::vector<std::string> names = {"a1.txt", "a2.txt", "b.txt", "c.txt"};
+    const std::map<std::string, std::string> newNames = {
+        {"a1.txt", "a.txt"}, {"a2.txt", "a.txt"}, {"b.txt", longName}, {"c.txt", "c.txt"}};
+    for (const bool resolve : {true, false}) {
+        SCOPED_TRACE(resolve);
+        const std::vector<RenameRow> rows = Rows(names);
+        const NewNameFunction newName = Names(newNames);
+        const RenamePlan plan = PlanRename(rows, newName, resolve);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const std::string asked = AskedName(i, rows[i].Path, rows[i].Checked, nullptr, newName);
+            EXPECT_EQ(ShownNewName(nullptr, i, [&] { return asked; }), asked);
+            EXPECT_EQ(ShownNewName(&plan, i, [] { return std::string("not asked"); }), PlannedName(plan, i));
+            if (!plan.Rows[i].Numbered) {
+                EXPECT_EQ(PlannedName(plan, i), asked);
+            }
+        }
+        EXPECT_EQ(AskedName(2, rows[2].Path, true, nullptr, newName).size(), 255u);
+        EXPECT_EQ(AskedName(0, rows[0].Path, true, &newNames.at("c.txt"), newName), "c.txt");
+        EXPECT_EQ(PlannedName(plan, 1), resolve ? "a(2).txt" : "a.txt");
+        EXPECT_EQ(CountConflicts(plan), resolve ? 0u : 1u);
+        EXPECT_EQ(IsConflict(plan, 1), !resolve);
+        EXPECT_FALSE(IsConflict(plan, 7));
+    }
+}
+
 // Ten rows that all want "track .txt": the first gets it; the nine others clash with it, and
 // either fail naming the first row or get numbered names. The preview says so without touching
 // the disk, and the run then does exactly that.

@@ -417,6 +417,40 @@ TEST(NewName, MapsOnlyWhatTheFoldersFileSystemForbids) {
     }
 }
 
+TEST(NewName, StableRandomNamesRepeatForARowAndSlotAndDifferOtherwise) {
+    const RandomSeed seed = NewRandomSeed();
+    const std::string a = StableRandomName(seed, "/d/a.txt", "name");
+    EXPECT_TRUE(std::regex_match(a, std::regex("[0-9a-f]{32}"))) << a;
+    EXPECT_EQ(StableRandomName(seed, "/d/a.txt", "name"), a);
+    const struct {
+        RandomSeed Seed;
+        const char* Path;
+        const char* Slot;
+    } others[] = {{seed, "/d/b.txt", "name"},
+                  {seed, "/d/a.txt", "Prefix"},
+                  {NewRandomSeed(), "/d/a.txt", "name"},
+                  // The slot and the path do not run into each other.
+                  {seed, "e/d/a.txt", "nam"}};
+    for (const auto& other : others)
+        EXPECT_NE(StableRandomName(other.Seed, other.Path, other.Slot), a) << other.Path << " " << other.Slot;
+}
+
+TEST(NewName, ARowsRandomNameAndTagsHoldUnderOneContext) {
+    RenameOptions options;
+    options.NameCase = NameCaseMode::RandomName;
+    options.Prefix = "<r>-";
+    options.Suffix = "-<r>";
+    NameContext context;
+    context.RandomText = StableRandomNames(NewRandomSeed());
+    const std::string a = GetNewFileName(options, "/d/a.txt", 0, true, context);
+    EXPECT_TRUE(std::regex_match(a, std::regex("([0-9a-f]{32})-[0-9a-f]{32}-([0-9a-f]{32})\\.txt"))) << a;
+    // Painted again, planned or renamed: the same name.
+    EXPECT_EQ(GetNewFileName(options, "/d/a.txt", 0, true, context), a);
+    EXPECT_NE(GetNewFileName(options, "/d/b.txt", 1, true, context), a);
+    // The prefix's and the suffix's random texts are drawn apart.
+    EXPECT_NE(a.substr(0, 32), a.substr(a.size() - 36, 32));
+}
+
 TEST(NewName, ReplaceInvalidFileNameCharsMapsAllNine) {
     EXPECT_EQ(ReplaceInvalidFileNameChars("\\/:*?\"<>|x"), "＼／：＊？”＜＞｜x");
 }
