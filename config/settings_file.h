@@ -138,6 +138,8 @@ public:
         return m_document.Entries(section);
     }
     const IniDocument& Document() const { return m_document; }
+    // Why the file exists but was not read (too large, not a regular file...); "" when it was.
+    const std::string& ReadErrorMessage() const { return m_readErrorMessage; }
 
     bool Dirty() const { return m_dirty; }
     // Writes the whole file back; on failure the values stay unsaved (and the copy dirty).
@@ -152,6 +154,7 @@ private:
     IniDocument m_document;
     bool m_dirty = false;
     int m_readError = 0; // the file exists but could not be read
+    std::string m_readErrorMessage;
 };
 
 // Tries to open the file for writing without changing it, creating it empty when missing.
