@@ -11,6 +11,10 @@ cmake -S . -B build -DNORVANTA_WERROR=ON -DNORVANTA_ASSERTIONS=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 scripts/test-install.sh build
+# The Debian package (a second, clean build with its own test run): NORVANTA_TEST_PACKAGE=1.
+if [ "${NORVANTA_TEST_PACKAGE:-0}" = 1 ]; then
+    scripts/test-package.sh build/package
+fi
 
 if [ "${NORVANTA_SKIP_ASAN:-0}" != 1 ]; then
     cmake -S . -B build-asan -DNORVANTA_WERROR=ON -DNORVANTA_ASSERTIONS=ON -DNORVANTA_SANITIZE=ON -DNORVANTA_GUI=OFF -DNORVANTA_BENCH=OFF \

@@ -3,15 +3,20 @@
 #include "base/path_text.h"
 #include "platform/handoff_channel.h"
 
-#include <QDebug>
+#include <QLoggingCategory>
+
+#include <cerrno>
 
 namespace norvanta {
 
 namespace {
 
-// The channel's reports go to the debug output only.
+// The channel's reports go to the debug output only, which is off unless asked for with
+// QT_LOGGING_RULES="norvanta.handoff.debug=true": a normal start prints nothing.
+Q_LOGGING_CATEGORY(lcHandoff, "norvanta.handoff", QtInfoMsg)
+
 void Debug(const std::string& line) {
-    qDebug().noquote() << QString::fromStdString(line);
+    qCDebug(lcHandoff).noquote() << QString::fromStdString(line);
 }
 
 } // namespace
@@ -36,7 +41,9 @@ bool IsRestart(const std::vector<std::string>& args) {
 bool HandOffToRunningInstance(const std::vector<std::string>& args, const std::string& socketPath) {
     if (socketPath.empty()) return false;
     const Result<void> sent = SendHandoff(socketPath, AbsoluteHandoffPaths(args, WorkingFolder()));
-    if (!sent) Debug(sent.error().Message);
+    // No window yet (or only a socket left by a killed one) is the usual first start.
+    if (!sent && sent.error().Code != ENOENT && sent.error().Code != ECONNREFUSED)
+        Debug(sent.error().Message);
     return sent.has_value();
 }
 
@@ -63,6 +70,7 @@ bool HandoffServer::Listen(const std::string& socketPath) {
         return false;
     }
     m_listener = std::move(*listener);
+    m_listener->RemoveOnTerminationSignals();
     return true;
 }
 

@@ -20,9 +20,11 @@ namespace {
 
 enum Column { kNumber, kTime, kKind, kRows, kFolder, kState, kColumns };
 
-// Only a run that came to an end can be turned back.
+// Only a run that came to an end, after moving files, and whose journal is whole can be turned
+// back.
 bool Ended(const HistoryEntry& entry) {
-    return entry.Status != RunState::UnderWay && entry.Status != RunState::Interrupted;
+    return entry.Status != RunState::UnderWay && entry.Status != RunState::Interrupted &&
+           entry.Status != RunState::NeverStarted && entry.Status != RunState::Damaged;
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 #include "app/list_view.h"
 
-#include "widgets/qt_text.h"
 #include "app/theme.h"
+#include "widgets/qt_text.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QFont>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QMimeDatabase>
@@ -146,7 +147,16 @@ QVariant ListViewModel::data(const QModelIndex& index, int role) const {
                 if (status.startsWith(red)) return ReadableColour(QColor(255, 0, 0));
         }
         return {};
+    case Qt::FontRole:
+        if (kind == ColumnKind::NewFileName && HandGiven(static_cast<size_t>(row))) {
+            QFont font;
+            font.setItalic(true);
+            return font;
+        }
+        return {};
     case Qt::ToolTipRole:
+        if (kind == ColumnKind::NewFileName && HandGiven(static_cast<size_t>(row)))
+            return m_handGivenTip + QLatin1Char('\n') + NewNameText(row);
         if (kind == ColumnKind::Status && m_files.Status(static_cast<size_t>(row)).empty() && m_plannedStatus)
             if (std::optional<PlannedStatus> planned = m_plannedStatus(static_cast<size_t>(row)))
                 return planned->Reason;

@@ -29,6 +29,12 @@ public:
     ListViewModel(FileListModel& files, QObject* parent = nullptr);
 
     void SetNewNameProvider(NewNameProvider provider) { m_newName = std::move(provider); }
+    // Rows whose new name was given by hand: shown in italics, with this tooltip.
+    void SetHandGivenProvider(std::function<bool(size_t row)> provider, QString tip) {
+        m_handGiven = std::move(provider);
+        m_handGivenTip = std::move(tip);
+    }
+    bool HandGiven(size_t row) const { return m_handGiven && m_handGiven(row); }
     // The status a run would give a row that would fail, and why; nothing for the other rows.
     struct PlannedStatus {
         QString Text;
@@ -71,6 +77,8 @@ private:
 
     FileListModel& m_files;
     NewNameProvider m_newName;
+    std::function<bool(size_t row)> m_handGiven;
+    QString m_handGivenTip;
     PlannedStatusProvider m_plannedStatus;
     std::vector<Column> m_columns;
     int m_rowCount = 0;

@@ -22,7 +22,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(QString::fromUtf8(norvanta::ProgramVersion()));
     // Every window carries the program icon; the desktop names the window after its entry.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/norvanta.svg")));
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.norvanta.Norvanta"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.norvanta.Norvanta"));
     // Qt's own buttons and file dialogs speak the language of the window's texts.
     norvanta::LoadQtTranslations(norvanta::LanguageNameForMainWindow(norvanta::SettingsFilePath()));
     // A later start hands its paths to the window of this session and ends; when no window

@@ -41,6 +41,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+
 #include <QProcess>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -53,6 +54,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <malloc.h>
 
 namespace norvanta {
 namespace {
@@ -123,6 +125,12 @@ void MainWindow::FormCreate() {
     m_buttonCancelRename->setEnabled(false);
     m_textMode = std::make_unique<TextModeEditor>(
         m_files, [this] { return ReadRenameOptions(); }, m_nameContext);
+    m_textModePage->SetLineSource(
+        {[this] { return m_textMode->LineCount(); }, [this](size_t row) { return m_textMode->Line(row); },
+         [this](size_t row, const std::string& line) { return m_textMode->SetLine(row, line); },
+         [this](size_t row, const std::vector<std::string>& lines) {
+             return m_textMode->SetLines(row, lines);
+         }});
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_timer1->setSingleShot(true);
@@ -167,6 +175,9 @@ void MainWindow::FormCreate() {
     connect(m_metadataWarmer, &MetadataWarmer::Finished, this, &MainWindow::MetadataRead);
     m_planMarks = new PlanMarks(this);
     connect(m_planMarks, &PlanMarks::Ready, this, &MainWindow::ShowPlanMarks);
+    m_listPanel->Model()->SetHandGivenProvider(
+        [this](size_t row) { return row < m_files.RowCount() && m_files.CustomName(m_files.Path(row)); },
+        ToQ(Text(texts::kHandGivenTip)));
     m_listPanel->Model()->SetPlannedStatusProvider(
         [this](size_t row) -> std::optional<ListViewModel::PlannedStatus> {
             const RenamePlan* plan = m_planMarks->Current();
@@ -324,8 +335,13 @@ void MainWindow::WireEvents() {
     connect(m_textModePage, &TextModePage::matchCaseClicked, this, &MainWindow::SpeedButtonCaseClick);
     connect(m_textModePage, &TextModePage::regexClicked, this, &MainWindow::SpeedButtonTextRegexClick);
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) {
+        FollowNameState(ReadRenameOptions());
         m_textMode->SetTextPageActive(index == kTextModePageIndex);
-        if (index == kTextModePageIndex && m_textMode->EnterTextPage()) ShowTextModeLines();
+        if (index == kTextModePageIndex) m_textMode->EnterTextPage();
+        // Off the page the lines are let go, and the room they took goes back to the system.
+        ShowTextModeLines();
+        ShowReplaceState();
+        if (index != kTextModePageIndex) malloc_trim(0);
         UpdateListViewCount();
     });
     ListView* view = m_listPanel->View();

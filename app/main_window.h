@@ -91,6 +91,8 @@ public:
     // Sets the controls from profile entries; stops at the first that fails (message returned).
     void ApplyProfileEntries(const Profile& profile);
     bool ExportOption(const std::string& file);
+    // The options of a rename as the last-used profile; a failure is shown once per window.
+    void SaveLastOptions();
     bool ImportOption(const std::string& file);
 
     // ---- List ----
@@ -105,6 +107,11 @@ public:
     void AddFile(const std::string& path);
     void AddHandoffPaths(const std::vector<std::string>& paths);
     void FormDropFiles(const std::vector<std::string>& paths);
+
+    // The plan of the shown rows (numbered names, planned failures) is in.
+    bool PlanReady() const;
+    // The rows the plan says a run now would fail on, as the status bar counts them.
+    size_t ConflictCount() const;
 
     // ---- Window ----
     void LockControls(bool lock);
@@ -167,6 +174,8 @@ public slots:
     void ListView1DblClick();
     void EditExitHandler();
     bool RestartApplication();
+    // Drops every hand-given name: the rows take their computed names again.
+    void DropHandGivenNames();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -217,7 +226,12 @@ private:
     void SyncFolderScanOptions();
     void RunDelayed();
     void WriteThemeAndRestart(const char* value);
-    bool ShowsCustomNames() const;
+    // The random names hold for one state of the options and the list; another state (or
+    // Refresh) draws new ones, and the plan made with the old ones is dropped.
+    void FollowNameState(const RenameOptions& options);
+    void DrawRandomNames();
+    // The status bar's count of the hand-given names the run will use.
+    void ShowHandGivenNames();
     // The plan of the shown rows came in: numbered names, planned failures and their count.
     void ShowPlanMarks();
     // Selects the first row that would fail and scrolls to it.
@@ -250,14 +264,17 @@ private:
     bool m_onTop = false;
     bool m_renaming = false;
     bool m_created = false;
+    bool m_lastOptionsFailureShown = false;
     int m_recordsCount = 5;
 
     // The new names under one snapshot of the options, for one pass of painting; dropped when
     // control returns to the event loop, so every paint sees the controls as they are.
     RowNameFunction m_paintNames;
-    bool m_paintCustomNames = false;
-    // The clock and readers every new name of this window is computed with.
+    // The clock and readers every new name of this window is computed with, and the random names
+    // drawn for the state of the options and the list below.
     NameContext m_nameContext;
+    std::optional<RenameOptions> m_randomOptions;
+    uint64_t m_randomRevision = 0;
     uint64_t m_paintGeneration = 0;
     size_t m_memoRow = static_cast<size_t>(-1);
     uint64_t m_memoGeneration = 0;
@@ -273,6 +290,8 @@ private:
     QTabWidget* m_pages = nullptr;
     QLabel* m_statusPanel = nullptr;
     QLabel* m_conflictsLabel = nullptr;
+    QLabel* m_handGivenLabel = nullptr;
+    QLabel* m_dropHandGivenLabel = nullptr;
     PlanMarks* m_planMarks = nullptr;
     // Reads the files' metadata before a sort by a metadata column.
     MetadataWarmer* m_metadataWarmer = nullptr;

@@ -79,6 +79,13 @@ void MainWindow::BuildDesign() {
     m_conflictsLabel->setVisible(false);
     MakeLinkLabel(m_conflictsLabel, [this] { JumpToFirstConflict(); });
     status->addPermanentWidget(m_conflictsLabel);
+    m_handGivenLabel = Named<QLabel>(status, "LabelHandGivenNames");
+    m_handGivenLabel->setVisible(false);
+    status->addPermanentWidget(m_handGivenLabel);
+    m_dropHandGivenLabel = Named<QLabel>(status, "LabelDropHandGivenNames");
+    m_dropHandGivenLabel->setVisible(false);
+    MakeLinkLabel(m_dropHandGivenLabel, [this] { DropHandGivenNames(); });
+    status->addPermanentWidget(m_dropHandGivenLabel);
     m_progressBar = Named<QProgressBar>(status, "ProgressBar1");
     m_progressBar->setMaximumWidth(220);
     m_progressBar->setVisible(false);

@@ -55,10 +55,12 @@ namespace norvanta {
 
 void MainWindow::ListViewCountChanged(size_t rowCount) {
     m_listPanel->Model()->ResetRowCount(rowCount);
+    if (m_handGivenLabel) ShowHandGivenNames();
 }
 
 void MainWindow::ListViewRepaint() {
     m_listPanel->Model()->Repaint();
+    if (m_handGivenLabel) ShowHandGivenNames();
 }
 
 void MainWindow::StatusBarRowCount(size_t rowCount) {
@@ -227,21 +229,25 @@ void MainWindow::ClearList() {
 
 void MainWindow::BitBtnRefreshClick() {
     m_files.Refresh();
+    // The folders may have changed behind the list: plan against them afresh, with new random names.
+    DrawRandomNames();
+    UpdateListViewCount();
 }
 
 // ---- Text mode: the new names as lines ----
 
 void MainWindow::ShowTextModeLines() {
-    m_textModePage->ShowLines(ToQ(m_textMode->MemoText()));
+    m_textModePage->ShowLines();
 }
 
 void MainWindow::AddFileNameToMemo() {
     m_textMode->SetTextPageActive(m_pages->currentIndex() == kTextModePageIndex);
+    FollowNameState(ReadRenameOptions());
     if (m_textMode->RefillLines()) ShowTextModeLines();
 }
 
 void MainWindow::Memo1Change() {
-    m_textMode->ApplyNameEdits(ToStd(m_textModePage->Lines()));
+    // The editor has written the lines into the hand-given names.
     ForgetShownNames();
 }
 
@@ -356,7 +362,7 @@ public:
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         m_clock.restart();
     }
-    void SaveLastOptions() override { m_window.ExportOption(m_window.m_settingsPath); }
+    void SaveLastOptions() override { m_window.SaveLastOptions(); }
     PostRenameSettings ReadSettings() override { return ReadPostRenameSettings(m_window.m_settingsPath); }
     void SetUndoEnabled(bool enabled) override { m_window.m_buttonCancelRename->setEnabled(enabled); }
     void ResetRenameOption() override { m_window.ResetRenameOption(); }
@@ -444,7 +450,10 @@ void MainWindow::CancelRenameThread() {
 void MainWindow::AskAboutInterruptedRuns() {
     const Result<std::string> folder = JournalFolder({}, false);
     if (!folder) return;
-    const std::vector<RunRecord> runs = FindInterruptedRuns(*folder);
+    // Runs cut short before their plan was on disk moved nothing: closed without a question.
+    (void)NoInterruptedRun(*folder);
+    std::vector<RunRecord> runs = FindInterruptedRuns(*folder);
+    std::erase_if(runs, [](const RunRecord& run) { return !run.Planned; });
     if (runs.empty()) return;
     // The newest tells the story; the recovery deals with every one, as the command line's does.
     const RunRecord& run = runs.back();

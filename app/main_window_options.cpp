@@ -17,6 +17,7 @@
 #include "widgets/qt_text.h"
 
 #include <QAction>
+#include <cstring>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -101,6 +102,8 @@ void MainWindow::MenuResetClick() {
 
 void MainWindow::UpdateFileName() {
     ForgetShownNames();
+    // The lines show the names under the options as they are now.
+    if (m_textMode && m_textMode->TextPageActive()) AddFileNameToMemo();
     UpdateListViewCount();
     ShowOptionProblem(CheckRenameOptions(ReadRenameOptions(), m_language.AsTextLookup()));
 }
@@ -126,67 +129,103 @@ void MainWindow::ForgetShownNames() {
 void MainWindow::ShowPlanMarks() {
     ForgetShownNames();
     m_listPanel->Model()->Repaint();
-    const RenamePlan* plan = m_planMarks->Current();
-    size_t conflicts = 0;
-    if (plan)
-        for (size_t row = 0; row < plan->Rows.size() && row < m_files.RowCount(); ++row)
-            if (ShowsConflict(*plan, row)) ++conflicts;
+    const size_t conflicts = ConflictCount();
     m_conflictsLabel->setVisible(conflicts > 0);
     if (conflicts > 0)
         m_conflictsLabel->setText(ToQ(FormatText(Text(texts::kConflicts), {std::to_string(conflicts)})));
+    ShowHandGivenNames();
 }
 
-bool MainWindow::ShowsConflict(const RenamePlan& plan, size_t row) const {
-    return Fails(plan.Rows[row].Result) && m_files.Status(row).empty();
+bool MainWindow::PlanReady() const {
+    return m_planMarks && m_planMarks->Current();
+}
+
+size_t MainWindow::ConflictCount() const {
+    const RenamePlan* plan = m_planMarks ? m_planMarks->Current() : nullptr;
+    return plan ? CountConflicts(*plan) : 0;
+}
+
+void MainWindow::ShowHandGivenNames() {
+    const size_t count = m_files.CustomNameCount();
+    m_handGivenLabel->setVisible(count > 0);
+    m_dropHandGivenLabel->setVisible(count > 0);
+    if (count == 0) return;
+    m_handGivenLabel->setText(ToQ(FormatText(Text(texts::kHandGivenNames), {std::to_string(count)})));
+    m_dropHandGivenLabel->setText(ToQ(Text(texts::kDropHandGivenNames)));
+}
+
+void MainWindow::DropHandGivenNames() {
+    if (m_files.CustomNameCount() == 0) return;
+    m_files.ClearCustomNames();
+    m_files.SetCustomNamesInUse(false);
+    // The text page's lines become the computed names again.
+    if (m_textMode->RefillLines()) ShowTextModeLines();
+    ForgetShownNames();
+    UpdateListViewCount();
+    ShowHandGivenNames();
 }
 
 void MainWindow::JumpToFirstConflict() {
     const RenamePlan* plan = m_planMarks->Current();
     if (!plan) return;
     for (size_t row = 0; row < plan->Rows.size() && row < m_files.RowCount(); ++row) {
-        if (!ShowsConflict(*plan, row)) continue;
+        if (!IsConflict(*plan, row)) continue;
         m_listPanel->ShowRow(row);
         return;
     }
 }
 
 bool MainWindow::ConfirmConflicts(const RenameOptions& options) {
+    FollowNameState(options);
+    // Planned afresh against the folders as they are now: the question counts what the run does.
     const std::shared_ptr<const RenamePlan> plan = m_planMarks->PlanNow(m_files, options, m_nameContext);
     ShowPlanMarks();
-    if (plan->Failing == 0 || SettingsFile(m_settingsPath).Read(settings::kAskOnConflicts) != 1) return true;
+    const size_t conflicts = CountConflicts(*plan);
+    if (conflicts == 0 || SettingsFile(m_settingsPath).Read(settings::kAskOnConflicts) != 1) return true;
     const QString question =
-        ToQ(FormatText(DirectText(texts::kRenameOthersQuestion), {std::to_string(plan->Failing)}));
+        ToQ(FormatText(DirectText(texts::kRenameOthersQuestion), {std::to_string(conflicts)}));
     if (MessageBox::Question(this, QStringLiteral("Norvanta"), question) == QMessageBox::Yes) return true;
     JumpToFirstConflict();
     return false;
 }
 
-bool MainWindow::ShowsCustomNames() const {
-    return m_pages->currentIndex() == kTextModePageIndex || m_files.CustomNamesInUse();
+void MainWindow::FollowNameState(const RenameOptions& options) {
+    if (m_randomOptions && *m_randomOptions == options && m_randomRevision == m_files.Revision()) return;
+    m_randomOptions = options;
+    m_randomRevision = m_files.Revision();
+    DrawRandomNames();
+}
+
+void MainWindow::DrawRandomNames() {
+    m_nameContext.RandomText = StableRandomNames(NewRandomSeed());
+    if (m_textMode) m_textMode->SetNameContext(m_nameContext);
+    if (m_planMarks) m_planMarks->Replan();
+    ForgetShownNames();
 }
 
 RowNameFunction MainWindow::ShownNewNames(const RenameOptions& options) const {
-    return ListNewNames(m_files, options, m_nameContext, ShowsCustomNames());
+    return ListNewNames(m_files, options, m_nameContext);
 }
 
 std::string MainWindow::NewNameForRow(size_t row) {
     if (row >= m_files.RowCount()) return {};
-    if (!m_paintNames || m_paintCustomNames != ShowsCustomNames()) {
+    if (!m_paintNames) {
         const RenameOptions options = ReadRenameOptions();
-        m_paintNames = ShownNewNames(options);
+        FollowNameState(options);
+        m_paintNames = ListNewNames(m_files, options, m_nameContext, false);
         if (m_planMarks) m_planMarks->Request(m_files, options, m_nameContext);
-        m_paintCustomNames = ShowsCustomNames();
         ++m_paintGeneration;
         // The snapshot serves one pass of painting; the next event sees the controls again.
         QTimer::singleShot(0, this, &MainWindow::ForgetShownNames);
     }
     // The text and the colour of a cell are asked one after the other: compute once for both.
     if (m_memoRow == row && m_memoGeneration == m_paintGeneration) return m_memoName;
-    m_memoName = m_paintNames(row, std::string(m_files.Path(row)), m_files.IsChecked(row));
-    // A clash the run resolves shows the numbered name it will give.
-    if (const RenamePlan* plan = m_planMarks ? m_planMarks->Current() : nullptr;
-        plan && row < plan->Rows.size() && plan->Rows[row].Numbered)
-        m_memoName = plan->Names[row];
+    // The run's name: cut, numbered and hand-given as the plan has it, or as asked until the plan
+    // is in.
+    const std::string path(m_files.Path(row));
+    m_memoName = ShownNewName(m_planMarks ? m_planMarks->Current() : nullptr, row, [&] {
+        return AskedName(row, path, m_files.IsChecked(row), m_files.CustomName(path), m_paintNames);
+    });
     m_memoRow = row;
     m_memoGeneration = m_paintGeneration;
     return m_memoName;
@@ -195,14 +234,33 @@ std::string MainWindow::NewNameForRow(size_t row) {
 // ---- Profiles ----
 
 Profile MainWindow::CurrentProfile() const {
-    return InKeyOrder(PagesProfile());
+    Profile profile = InKeyOrder(PagesProfile());
+    // The lines go with the rules only while hand-given names are in force.
+    if (ProfileEntry* memo = profile.Find("Memo1")) memo->Text = m_textMode->ProfileText();
+    return profile;
 }
 
 void MainWindow::ApplyProfileEntries(const Profile& profile) {
     // Entry by entry in the profile's order, as the controls' handlers saw them before.
-    for (const ProfileEntry& entry : profile.Entries)
+    const ProfileEntry* lines = nullptr;
+    for (const ProfileEntry& entry : profile.Entries) {
+        if (entry.Name == "Memo1") lines = &entry;
         if (OptionPage* page = PageOf(entry.Name)) page->Apply(Profile{{entry}});
+    }
     UpdateFileName();
+    if (!lines || lines->Text.empty() || m_files.RowCount() == 0) return;
+    // The lines of the list the profile was saved with: shown as hand-given names, never taken
+    // in silence.
+    const size_t before = m_files.CustomNameCount();
+    m_textMode->ApplyNameEdits(lines->Text);
+    if (m_textMode->TextPageActive()) ShowTextModeLines();
+    ForgetShownNames();
+    UpdateListViewCount();
+    const size_t given = m_files.CustomNameCount() - std::min(before, m_files.CustomNameCount());
+    if (given > 0)
+        MessageBox::Information(
+            this, QStringLiteral("Norvanta"),
+            ToQ(FormatText(DirectText(texts::kProfileNamesShown), {std::to_string(given)})));
 }
 
 bool MainWindow::ExportOption(const std::string& file) {
@@ -214,6 +272,18 @@ bool MainWindow::ExportOption(const std::string& file) {
         return false;
     }
     return true;
+}
+
+void MainWindow::SaveLastOptions() {
+    const Result<> result = norvanta::ExportOption(m_settingsPath, CurrentProfile());
+    // Every rename saves them: one box says the folder cannot be written, not one per rename.
+    if (result || m_lastOptionsFailureShown) return;
+    m_lastOptionsFailureShown = true;
+    MessageBox::Critical(this, QStringLiteral("Norvanta"),
+                         ToQ(FormatText(DirectText(texts::kWriteFileFailed),
+                                        {m_settingsPath, result.error().Code != 0
+                                                             ? std::string(std::strerror(result.error().Code))
+                                                             : result.error().Message})));
 }
 
 bool MainWindow::ImportOption(const std::string& file) {

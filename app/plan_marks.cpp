@@ -24,8 +24,18 @@ bool PlanMarks::Unchanged(const FileListModel& list, const RenameOptions& option
 
 PlanMarks::Job PlanMarks::MakeJob(const FileListModel& list, const RenameOptions& options,
                                   const NameContext& context) {
+    // A line typed in text mode changes one row's name: the copy takes that, not the whole list.
+    if (m_rows && m_rowsList == &list && m_rowsRevision != list.Revision() && m_rows.use_count() == 1)
+        if (const auto changed = list.CustomNameChangesSince(m_rowsRevision)) {
+            for (const std::string& path : *changed)
+                if (const std::optional<size_t> row = list.FindRow(path); row && *row < m_rows->size()) {
+                    const std::string* custom = list.CustomName(path);
+                    (*m_rows)[*row].CustomName = custom ? OptionalName(*custom) : OptionalName();
+                }
+            m_rowsRevision = list.Revision();
+        }
     if (!m_rows || m_rowsList != &list || m_rowsRevision != list.Revision()) {
-        m_rows = std::make_shared<const std::vector<RenameRow>>(RenameRowsOf(list));
+        m_rows = std::make_shared<std::vector<RenameRow>>(RenameRowsOf(list));
         m_rowsList = &list;
         m_rowsRevision = list.Revision();
     }
@@ -54,7 +64,8 @@ void PlanMarks::Request(const FileListModel& list, const RenameOptions& options,
 
 std::shared_ptr<const RenamePlan> PlanMarks::PlanNow(const FileListModel& list, const RenameOptions& options,
                                                      const NameContext& context) {
-    if (Unchanged(list, options) && m_plan) return m_plan;
+    // Never the plan made before: files may have come or gone since, and the question must count
+    // what the run will then do.
     Job job = MakeJob(list, options, context);
     {
         std::lock_guard lock(m_mutex);
@@ -63,6 +74,14 @@ std::shared_ptr<const RenamePlan> PlanMarks::PlanNow(const FileListModel& list, 
     }
     m_plan = std::make_shared<const RenamePlan>(PlanRename(*job.Rows, job.Names, job.ResolveClashes));
     return m_plan;
+}
+
+void PlanMarks::Replan() {
+    m_options.reset();
+    m_plan.reset();
+    std::lock_guard lock(m_mutex);
+    m_pending.reset();
+    m_cancel = true;
 }
 
 void PlanMarks::Forget() {

@@ -29,13 +29,17 @@ public:
     // Plans the list under these options unless that is what was asked last. The rows are copied
     // only when the list changed since the last copy.
     void Request(const FileListModel& list, const RenameOptions& options, const NameContext& context);
-    // The same, computed here and now (for the run's question); also becomes the current plan.
+    // The same, computed here and now against the folders as they are (for the run's question);
+    // also becomes the current plan.
     std::shared_ptr<const RenamePlan> PlanNow(const FileListModel& list, const RenameOptions& options,
                                               const NameContext& context);
     // The plan of the newest request; null while it is being computed.
     const RenamePlan* Current() const { return m_plan.get(); }
     // Forgets the plan and the copy of the rows (the files on disk changed).
     void Forget();
+    // Forgets the plan only: the next request plans again (the disk or the random names changed),
+    // from the rows copied already when the list is the same.
+    void Replan();
 
 signals:
     void Ready();
@@ -52,7 +56,8 @@ private:
     void Run();
     void Deliver(uint64_t id, std::shared_ptr<const RenamePlan> plan);
 
-    std::shared_ptr<const std::vector<RenameRow>> m_rows;
+    // Patched in place for a change of hand-given names while no job holds it.
+    std::shared_ptr<std::vector<RenameRow>> m_rows;
     const FileListModel* m_rowsList = nullptr;
     uint64_t m_rowsRevision = 0;
     std::optional<RenameOptions> m_options;

@@ -25,6 +25,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <cstring>
+
 namespace norvanta {
 
 namespace {
@@ -37,7 +39,7 @@ std::string& DataHomeOverride() {
 // Tests keep the data and configuration files in one folder of their own.
 UserFolders Folders() {
     if (DataHomeOverride().empty()) return CurrentUserFolders();
-    return UserFolders{DataHomeOverride(), DataHomeOverride()};
+    return UserFolders{DataHomeOverride(), DataHomeOverride(), {}};
 }
 
 // The program icon for the user's icon theme, from the window's resources (empty without them).
@@ -276,9 +278,15 @@ void SettingsDialog::Button1Click() {
     if (settings.Dirty()) {
         const Result<> flushed = settings.Flush();
         if (!flushed) {
-            // Not saved: say so rather than close as if it were.
+            // Not saved: the dialog stays open with the user's choices, to try again or cancel.
             settings.Discard();
-            MessageBox::Critical(this, QStringLiteral("Norvanta"), ToQ(flushed.error().Message));
+            const std::string languageFile = LanguageFilePath(LanguageNameForMainWindow(settings));
+            const int code = flushed.error().Code;
+            const std::string reason = code != 0 ? std::strerror(code) : flushed.error().Message;
+            MessageBox::Critical(this, QStringLiteral("Norvanta"),
+                                 ToQ(FormatText(ReadLanguageText(texts::kSettingsNotSaved, languageFile),
+                                                {settings.Path(), reason})));
+            return;
         }
     }
     accept();

@@ -96,7 +96,7 @@ Result<int> OpenForAppend(const std::string& path, mode_t mode) {
     return OpenForWriting(path, O_APPEND, mode);
 }
 
-Result<> WriteFileAtomically(const std::string& path, const std::string& content) {
+Result<> WriteFileAtomically(const std::string& path, const std::string& content, mode_t newFileMode) {
     Result<std::string> resolved = WriteTarget(path);
     if (!resolved) return std::unexpected(std::move(resolved.error()));
     const std::string& target = *resolved;
@@ -111,7 +111,7 @@ Result<> WriteFileAtomically(const std::string& path, const std::string& content
         temp = TempNameBeside(target);
         fd = Faulty(AtomicWriteFault::Create)
                  ? (errno = EACCES, -1)
-                 : open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+                 : open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, newFileMode);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) return FailOn(path, errno);

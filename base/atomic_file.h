@@ -7,13 +7,18 @@
 
 namespace norvanta {
 
+// Settings, profiles and logs may hold paths and names the user keeps to themselves; home folders
+// are often readable by all.
+inline constexpr mode_t kPrivateFileMode = 0600;
+
 // Replaces the file's content as a whole: the text goes to a new file in the same folder, which
 // is flushed to disk and then renamed over the old one. A crash or a full disk therefore leaves
 // either the old or the new content, never a truncated file; on failure the old file is
 // untouched. An existing file keeps its permissions, and a symbolic link of the user keeps
 // pointing at its (updated) target; a link of another user is refused (see WriteTarget).
-// A failure carries the errno value and a message naming the file.
-Result<> WriteFileAtomically(const std::string& path, const std::string& content);
+// A failure carries the errno value and a message naming the file. A new file is created with
+// `newFileMode` (less the umask): 0600 for what only its user should read.
+Result<> WriteFileAtomically(const std::string& path, const std::string& content, mode_t newFileMode = 0666);
 
 // Where a write to `path` lands: the path itself, or, for a symbolic link, the file it points at
 // (through every link on the way). A link that belongs to another user is refused with

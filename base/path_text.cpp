@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <unistd.h>
 #include <vector>
 
@@ -67,6 +68,45 @@ std::string MakeAbsolutePath(std::string_view path, std::string_view workingFold
         out += part;
     }
     return out.empty() ? std::string("/") : out;
+}
+
+std::string ResolvedPath(std::string_view path, std::string_view workingFolder) {
+    const std::string absolute = MakeAbsolutePath(path, workingFolder);
+    const auto real = [](const std::string& folder) -> std::string {
+        char* resolved = realpath(folder.c_str(), nullptr);
+        if (!resolved) return {};
+        std::string out(resolved);
+        std::free(resolved);
+        return out;
+    };
+    if (absolute == "/") return absolute;
+    const std::string_view name = FileNameOf(absolute);
+    if (name == "..") {
+        std::string whole = real(absolute);
+        return whole.empty() ? absolute : whole;
+    }
+    std::string folder = real(std::string(FolderOf(absolute)));
+    if (folder.empty()) {
+        // Nothing there to resolve: ".." taken as the folder above.
+        std::vector<std::string_view> parts;
+        std::string_view rest = std::string_view(absolute).substr(1);
+        while (!rest.empty()) {
+            const size_t slash = rest.find('/');
+            const std::string_view part = rest.substr(0, slash);
+            if (part != "..")
+                parts.push_back(part);
+            else if (!parts.empty())
+                parts.pop_back();
+            if (slash == std::string_view::npos) break;
+            rest.remove_prefix(slash + 1);
+        }
+        std::string out;
+        for (std::string_view part : parts)
+            out.append("/").append(part);
+        return out.empty() ? std::string("/") : out;
+    }
+    if (folder.back() != '/') folder += '/';
+    return folder.append(name);
 }
 
 std::string WorkingFolder() {

@@ -23,6 +23,11 @@ std::string AsciiLower(std::string_view text);
 // `path` made absolute against `workingFolder` (which is absolute), with "." parts, repeated "/"
 // and a trailing "/" removed; ".." is kept, since a folder may be a link.
 std::string MakeAbsolutePath(std::string_view path, std::string_view workingFolder);
+// `path` made absolute as above, then its folder resolved as the system resolves it (links and
+// ".." followed): one entry has one path however it was typed. The entry's own name is kept (a
+// link stays a link), except that a path ending in ".." is the folder it names. Left as
+// MakeAbsolutePath gives it when the folder cannot be resolved.
+std::string ResolvedPath(std::string_view path, std::string_view workingFolder);
 // The current working folder, or "/" when it cannot be read.
 std::string WorkingFolder();
 

@@ -1,6 +1,7 @@
 #include "filelist/row_names.h"
 #include "rename/name_limit.h"
 #include "rules/new_name.h"
+#include "rules/unicode_transform.h"
 #include "support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
@@ -112,6 +113,18 @@ void BM_GetNewFileNameMtime(benchmark::State& state) {
     NameEveryPath(state, options, paths);
 }
 BENCHMARK(BM_GetNewFileNameMtime)->Unit(benchmark::kMillisecond);
+
+// Convert to plain ASCII, per name, over names in several scripts (each thread keeps its
+// transliterator, so only the first name pays for making it).
+void BM_ConvertToPlainAscii(benchmark::State& state) {
+    const std::vector<std::string> names = {"Москва 2024",  "Αθήνα_001", "ひらがな写真", "서울 여행",
+                                            "Crème brûlée", "IMG_0001",  "北京 照片",    "Ελληνικά"};
+    for (auto _ : state)
+        for (const std::string& name : names)
+            benchmark::DoNotOptimize(ToPlainAscii(name));
+    CountNames(state, names.size());
+}
+BENCHMARK(BM_ConvertToPlainAscii)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace norvanta

@@ -44,6 +44,10 @@ struct CliState {
     OutputFormat Output;
     std::vector<std::string> Paths;
     std::string Names;
+    // The text-mode lines (Memo1) of the last profile given, and whether --profile-names asks
+    // for them to become the rows' hand-given names.
+    std::string ProfileLines;
+    bool UseProfileLines = false;
     std::string LanguageName;
     std::string Log;
     std::string Journal;

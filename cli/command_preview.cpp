@@ -1,8 +1,8 @@
+#include "base/path_text.h"
 #include "cli/commands.h"
 #include "cli/conflicts.h"
 #include "cli/list_setup.h"
 #include "cli/row_output.h"
-#include "base/path_text.h"
 #include "rename/rename_file_list.h"
 
 namespace norvanta {
@@ -29,7 +29,7 @@ int RunPreview(CliState& state) {
     std::string reason;
     for (size_t row = 0; row < rows.size(); ++row) {
         const std::string& path = rows[row].Path;
-        const std::string_view name = plan.Names[row];
+        const std::string_view name = PlannedName(plan, row);
         const RowOutcome& outcome = plan.Rows[row];
         const bool fails = Fails(outcome.Result);
         if (state.Output.OnlyChanged && !fails && name == FileNameOf(path)) continue;

@@ -1,3 +1,4 @@
+#include "base/atomic_file.h"
 #include "cli/commands.h"
 #include "cli/conflicts.h"
 #include "cli/journal_commands.h"
@@ -7,6 +8,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <unistd.h>
 
 namespace norvanta {
 namespace {
@@ -48,6 +50,17 @@ int RunRename(CliState& state) {
             std::fputs("norvanta-cli: nothing renamed\n", stderr);
             return 1;
         }
+    }
+    // A log asked for that cannot be written is said before anything moves.
+    if (!state.Log.empty()) {
+        Result<int> log = OpenForAppend(state.Log);
+        if (!log) {
+            std::fputs(
+                ("norvanta-cli: cannot write the log " + log.error().Message + "; nothing renamed\n").c_str(),
+                stderr);
+            return 1;
+        }
+        close(*log);
     }
     CliHost host(!state.Log.empty());
     // Without a journal on disk nothing is renamed.

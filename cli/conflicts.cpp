@@ -35,11 +35,12 @@ std::string_view OutcomeWord(RowResult result, std::string_view succeeded) {
 }
 
 void ReportConflicts(const RenamePlan& plan, const std::vector<RenameRow>& rows, const CliState& state) {
-    if (plan.Failing == 0) return;
+    const size_t conflicts = CountConflicts(plan);
+    if (conflicts == 0) return;
     std::string out;
     for (size_t row = 0; row < plan.Rows.size(); ++row) {
         const RowOutcome& outcome = plan.Rows[row];
-        if (!Fails(outcome.Result)) continue;
+        if (!IsConflict(plan, row)) continue;
         out += "norvanta-cli: row " + std::to_string(row + 1) + ": " + rows[row].Path + ": ";
         out += outcome.Reason == RowReason::None ? RowStatusText(outcome.Result, state.Text)
                                                  : RowReasonText(outcome, state.Text, plan.InvalidRegex);
@@ -49,7 +50,7 @@ void ReportConflicts(const RenamePlan& plan, const std::vector<RenameRow>& rows,
             out.clear();
         }
     }
-    const std::string count = FormatText(Text(state.Text, texts::kConflicts), {std::to_string(plan.Failing)});
+    const std::string count = FormatText(Text(state.Text, texts::kConflicts), {std::to_string(conflicts)});
     out += "norvanta-cli: " + count + '\n';
     std::fwrite(out.data(), 1, out.size(), stderr);
 }

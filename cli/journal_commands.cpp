@@ -4,9 +4,8 @@
 #include "cli/row_output.h"
 
 #include "config/settings_file.h"
+#include "journal/run_history.h"
 #include "platform/program_location.h"
-#include "journal/run_history.h"
-#include "journal/run_history.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -103,11 +102,9 @@ int UndoCommand(const std::string& folder, const std::vector<std::string>& ids, 
             Complain("not a run number: " + ids[0]);
             return 2;
         }
-    } else if (entries.empty()) {
+    } else if ((id = LatestRunToTurnBack(entries)) == 0) {
         Complain("no run to " + std::string(redo ? "redo" : "undo") + " in " + folder);
         return 2;
-    } else {
-        id = entries.back().Record.Id;
     }
     const HistoryEntry* entry = nullptr;
     for (const HistoryEntry& e : entries)
@@ -116,7 +113,23 @@ int UndoCommand(const std::string& folder, const std::vector<std::string>& ids, 
         Complain("no run #" + std::to_string(id) + " in " + folder);
         return 2;
     }
-    if (redo) {
+    if (entry->Status == RunState::Damaged) {
+        Complain("run #" + std::to_string(id) + " cannot be turned back: its journal is damaged (" +
+                 entry->Record.Damage + "); nothing is renamed" +
+                 (ids.empty() ? " (give the number of an earlier run to turn that one back)" : ""));
+        return 2;
+    }
+    const bool interruptedReplay =
+        entry->Status == RunState::Interrupted && entry->Record.Header.Kind != RunKind::Rename;
+    if (interruptedReplay && redo && entry->Record.Header.Kind == RunKind::Undo) {
+        Complain("the undo #" + std::to_string(id) +
+                 " was interrupted; repeat the undo to finish it, or roll it back (norvanta-cli recover "
+                 "--rollback)");
+        return 2;
+    }
+    if (interruptedReplay) {
+        Print("finishing the interrupted " + RunKindText(entry->Record) + " #" + std::to_string(id));
+    } else if (redo) {
         // A run is redone by turning back the undo that turned it back.
         if (entry->Record.Header.Kind == RunKind::Rename && !ids.empty()) {
             const HistoryEntry* undo = nullptr;
@@ -137,9 +150,12 @@ int UndoCommand(const std::string& folder, const std::vector<std::string>& ids, 
     }
     Result<ReplayReport> report = UndoHistoryRun(CliHistoryPlace(state), entry->Record.Id);
     if (!report) {
-        Complain(report.error().Message);
+        Complain(RefusalText(report.error()));
         return 2;
     }
+    if (report->FinishedInterrupted && !interruptedReplay)
+        Print("finished the interrupted " + std::string(report->Kind == RunKind::Redo ? "redo" : "undo") +
+              " #" + std::to_string(report->JournalId));
     return Report(*report, state);
 }
 
@@ -148,25 +164,37 @@ enum class RecoverChoice { Report, Finish, Rollback };
 
 int RecoverCommand(const std::string& folder, RecoverChoice choice) {
     std::vector<RunRecord> runs = FindInterruptedRuns(folder);
+    // Never passed over in silence, though nothing can be done with them.
+    const std::vector<RunRecord> unusable = FindUnusableRuns(folder);
+    for (const RunRecord& run : unusable)
+        Complain("#" + std::to_string(run.Id) + ": the journal " + run.Path + " is damaged (" + run.Damage +
+                 "); nothing in it can be proved, so nothing is moved by it");
     if (runs.empty()) {
         Print("no interrupted run");
-        return 0;
+        return unusable.empty() ? 0 : 1;
     }
     if (choice == RecoverChoice::Report) {
         for (const RunRecord& run : runs) {
+            if (!run.Planned) {
+                Print("#" + std::to_string(run.Id) + "\t" + RunTimeText(run.Header.Time) + "\t" +
+                      RunKindText(run) + "\t" + run.Header.Folder +
+                      "\tinterrupted before any file moved: recovering only closes it");
+                continue;
+            }
             RecoveryState state = InspectInterruptedRun(run);
             Print("#" + std::to_string(run.Id) + "\t" + RunTimeText(run.Header.Time) + "\t" +
                   RunKindText(run) + "\t" + run.Header.Folder +
                   "\tinterrupted: " + std::to_string(state.AtStart) + " files under their old names, " +
                   std::to_string(state.AtEnd) + " under their new names, " + std::to_string(state.Between) +
-                  " in between, " + std::to_string(state.Missing) + " not found");
+                  " in between, " + std::to_string(state.Missing) + " not found" +
+                  (run.Damage.empty() ? "" : " (its journal is damaged after the plan: " + run.Damage + ")"));
         }
         Print("run \"norvanta-cli recover --finish\" to complete, or \"norvanta-cli recover --rollback\" to "
               "turn back");
         return 0;
     }
     const bool finish = choice == RecoverChoice::Finish;
-    int status = 0;
+    int status = unusable.empty() ? 0 : 1;
     for (const RecoveryOutcome& outcome : RecoverInterruptedRuns(folder, finish)) {
         const Result<ReplayReport>& report = outcome.Report;
         if (!report) {
@@ -176,9 +204,12 @@ int RecoverCommand(const std::string& folder, RecoverChoice choice) {
         }
         for (const std::string& reason : report->Reasons)
             Complain(reason);
-        Print("#" + std::to_string(outcome.Id) + (finish ? " finished: " : " rolled back: ") +
-              std::to_string(report->Moved) + " files moved, " + std::to_string(report->AlreadyThere) +
-              " already in place, " + std::to_string(report->Failed) + " failed");
+        if (report->NeverStarted)
+            Print("#" + std::to_string(outcome.Id) + " closed: it was interrupted before any file moved");
+        else
+            Print("#" + std::to_string(outcome.Id) + (finish ? " finished: " : " rolled back: ") +
+                  std::to_string(report->Moved) + " files moved, " + std::to_string(report->AlreadyThere) +
+                  " already in place, " + std::to_string(report->Failed) + " failed");
         if (report->JournalError) {
             Complain(report->JournalError->Message);
             status = 2;
@@ -189,12 +220,11 @@ int RecoverCommand(const std::string& folder, RecoverChoice choice) {
     return status;
 }
 
-// The folder of the journals for a command that reads them; an interrupted run must be dealt
-// with before anything else moves.
+// The folder of the journals for a command that reads them. An interrupted run is dealt with
+// by the undo itself: it finishes an interrupted undo, and refuses while another run waits.
 std::string FolderForReplay(const CliState& state) {
     Result<std::string> folder = JournalFolder(state.Journal, false);
     if (!folder) throw UsageError{folder.error().Message};
-    if (Result<void> free = NoInterruptedRun(*folder); !free) throw UsageError{RefusalText(free.error())};
     return *folder;
 }
 

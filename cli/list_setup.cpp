@@ -6,6 +6,7 @@
 #include "rules/counter_groups.h"
 #include "rules/new_name.h"
 #include "rules/option_check.h"
+#include "textmode/text_mode.h"
 
 #include <sys/stat.h>
 
@@ -57,7 +58,7 @@ void FillFileList(FileListModel& list, const CliState& state, FolderListings* ke
     for (const std::string& path : state.Paths) {
         struct stat st {};
         if (lstat(path.c_str(), &st) != 0) throw UsageError{"no such file or folder: " + path};
-        absolute.push_back(MakeAbsolutePath(path, cwd));
+        absolute.push_back(ResolvedPath(path, cwd));
     }
     for (const std::string& path : absolute)
         list.AddFile(path, keep);
@@ -70,14 +71,30 @@ void FillFileList(FileListModel& list, const CliState& state, FolderListings* ke
     const std::string pattern = FilterPattern(state.Selection);
     if (!pattern.empty()) list.ApplyFilter(pattern, state.Options.IgnoreExt);
     if (state.Selection.Sort) list.SortRows(SortColumn(*state.Selection.Sort), !state.Selection.Reverse);
+    // As the window takes a profile's lines: line i for row i, through the text mode.
+    if (state.UseProfileLines && !state.ProfileLines.empty()) {
+        TextModeEditor editor(
+            list, [&state] { return state.Options; }, CliNameContext());
+        editor.ApplyNameEdits(state.ProfileLines);
+    }
+}
+
+const NameContext& CliNameContext() {
+    // One command is one state of the options and the list: its random names are drawn once.
+    static const NameContext context = [] {
+        NameContext made;
+        made.RandomText = StableRandomNames(NewRandomSeed());
+        return made;
+    }();
+    return context;
 }
 
 NewNameFunction NewNamesFor(const FileListModel& list, const RenameOptions& options) {
-    return ListNewNames(list, options, NameContext{});
+    return ListNewNames(list, options, CliNameContext());
 }
 
 NewNameFunction NewNamesFor(const std::vector<RenameRow>& rows, const RenameOptions& options) {
-    return ComputedNewNames(options, NameContext{}, [&rows](size_t row) { return rows[row].Path; });
+    return ComputedNewNames(options, CliNameContext(), [&rows](size_t row) { return rows[row].Path; });
 }
 
 } // namespace norvanta

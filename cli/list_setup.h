@@ -3,6 +3,7 @@
 #include "cli/cli_state.h"
 #include "filelist/file_list.h"
 #include "rename/rename_executor.h"
+#include "rules/name_context.h"
 
 namespace norvanta {
 
@@ -11,6 +12,9 @@ namespace norvanta {
 // a path does not exist, the name list cannot be read, or there is nothing to list. With `keep`,
 // the listings of the folders scanned are left there for the plan.
 void FillFileList(FileListModel& list, const CliState& state, FolderListings* keep = nullptr);
+
+// The services the command's names are computed with; its random names drawn once.
+const NameContext& CliNameContext();
 
 // The new name of a row: the hand-given one when the name list brought it, else computed.
 NewNameFunction NewNamesFor(const FileListModel& list, const RenameOptions& options);

@@ -53,6 +53,13 @@ void ApplyProfileFile(CliState& state, const CliOption&, std::string_view value)
         throw UsageError{applied.error().Message};
     if (const ProfileEntry* filter = imported.Read.Find("ComboBoxFilter"))
         state.Selection.Filter = filter->Text;
+    // A profile carries rules; the names of the list it was saved with are taken only on request.
+    const ProfileEntry* memo = imported.Read.Find("Memo1");
+    state.ProfileLines = memo ? memo->Text : std::string();
+}
+
+void ApplyProfileLines(CliState& state, const CliOption& option, std::string_view value) {
+    state.UseProfileLines = ParseSwitch(Flag(option), value);
 }
 
 void ApplySet(CliState& state, const CliOption&, std::string_view value) {
@@ -221,9 +228,11 @@ const std::vector<CliOption>& CliOptions() {
         {"name", 0, K::Value, "TEXT", "A new name (without extension) for every row.", G::Rules, L, O,
          ApplyControlText, "ComboBoxFileName"},
         {"ext", 0, K::Value, "EXT", "A new extension.", G::Rules, L, O, ApplyControlText, "ComboBoxExtName"},
-        {"convert", 0, K::Value, "none|s2t|t2s|num2digit|digit2num|pinyin|initials",
-         "Chinese script, numerals or pinyin.", G::Rules, L, O, ApplyDropDownChoice, "ComboBoxTransform",
-         "none|s2t|t2s|num2digit|digit2num|pinyin|initials"},
+        {"convert", 0, K::Value, "none|s2t|t2s|num2digit|digit2num|pinyin|initials|nfc|nfd|latin|ascii",
+         "Chinese script, numerals or pinyin; Unicode normal forms; any script to Latin letters or to plain "
+         "ASCII.",
+         G::Rules, L, O, ApplyDropDownChoice, "ComboBoxTransform",
+         "none|s2t|t2s|num2digit|digit2num|pinyin|initials|nfc|nfd|latin|ascii"},
         {"prefix", 0, K::Value, "TEXT", "Put TEXT (tags allowed, such as <###>) before the name.", G::Rules,
          L, O, ApplyControlText, "ComboBoxInsertPrefix"},
         {"suffix", 0, K::Value, "TEXT", "Put TEXT (tags allowed) after the name.", G::Rules, L, O,
@@ -302,6 +311,10 @@ const std::vector<CliOption>& CliOptions() {
         {"profile", 0, K::Value, "FILE",
          "Rename options from section \"Option\" of FILE (the format the window's profile export writes).",
          G::Input, L, O, ApplyProfileFile},
+        {"profile-names", 0, K::Switch, "",
+         "Give the rows, in list order, the text-mode lines a profile carries (its Memo1) as their new "
+         "names; without it a profile brings only its rules.",
+         G::Input, L, O, ApplyProfileLines},
         {"set", 0, K::Value, "NAME=VALUE",
          "One profile entry by its control name (see --list-options); multi-line boxes write line breaks as "
          "\\n. Repeatable.",
@@ -332,11 +345,13 @@ const std::vector<CliOption>& CliOptions() {
          "Texts (statuses, summary, messages) from Language/NAME.ini beside the program; without it "
          "they follow the locale, as the window's do.",
          G::Output, L | kUndoBit | kRedoBit, ApplyPhase::Setup, ApplyLanguage},
-        {"log", 0, K::Value, "FILE", "Append the rename log entry to FILE.", G::Output, kRenameBit, O,
-         ApplyStateText<&CliState::Log>},
+        {"log", 0, K::Value, "FILE",
+         "Append the rename log entry to FILE; when it cannot be written, nothing is renamed (exit 1).",
+         G::Output, kRenameBit, O, ApplyStateText<&CliState::Log>},
         {"journal", 0, K::Value, "DIR",
          "The private folder of the run journals (default: $XDG_STATE_HOME/norvanta/, or "
-         "~/.local/state/norvanta/).",
+         "~/.local/state/norvanta/). A missing DIR is made private; an existing one is never changed "
+         "and must be yours and closed to others (chmod 700).",
          G::Output, kRenameBit | kJournalCommands, O, ApplyStateText<&CliState::Journal>},
         {"finish", 0, K::Switch, "", "recover: carry every interrupted run to its end.", G::Output,
          kRecoverBit, O, ApplyRecoverChoice},

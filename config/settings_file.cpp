@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
-#include <filesystem>
 #include <unistd.h>
 
 namespace norvanta {
@@ -16,6 +15,21 @@ IniDocument ReadDocument(const std::string& path) {
     const Result<std::string> text = ReadFileContent(path);
     if (!text) return {};
     return IniDocument::Parse(*text);
+}
+
+// The per-user configuration folder does not exist on a fresh account: it is made (0700, its
+// missing parents too) by the first write into it, and one of ours left open by an older
+// version is closed. A file anywhere else (a profile) goes where the user chose, as it is.
+void PrepareFolderOf(const std::string& path) {
+    const std::string config = XdgConfigFolder();
+    if (config.empty() || !path.starts_with(config) || path.find('/', config.size()) != std::string::npos)
+        return;
+    (void)PrivateFolder(config);
+}
+
+Result<> WriteSettingsText(const std::string& path, const std::string& text) {
+    PrepareFolderOf(path);
+    return WriteFileAtomically(path, text, kPrivateFileMode);
 }
 
 } // namespace
@@ -36,9 +50,7 @@ std::string SettingsFilePathOf(const std::string& baseName) {
     const std::string old = ProgramFolder() + baseName + ".ini";
     if (!FileExists(path) && FileExists(old)) {
         const Result<std::string> text = ReadFileContent(old);
-        std::error_code error;
-        if (text) std::filesystem::create_directories(XdgConfigFolder(), error);
-        if (text && !error) (void)WriteFileAtomically(path, *text);
+        if (text) (void)WriteSettingsText(path, *text);
     }
     return path;
 }
@@ -99,7 +111,7 @@ Result<> WriteSettingText(const std::string& file, std::string_view section, std
     if (!text && text.error().Code != ENOENT) return std::unexpected(text.error());
     IniDocument document = IniDocument::Parse(text ? *text : std::string());
     document.SetValue(section, key, value);
-    return WriteFileAtomically(file, document.Serialize());
+    return WriteSettingsText(file, document.Serialize());
 }
 
 SettingsFile::SettingsFile(std::string path) : m_path(std::move(path)) {
@@ -148,7 +160,7 @@ void SettingsFile::WriteBool(std::string_view section, std::string_view key, boo
 Result<> SettingsFile::Flush() {
     // Writing back a copy of a file we could not read would lose its other values.
     if (m_readError != 0) return FailOn(m_path, m_readError);
-    Result<> result = WriteFileAtomically(m_path, m_document.Serialize());
+    Result<> result = WriteSettingsText(m_path, m_document.Serialize());
     if (result) m_dirty = false;
     return result;
 }
@@ -159,9 +171,10 @@ void SettingsFile::Close() {
 }
 
 bool SettingsFileWritable(const std::string& path) {
+    PrepareFolderOf(path);
     const Result<std::string> target = WriteTarget(path);
     if (!target) return false;
-    int fd = open(target->c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    int fd = open(target->c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kPrivateFileMode);
     if (fd < 0) return false;
     close(fd);
     return true;

@@ -150,6 +150,8 @@ inline constexpr TextKey kRunDoneWithFailures{"RunDoneWithFailures", "完成，%
 inline constexpr TextKey kRunFinished{"RunFinished", "中断后已完成"};
 inline constexpr TextKey kRunRolledBack{"RunRolledBack", "中断后已撤回"};
 inline constexpr TextKey kRunTurnedBack{"RunTurnedBack", "，已由第 %s 次撤销"};
+inline constexpr TextKey kRunNeverStarted{"RunNeverStarted", "在移动任何文件之前被中断"};
+inline constexpr TextKey kRunDamaged{"RunDamaged", "记录已损坏：%s"};
 // Planned outcomes: why a row cannot be renamed as asked
 inline constexpr TextKey kSameTargetAsRow{"SameTargetAsRow", "与第 %d 行的新名称相同"};
 inline constexpr TextKey kTargetExists{"TargetExists", "已有同名的文件或文件夹"};
@@ -159,9 +161,19 @@ inline constexpr TextKey kNumberedNameTaken{"NumberedNameTaken", "编号后的�
 inline constexpr TextKey kUnusableName{"UnusableName", "名称不可用"};
 inline constexpr TextKey kInvalidRegex{"InvalidRegex", "正则表达式无效：%s"};
 inline constexpr TextKey kFolderNotWritable{"FolderNotWritable", "文件夹不可写"};
+inline constexpr TextKey kFileChanged{"FileChanged", "计划改名之后文件已被换掉"};
+inline constexpr TextKey kSameFileAsRow{"SameFileAsRow", "与第 %d 行是同一个文件"};
 inline constexpr TextKey kConflicts{"Conflicts", "%d 个冲突"};
 inline constexpr TextKey kRenameOthersQuestion{"RenameOthers?", "%d 行无法改名。是否改名其余的行？"};
 inline constexpr TextKey kRenameOthers{"RenameOthers", "改名其余的行"};
+// Hand-given names (text mode lines, in-place edits, a profile's lines) the run will use
+inline constexpr TextKey kHandGivenNames{"HandGivenNames", "%d 个手动指定的新名称"};
+inline constexpr TextKey kDropHandGivenNames{"DropHandGivenNames", "放弃"};
+inline constexpr TextKey kHandGivenTip{"HandGivenTip",
+                                       "手动指定的新名称：改名时使用它，而不是按选项算出的名称"};
+inline constexpr TextKey kProfileNamesShown{
+    "ProfileNamesShown",
+    "该配置带有 %d 行文本模式的新名称，已作为手动指定的名称显示在列表中。不需要时可在状态栏放弃它们。"};
 // Settings dialog
 inline constexpr TextKey kSaveSize{"SaveSize", "保存窗体尺寸"};
 inline constexpr TextKey kSavePosition{"SavePosition", "保存窗体位置"};
@@ -178,6 +190,8 @@ inline constexpr TextKey kRecordLog{"RecordLog", "记录日志"};
 inline constexpr TextKey kAskOnConflicts{"AskOnConflicts", "有无法改名的行时先询问"};
 inline constexpr TextKey kSettingsFolder{"SettingsFolder", "设置文件夹："};
 inline constexpr TextKey kLogFolder{"LogFolder", "日志文件夹："};
+inline constexpr TextKey kSettingsNotSaved{"SettingsNotSaved",
+                                           "设置未能保存到 %s（%s）。更改仍在对话框中，可以重试或取消。"};
 inline constexpr TextKey kSetting{"Setting", "设置"};
 inline constexpr TextKey kGeneral{"General", "通用"};
 inline constexpr TextKey kSystem{"System", "系统"};

@@ -1,16 +1,17 @@
 #include "filelist/file_list.h"
 
+#include "base/path_text.h"
 #include "filelist/file_list_store.h"
 #include "filelist/folder_scan.h"
 #include "filelist/list_cells.h"
 #include "filelist/list_text.h"
-#include "base/path_text.h"
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace norvanta {
 
@@ -208,12 +209,42 @@ void FileListModel::SetCustomName(std::string_view path, std::string name) {
     else
         m_customNames.emplace(std::string(path), std::move(name));
     ++m_revision;
+    CustomNameChanged(path);
+}
+
+void FileListModel::AddCustomName(std::string_view path, std::string name) {
+    m_customNames.emplace(std::string(path), std::move(name));
+    ++m_revision;
+    CustomNameChanged(path);
+}
+
+void FileListModel::CustomNameChanged(std::string_view path) {
+    // A few are enough: whoever asks for more copies the rows anew.
+    constexpr size_t kKept = 256;
+    if (m_customChanges.size() >= kKept)
+        m_customChanges.erase(m_customChanges.begin(), m_customChanges.begin() + kKept / 2);
+    m_customChanges.emplace_back(m_revision, std::string(path));
+}
+
+std::optional<std::vector<std::string>> FileListModel::CustomNameChangesSince(uint64_t revision) const {
+    if (revision > m_revision) return std::nullopt;
+    const uint64_t count = m_revision - revision;
+    if (count > m_customChanges.size()) return std::nullopt;
+    // Every revision since, one after the other, made by a change of a hand-given name.
+    std::vector<std::string> paths;
+    const size_t first = m_customChanges.size() - static_cast<size_t>(count);
+    for (size_t i = first; i < m_customChanges.size(); ++i) {
+        if (m_customChanges[i].first != revision + 1 + (i - first)) return std::nullopt;
+        paths.push_back(m_customChanges[i].second);
+    }
+    return paths;
 }
 
 void FileListModel::RemoveCustomName(std::string_view path) {
     auto found = m_customNames.find(path);
     if (found != m_customNames.end()) m_customNames.erase(found);
     ++m_revision;
+    CustomNameChanged(path);
 }
 
 // ---- Basic operations --------------------------------------------------------------------------
@@ -357,11 +388,21 @@ void FileListModel::ToggleMark(size_t row) {
 
 void FileListModel::Refresh() {
     if (m_renamedList.empty()) return;
+    // The check marks stay as the user left them. The rows follow the files a run or an undo
+    // moved, so a row's path is where its file is now, and the rebuilt row of that path takes
+    // the row's mark.
+    std::unordered_set<std::string> unchecked;
+    for (size_t row = 0; row < m_rows.size(); ++row)
+        if (!IsChecked(row)) unchecked.emplace(Path(row));
     ResetStore();
     ClearStatuses();
     for (const RenamedPair& pair : m_renamedList)
         AddFileToList(pair.NewPath);
     FinishRebuild();
+    if (unchecked.empty()) return;
+    for (size_t row = 0; row < m_rows.size(); ++row)
+        if (unchecked.contains(std::string(Path(row)))) SetChecked(row, false);
+    UpdateListViewCount();
 }
 
 void FileListModel::FollowMovedFiles(const std::vector<RenamedPair>& moves) {
@@ -535,7 +576,7 @@ void FileListModel::AddCommandLinePaths(const std::vector<std::string>& args) {
     std::string cwd = WorkingFolder();
     for (const std::string& arg : args) {
         if (arg.empty()) continue;
-        AddFile(MakeAbsolutePath(arg, cwd));
+        AddFile(ResolvedPath(arg, cwd));
     }
 }
 

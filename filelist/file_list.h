@@ -155,12 +155,19 @@ public:
     // Hand-given names, by full path (exact).
     const std::string* CustomName(std::string_view path) const;
     void SetCustomName(std::string_view path, std::string name);
+    // Room for this many hand-given names in all, before many are set at once.
+    void ReserveCustomNames(size_t count) { m_customNames.reserve(count); }
+    // SetCustomName for a path known to have no hand-given name yet: one look-up fewer.
+    void AddCustomName(std::string_view path, std::string name);
     void RemoveCustomName(std::string_view path);
     void ClearCustomNames() {
         m_customNames.clear();
         ++m_revision;
     }
     size_t CustomNameCount() const { return m_customNames.size(); }
+    // The paths whose hand-given names were set or dropped since `revision`, when nothing else
+    // changed the list since then (and not too many changed); nothing otherwise.
+    std::optional<std::vector<std::string>> CustomNameChangesSince(uint64_t revision) const;
     bool CustomNamesInUse() const { return m_customNamesInUse; }
     void SetCustomNamesInUse(bool value) { m_customNamesInUse = value; }
 
@@ -189,6 +196,8 @@ public:
     void UpdateCheckedStates(bool value);
     // Tells the view to reset its row count.
     void UpdateListViewCount();
+    // The rows' cells are asked for again; their number and the selection stay.
+    void RepaintListView() { Repaint(); }
     // Rebuilds the extension boxes and shows the row count on the status bar.
     void UpdateStatusBar();
     // After files were added: check all, reset the view, refill text mode, show the count.
@@ -337,6 +346,9 @@ private:
     std::unordered_map<std::string, uint32_t, TransparentHash, std::equal_to<>> m_statusIds;
 
     CustomNameMap m_customNames;
+    // The latest single changes of hand-given names: the revision each made, and its path.
+    std::vector<std::pair<uint64_t, std::string>> m_customChanges;
+    void CustomNameChanged(std::string_view path);
     bool m_customNamesInUse = false;
     std::vector<RenamedPair> m_renamedList;
     uint64_t m_renamedRunId = 0;

@@ -24,22 +24,35 @@ struct PlannedMovesOutcome {
     std::unordered_map<uint32_t, std::string> Strays;
     // Why a step failed, for steps that failed with a reason worth showing (by step).
     std::unordered_map<size_t, std::string> Reasons;
-    // The errno of each step the file system refused (by step).
+    // The errno of each step the file system refused (by step), or kNotThePlannedFile.
     std::unordered_map<size_t, int> Errors;
+};
+
+// The Error of a step whose source is not the file the plan recorded (a folder swapped, another
+// process at work): nothing was moved.
+inline constexpr int kNotThePlannedFile = -2;
+
+// How a file is known to be the one a step moves.
+enum class IdentityCheck : uint8_t {
+    // The entry at the step's source must be the very file (device and inode) the plan recorded:
+    // a fresh run, which never moves a file the plan did not see.
+    Source,
+    // As Source, and a file already where a step (or its row's last step) puts it is left there:
+    // a replay, safe to repeat after any interruption.
+    Replay,
 };
 
 // Told how many steps are settled, every so many steps and at the end.
 using StepProgress = std::function<void(size_t done)>;
 inline constexpr size_t kStepProgressInterval = 256;
 
-// Carries out planned steps in their order, never replacing anything. When a step of a group
-// fails, the group's steps done so far are turned back, nearest first.
-//
-// With `checkIdentity` each file is moved only if the entry at the step's source is the very file
-// the plan recorded (device and inode); a file already at its row's final place, or at a step's
-// target, is left there. That makes a replay safe to repeat after any interruption: it is how
-// undo, redo and the recovery of an interrupted run are carried out.
-PlannedMovesOutcome CarryOutPlannedMoves(const std::vector<MoveStep>& steps, bool checkIdentity,
+// Carries out planned steps in their order, never replacing anything, each file checked as
+// `check` says; a folder found to be another than the one opened (swapped while the run went
+// on) is opened again, so its files fail the check. When a step of a group fails, the group's
+// steps done so far are turned back, nearest first. Replay is how undo, redo and the recovery
+// of an interrupted run are carried out. Two rows of one file (hard links) are told apart by
+// their names only: for them a file at a step's target is not taken for a step done.
+PlannedMovesOutcome CarryOutPlannedMoves(const std::vector<MoveStep>& steps, IdentityCheck check,
                                          const StepProgress& progress = {});
 
 // The steps that bring every file back: the plan turned around, each step reversed.

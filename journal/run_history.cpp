@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -114,12 +116,30 @@ Result<std::string> JournalFolder(const std::string& given, bool create) {
         char cwd[4096];
         if (getcwd(cwd, sizeof cwd)) path = std::string(cwd) + "/" + path;
     }
-    if (!create) {
-        struct stat st {};
-        if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-            return Fail(ENOENT, "no rename journal in " + given);
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT) return Fail(errno, given + ": " + std::strerror(errno));
+        if (!create) return Fail(ENOENT, "no rename journal in " + given);
+        // Made here, so made private.
+        return PrivateFolder(path);
     }
-    return PrivateFolder(path);
+    // A folder the user gave is never changed: it may be one that others rely on (/tmp).
+    if (S_ISLNK(st.st_mode))
+        return Fail(ELOOP, "the journal folder " + given + " is a link; give the folder itself");
+    if (!S_ISDIR(st.st_mode)) return Fail(ENOTDIR, "the journal folder " + given + " is not a folder");
+    if (st.st_uid != geteuid())
+        return Fail(EPERM,
+                    "the journal folder " + given + " belongs to another user; give a folder of your own");
+    if ((st.st_mode & 077) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        return Fail(EPERM, "the journal folder " + given + " is open to other users (mode " + mode +
+                               "); give a private folder (chmod 700) or a new one, which is made private");
+    }
+    if (access(path.c_str(), W_OK | X_OK) != 0) return Fail(errno, given + ": " + std::strerror(errno));
+    return path + "/";
 }
 
 size_t HistorySize(const std::string& settingsFile) {
@@ -130,6 +150,10 @@ size_t HistorySize(const std::string& settingsFile) {
 
 Result<void> NoInterruptedRun(const std::string& folder) {
     std::vector<RunRecord> runs = FindInterruptedRuns(folder);
+    std::erase_if(runs, [&](const RunRecord& run) {
+        // Moved nothing: closed, so that it stands in nobody's way.
+        return !run.Planned && RecoverRun(folder, run.Id, false).has_value();
+    });
     if (runs.empty()) return {};
     return Fail(kInterruptedRunCode, "run #" + std::to_string(runs.back().Id) +
                                          " was interrupted; finish it or roll it back first");
@@ -152,6 +176,8 @@ std::string LaterRunConflict(const std::string& folder, uint64_t id) {
     const IdentitySet files = MovedFiles(*run);
     for (const RunRecord& later : ListRunJournals(folder, true)) {
         if (later.Id <= id) continue;
+        // An undo or redo that turned nothing back renamed nothing afterwards.
+        if (later.Header.Kind != RunKind::Rename && !TurnsBack(later)) continue;
         for (const MoveStep& step : DoneSteps(later)) {
             if (step.From == step.To || !files.contains(Identity{step.Dev, step.Ino})) continue;
             return "run #" + std::to_string(later.Id) + " (" + RunKindText(later) + ", " +
@@ -164,8 +190,13 @@ std::string LaterRunConflict(const std::string& folder, uint64_t id) {
 Result<ReplayReport> UndoRun(const std::string& folder, uint64_t id, RunKind kind,
                              const ProgressFunction& progress) {
     const std::string path = RunJournalPath(folder, id);
-    Result<RunRecord> run = ReadRunJournal(path);
-    if (!run) return std::unexpected(run.error());
+    Result<RunRecord> run = ReadRunJournal(path, true, true);
+    if (!run)
+        return Fail(run.error().Code,
+                    "run #" + std::to_string(id) + " cannot be turned back: " + run.error().Message);
+    if (!run->Damage.empty())
+        return Fail(EINVAL, "run #" + std::to_string(id) +
+                                " cannot be turned back: its journal is damaged (" + run->Damage + ")");
     if (!run->Complete) {
         if (RunJournalInUse(path))
             return Fail(EBUSY, "run #" + std::to_string(id) + " is under way in another process");
@@ -175,6 +206,12 @@ Result<ReplayReport> UndoRun(const std::string& folder, uint64_t id, RunKind kin
         return Fail(EBUSY, "cannot turn back run #" + std::to_string(id) + ": " + conflict);
 
     const std::vector<MoveStep> steps = ReversedSteps(DoneSteps(*run));
+    std::vector<std::string> froms;
+    froms.reserve(steps.size());
+    for (const MoveStep& step : steps)
+        froms.push_back(step.From);
+    Result<RunLocks> locks = RunLocks::Take(folder, FoldersOf(froms));
+    if (!locks) return std::unexpected(locks.error());
     Result<RunJournal> journal = StartRunJournal(folder, kind, id, run->Header.Rows, run->Header.Folder);
     if (!journal) return std::unexpected(journal.error());
     if (auto written = journal->WritePlan(steps); !written) {
@@ -182,7 +219,7 @@ Result<ReplayReport> UndoRun(const std::string& folder, uint64_t id, RunKind kin
         unlink(journal->Path().c_str());
         return std::unexpected(written.error());
     }
-    PlannedMovesOutcome outcome = CarryOutPlannedMoves(steps, true, [&](size_t done) {
+    PlannedMovesOutcome outcome = CarryOutPlannedMoves(steps, IdentityCheck::Replay, [&](size_t done) {
         journal->Mark(done);
         if (progress) progress(done, steps.size());
     });
@@ -207,9 +244,25 @@ Result<ReplayReport> UndoHistoryRun(const HistoryPlace& place, uint64_t id,
                                     const ProgressFunction& progress) {
     Result<std::string> folder = JournalFolder(place.Folder, false);
     if (!folder) return std::unexpected(folder.error());
+    // Repeating an interrupted undo (or redo) finishes it.
+    for (const RunRecord& interrupted : FindInterruptedRuns(*folder)) {
+        if (interrupted.Header.Kind == RunKind::Rename || !interrupted.Planned) continue;
+        if (interrupted.Id != id && interrupted.Header.Of != id) continue;
+        Result<ReplayReport> report = RecoverRun(*folder, interrupted.Id, true);
+        if (!report) return report;
+        report->JournalId = interrupted.Id;
+        report->Of = interrupted.Header.Of;
+        report->Kind = interrupted.Header.Kind;
+        report->FinishedInterrupted = true;
+        if (progress) progress(interrupted.Steps.size(), interrupted.Steps.size());
+        PruneRunJournals(*folder, place.Keep);
+        return report;
+    }
     if (Result<void> free = NoInterruptedRun(*folder); !free) return std::unexpected(free.error());
-    Result<RunRecord> run = ReadRunJournal(RunJournalPath(*folder, id), false);
-    if (!run) return std::unexpected(run.error());
+    Result<RunRecord> run = ReadRunJournal(RunJournalPath(*folder, id), false, true);
+    if (!run)
+        return Fail(run.error().Code,
+                    "run #" + std::to_string(id) + " cannot be turned back: " + run.error().Message);
     Result<ReplayReport> report = UndoRun(*folder, id, ReplayKindOf(*run), progress);
     if (report) PruneRunJournals(*folder, place.Keep);
     return report;
@@ -219,10 +272,20 @@ std::vector<RunRecord> FindInterruptedRuns(const std::string& folder) {
     std::vector<RunRecord> runs;
     // Most runs are complete: only the others' plans are read.
     for (RunRecord& record : ListRunJournals(folder, false)) {
-        if (record.Complete || RunJournalInUse(record.Path)) continue;
-        Result<RunRecord> whole = ReadRunJournal(record.Path, true);
-        if (whole && !whole->Complete) runs.push_back(std::move(*whole));
+        if (record.Complete || record.Unusable() || RunJournalInUse(record.Path)) continue;
+        if (!record.Planned) {
+            runs.push_back(std::move(record));
+            continue;
+        }
+        Result<RunRecord> whole = ReadRunJournal(record.Path, true, true);
+        if (whole && !whole->Complete && !whole->Unusable()) runs.push_back(std::move(*whole));
     }
+    return runs;
+}
+
+std::vector<RunRecord> FindUnusableRuns(const std::string& folder) {
+    std::vector<RunRecord> runs = ListRunJournals(folder, false);
+    std::erase_if(runs, [](const RunRecord& run) { return !run.Unusable(); });
     return runs;
 }
 
@@ -256,19 +319,37 @@ RecoveryState InspectInterruptedRun(const RunRecord& record) {
 
 Result<ReplayReport> RecoverRun(const std::string& folder, uint64_t id, bool finish) {
     const std::string path = RunJournalPath(folder, id);
-    Result<RunJournal> journal = RunJournal::Resume(path);
+    RunRecord read;
+    Result<RunJournal> journal = RunJournal::Resume(path, &read);
     if (!journal) return std::unexpected(journal.error());
-    Result<RunRecord> run = ReadRunJournal(path);
-    if (!run) return std::unexpected(run.error());
     ReplayReport report;
     report.JournalId = id;
     report.Of = id;
-    report.Kind = run->Header.Kind;
-    if (run->Complete) return report;
+    report.Kind = read.Header.Kind;
+    if (read.Complete) return report;
+    if (!read.Planned) {
+        // Nothing moves before the whole plan is on disk: without one, nothing moved. A journal
+        // cut short before its header records nothing at all.
+        report.NeverStarted = true;
+        if (!read.HasHeader) {
+            unlink(path.c_str());
+            return report;
+        }
+        if (auto ended = journal->End(RunEnd::RolledBack, {}, {}); !ended)
+            report.JournalError = ended.error();
+        return report;
+    }
+    Result<RunRecord> run = ReadRunJournal(path, true, true);
+    if (!run) return std::unexpected(run.error());
+    std::vector<std::string> froms;
+    froms.reserve(run->Steps.size());
+    for (const MoveStep& step : run->Steps)
+        froms.push_back(step.From);
+    Result<RunLocks> locks = RunLocks::Take(folder, FoldersOf(froms));
+    if (!locks) return std::unexpected(locks.error());
     const size_t n = run->Steps.size();
-    // Nothing moves before the whole plan is on disk: without one, nothing moved.
     const std::vector<MoveStep> steps = finish ? run->Steps : ReversedSteps(run->Steps);
-    PlannedMovesOutcome outcome = CarryOutPlannedMoves(steps, true);
+    PlannedMovesOutcome outcome = CarryOutPlannedMoves(steps, IdentityCheck::Replay);
     Tally(steps, outcome, report);
     std::vector<uint64_t> notDone;
     for (size_t i = 0; i < n; ++i) {
@@ -344,22 +425,58 @@ std::string RunStateText(const HistoryEntry& entry, const TextLookup& text) {
     case RunState::RolledBack:
         state = Text(text, texts::kRunRolledBack);
         break;
+    case RunState::NeverStarted:
+        state = Text(text, texts::kRunNeverStarted);
+        break;
+    case RunState::Damaged:
+        // The reason is the program's own words, as on the command line.
+        state = FormatText(Text(text, texts::kRunDamaged), {entry.Record.Damage});
+        break;
     }
     if (entry.TurnedBackBy != 0)
         state += FormatText(Text(text, texts::kRunTurnedBack), {std::to_string(entry.TurnedBackBy)});
     return state;
 }
 
+bool TurnsBack(const RunRecord& replay) {
+    if (!replay.Complete || !replay.Planned || replay.End == RunEnd::RolledBack || !replay.Damage.empty())
+        return false;
+    return replay.StepCount == 0 || replay.NotDone.size() < replay.StepCount;
+}
+
+uint64_t LatestRunToTurnBack(const std::vector<HistoryEntry>& entries) {
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        const RunRecord& record = entry->Record;
+        const bool replay = record.HasHeader && record.Header.Kind != RunKind::Rename;
+        // An undo that turned nothing back leaves its run to be undone again; a run closed before
+        // it moved anything has nothing to turn back.
+        if (entry->Status == RunState::NeverStarted) continue;
+        if (replay && record.Complete && record.Damage.empty() && !TurnsBack(record)) continue;
+        return record.Id;
+    }
+    return 0;
+}
+
 std::vector<HistoryEntry> RunHistory(const std::string& folder) {
     std::vector<HistoryEntry> entries;
     for (RunRecord& record : ListRunJournals(folder)) {
         HistoryEntry entry;
-        if (!record.Complete) {
+        if (record.Unusable()) {
+            entry.Status = RunState::Damaged;
+            entry.State = "damaged: " + record.Damage;
+        } else if (!record.Complete) {
             const bool underWay = RunJournalInUse(record.Path);
-            entry.Status = underWay ? RunState::UnderWay : RunState::Interrupted;
+            entry.Status = underWay         ? RunState::UnderWay
+                           : record.Planned ? RunState::Interrupted
+                                            : RunState::NeverStarted;
             entry.State = underWay         ? "under way"
                           : record.Planned ? "interrupted"
                                            : "interrupted before any file moved";
+            if (!underWay && !record.Damage.empty())
+                entry.State += " (its journal is damaged after the plan: " + record.Damage + ")";
+        } else if (!record.Planned) {
+            entry.Status = RunState::NeverStarted;
+            entry.State = "interrupted before any file moved";
         } else {
             switch (record.End) {
             case RunEnd::Done:
@@ -382,7 +499,7 @@ std::vector<HistoryEntry> RunHistory(const std::string& folder) {
         entries.push_back(std::move(entry));
     }
     for (const HistoryEntry& later : entries) {
-        if (later.Record.Header.Kind == RunKind::Rename || !later.Record.Complete) continue;
+        if (later.Record.Header.Kind == RunKind::Rename || !TurnsBack(later.Record)) continue;
         for (HistoryEntry& entry : entries)
             if (entry.Record.Id == later.Record.Header.Of) {
                 entry.State += ", turned back by #" + std::to_string(later.Record.Id);

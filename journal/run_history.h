@@ -6,6 +6,7 @@
 #include "filelist/file_list.h"
 #include "journal/planned_moves.h"
 #include "journal/run_journal.h"
+#include "journal/run_lock.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -24,8 +25,9 @@ struct HistoryPlace {
 };
 
 // The folder of the run journals (ending with "/"): `given`, or the user's private state folder
-// when it is empty. With `create` it is made (private) when missing; otherwise a missing folder is
-// an error, as there is no run to look at.
+// when it is empty. With `create` a missing folder is made (private); otherwise a missing folder is
+// an error, as there is no run to look at. A given folder that exists is never changed: one that
+// others may enter, or that is not the user's own, is refused.
 Result<std::string> JournalFolder(const std::string& given, bool create);
 
 // The number of runs the history keeps: "HistorySize" of that settings file, at least one.
@@ -34,7 +36,9 @@ size_t HistorySize(const std::string& settingsFile);
 // The error code of a refusal because an interrupted run waits to be finished or rolled back.
 inline constexpr int kInterruptedRunCode = EAGAIN;
 // Nothing may move in a folder of journals while a run there was interrupted: its files may stand
-// anywhere between their old and new names. Refused with kInterruptedRunCode.
+// anywhere between their old and new names. Refused with kInterruptedRunCode. Runs interrupted
+// before their plan was whole on disk moved nothing: they are closed here, and do not stand in
+// the way.
 Result<void> NoInterruptedRun(const std::string& folder);
 
 // The journal of a new run in the history folder (which ends with "/"); `shownFolder` is what the
@@ -53,6 +57,11 @@ struct ReplayReport {
     std::vector<std::string> Reasons;  // why rows failed (the first few)
     std::vector<RenamedPair> Pairs;    // (where the file was, where it is now) of each row moved
     std::optional<Error> JournalError; // the end record could not be written
+    bool NeverStarted = false;         // a recovered run whose plan never reached the disk: closed
+    bool FinishedInterrupted = false;  // an undo or redo that finished one interrupted before
+    // Whether any file came back (or already was back): an undo that moved none leaves its run
+    // as it was, to be undone again.
+    bool TurnedBack() const { return Moved + AlreadyThere > 0 || Failed == 0; }
 };
 
 // Turns run `id` back as a journalled run of its own, safe to repeat: a file is moved only if it
@@ -66,7 +75,9 @@ Result<ReplayReport> UndoRun(const std::string& folder, uint64_t id, RunKind kin
 RunKind ReplayKindOf(const RunRecord& record);
 
 // Turns back run `id` of the history (UndoRun, of the kind ReplayKindOf gives) and keeps only the
-// newest runs. Refused as UndoRun refuses, and while an interrupted run waits.
+// newest runs. An undo or redo of that run (or `id` itself being one) that was interrupted is
+// finished instead: repeating an interrupted undo finishes it. Refused as UndoRun refuses, while
+// another interrupted run waits, and while another run moves files in the same folders.
 Result<ReplayReport> UndoHistoryRun(const HistoryPlace& place, uint64_t id,
                                     const ProgressFunction& progress = {});
 
@@ -74,8 +85,12 @@ Result<ReplayReport> UndoHistoryRun(const HistoryPlace& place, uint64_t id,
 // nothing later touched them.
 std::string LaterRunConflict(const std::string& folder, uint64_t id);
 
-// Interrupted runs (no end record, no process carrying them out), oldest first, with their steps.
+// Interrupted runs (no end record, no process carrying them out), oldest first, with their steps;
+// also those interrupted before their plan was on disk (no steps), which moved nothing.
+// Journals too damaged to prove anything are not among them (the history shows them).
 std::vector<RunRecord> FindInterruptedRuns(const std::string& folder);
+// Journals of the folder that are damaged where nothing of their run can be proved.
+std::vector<RunRecord> FindUnusableRuns(const std::string& folder);
 
 // Where the files of an interrupted run are now, by row.
 struct RecoveryState {
@@ -88,7 +103,9 @@ struct RecoveryState {
 RecoveryState InspectInterruptedRun(const RunRecord& record);
 
 // Brings an interrupted run to an end: every file to its planned name (`finish`) or back to the
-// name it had before. Safe to repeat after any interruption of its own.
+// name it had before, each moved only when it is the very file the plan recorded. Safe to repeat
+// after any interruption of its own. A run whose plan never reached the disk moved nothing: it is
+// closed (NeverStarted) and nothing moves.
 Result<ReplayReport> RecoverRun(const std::string& folder, uint64_t id, bool finish);
 
 // Every interrupted run of the folder brought to an end (RecoverRun), each in the order the runs
@@ -99,7 +116,7 @@ struct RecoveryOutcome {
 };
 std::vector<RecoveryOutcome> RecoverInterruptedRuns(const std::string& folder, bool finish);
 
-enum class RunState : uint8_t { UnderWay, Interrupted, Done, Finished, RolledBack };
+enum class RunState : uint8_t { UnderWay, Interrupted, Done, Finished, RolledBack, NeverStarted, Damaged };
 
 // One line of the history.
 struct HistoryEntry {
@@ -109,6 +126,14 @@ struct HistoryEntry {
     std::string State;         // in English: "done", "interrupted", "done, turned back by #12" ...
 };
 std::vector<HistoryEntry> RunHistory(const std::string& folder);
+
+// Whether an undo or redo turned its run back: it came to an end and moved at least one file back
+// (or had none to move). One that moved nothing, or was rolled back, leaves its run as it was.
+bool TurnsBack(const RunRecord& replay);
+// The run a plain undo turns back: the newest one, passing over undos and redos that turned
+// nothing back; 0 for none. A damaged or interrupted newest run is that run (and is refused or
+// finished), never one before it.
+uint64_t LatestRunToTurnBack(const std::vector<HistoryEntry>& entries);
 // In English: "rename", "undo of #3", "redo (undo of #4)".
 std::string RunKindText(const RunRecord& record);
 

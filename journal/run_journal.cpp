@@ -1,10 +1,14 @@
 #include "journal/run_journal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -20,6 +24,8 @@ constexpr std::string_view kMagic = "NORVANTA-RUN 3\n";
 constexpr std::string_view kMagicBytewise = "NORVANTA-RUN 2\n";
 static_assert(kMagic.size() == kMagicBytewise.size());
 constexpr std::string_view kSuffix = ".run";
+// A journal being made; one left by a killed process is removed when the history is pruned.
+constexpr std::string_view kNewPrefix = ".new-";
 
 std::unexpected<Error> SystemError(int code, const std::string& what, const std::string& path) {
     return Fail(code, "cannot " + what + " the journal " + path + ": " + std::strerror(code));
@@ -113,22 +119,24 @@ bool PlainName(std::string_view name) {
            name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
-// An absolute folder without "." or ".." parts, ending with "/".
+// An absolute folder ending with "/". ".." parts are allowed: they stand for folders that were
+// there, and journals of earlier versions hold them.
 bool PlainFolder(std::string_view folder) {
     if (folder.empty() || folder.front() != '/' || folder.back() != '/') return false;
-    if (folder.find('\0') != std::string_view::npos) return false;
-    return folder.find("/./") == std::string_view::npos && folder.find("/../") == std::string_view::npos;
+    return folder.find('\0') == std::string_view::npos;
 }
 
-bool WriteAll(int fd, std::string_view data) {
+// Written at `offset`: never appended, so that nothing lands after torn bytes.
+bool WriteAllAt(int fd, std::string_view data, uint64_t offset) {
     while (!data.empty()) {
-        ssize_t n = write(fd, data.data(), data.size());
+        ssize_t n = pwrite(fd, data.data(), data.size(), static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = EIO;
             return false;
         }
         data.remove_prefix(static_cast<size_t>(n));
+        offset += static_cast<uint64_t>(n);
     }
     return true;
 }
@@ -230,6 +238,18 @@ Result<void> DecodePlan(std::string_view payload, std::vector<MoveStep>& steps, 
     return {};
 }
 
+// The number of steps of a plan, its folders checked; nullopt for a plan that makes no sense.
+std::optional<uint64_t> PlanStepCount(std::string_view payload) {
+    Reader r(payload);
+    uint64_t folderCount = r.Get<uint64_t>();
+    if (r.Bad() || folderCount > payload.size()) return std::nullopt;
+    for (uint64_t i = 0; i < folderCount; ++i)
+        if (!PlainFolder(r.Text32()) || r.Bad()) return std::nullopt;
+    uint64_t count = r.Get<uint64_t>();
+    if (r.Bad() || count > payload.size()) return std::nullopt;
+    return count;
+}
+
 bool DecodeEnd(std::string_view payload, RunRecord& record) {
     Reader r(payload);
     uint8_t end = r.Get<uint8_t>();
@@ -276,33 +296,59 @@ std::vector<uint64_t> JournalIds(const std::string& folder) {
     return ids;
 }
 
-// One record of a journal, in the order written; `payload` is empty for a plan that is not read.
-Result<void> ApplyRecord(RunRecord& record, char type, std::string_view payload, bool withSteps,
-                         bool& first) {
-    const std::string& path = record.Path;
-    if (first != (type == 'H')) return Fail(EINVAL, "refused the journal " + path + ": damaged");
-    first = false;
+const char* RecordName(char type) {
     switch (type) {
     case 'H':
-        if (!DecodeHeader(payload, record.Header))
-            return Fail(EINVAL, "refused the journal " + path + ": damaged");
-        break;
+        return "header";
     case 'P':
+        return "plan";
+    case 'M':
+        return "progress mark";
+    case 'E':
+        return "end record";
+    }
+    return "record";
+}
+
+// One record of a journal, in the order written; `payload` is empty for a plan that is not read.
+// Returns why the record makes no sense, or "" when it was taken.
+std::string ApplyRecord(RunRecord& record, char type, std::string_view payload, bool withSteps) {
+    if (!record.HasHeader && type != 'H') return "it does not start with its header";
+    if (record.Complete) return "a record follows the end record";
+    switch (type) {
+    case 'H':
+        if (record.HasHeader) return "a second header";
+        if (!DecodeHeader(payload, record.Header)) return "the header makes no sense";
+        record.HasHeader = true;
+        break;
+    case 'P': {
+        if (record.Planned) return "a second plan";
         if (withSteps) {
-            if (auto decoded = DecodePlan(payload, record.Steps, path); !decoded)
-                return std::unexpected(decoded.error());
+            if (auto decoded = DecodePlan(payload, record.Steps, record.Path); !decoded) {
+                record.Steps.clear();
+                std::string why = decoded.error().Message;
+                if (size_t colon = why.rfind(": "); colon != std::string::npos) why.erase(0, colon + 2);
+                return "the plan holds " + why;
+            }
+            record.StepCount = record.Steps.size();
+        } else {
+            std::optional<uint64_t> count = PlanStepCount(payload);
+            if (!count) return "the plan holds a step outside a plain absolute folder";
+            record.StepCount = *count;
         }
         record.Planned = true;
         break;
+    }
     case 'M':
-        if (payload.size() == 8) std::memcpy(&record.Marked, payload.data(), 8);
+        if (payload.size() != 8) return "a progress mark makes no sense";
+        std::memcpy(&record.Marked, payload.data(), 8);
         break;
     case 'E':
-        if (!DecodeEnd(payload, record)) return Fail(EINVAL, "refused the journal " + path + ": damaged");
+        if (!DecodeEnd(payload, record)) return "the end record makes no sense";
         record.Complete = true;
         break;
     default:
-        return Fail(EINVAL, "refused the journal " + path + ": damaged");
+        return "a record of no known kind";
     }
     return {};
 }
@@ -322,43 +368,66 @@ int ReadAt(int fd, uint64_t offset, size_t size, std::string& out) {
     return 0;
 }
 
-// A journal read record by record. Without `withSteps` the plan, which is the bulk of the file
-// (megabytes for a big run), is stepped over, not read: a plan whose record is there whole counts
-// as written, and the run that reads the steps checks them.
+// A journal read record by record, every record's checksum checked. What a crash can leave is a
+// record torn at the end: its bytes not all there, or (after a power cut) there but not the ones
+// written; that record counts as never written. Anything else that does not check out is damage.
+// Without `withSteps` the plan, the bulk of the file, is summed and counted but not decoded.
 Result<RunRecord> ParseJournal(const std::string& path, int fd, bool withSteps) {
     struct stat st {};
     if (fstat(fd, &st) != 0) return SystemError(errno, "read", path);
     const auto size = static_cast<uint64_t>(st.st_size);
-    std::string bytes;
-    int read = ReadAt(fd, 0, kMagic.size(), bytes);
-    if (read > 0) return SystemError(read, "read", path);
-    const ChecksumFunction checksum = read == 0 ? ChecksumOf(bytes) : nullptr;
-    if (!checksum) return Fail(EINVAL, "not a journal of norvanta: " + path);
     RunRecord record;
     record.Path = path;
-    bool first = true;
+    record.Header.Time = st.st_mtime;
+    std::string bytes;
+    int read = ReadAt(fd, 0, std::min<uint64_t>(kMagic.size(), size), bytes);
+    if (read > 0) return SystemError(read, "read", path);
+    if (size < kMagic.size()) {
+        // Cut short while it was being made: nothing can have moved.
+        if (!std::string_view(kMagic).starts_with(bytes) &&
+            !std::string_view(kMagicBytewise).starts_with(bytes))
+            record.Damage = "it is not a journal of norvanta";
+        return record;
+    }
+    const ChecksumFunction checksum = ChecksumOf(bytes);
+    if (!checksum) {
+        record.Damage = "it is not a journal of norvanta, or its first bytes are damaged";
+        return record;
+    }
     std::string frame;
     std::string payload;
-    for (uint64_t offset = kMagic.size(); size - offset >= 1 + 8 + 8;) {
+    uint64_t offset = kMagic.size();
+    uint64_t index = 0;
+    for (; size - offset >= 1 + 8 + 8; ++index) {
         if ((read = ReadAt(fd, offset, 9, frame)) != 0) break;
         const char type = frame[0];
         uint64_t length = 0;
         std::memcpy(&length, frame.data() + 1, 8);
-        if (length > size - offset - 17) break; // torn at the end: never written completely
-        payload.clear();
-        if (withSteps || type != 'P') {
-            if ((read = ReadAt(fd, offset + 9, length + 8, payload)) != 0) break;
-            uint64_t sum = 0;
-            std::memcpy(&sum, payload.data() + length, 8);
-            payload.resize(length);
-            if (sum != checksum(payload)) break;
+        if (length > size - offset - 17) {
+            // Torn at the end, unless the length itself is past any a journal can have.
+            if (length >= (uint64_t{1} << 40))
+                record.Damage = "the length of record " + std::to_string(index + 1) + " is damaged";
+            break;
+        }
+        if ((read = ReadAt(fd, offset + 9, length + 8, payload)) != 0) break;
+        uint64_t sum = 0;
+        std::memcpy(&sum, payload.data() + length, 8);
+        payload.resize(length);
+        if (sum != checksum(payload)) {
+            if (offset + 17 + length != size)
+                record.Damage = std::string("the ") + RecordName(type) + " (record " +
+                                std::to_string(index + 1) + ") does not match its checksum";
+            break;
+        }
+        std::string why = ApplyRecord(record, type, payload, withSteps);
+        if (!why.empty()) {
+            record.Damage = why;
+            break;
         }
         offset += 17 + length;
-        if (auto applied = ApplyRecord(record, type, payload, withSteps, first); !applied)
-            return std::unexpected(applied.error());
     }
     if (read > 0) return SystemError(read, "read", path);
-    if (first) return Fail(EINVAL, "refused the journal " + path + ": damaged");
+    record.WholeBytes = offset;
     return record;
 }
 
@@ -380,15 +449,17 @@ Result<int> OpenOwnJournal(const std::string& path, int flags) {
     return fd;
 }
 
+uint64_t IdOfPath(std::string_view path) {
+    size_t slash = path.rfind('/');
+    return IdOfName(path.substr(slash == std::string::npos ? 0 : slash + 1));
+}
+
 Result<RunRecord> ReadJournal(const std::string& path, bool withSteps) {
     Result<int> fd = OpenOwnJournal(path, O_RDONLY);
     if (!fd) return std::unexpected(fd.error());
     Result<RunRecord> record = ParseJournal(path, *fd, withSteps);
     close(*fd);
-    if (record) {
-        size_t slash = path.rfind('/');
-        record->Id = IdOfName(std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1));
-    }
+    if (record) record->Id = IdOfPath(path);
     return record;
 }
 
@@ -400,7 +471,7 @@ RunJournal::~RunJournal() {
 
 RunJournal::RunJournal(RunJournal&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)), m_id(other.m_id), m_path(std::move(other.m_path)),
-      m_markError(other.m_markError), m_marked(other.m_marked) {}
+      m_markError(other.m_markError), m_marked(other.m_marked), m_end(other.m_end) {}
 
 RunJournal& RunJournal::operator=(RunJournal&& other) noexcept {
     if (this != &other) {
@@ -410,6 +481,7 @@ RunJournal& RunJournal::operator=(RunJournal&& other) noexcept {
         m_path = std::move(other.m_path);
         m_markError = other.m_markError;
         m_marked = other.m_marked;
+        m_end = other.m_end;
     }
     return *this;
 }
@@ -426,36 +498,53 @@ std::string RunJournalPath(const std::string& folder, uint64_t id) {
 }
 
 Result<RunJournal> RunJournal::Create(const std::string& folder, const RunHeader& header) {
+    // Made under a name no listing takes, locked and given its header, and only then given its
+    // number: another process never finds a journal of a run under way that it could take for
+    // an interrupted one, nor one without a header.
+    static std::atomic<uint64_t> made{0};
+    const std::string temp =
+        folder + std::string(kNewPrefix) + std::to_string(getpid()) + "-" + std::to_string(++made) + ".tmp";
+    int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return SystemError(errno, "create", temp);
+    RunJournal journal;
+    journal.m_fd = fd;
+    journal.m_path = temp;
+    flock(fd, LOCK_EX);
+    const auto fail = [&](int code, const char* what) {
+        unlink(temp.c_str());
+        return SystemError(code, what, temp);
+    };
+    if (!WriteAllAt(fd, kMagic, 0)) return fail(errno, "write");
+    journal.m_end = kMagic.size();
+    if (auto written = journal.Append('H', EncodeHeader(header), false); !written) {
+        unlink(temp.c_str());
+        return std::unexpected(written.error());
+    }
     std::vector<uint64_t> ids = JournalIds(folder);
     uint64_t id = ids.empty() ? 1 : ids.back() + 1;
     for (int attempt = 0; attempt < 1000; ++attempt, ++id) {
         std::string path = RunJournalPath(folder, id);
-        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
+        if (link(temp.c_str(), path.c_str()) == 0) {
+            unlink(temp.c_str());
+        } else if (errno == EEXIST) {
+            continue;
+        } else if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) {
+            return fail(errno, "name");
+        } else if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+            // A folder without hard links (a FAT stick given as --journal).
             if (errno == EEXIST) continue;
-            return SystemError(errno, "create", path);
+            return fail(errno, "name");
         }
-        RunJournal journal;
-        journal.m_fd = fd;
         journal.m_id = id;
         journal.m_path = path;
-        flock(fd, LOCK_EX);
-        if (!WriteAll(fd, kMagic)) {
-            int code = errno;
-            unlink(path.c_str());
-            return SystemError(code, "write", path);
-        }
-        if (auto written = journal.Append('H', EncodeHeader(header), false); !written) {
-            unlink(path.c_str());
-            return std::unexpected(written.error());
-        }
         return journal;
     }
+    unlink(temp.c_str());
     return Fail(EEXIST, "cannot create a journal in " + folder + ": every name is taken");
 }
 
-Result<RunJournal> RunJournal::Resume(const std::string& path) {
-    Result<int> fd = OpenOwnJournal(path, O_WRONLY | O_APPEND);
+Result<RunJournal> RunJournal::Resume(const std::string& path, RunRecord* read) {
+    Result<int> fd = OpenOwnJournal(path, O_RDWR);
     if (!fd) return std::unexpected(fd.error());
     if (flock(*fd, LOCK_EX | LOCK_NB) != 0) {
         close(*fd);
@@ -464,8 +553,26 @@ Result<RunJournal> RunJournal::Resume(const std::string& path) {
     RunJournal journal;
     journal.m_fd = *fd;
     journal.m_path = path;
-    size_t slash = path.rfind('/');
-    journal.m_id = IdOfName(std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1));
+    journal.m_id = IdOfPath(path);
+    Result<RunRecord> record = ParseJournal(path, *fd, false);
+    if (!record) return std::unexpected(record.error());
+    record->Id = journal.m_id;
+    if (!record->HasHeader && record->Damage.empty()) {
+        // Cut short before its header: a journal of nothing, which a recovery removes.
+        journal.m_end = 0;
+    } else if (record->Unusable()) {
+        return Fail(EINVAL, "the journal " + path + " is damaged (" + record->Damage +
+                                "); nothing in it can be proved, so nothing is moved by it");
+    } else {
+        journal.m_end = record->WholeBytes;
+        struct stat st {};
+        if (fstat(*fd, &st) == 0 && static_cast<uint64_t>(st.st_size) > journal.m_end) {
+            // What follows the last whole record was never written completely, or is damaged.
+            if (ftruncate(*fd, static_cast<off_t>(journal.m_end)) != 0 || fdatasync(*fd) != 0)
+                return SystemError(errno, "cut the torn end of", path);
+        }
+    }
+    if (read) *read = std::move(*record);
     return journal;
 }
 
@@ -477,7 +584,14 @@ Result<void> RunJournal::Append(char type, const std::string& payload, bool sync
     Put<uint64_t>(record, payload.size());
     record += payload;
     Put<uint64_t>(record, Checksum(payload));
-    if (!WriteAll(m_fd, record)) return SystemError(errno, "write", m_path);
+    if (!WriteAllAt(m_fd, record, m_end)) {
+        const int code = errno;
+        // A record written in part (a full disk) is taken away again, so that the next one
+        // follows the last whole record.
+        (void)ftruncate(m_fd, static_cast<off_t>(m_end));
+        return SystemError(code, "write", m_path);
+    }
+    m_end += record.size();
     if (sync && fdatasync(m_fd) != 0) return SystemError(errno, "flush to disk", m_path);
     return {};
 }
@@ -525,15 +639,31 @@ Result<void> RunJournal::End(RunEnd end, const std::vector<uint64_t>& notDone,
     return {};
 }
 
-Result<RunRecord> ReadRunJournal(const std::string& path, bool withSteps) {
-    return ReadJournal(path, withSteps);
+Result<RunRecord> ReadRunJournal(const std::string& path, bool withSteps, bool acceptDamage) {
+    Result<RunRecord> record = ReadJournal(path, withSteps);
+    if (record && !record->Damage.empty() && !acceptDamage)
+        return Fail(EINVAL, "the journal " + path + " is damaged: " + record->Damage);
+    return record;
 }
 
 std::vector<RunRecord> ListRunJournals(const std::string& folder, bool withSteps) {
     std::vector<RunRecord> records;
-    for (uint64_t id : JournalIds(folder))
-        if (Result<RunRecord> record = ReadJournal(RunJournalPath(folder, id), withSteps))
-            records.push_back(std::move(*record));
+    for (uint64_t id : JournalIds(folder)) {
+        const std::string path = RunJournalPath(folder, id);
+        Result<RunRecord> record = ReadJournal(path, withSteps);
+        if (!record) {
+            // Listed all the same: a run that vanished from the history would let an undo take
+            // the one before it.
+            RunRecord unreadable;
+            unreadable.Id = id;
+            unreadable.Path = path;
+            unreadable.Damage = record.error().Message;
+            struct stat st {};
+            if (lstat(path.c_str(), &st) == 0) unreadable.Header.Time = st.st_mtime;
+            record = std::move(unreadable);
+        }
+        records.push_back(std::move(*record));
+    }
     return records;
 }
 
@@ -546,11 +676,23 @@ bool RunJournalInUse(const std::string& path) {
 }
 
 void PruneRunJournals(const std::string& folder, size_t keep) {
+    if (DIR* dir = opendir(folder.c_str())) {
+        std::vector<std::string> left;
+        while (dirent* entry = readdir(dir)) {
+            const std::string_view name = entry->d_name;
+            if (name.starts_with(kNewPrefix) && name.ends_with(".tmp"))
+                left.emplace_back(folder + entry->d_name);
+        }
+        closedir(dir);
+        for (const std::string& path : left)
+            if (!RunJournalInUse(path)) unlink(path.c_str());
+    }
     std::vector<RunRecord> records = ListRunJournals(folder);
     size_t count = records.size();
     for (const RunRecord& record : records) {
         if (count <= keep) break;
-        if (!record.Complete) continue;
+        // A damaged journal that proves nothing goes the way of the complete ones once it is old.
+        if (!record.Complete && !record.Unusable()) continue;
         if (unlink(record.Path.c_str()) == 0) --count;
     }
 }

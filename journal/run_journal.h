@@ -41,12 +41,24 @@ struct RunRecord {
     std::string Path;
     RunHeader Header;
     std::vector<MoveStep> Steps;
-    bool Planned = false;  // the plan was written completely
-    uint64_t Marked = 0;   // steps known to be carried out (progress marks)
-    bool Complete = false; // the run (or its recovery) came to an end
+    bool HasHeader = false; // the header is there whole (a journal cut short at its start has none)
+    bool Planned = false;   // the plan was written completely
+    uint64_t StepCount = 0; // steps of the plan, also when they are not read
+    uint64_t Marked = 0;    // steps known to be carried out (progress marks)
+    bool Complete = false;  // the run (or its recovery) came to an end
     RunEnd End = RunEnd::Done;
     std::vector<uint64_t> NotDone;                    // steps that did not happen (failed or turned back)
     std::unordered_map<uint32_t, std::string> Strays; // rows whose file is neither home nor at its target
+    // Why the journal cannot be trusted from some record on (a checksum that does not match, a
+    // record that makes no sense, a file that cannot be read); empty when it is whole. What was
+    // read before the damage stands.
+    std::string Damage;
+    uint64_t WholeBytes = 0; // where the last whole record ends: anything after it is cut away
+
+    // A run that may have moved files and has no end record: it can be finished or rolled back.
+    bool Interrupted() const { return !Complete && Planned; }
+    // Damaged where nothing of the run can be proved: its header or its plan.
+    bool Unusable() const { return !Damage.empty() && !Complete && (!HasHeader || !Planned); }
 };
 
 // The journal of one run, written ahead of its moves: the header when created, the whole plan
@@ -65,8 +77,11 @@ public:
 
     // A new journal with the next number in `folder` (which ends with "/").
     static Result<RunJournal> Create(const std::string& folder, const RunHeader& header);
-    // An interrupted journal taken over by a recovery; fails when another process holds it.
-    static Result<RunJournal> Resume(const std::string& path);
+    // An interrupted journal taken over by a recovery; fails when another process holds it, and
+    // when the journal is damaged before its plan is whole. A record torn at the end (by a kill,
+    // a full disk or a power cut), or damaged after the plan, is cut away first, so that what the
+    // recovery writes follows the last whole record. `record` gets the journal as read (no steps).
+    static Result<RunJournal> Resume(const std::string& path, RunRecord* record = nullptr);
 
     uint64_t Id() const { return m_id; }
     const std::string& Path() const { return m_path; }
@@ -91,15 +106,17 @@ private:
     std::string m_path;
     int m_markError = 0;
     uint64_t m_marked = 0;
+    uint64_t m_end = 0; // where the next record goes
 };
 
-// Reads a journal. Refused: a file that is not a regular file of the user's own, a damaged file,
-// and a plan with a step that leaves its folder or uses a name that is no name.
-// Without `withSteps` the plan is only checked for being there (Planned), not read.
-Result<RunRecord> ReadRunJournal(const std::string& path, bool withSteps = true);
+// Reads a journal; every record's checksum is checked. Refused: a file that is not a regular file
+// of the user's own, and (unless `acceptDamage`) a damaged one; a plan with a step that leaves
+// its folder or uses a name that is no name is damage. Without `withSteps` the plan is checked
+// and counted, not decoded.
+Result<RunRecord> ReadRunJournal(const std::string& path, bool withSteps = true, bool acceptDamage = false);
 
-// The journals of a folder, oldest first (Steps left empty unless `withSteps`); files that cannot
-// be read are skipped.
+// The journals of a folder, oldest first (Steps left empty unless `withSteps`). None is left
+// out: one that cannot be read is listed with its Damage.
 std::vector<RunRecord> ListRunJournals(const std::string& folder, bool withSteps = false);
 std::string RunJournalPath(const std::string& folder, uint64_t id);
 // Whether a process is carrying out the run now (it holds the journal's lock).

@@ -7,7 +7,7 @@
 
 namespace norvanta {
 
-// The readers that need Exiv2, TagLib or OpenCC live in a module of their own ("norvanta-readers.so"),
+// The readers that need Exiv2, TagLib, OpenCC or ICU live in a module of their own ("norvanta-readers.so"),
 // loaded on first use: binding those libraries costs every start of the program more than a
 // short command takes, and most commands never read a tag.
 struct LibraryReaders {
@@ -23,10 +23,17 @@ struct LibraryReaders {
                                     void (*entry)(void* context, std::string_view key,
                                                   std::string_view value),
                                     void* context);
+
+    // ICU: the composed or decomposed normal form of valid UTF-8 (the text itself on failure);
+    // every script in Latin letters, Han runs through `pinyin`, and with `ascii` the result in
+    // plain ASCII, what has no ASCII form left out.
+    std::string (*Normalize)(const std::string& text, bool composed);
+    std::string (*ToLatin)(const std::string& text, bool ascii,
+                           std::string (*pinyin)(const std::string& han));
 };
 
 // Raised whenever this struct or MediaMetadata changes shape.
-inline constexpr int kLibraryReadersVersion = 2;
+inline constexpr int kLibraryReadersVersion = 3;
 inline constexpr const char* kLibraryReadersModule = "norvanta-readers.so";
 // The one symbol the module exports, of type `const LibraryReaders* ()`.
 inline constexpr const char* kLibraryReadersEntry = "norvanta_library_readers";

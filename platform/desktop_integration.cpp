@@ -3,6 +3,8 @@
 #include "base/atomic_file.h"
 #include "base/utf8.h"
 
+#include <expat.h>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -14,7 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <limits>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -149,8 +152,155 @@ void UpdateDesktopDatabase(const std::string& folder) {
 constexpr std::string_view kThunarSkeleton =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n</actions>\n";
 
+// Put in our action when the file is a copy of the system's: taking the action out then
+// removes the copy. Thunar drops comments when it saves the file, which makes it the user's own.
+constexpr std::string_view kThunarCopyMarker =
+    "<!-- norvanta: a copy of the system's actions, made for this action -->";
+
 std::string ThunarActionId(const std::string& baseName) {
     return baseName + "-rename-action";
+}
+
+// What the XML reader finds in a Thunar actions file, as byte offsets into it.
+struct ThunarScan {
+    bool Ok = false;
+    size_t RootEnd = 0;     // where "</actions>" begins
+    bool RootEmpty = false; // "<actions/>": RootStart..RootEnd is that tag
+    size_t RootStart = 0;
+    std::vector<std::pair<size_t, size_t>> Ours; // [begin, end) of each of our <action> elements
+    bool Marked = false;                         // one of ours carries kThunarCopyMarker
+    bool Legacy = false; // one of ours was written by an earlier version (its icon name)
+};
+
+struct ThunarScanState {
+    XML_Parser Parser = nullptr;
+    const std::string* Text = nullptr;
+    std::string OurId;
+    ThunarScan Scan;
+    int Depth = 0;
+    bool RootSeen = false;
+    bool BadRoot = false;
+    bool BadEncoding = false;
+    size_t ActionStart = 0;
+    size_t ActionStartLength = 0;
+    bool InId = false;
+    std::string Id;
+    bool ActionMarked = false;
+};
+
+size_t ByteIndex(XML_Parser parser) {
+    return static_cast<size_t>(XML_GetCurrentByteIndex(parser));
+}
+size_t ByteCount(XML_Parser parser) {
+    return static_cast<size_t>(XML_GetCurrentByteCount(parser));
+}
+
+void XMLCALL ThunarStart(void* data, const XML_Char* name, const XML_Char**) {
+    auto& state = *static_cast<ThunarScanState*>(data);
+    const std::string_view element = name;
+    if (state.Depth == 0) {
+        state.RootSeen = true;
+        if (element != "actions") state.BadRoot = true;
+        state.Scan.RootStart = ByteIndex(state.Parser);
+    } else if (state.Depth == 1 && element == "action") {
+        state.ActionStart = ByteIndex(state.Parser);
+        state.ActionStartLength = ByteCount(state.Parser);
+        state.Id.clear();
+        state.ActionMarked = false;
+    } else if (state.Depth == 2 && element == "unique-id") {
+        state.InId = true;
+    }
+    ++state.Depth;
+}
+
+void XMLCALL ThunarEnd(void* data, const XML_Char* name) {
+    auto& state = *static_cast<ThunarScanState*>(data);
+    --state.Depth;
+    const std::string_view element = name;
+    // An empty element's end has no bytes of its own: it ends with its start tag.
+    const size_t count = ByteCount(state.Parser);
+    if (state.Depth == 2 && element == "unique-id") {
+        state.InId = false;
+    } else if (state.Depth == 1 && element == "action") {
+        const size_t end =
+            count == 0 ? state.ActionStart + state.ActionStartLength : ByteIndex(state.Parser) + count;
+        if (state.Id == state.OurId) {
+            state.Scan.Ours.emplace_back(state.ActionStart, end);
+            state.Scan.Marked = state.Scan.Marked || state.ActionMarked;
+            const std::string_view action =
+                std::string_view(*state.Text).substr(state.ActionStart, end - state.ActionStart);
+            state.Scan.Legacy =
+                state.Scan.Legacy || action.find(">org.example.norvanta.Norvanta<") != std::string_view::npos;
+        }
+    } else if (state.Depth == 0) {
+        state.Scan.RootEmpty = count == 0;
+        state.Scan.RootEnd = count == 0 ? state.Scan.RootStart : ByteIndex(state.Parser);
+    }
+}
+
+void XMLCALL ThunarText(void* data, const XML_Char* text, int length) {
+    auto& state = *static_cast<ThunarScanState*>(data);
+    if (state.InId) state.Id.append(text, static_cast<size_t>(length));
+}
+
+void XMLCALL ThunarComment(void* data, const XML_Char* text) {
+    auto& state = *static_cast<ThunarScanState*>(data);
+    if (state.Depth == 2 && "<!--" + std::string(text) + "-->" == kThunarCopyMarker)
+        state.ActionMarked = true;
+}
+
+void XMLCALL ThunarDeclaration(void* data, const XML_Char*, const XML_Char* encoding, int) {
+    auto& state = *static_cast<ThunarScanState*>(data);
+    if (!encoding) return;
+    std::string name = encoding;
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // Our action is UTF-8 text: it can only join a file in that encoding.
+    if (name != "utf-8" && name != "utf8" && name != "us-ascii") state.BadEncoding = true;
+}
+
+ThunarScan ScanThunarActions(const std::string& text, const std::string& baseName) {
+    ThunarScanState state;
+    state.Text = &text;
+    state.OurId = ThunarActionId(baseName);
+    // A byte-order mark of UTF-16 or UTF-32 would make the offsets count other units.
+    if (text.size() >= 2 &&
+        (static_cast<unsigned char>(text[0]) >= 0xFE || text[0] == '\0' || text[1] == '\0'))
+        return {};
+    state.Parser = XML_ParserCreate("UTF-8");
+    if (!state.Parser) return {};
+    XML_SetUserData(state.Parser, &state);
+    XML_SetElementHandler(state.Parser, ThunarStart, ThunarEnd);
+    XML_SetCharacterDataHandler(state.Parser, ThunarText);
+    XML_SetCommentHandler(state.Parser, ThunarComment);
+    XML_SetXmlDeclHandler(state.Parser, ThunarDeclaration);
+    const bool parsed =
+        text.size() <= static_cast<size_t>(std::numeric_limits<int>::max()) &&
+        XML_Parse(state.Parser, text.data(), static_cast<int>(text.size()), XML_TRUE) == XML_STATUS_OK;
+    XML_ParserFree(state.Parser);
+    if (!parsed || !state.RootSeen || state.BadRoot || state.BadEncoding) return {};
+    state.Scan.Ok = true;
+    return state.Scan;
+}
+
+// An element that stands on lines of its own goes with the indentation before it and the line
+// break after it; one inside a line goes alone. Inserting follows the same rule, so taking an
+// inserted action out gives back the bytes there were.
+std::pair<size_t, size_t> ElementSpan(const std::string& text, size_t begin, size_t end) {
+    size_t start = begin;
+    while (start > 0 && (text[start - 1] == ' ' || text[start - 1] == '\t'))
+        --start;
+    if ((start == 0 || text[start - 1] == '\n') && end < text.size() && text[end] == '\n')
+        return {start, end + 1};
+    return {begin, end};
+}
+
+bool IsLegacyDesktopEntry(const std::string& path) {
+    if (!FileExists(path)) return false;
+    const Result<std::string> text = ReadFileContent(path);
+    return text && text->starts_with("[Desktop Entry]\n") &&
+           text->find("\nIcon=org.example.norvanta.Norvanta\n") != std::string::npos &&
+           text->find("\nMimeType=") != std::string::npos;
 }
 
 IntegrationResult FirstFailure(std::initializer_list<IntegrationResult> results) {
@@ -176,11 +326,20 @@ std::string UserConfigHome() {
     return {};
 }
 
-UserFolders CurrentUserFolders() {
-    return UserFolders{UserDataHome(), UserConfigHome()};
+std::vector<std::string> SystemConfigFolders() {
+    std::vector<std::string> folders;
+    const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+    std::stringstream stream(dirs && dirs[0] ? dirs : "/etc/xdg");
+    for (std::string folder; std::getline(stream, folder, ':');)
+        if (!folder.empty() && folder[0] == '/') folders.push_back(folder);
+    return folders;
 }
 
-std::string DesktopEntryPath(const std::string& dataHome, const std::string& baseName) {
+UserFolders CurrentUserFolders() {
+    return UserFolders{UserDataHome(), UserConfigHome(), SystemConfigFolders()};
+}
+
+std::string LegacyDesktopEntryPath(const std::string& dataHome, const std::string& baseName) {
     return dataHome + "/applications/" + baseName + ".desktop";
 }
 
@@ -202,66 +361,6 @@ std::string ThunarActionsPath(const std::string& configHome) {
 
 std::string UserIconPath(const std::string& dataHome) {
     return dataHome + "/icons/hicolor/scalable/apps/" + kAppId + ".svg";
-}
-
-std::vector<std::string> SessionDataFolders() {
-    std::vector<std::string> folders;
-    if (std::string home = UserDataHome(); !home.empty()) folders.push_back(home);
-    const char* dirs = std::getenv("XDG_DATA_DIRS");
-    std::string list = dirs && dirs[0] ? dirs : "/usr/local/share:/usr/share";
-    std::stringstream stream(list);
-    for (std::string folder; std::getline(stream, folder, ':');)
-        if (!folder.empty() && folder[0] == '/') folders.push_back(folder);
-    return folders;
-}
-
-std::string FileTypesForOpenWith(const std::vector<std::string>& dataFolders) {
-    // Types a file can have; not the pseudo-types of devices, media and messages.
-    static constexpr std::string_view kMediaTypes[] = {"application/", "audio/", "font/", "image/",
-                                                       "model/",       "text/",  "video/"};
-    std::set<std::string> types;
-    for (const std::string& folder : dataFolders) {
-        std::ifstream file(folder + "/mime/types");
-        for (std::string line; std::getline(file, line);) {
-            const bool known =
-                std::any_of(std::begin(kMediaTypes), std::end(kMediaTypes),
-                            [&line](std::string_view media) { return line.starts_with(media); });
-            // A stray ';' or '=' would break the MimeType line.
-            if (known && line.find_first_of(";= \t\r") == std::string::npos && utf8::IsValid(line))
-                types.insert(line);
-        }
-    }
-    if (types.empty())
-        types = {"application/octet-stream",
-                 "application/pdf",
-                 "audio/mpeg",
-                 "image/jpeg",
-                 "image/png",
-                 "text/plain",
-                 "video/mp4"};
-    std::string list;
-    for (const std::string& type : types)
-        list += type + ";";
-    return list + "inode/directory;";
-}
-
-std::string DesktopEntryText(const std::string& programPath, const std::string& baseName,
-                             const std::string& fileTypes) {
-    // Desktop entries are UTF-8 text; a path that is not cannot be named in one.
-    if (!utf8::IsValid(programPath) || !utf8::IsValid(baseName)) return {};
-    std::string text = "[Desktop Entry]\n";
-    text += "Type=Application\n";
-    text += "Name=" + EscapeDesktopString(baseName) + "\n";
-    text += std::string("Icon=") + kAppId + "\n";
-    text += "Exec=" + QuoteExecArgument(programPath) + " %F\n";
-    text += "MimeType=" + fileTypes + "\n";
-    text += "Terminal=false\n";
-    text += "Categories=Utility;\n";
-    return text;
-}
-
-std::string DesktopEntryText(const std::string& programPath, const std::string& baseName) {
-    return DesktopEntryText(programPath, baseName, FileTypesForOpenWith(SessionDataFolders()));
 }
 
 std::string DolphinMenuText(const std::string& programPath, const std::string& baseName) {
@@ -347,66 +446,123 @@ std::string SendToScriptText(const std::string& programPath) {
 }
 
 bool MergeThunarAction(std::string& fileText, const std::string& baseName, const std::string& actionText) {
-    const size_t close = fileText.rfind("</actions>");
-    if (close == std::string::npos || fileText.find("<actions") == std::string::npos) return false;
+    ThunarScan scan = ScanThunarActions(fileText, baseName);
+    if (!scan.Ok) return false;
     std::string text = fileText;
-    // Take out every earlier copy of our action, found by its id.
-    const std::string id = "<unique-id>" + EscapeXml(ThunarActionId(baseName)) + "</unique-id>";
-    for (size_t at = text.find(id); at != std::string::npos; at = text.find(id)) {
-        const size_t begin = text.rfind("<action>", at);
-        const size_t end = text.find("</action>", at);
-        if (begin == std::string::npos || end == std::string::npos) return false;
-        size_t stop = end + std::string_view("</action>").size();
-        if (stop < text.size() && text[stop] == '\n') ++stop;
-        // Thunar indents the elements; the indentation before ours goes with it.
-        size_t start = begin;
-        while (start > 0 && (text[start - 1] == ' ' || text[start - 1] == '\t'))
-            --start;
+    // Later copies first, so that the earlier offsets still hold.
+    for (auto it = scan.Ours.rbegin(); it != scan.Ours.rend(); ++it) {
+        const auto [start, stop] = ElementSpan(text, it->first, it->second);
         text.erase(start, stop - start);
     }
     if (!actionText.empty()) {
-        const size_t insertAt = text.rfind("</actions>");
-        size_t lineStart = insertAt;
-        while (lineStart > 0 && (text[lineStart - 1] == ' ' || text[lineStart - 1] == '\t'))
-            --lineStart;
-        text.insert(lineStart, actionText);
+        if (!scan.Ours.empty()) scan = ScanThunarActions(text, baseName);
+        if (!scan.Ok) return false;
+        std::string action = actionText;
+        if (!action.ends_with('\n')) action += '\n';
+        if (scan.RootEmpty) {
+            // "<actions/>" opens up; the only case that taking the action out does not undo.
+            const size_t tagEnd = text.find('>', scan.RootStart) + 1;
+            text.replace(scan.RootStart, tagEnd - scan.RootStart, "<actions>\n" + action + "</actions>");
+        } else {
+            size_t lineStart = scan.RootEnd;
+            while (lineStart > 0 && (text[lineStart - 1] == ' ' || text[lineStart - 1] == '\t'))
+                --lineStart;
+            if (lineStart == 0 || text[lineStart - 1] == '\n')
+                text.insert(lineStart, action);
+            else
+                text.insert(scan.RootEnd, action.substr(0, action.size() - 1));
+        }
     }
     fileText = std::move(text);
     return true;
 }
 
+bool ThunarFileIsOurCopy(const std::string& fileText, const std::string& baseName) {
+    const ThunarScan scan = ScanThunarActions(fileText, baseName);
+    return scan.Ok && scan.Marked;
+}
+
 namespace {
 
-IntegrationResult SetThunarAction(const std::string& configHome, const std::string& programPath,
+// An earlier version made a file of our action alone when the user had none (hiding the system's
+// actions); taking the action out of it takes the file away.
+bool ThunarFileOfAnEarlierVersion(const std::string& fileText, const std::string& baseName) {
+    const ThunarScan scan = ScanThunarActions(fileText, baseName);
+    return scan.Ok && scan.Legacy;
+}
+
+} // namespace
+
+namespace {
+
+// The system's actions a user without a file of their own sees: the first file found.
+std::optional<std::string> SystemThunarActions(const std::vector<std::string>& systemFolders) {
+    for (const std::string& folder : systemFolders) {
+        const std::string path = ThunarActionsPath(folder);
+        if (!FileExists(path)) continue;
+        Result<std::string> read = ReadFileContent(path);
+        if (read) return std::move(*read);
+    }
+    return std::nullopt;
+}
+
+IntegrationResult SetThunarAction(const UserFolders& folders, const std::string& programPath,
                                   const std::string& baseName, bool install) {
-    const std::string path = ThunarActionsPath(configHome);
+    const std::string path = ThunarActionsPath(folders.ConfigHome);
+    const std::optional<std::string> system = SystemThunarActions(folders.SystemConfigFolders);
     std::string text;
     const bool existed = FileExists(path);
+    bool ourCopy = false;
+    bool earlier = false;
     if (existed) {
         Result<std::string> read = ReadFileContent(path);
         if (!read) return Failure(read.error().Message);
         text = std::move(*read);
+        ourCopy = ThunarFileIsOurCopy(text, baseName);
+        earlier = ThunarFileOfAnEarlierVersion(text, baseName);
     } else {
         if (!install) return {};
-        text = kThunarSkeleton;
+        // Once the user has a file Thunar reads no other: it starts as the system's, so that
+        // actions such as "Open Terminal Here" stay.
+        std::string copy = system.value_or(std::string());
+        text =
+            !copy.empty() && MergeThunarAction(copy, baseName, {}) ? *system : std::string(kThunarSkeleton);
+        ourCopy = true;
     }
     std::string action;
     if (install) {
         action = ThunarActionText(programPath, baseName);
         if (action.empty()) return Failure("the program path cannot be written in a Thunar action");
+        if (ourCopy)
+            action.insert(std::string_view("<action>\n").size(),
+                          "\t" + std::string(kThunarCopyMarker) + "\n");
     }
     const std::string before = text;
     if (!MergeThunarAction(text, baseName, action)) return Failure(path + ": not a list of Thunar actions");
-    // A file that held nothing but our action was ours: it goes with it.
-    if (!install && text == kThunarSkeleton) return RemoveEntryFile(path);
+    // Our copy goes with the action (a user's own file, even an empty list, stays).
+    if (!install && (ourCopy || earlier) && ((system && text == *system) || text == kThunarSkeleton))
+        return RemoveEntryFile(path);
     if (existed && text == before) return {};
     return WriteEntryFile(path, text, existed ? 0 : 0644);
+}
+
+// The entry of an earlier version is known by its icon name and its list of file types; a file of
+// the same name that is not it stays.
+IntegrationResult RemoveLegacyDesktopEntry(const std::string& dataHome, const std::string& baseName) {
+    const std::string path = LegacyDesktopEntryPath(dataHome, baseName);
+    if (!IsLegacyDesktopEntry(path)) return {};
+    IntegrationResult removed = RemoveEntryFile(path);
+    // The "Open with" cache still names it until it is rebuilt.
+    UpdateDesktopDatabase(dataHome + "/applications");
+    return removed;
 }
 
 } // namespace
 
 bool ContextMenuInstalled(const std::string& dataHome, const std::string& baseName) {
-    return !dataHome.empty() && FileExists(DesktopEntryPath(dataHome, baseName));
+    return !dataHome.empty() && (FileExists(DolphinMenuPath(dataHome, baseName)) ||
+                                 FileExists(NemoActionPath(dataHome, baseName)) ||
+                                 IsLegacyDesktopEntry(LegacyDesktopEntryPath(dataHome, baseName)));
 }
 
 bool SendToInstalled(const std::string& dataHome) {
@@ -414,39 +570,37 @@ bool SendToInstalled(const std::string& dataHome) {
 }
 
 std::vector<std::string> ContextMenuFiles(const UserFolders& folders, const std::string& baseName) {
-    return {DesktopEntryPath(folders.DataHome, baseName), DolphinMenuPath(folders.DataHome, baseName),
-            NemoActionPath(folders.DataHome, baseName), ThunarActionsPath(folders.ConfigHome),
-            UserIconPath(folders.DataHome)};
+    return {DolphinMenuPath(folders.DataHome, baseName), NemoActionPath(folders.DataHome, baseName),
+            ThunarActionsPath(folders.ConfigHome), UserIconPath(folders.DataHome)};
 }
 
 IntegrationResult SetContextMenu(const UserFolders& folders, const std::string& programPath,
                                  const std::string& baseName, bool install, const std::string& iconSvg) {
     if (folders.DataHome.empty()) return Failure("no user data folder");
     const std::string& data = folders.DataHome;
+    if (install && (!utf8::IsValid(programPath) || !utf8::IsValid(baseName)))
+        return Failure("program path is not UTF-8");
     // Writes one file, or removes it; an empty text (a path that format cannot hold) skips it.
     auto put = [install](const std::string& path, const std::string& text, mode_t mode) {
         if (!install) return RemoveEntryFile(path);
         if (text.empty()) return Failure(path + ": the program path cannot be written there");
         return WriteEntryFile(path, text, mode);
     };
-    const std::string entry = install ? DesktopEntryText(programPath, baseName) : std::string();
-    if (install && entry.empty()) return Failure("program path is not UTF-8");
-    const IntegrationResult desktop = put(DesktopEntryPath(data, baseName), entry, 0644);
-    UpdateDesktopDatabase(data + "/applications");
+    const IntegrationResult legacy = RemoveLegacyDesktopEntry(data, baseName);
     // Newer Dolphin releases run only service menus that are marked executable.
     const IntegrationResult dolphin =
         put(DolphinMenuPath(data, baseName), install ? DolphinMenuText(programPath, baseName) : "", 0755);
     const IntegrationResult nemo =
         put(NemoActionPath(data, baseName), install ? NemoActionText(programPath, baseName) : "", 0644);
-    const IntegrationResult thunar =
-        folders.ConfigHome.empty() ? Failure("no user configuration folder")
-                                   : SetThunarAction(folders.ConfigHome, programPath, baseName, install);
+    const IntegrationResult thunar = folders.ConfigHome.empty()
+                                         ? Failure("no user configuration folder")
+                                         : SetThunarAction(folders, programPath, baseName, install);
     IntegrationResult icon;
     if (!install)
         icon = RemoveEntryFile(UserIconPath(data));
     else if (!iconSvg.empty())
         icon = WriteEntryFile(UserIconPath(data), iconSvg, 0644);
-    return FirstFailure({desktop, dolphin, nemo, thunar, icon});
+    return FirstFailure({legacy, dolphin, nemo, thunar, icon});
 }
 
 IntegrationResult SetSendTo(const std::string& dataHome, const std::string& programPath, bool install) {

@@ -6,11 +6,12 @@
 namespace norvanta {
 
 // The file-manager entries of the program on a freedesktop system, standing in for Explorer's
-// context-menu keys and the Send To shortcut. The context menu is a desktop entry (the program in
-// "Open with" for every file type and for folders) plus one action for each file manager that
-// reads its own kind (Dolphin, Nemo, Thunar); a Nautilus script plays the part of "Send To".
+// context-menu keys and the Send To shortcut: one action for each file manager that reads its own
+// kind (Dolphin, Nemo, Thunar) and a Nautilus script for "Send To". None of them is a desktop
+// entry with file types, so no default application of the user changes (the installed desktop
+// entry names no file types either).
 
-inline constexpr const char* kAppId = "org.example.norvanta.Norvanta";
+inline constexpr const char* kAppId = "io.github.norvanta.Norvanta";
 
 // The user's data folder: XDG_DATA_HOME when it is an absolute path, else HOME + "/.local/share".
 // Empty when neither is usable.
@@ -18,15 +19,15 @@ std::string UserDataHome();
 // The user's configuration folder: XDG_CONFIG_HOME, else HOME + "/.config"; empty when neither.
 std::string UserConfigHome();
 
-// Where the per-user entries go.
+// Where the per-user entries go, and the system's configuration folders (XDG_CONFIG_DIRS) whose
+// Thunar actions a user without a file of their own sees.
 struct UserFolders {
     std::string DataHome;
     std::string ConfigHome;
+    std::vector<std::string> SystemConfigFolders;
 };
 UserFolders CurrentUserFolders();
 
-// dataHome + "/applications/" + base name + ".desktop"
-std::string DesktopEntryPath(const std::string& dataHome, const std::string& baseName);
 // dataHome + "/nautilus/scripts/Norvanta"
 std::string SendToScriptPath(const std::string& dataHome);
 // dataHome + "/kio/servicemenus/" + base name + ".desktop"
@@ -38,19 +39,14 @@ std::string ThunarActionsPath(const std::string& configHome);
 // dataHome + "/icons/hicolor/scalable/apps/" + kAppId + ".svg"
 std::string UserIconPath(const std::string& dataHome);
 
-// Every file type of the shared MIME database found below the given data folders (in
-// "<folder>/mime/types"), then folders: "a/b;c/d;...;inode/directory;". "Open with" lists an
-// application only for types it names, so "any file" has to be spelt out. A short list of
-// common types when no database is found.
-std::string FileTypesForOpenWith(const std::vector<std::string>& dataFolders);
-// The data folders of this session: the user's, then XDG_DATA_DIRS (or /usr/local/share:/usr/share).
-std::vector<std::string> SessionDataFolders();
+// XDG_CONFIG_DIRS (absolute entries), or /etc/xdg when it is unset or empty.
+std::vector<std::string> SystemConfigFolders();
 
-// Desktop entry text that starts the program with the chosen paths (%F); the menu text is the
-// base name. Empty when the program path cannot be written in a desktop entry (not UTF-8).
-std::string DesktopEntryText(const std::string& programPath, const std::string& baseName,
-                             const std::string& fileTypes);
-std::string DesktopEntryText(const std::string& programPath, const std::string& baseName);
+// dataHome + "/applications/" + base name + ".desktop": where an earlier version put a desktop
+// entry naming every file type, which made the program the default application for some.
+// SetContextMenu removes it (only when it is that entry).
+std::string LegacyDesktopEntryPath(const std::string& dataHome, const std::string& baseName);
+
 // Dolphin's service menu, Nemo's action and Thunar's <action> element, each starting the program
 // with the selected files and folders. Empty when the path cannot be written in that format.
 std::string DolphinMenuText(const std::string& programPath, const std::string& baseName);
@@ -59,10 +55,14 @@ std::string ThunarActionText(const std::string& programPath, const std::string& 
 // A POSIX shell script that passes every selected item, made absolute, to the program.
 std::string SendToScriptText(const std::string& programPath);
 
-// Thunar keeps all custom actions in one file: ours is put in (replacing an earlier copy of it) or
-// taken out, and everything else in the file is kept byte for byte. Empty text means remove.
-// False when the file is not a list of actions we can safely edit.
+// Thunar keeps all custom actions in one file, read with an XML parser: ours (found by its
+// unique id) is put in before the end of the list, replacing an earlier copy, or taken out; the
+// rest of the file is kept byte for byte, so putting it in and taking it out again gives back the
+// same bytes. Empty text means remove. False (and the text unchanged) when the file is not
+// well-formed UTF-8 XML whose root is <actions>.
 bool MergeThunarAction(std::string& fileText, const std::string& baseName, const std::string& actionText);
+// Whether our action in the file says that the file is a copy we made of the system's actions.
+bool ThunarFileIsOurCopy(const std::string& fileText, const std::string& baseName);
 
 struct IntegrationResult {
     bool Ok = true;
@@ -73,10 +73,11 @@ struct IntegrationResult {
 bool ContextMenuInstalled(const std::string& dataHome, const std::string& baseName);
 bool SendToInstalled(const std::string& dataHome);
 
-// Writes (replacing) or removes the desktop entry, the file-manager actions and, when iconSvg is
-// given, the program icon in the user's icon theme; then refreshes the user's "Open with" cache
-// (update-desktop-database). Removing what is missing succeeds. Every part is tried; the result
-// names the first that failed.
+// Writes (replacing) or removes the Dolphin, Nemo and Thunar actions and, when iconSvg is given,
+// the program icon in the user's icon theme. A user without Thunar actions of their own gets a
+// copy of the system's with ours added (Thunar reads only the user's file once there is one);
+// taking ours out of that copy removes the copy. Removing what is missing succeeds. Every part is
+// tried; the result names the first that failed.
 IntegrationResult SetContextMenu(const UserFolders& folders, const std::string& programPath,
                                  const std::string& baseName, bool install, const std::string& iconSvg = {});
 IntegrationResult SetSendTo(const std::string& dataHome, const std::string& programPath, bool install);

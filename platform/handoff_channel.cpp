@@ -1,9 +1,12 @@
 #include "platform/handoff_channel.h"
 
+#include "base/atomic_file.h"
 #include "base/path_text.h"
+#include "platform/program_location.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -75,15 +78,11 @@ Result<std::string> HandoffRuntimeFolder() {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
         if (IsPrivateFolderOfUser(runtime)) return std::string(runtime);
     }
-    const char* temp = std::getenv("TMPDIR");
-    const std::string base = temp && temp[0] == '/' ? temp : "/tmp";
-    const std::string folder = base + "/norvanta-" + std::to_string(getuid());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return Fail(errno, SystemMessage("cannot create the folder " + folder, errno));
-    // The temporary folder is shared: someone may have put a link or a folder of theirs there.
-    if (!IsPrivateFolderOfUser(folder))
-        return Fail(EPERM, "the folder " + folder + " is not a private folder of this user");
-    return folder;
+    // Not a fixed name in the shared temporary folder: another user could make it first.
+    Result<std::string> state = StateFolder();
+    if (!state) return state;
+    state->pop_back();
+    return state;
 }
 
 std::string HandoffSessionName() {
@@ -101,7 +100,29 @@ std::string HandoffSessionName() {
 Result<std::string> HandoffSocketPath() {
     Result<std::string> folder = HandoffRuntimeFolder();
     if (!folder) return folder;
-    return *folder + "/norvanta-handoff-" + HandoffSessionName();
+    const std::string name = "/norvanta-handoff-" + HandoffSessionName();
+    if (folder->size() + name.size() < sizeof(sockaddr_un::sun_path)) return *folder + name;
+    // Too long for a socket address: a folder with a name no one can guess, made once.
+    Result<std::string> state = StateFolder();
+    if (!state) return state;
+    const std::string record = *state + "handoff-folder";
+    if (Result<std::string> recorded = ReadFileContent(record);
+        recorded && !recorded->empty() && recorded->front() == '/' && IsPrivateFolderOfUser(*recorded) &&
+        recorded->size() + name.size() < sizeof(sockaddr_un::sun_path))
+        return *recorded + name;
+    const char* temp = std::getenv("TMPDIR");
+    std::string pattern = std::string(temp && temp[0] == '/' ? temp : "/tmp") + "/norvanta-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        return Fail(errno, SystemMessage("cannot create a folder for the hand-off", errno));
+    if (pattern.size() + name.size() >= sizeof(sockaddr_un::sun_path)) {
+        ::rmdir(pattern.c_str());
+        return Fail(ENAMETOOLONG, "no folder short enough for the hand-off socket");
+    }
+    if (Result<> written = WriteFileAtomically(record, pattern, kPrivateFileMode); !written) {
+        ::rmdir(pattern.c_str());
+        return std::unexpected(written.error());
+    }
+    return pattern + name;
 }
 
 std::vector<std::string> AbsoluteHandoffPaths(const std::vector<std::string>& args,
@@ -200,7 +221,7 @@ Result<std::unique_ptr<HandoffListener>> HandoffListener::Listen(const std::stri
         listener->m_device = st.st_dev;
         listener->m_inode = st.st_ino;
     }
-    if (::listen(listener->m_fd, 16) != 0)
+    if (::listen(listener->m_fd, std::max(limits.Backlog, 1)) != 0)
         return Fail(errno, SystemMessage("cannot listen on the hand-off socket " + socketPath, errno));
     listener->m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (listener->m_wake < 0) return Fail(errno, SystemMessage("cannot create an event descriptor", errno));
@@ -306,6 +327,36 @@ void HandoffListener::Run() {
         ::close(client.Fd);
 }
 
+namespace {
+
+// What the signal handler needs, set before it is installed: only async-signal-safe calls use it.
+char g_socketPath[sizeof(sockaddr_un::sun_path)];
+dev_t g_socketDevice = 0;
+ino_t g_socketInode = 0;
+
+extern "C" void RemoveSocketAndEnd(int signal) {
+    struct stat st {};
+    if (::lstat(g_socketPath, &st) == 0 && st.st_dev == g_socketDevice && st.st_ino == g_socketInode)
+        ::unlink(g_socketPath);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+} // namespace
+
+void HandoffListener::RemoveOnTerminationSignals() const {
+    if (m_path.size() >= sizeof g_socketPath) return;
+    std::memcpy(g_socketPath, m_path.c_str(), m_path.size() + 1);
+    g_socketDevice = m_device;
+    g_socketInode = m_inode;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction action {};
+        action.sa_handler = RemoveSocketAndEnd;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
 // ---- The later start's end ----
 
 Result<void> SendHandoff(const std::string& socketPath, const std::vector<std::string>& paths,
@@ -313,7 +364,14 @@ Result<void> SendHandoff(const std::string& socketPath, const std::vector<std::s
                          const std::function<std::optional<uid_t>(int fd)>& peerUidOf) {
     Result<sockaddr_un> address = SocketAddress(socketPath);
     if (!address) return std::unexpected(address.error());
-    const int fd = Connect(*address);
+    const Clock::time_point deadline = Clock::now() + wait;
+    int fd = Connect(*address);
+    // A full queue means a window that is busy with other senders, not a missing one.
+    while (fd < 0 && errno == EAGAIN && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds{20});
+        fd = Connect(*address);
+    }
+    if (fd < 0 && errno == EAGAIN) return Fail(ETIMEDOUT, "the window on " + socketPath + " is too busy");
     if (fd < 0) return Fail(errno, SystemMessage("no window listens on " + socketPath, errno));
     const auto fail = [fd](int code, std::string message) {
         ::close(fd);
@@ -322,7 +380,6 @@ Result<void> SendHandoff(const std::string& socketPath, const std::vector<std::s
     const std::optional<uid_t> uid = peerUidOf(fd);
     if (!uid || *uid != getuid()) return fail(EPERM, "the window on " + socketPath + " runs as another user");
 
-    const Clock::time_point deadline = Clock::now() + wait;
     const std::string message = EncodeHandoffMessage(paths);
     size_t sent = 0;
     while (sent < message.size()) {

@@ -20,15 +20,17 @@ namespace norvanta {
 // Both ends accept only a peer that runs as the same user.
 
 // The user's private runtime folder: $XDG_RUNTIME_DIR when it is a folder of this user that no
-// one else may enter; otherwise a folder "norvanta-UID" in the temporary folder, created with mode
-// 0700 and refused when it is a link, belongs to someone else or is open to others.
+// one else may enter; otherwise the program's private state folder (see StateFolder), never a
+// name in the shared temporary folder that another user could take first.
 Result<std::string> HandoffRuntimeFolder();
 
 // The desktop session's part of the socket name: the Wayland display, else the X display, else
 // "console"; characters other than letters, digits, ".", "-" and "_" become "_".
 std::string HandoffSessionName();
 
-// The socket of this session: RUNTIME/norvanta-handoff-SESSION.
+// The socket of this session: RUNTIME/norvanta-handoff-SESSION. When that path is too long for a
+// socket (a deep home folder), a private folder with a random name in the temporary folder,
+// made once and recorded in the state folder, stands in for RUNTIME.
 Result<std::string> HandoffSocketPath();
 
 // The paths a start hands over: each argument made absolute against `workingFolder`; empty
@@ -52,7 +54,10 @@ struct HandoffLimits {
     size_t MaxMessageBytes = size_t{4} << 20;
     // From the connection to the end of the message; a slower sender is dropped.
     std::chrono::milliseconds MessageTime{2000};
-    size_t MaxClients = 16;
+    // Senders served at once, and waiting to be; a sender that finds both full waits for a place
+    // until its own time runs out, so slow ones delay others at most by MessageTime.
+    size_t MaxClients = 64;
+    int Backlog = 128;
     // How the peer's user is found; tests replace it to play another user.
     std::function<std::optional<uid_t>(int fd)> PeerUidOf = PeerUid;
     // Where the channel reports what it dropped (the debug channel); nothing when empty.
@@ -76,6 +81,10 @@ public:
            std::chrono::milliseconds takeOver = std::chrono::milliseconds{2000});
 
     const std::string& SocketPath() const { return m_path; }
+    // Removes the socket file (while it is still ours) when the process is ended by SIGTERM,
+    // SIGINT or SIGHUP, then ends as the signal would have; a window killed outright leaves it,
+    // and the next start replaces it. For the one listener of a process.
+    void RemoveOnTerminationSignals() const;
 
 private:
     HandoffListener() = default;
@@ -93,7 +102,9 @@ private:
 
 // The later start's end: sends the paths and waits until the window confirms it has taken them.
 // Fails when no window listens, the listener runs as another user, or no confirmation comes
-// within `wait`; the caller then opens a window of its own.
+// within `wait` (a window busy with other senders is waited for within it); the caller then
+// opens a window of its own. The failure's code is ENOENT or ECONNREFUSED when no window runs
+// (the usual first start), which is no fault to report.
 Result<void> SendHandoff(const std::string& socketPath, const std::vector<std::string>& paths,
                          std::chrono::milliseconds wait = std::chrono::milliseconds{5000},
                          const std::function<std::optional<uid_t>(int fd)>& peerUidOf = PeerUid);

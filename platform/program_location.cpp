@@ -23,6 +23,7 @@ namespace norvanta {
 namespace {
 std::mutex g_mutex;
 std::string g_testPath;
+bool g_testPortable = true;
 std::string g_testStateFolder;
 
 std::string ReadSelfExe() {
@@ -33,9 +34,10 @@ std::string ReadSelfExe() {
     return buffer;
 }
 
+// A test's program that lives as in portable mode.
 bool TestPathSet() {
     std::lock_guard lock(g_mutex);
-    return !g_testPath.empty();
+    return !g_testPath.empty() && g_testPortable;
 }
 
 std::string BaseNameOf(const std::string& path) {
@@ -81,9 +83,10 @@ std::string ProgramFolder() {
     return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
-void SetProgramPathForTesting(const std::string& path) {
+void SetProgramPathForTesting(const std::string& path, bool portable) {
     std::lock_guard lock(g_mutex);
     g_testPath = path;
+    g_testPortable = portable;
 }
 
 bool IsPortableFolder(const std::string& folder, const std::string& baseName) {

@@ -11,9 +11,10 @@ std::string ProgramPath();
 // The folder that holds the executable, with a trailing "/".
 std::string ProgramFolder();
 // Lets tests place the program (and so its settings, logs, language files and plug-ins) elsewhere:
-// while a path is set, everything lives beside it as in portable mode. An empty path goes back to
-// the real one.
-void SetProgramPathForTesting(const std::string& path);
+// while a path is set, everything lives beside it as in portable mode, or, with `portable` false,
+// the folder decides as it does for the real program (an installed one keeps its settings in the
+// XDG folders). An empty path goes back to the real one.
+void SetProgramPathForTesting(const std::string& path, bool portable = true);
 
 // ---- Where the program keeps its files ----
 //

@@ -120,6 +120,18 @@ void MoveBatch::EnsureInodeIndex() {
     }
 }
 
+size_t MoveBatch::EarlierRowOfPath(size_t row) {
+    EnsureSourceIndex();
+    auto source = m_sources.find(*m_paths[row]);
+    return source != m_sources.end() && source->second < row ? source->second : kNoRow;
+}
+
+bool MoveBatch::HasMoved(size_t row) const {
+    if (row >= m_rowToMove.size()) return false;
+    const size_t move = MoveOf(row);
+    return move != kNoRow && m_moves[move].Status == State::Moved;
+}
+
 bool MoveBatch::SourceReplaced(size_t row) const {
     return SourceReplaced(row, RowHashes{HashText(*m_paths[row]), 0, 0, 0});
 }

@@ -91,6 +91,11 @@ public:
     // True when an earlier row moved another file to this row's path: the row's own file was
     // missing (or was the one taken).
     bool SourceReplaced(size_t row) const;
+    // The first row listed with the same path as `row`, when that is an earlier row; else
+    // kNoRow. Every row's source must have been given.
+    size_t EarlierRowOfPath(size_t row);
+    // Whether the row's file has been moved by the batch so far.
+    bool HasMoved(size_t row) const;
 
     // What the quick way below looks up for a row, hashed ahead of time (while the folders are
     // still being read): the two paths, and the two names within their folder.

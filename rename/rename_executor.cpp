@@ -23,7 +23,7 @@ void CarryOutPlan(const std::vector<MoveStep>& steps, RenamePlan& plan, RunJourn
                   const ProgressFunction& progress, RenameRunResult& run) {
     const size_t rows = plan.Rows.size();
     const size_t count = std::max<size_t>(steps.size(), 1);
-    PlannedMovesOutcome done = CarryOutPlannedMoves(steps, false, [&](size_t k) {
+    PlannedMovesOutcome done = CarryOutPlannedMoves(steps, IdentityCheck::Source, [&](size_t k) {
         journal.Mark(k);
         if (progress) progress(k * rows / count, rows);
     });
@@ -56,6 +56,11 @@ void CarryOutPlan(const std::vector<MoveStep>& steps, RenamePlan& plan, RunJourn
             if (group != groupErrors.end()) error = group->second;
         }
         outcome.Result = RowResult::Failed;
+        if (error == kNotThePlannedFile) {
+            outcome.Reason = RowReason::FileChanged;
+            outcome.Error = 0;
+            return;
+        }
         outcome.Reason = RowReason::SystemError;
         outcome.Error = error != 0 ? error : EIO;
     };

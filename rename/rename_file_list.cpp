@@ -3,7 +3,9 @@
 #include "base/path_text.h"
 #include "base/prefault.h"
 
+#include <string_view>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace norvanta {
 
@@ -73,6 +75,21 @@ Result<RenameRunResult> JournalledReName(FileListModel& list, const NewNameFunct
     Result<std::string> folder = JournalFolder(place.Folder, true);
     if (!folder) return std::unexpected(folder.error());
     if (Result<void> free = NoInterruptedRun(*folder); !free) return std::unexpected(free.error());
+    // No other run may move files in these folders between the plan and the moves.
+    std::vector<std::string> folders;
+    {
+        std::unordered_set<std::string_view> seen;
+        std::string_view last;
+        for (size_t i = 0; i < n; ++i) {
+            const std::string_view path = list.Path(i);
+            const std::string_view rowFolder = FolderWithSlash(path);
+            if (!folders.empty() && rowFolder == last) continue;
+            last = rowFolder;
+            if (seen.insert(rowFolder).second) folders.emplace_back(rowFolder);
+        }
+    }
+    Result<RunLocks> locks = RunLocks::Take(*folder, folders);
+    if (!locks) return std::unexpected(locks.error());
     Result<RunJournal> journal =
         StartRunJournal(*folder, RunKind::Rename, 0, n, std::string(FolderWithSlash(list.Path(0))));
     if (!journal) return std::unexpected(journal.error());
@@ -104,7 +121,9 @@ Result<ReplayReport> JournalledUndo(FileListModel& list, uint64_t id, RenameHost
     Result<ReplayReport> report =
         UndoHistoryRun(place, id, [&](size_t done, size_t total) { host.ShowProgress(done, total); });
     if (!report) return report;
-    if (listRun) {
+    if (listRun && !report->TurnedBack()) {
+        // Nothing came back: the run stays the one to undo.
+    } else if (listRun) {
         for (RenamedPair& pair : list.MutableRenamedList())
             std::swap(pair.OldPath, pair.NewPath);
         // The next undo turns back this one: a redo.

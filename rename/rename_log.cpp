@@ -41,7 +41,7 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 } // namespace
 
 bool LogFileWritable(const std::string& path) {
-    const Result<int> opened = OpenForAppend(path);
+    const Result<int> opened = OpenForAppend(path, kPrivateFileMode);
     if (!opened) return false;
     const int fd = *opened;
     bool locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
@@ -64,7 +64,7 @@ std::string RenameLogEntry(const std::vector<RenamedPair>& pairs, std::time_t wh
 
 Result<void> AppendRenameLog(const std::vector<RenamedPair>& pairs, const std::string& path,
                              std::time_t when) {
-    const Result<int> opened = OpenForAppend(path);
+    const Result<int> opened = OpenForAppend(path, kPrivateFileMode);
     if (!opened) return Fail(opened.error().Code, "cannot open the rename log " + opened.error().Message);
     const int fd = *opened;
     flock(fd, LOCK_EX);
@@ -98,7 +98,7 @@ Result<> WriteErrorLog(const std::string& text, const std::string& fileName, int
     std::string content(kBom);
     for (const std::string& line : lines)
         content += line + "\r\n";
-    return WriteFileAtomically(path, content);
+    return WriteFileAtomically(path, content, kPrivateFileMode);
 }
 
 } // namespace norvanta

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -46,6 +47,47 @@ RowReason ClashReason(const MoveBatch::TargetCheck& check) {
     return check.Row != kNoRow ? RowReason::TargetKept : RowReason::TargetExists;
 }
 
+// The rows with their folders resolved, when any folder is reached through a link or "..";
+// nothing when every folder is already as the system resolves it.
+std::shared_ptr<const std::vector<RenameRow>> ResolveRowFolders(const std::vector<RenameRow>& rows) {
+    std::unordered_map<std::string_view, std::string> resolved;
+    std::string_view last;
+    const std::string* lastResolved = nullptr;
+    bool any = false;
+    const auto resolve = [&](std::string_view folder) -> const std::string& {
+        if (lastResolved && folder == last) return *lastResolved;
+        auto [it, inserted] = resolved.try_emplace(folder);
+        if (inserted) {
+            std::string path(folder);
+            if (char* real = realpath(path.c_str(), nullptr)) {
+                it->second = real;
+                std::free(real);
+                if (it->second.back() != '/') it->second += '/';
+            } else {
+                it->second = std::move(path);
+            }
+            any = any || it->second != folder;
+        }
+        last = folder;
+        lastResolved = &it->second;
+        return it->second;
+    };
+    for (const RenameRow& row : rows) {
+        const std::string_view folder = FolderWithSlash(row.Path);
+        if (!folder.empty()) resolve(folder);
+    }
+    if (!any) return nullptr;
+    auto out = std::make_shared<std::vector<RenameRow>>(rows);
+    // Looked up by the given rows' paths, which stay as they are.
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::string_view folder = FolderWithSlash(rows[i].Path);
+        if (folder.empty()) continue;
+        const std::string& real = resolve(folder);
+        if (real != folder) (*out)[i].Path = real + rows[i].Path.substr(folder.size());
+    }
+    return out;
+}
+
 } // namespace
 
 std::string RowReasonText(const RowOutcome& outcome, const TextLookup& text, const std::string& detail) {
@@ -73,13 +115,18 @@ std::string RowReasonText(const RowOutcome& outcome, const TextLookup& text, con
         return Text(text, texts::kFolderNotWritable);
     case RowReason::SystemError:
         return std::strerror(outcome.Error);
+    case RowReason::FileChanged:
+        return Text(text, texts::kFileChanged);
+    case RowReason::SameFileAsRow:
+        return FormatText(Text(text, texts::kSameFileAsRow), {row});
     }
     return {};
 }
 
 std::string RowStatusText(const RowOutcome& outcome, const TextLookup& text, const std::string& detail) {
     std::string status = RowStatusText(outcome.Result, text);
-    if (outcome.Result == RowResult::Failed && outcome.Reason != RowReason::None)
+    if ((outcome.Result == RowResult::Failed || outcome.Result == RowResult::Unchanged) &&
+        outcome.Reason != RowReason::None)
         status += ": " + RowReasonText(outcome, text, detail);
     return status;
 }
@@ -184,8 +231,9 @@ private:
                 return;
             }
             const RenameRow& row = m_rows[i];
-            KeepName(arena, i,
-                     CutLongName(row.CustomName ? *row.CustomName : m_newName(i, row.Path, row.Checked)));
+            KeepName(
+                arena, i,
+                AskedName(i, row.Path, row.Checked, row.CustomName ? &*row.CustomName : nullptr, m_newName));
             m_hashes[i] = MoveBatch::HashesOf(row.Path, TargetOf(i));
         }
     }
@@ -277,6 +325,16 @@ private:
         m_batch.Stay(i);
     }
 
+    // A row whose file is gone because an earlier row of the same path moved it: the same file
+    // listed twice, which is no failure.
+    void Missing(size_t i) {
+        const size_t first = GiveSourcesUpTo(m_n) ? m_batch.EarlierRowOfPath(i) : kNoRow;
+        if (first != kNoRow && m_batch.HasMoved(first))
+            Stay(i, RowResult::Unchanged, RowReason::SameFileAsRow, first);
+        else
+            Stay(i, RowResult::NoExist, RowReason::SourceMissing);
+    }
+
     // Most targets are free: the move is tried at once. True when that settled the row.
     bool TriedAtOnce(size_t i, std::string_view target) {
         if (m_batch.IsClaimed(target, m_hashes[i])) return false;
@@ -289,7 +347,7 @@ private:
         case MoveBatch::Attempt::Moved:
             return true;
         case MoveBatch::Attempt::SourceMissing:
-            Stay(i, RowResult::NoExist, RowReason::SourceMissing);
+            Missing(i);
             return true;
         case MoveBatch::Attempt::Failed:
             Stay(i, RowResult::Failed, ReasonOfError(error), kNoRow, error);
@@ -309,7 +367,7 @@ private:
         if (wantsMove && TriedAtOnce(i, target)) return true;
         const PathStat source = m_batch.StatSource(i);
         if (!source.Exists) {
-            Stay(i, RowResult::NoExist, RowReason::SourceMissing);
+            Missing(i);
         } else if (target == row.Path || !row.Checked) {
             Stay(i, RowResult::Unchanged);
         } else if (Blocked(row)) {
@@ -413,7 +471,15 @@ private:
 RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFunction& newName,
                          bool resolveClashes, MoveBatch& batch, const std::string& invalidRegex,
                          const std::atomic<bool>* cancel) {
-    return Planner(rows, newName, resolveClashes, batch, invalidRegex, cancel).Run();
+    std::shared_ptr<const std::vector<RenameRow>> resolved = ResolveRowFolders(rows);
+    if (!resolved) return Planner(rows, newName, resolveClashes, batch, invalidRegex, cancel).Run();
+    // A name is computed from the row as the user listed it (a folder tag names the link).
+    const NewNameFunction listedName = [&](size_t i, const std::string&, bool checked) {
+        return newName(i, rows[i].Path, checked);
+    };
+    RenamePlan plan = Planner(*resolved, listedName, resolveClashes, batch, invalidRegex, cancel).Run();
+    plan.ResolvedRows = std::move(resolved);
+    return plan;
 }
 
 std::string RenamePlan::FinalPath(const std::vector<RenameRow>& rows, size_t row) const {
@@ -433,6 +499,31 @@ RenamePlan PlanRename(const std::vector<RenameRow>& rows, const NewNameFunction&
                       PlanView& view, const PlanSettings& settings) {
     MoveBatch batch(rows.size(), view);
     return DecideRenames(rows, newName, resolveClashes, batch, settings.InvalidRegex, settings.Cancel);
+}
+
+std::string AskedName(size_t row, const std::string& path, bool checked, const std::string* customName,
+                      const NewNameFunction& newName) {
+    return CutLongName(customName ? std::string(*customName) : newName(row, path, checked));
+}
+
+std::string ShownNewName(const RenamePlan* plan, size_t row, const std::function<std::string()>& asked) {
+    if (plan && row < plan->Names.size()) return std::string(PlannedName(*plan, row));
+    return asked();
+}
+
+std::string_view PlannedName(const RenamePlan& plan, size_t row) {
+    return plan.Names[row];
+}
+
+bool IsConflict(const RenamePlan& plan, size_t row) {
+    return row < plan.Rows.size() && Fails(plan.Rows[row].Result);
+}
+
+size_t CountConflicts(const RenamePlan& plan) {
+    size_t conflicts = 0;
+    for (const RowOutcome& row : plan.Rows)
+        if (Fails(row.Result)) ++conflicts;
+    return conflicts;
 }
 
 } // namespace norvanta

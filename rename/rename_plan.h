@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +32,8 @@ struct RenamePlan {
     size_t FirstFailing = kNoOtherRow;
     std::string InvalidRegex; // the regular expression error all failing rows share
     bool Cancelled = false;
+    // The rows as planned, when some folder had to be resolved (see DecideRenames).
+    std::shared_ptr<const std::vector<RenameRow>> ResolvedRows;
 
     // Where the row's file is after the run: its new path when renamed, else its own path.
     std::string FinalPath(const std::vector<RenameRow>& rows, size_t row) const;
@@ -41,6 +44,10 @@ struct RenamePlan {
 // are decided; with a dry batch (one built over a PlanView) nothing is touched and the result is
 // what a run would do. `invalidRegex` (the compile error of the options' regular expression)
 // fails every checked row whose name the rules compute.
+// Rows are planned with their folders resolved (links and ".." followed), so that one entry has
+// one path: a file listed twice, once through a link, is one file, and the second row is marked
+// as the same file as the first (SameFileAsRow) when the first moves it. Names are computed from
+// the rows as given.
 RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFunction& newName,
                          bool resolveClashes, MoveBatch& batch, const std::string& invalidRegex = {},
                          const std::atomic<bool>* cancel = nullptr);
@@ -59,6 +66,20 @@ RenamePlan PlanRename(const std::vector<RenameRow>& rows, const NewNameFunction&
 // a plan decided at once leaves it as it was, one decided row by row as the renames left it.
 RenamePlan PlanRename(const std::vector<RenameRow>& rows, const NewNameFunction& newName, bool resolveClashes,
                       PlanView& view, const PlanSettings& settings = {});
+
+// The name a row asks for: its hand-given name where it has one, else the computed one, cut to
+// the limits. The plan starts from it.
+std::string AskedName(size_t row, const std::string& path, bool checked, const std::string* customName,
+                      const NewNameFunction& newName);
+// The new name of a row, shown in the window's list and the command line's preview and given by
+// the run: the plan's (numbered on a clash) once a plan of the rows is in, else the asked one.
+std::string ShownNewName(const RenamePlan* plan, size_t row, const std::function<std::string()>& asked);
+// The plan's part of it: the name the run gives the row.
+std::string_view PlannedName(const RenamePlan& plan, size_t row);
+// The conflicts the window and the command line report: the rows a run started now would fail
+// on, whatever an earlier run wrote in their statuses.
+size_t CountConflicts(const RenamePlan& plan);
+bool IsConflict(const RenamePlan& plan, size_t row);
 
 // "x 失败" with the reason after it; other statuses as RowStatusText.
 std::string RowStatusText(const RowOutcome& outcome, const TextLookup& text, const std::string& detail = {});

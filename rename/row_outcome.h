@@ -23,6 +23,8 @@ enum class RowReason : uint8_t {
     SourceMissing,     // the row's file or folder is not there
     FolderNotWritable, // the folder does not let us change its entries
     SystemError,       // the file system refused: Error holds errno
+    FileChanged,       // the entry at the row's path is no longer the file the run planned to move
+    SameFileAsRow,     // the row's file is the one of an earlier row (Other), listed again
 };
 
 inline constexpr size_t kNoOtherRow = static_cast<size_t>(-1);

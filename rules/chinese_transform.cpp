@@ -189,7 +189,17 @@ std::string JoinPinyin(const std::string& text, bool capitalise, const std::stri
         if (!first) out += separator;
         first = false;
         if (cp != utf8::kInvalid && cp >= 0x4E00 && cp <= 0x9FFF) {
-            const std::string_view reading = FindPinyin(static_cast<char16_t>(cp));
+            std::string_view reading = FindPinyin(static_cast<char16_t>(cp));
+            // The table holds simplified characters: a traditional one is read as its simplified
+            // form (臺 as 台).
+            if (reading.empty()) {
+                const std::string simplified = ConvertScript(text.substr(pos, len), false);
+                size_t simplifiedLength = 0;
+                const char32_t other = utf8::Decode(simplified, 0, &simplifiedLength);
+                if (other != cp && other >= 0x4E00 && other <= 0x9FFF &&
+                    simplifiedLength == simplified.size())
+                    reading = FindPinyin(static_cast<char16_t>(other));
+            }
             if (reading.empty()) {
                 out += '?';
             } else {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace norvanta {
 
@@ -35,6 +36,10 @@ struct NameContext {
     // The counter index of a row when counters restart for each new name (its place among the
     // rows of the same name, see CounterGroups); empty: counters follow the row index.
     std::function<int64_t(int64_t row)> CounterIndex;
+    // The random name of a row for one use of it (`slot`: "name", or the option whose <r> it is):
+    // the same for the same row and slot, so that painting, the plan and the run agree. Empty: a
+    // fresh value at every call.
+    std::function<std::string(const std::string& path, std::string_view slot)> RandomText;
 
     // Readers of further file data belong here, each with its real service as the default.
 };

@@ -4,6 +4,7 @@
 #include "rules/chinese_transform.h"
 #include "rules/regex.h"
 #include "rules/replace_meta.h"
+#include "rules/unicode_transform.h"
 
 #include <algorithm>
 #include <array>
@@ -125,6 +126,14 @@ std::string ApplyTransform(TransformMode transform, const std::string& base) {
         return ChineseToPinyin(base, true, "");
     case TransformMode::PinyinInitials:
         return ChineseToPinyinFirst(base, true, "");
+    case TransformMode::ComposedForm:
+        return ToNfc(base);
+    case TransformMode::DecomposedForm:
+        return ToNfd(base);
+    case TransformMode::AnyToLatin:
+        return AnyToLatin(base);
+    case TransformMode::PlainAscii:
+        return ToPlainAscii(base);
     case TransformMode::Unselected:
     case TransformMode::None:
         break;
@@ -176,21 +185,81 @@ NameParts SplitFileName(std::string_view path) {
     return {fileName, fileName.substr(0, dot), fileName.substr(dot)};
 }
 
-std::string RandomName() {
-    std::array<unsigned char, 16> bytes{};
+namespace {
+
+void FillRandom(unsigned char* bytes, size_t size) {
     size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t n = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+    while (filled < size) {
+        const ssize_t n = getrandom(bytes + filled, size - filled, 0);
         if (n > 0) filled += static_cast<size_t>(n);
     }
+}
+
+std::string HexOf(const unsigned char* bytes, size_t size) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string text;
-    text.reserve(32);
-    for (unsigned char b : bytes) {
-        text += kHex[b >> 4];
-        text += kHex[b & 15];
+    text.reserve(size * 2);
+    for (size_t i = 0; i < size; ++i) {
+        text += kHex[bytes[i] >> 4];
+        text += kHex[bytes[i] & 15];
     }
     return text;
+}
+
+uint64_t MixBits(uint64_t x) {
+    x ^= x >> 30;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBull;
+    x ^= x >> 31;
+    return x;
+}
+
+// FNV-1a over the text, started from the key: the key decides everything that follows.
+uint64_t KeyedHash(uint64_t key, std::string_view text) {
+    uint64_t hash = MixBits(key) ^ 0xCBF29CE484222325ull;
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001B3ull;
+    }
+    return MixBits(hash ^ text.size());
+}
+
+} // namespace
+
+std::string RandomName() {
+    std::array<unsigned char, 16> bytes{};
+    FillRandom(bytes.data(), bytes.size());
+    return HexOf(bytes.data(), bytes.size());
+}
+
+RandomSeed NewRandomSeed() {
+    std::array<unsigned char, 16> bytes{};
+    FillRandom(bytes.data(), bytes.size());
+    RandomSeed seed;
+    std::memcpy(&seed.High, bytes.data(), 8);
+    std::memcpy(&seed.Low, bytes.data() + 8, 8);
+    return seed;
+}
+
+std::string StableRandomName(const RandomSeed& seed, std::string_view path, std::string_view slot) {
+    // The slot and the path as one text, kept apart by a byte no path holds.
+    std::string key(slot);
+    key += '\0';
+    key += path;
+    const uint64_t words[2] = {KeyedHash(seed.High, key), KeyedHash(seed.Low ^ 0x5851F42D4C957F2Dull, key)};
+    std::array<unsigned char, 16> bytes{};
+    std::memcpy(bytes.data(), words, sizeof words);
+    return HexOf(bytes.data(), bytes.size());
+}
+
+std::function<std::string(const std::string&, std::string_view)> StableRandomNames(RandomSeed seed) {
+    return
+        [seed](const std::string& path, std::string_view slot) { return StableRandomName(seed, path, slot); };
+}
+
+std::string RandomNameFor(const NameContext& context, const std::string& path, std::string_view slot) {
+    return context.RandomText ? context.RandomText(path, slot) : RandomName();
 }
 
 std::string ReplaceInvalidFileNameChars(std::string_view text) {
@@ -234,7 +303,7 @@ std::string GetNewFileName(const RenameOptions& options, const std::string& path
             working[0] = static_cast<char>(working[0] - 'a' + 'A');
         break;
     case NameCaseMode::RandomName:
-        working = RandomName();
+        working = RandomNameFor(context, path, "name");
         break;
     case NameCaseMode::IndexNumber:
         working = std::to_string(index + 1);
@@ -272,13 +341,13 @@ std::string GetNewFileName(const RenameOptions& options, const std::string& path
     const int64_t counter =
         options.RestartCounterPerName && context.CounterIndex ? context.CounterIndex(index) : index;
     // Most rule sets leave these empty, and an empty text has no tags.
-    const auto meta = [&](const std::string& text) {
-        return text.empty() ? std::string() : ReplaceMeta(options, text, path, counter, context);
+    const auto meta = [&](const std::string& text, std::string_view slot) {
+        return text.empty() ? std::string() : ReplaceMeta(options, text, path, counter, context, slot);
     };
-    const std::string prefix = meta(options.Prefix);
-    const std::string suffix = meta(options.Suffix);
-    const std::string positionText = meta(options.InsertPositionText);
-    const std::string insertText = meta(options.InsertText);
+    const std::string prefix = meta(options.Prefix, "Prefix");
+    const std::string suffix = meta(options.Suffix, "Suffix");
+    const std::string positionText = meta(options.InsertPositionText, "InsertPositionText");
+    const std::string insertText = meta(options.InsertText, "InsertText");
 
     if (!positionText.empty()) {
         const int64_t length = static_cast<int64_t>(utf8::Length(working));
@@ -376,7 +445,7 @@ std::string GetNewFileName(const RenameOptions& options, const std::string& path
         }
         replaceAll("<name>", baseName);
         replaceAll("<self>", working);
-        working = ReplaceMeta(options, text, path, counter, context);
+        working = ReplaceMeta(options, text, path, counter, context, "Template");
     }
 
     if (options.IgnoreExt) working += ext;

@@ -4,6 +4,7 @@
 #include "rules/rename_options.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,19 @@ std::string ReplaceInvalidFileNameChars(std::string_view text);
 
 // 32 lower-case hex digits from a fresh random 128-bit value.
 std::string RandomName();
+// A fresh 128-bit value to draw stable random names from.
+struct RandomSeed {
+    uint64_t High = 0;
+    uint64_t Low = 0;
+};
+RandomSeed NewRandomSeed();
+// 32 lower-case hex digits drawn from the seed for one row (its path) and slot: the same
+// arguments give the same digits, any other row or slot others.
+std::string StableRandomName(const RandomSeed& seed, std::string_view path, std::string_view slot);
+// A context's RandomText drawing from the seed.
+std::function<std::string(const std::string&, std::string_view)> StableRandomNames(RandomSeed seed);
+// The row's random name for the slot under the context.
+std::string RandomNameFor(const NameContext& context, const std::string& path, std::string_view slot);
 
 // Parts of a path's last component: the extension with its dot (or empty) and the base name.
 struct NameParts {

@@ -38,6 +38,10 @@ const std::vector<LanguageItem>& TransformItemKeys() {
         {"NumberToChineseNumber", "123转一二三"},
         {"ChineseToPinyin", "汉语转拼音"},
         {"ChineseToPinyinFirst", "汉语转拼音首字母"},
+        {"UnicodeNFC", "Unicode 合成形式 (NFC)"},
+        {"UnicodeNFD", "Unicode 分解形式 (NFD)"},
+        {"AnyToLatin", "任意文字转拉丁字母"},
+        {"ToPlainAscii", "转为纯 ASCII"},
     };
     return items;
 }

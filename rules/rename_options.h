@@ -26,6 +26,10 @@ enum class TransformMode {
     NumberToChineseNumber,
     Pinyin,
     PinyinInitials,
+    ComposedForm,
+    DecomposedForm,
+    AnyToLatin,
+    PlainAscii,
 };
 
 // Where the insertion goes around the found text, in the order of ComboBoxInsertDirection.

@@ -70,11 +70,11 @@ std::string GetSerialNumberByIndex(const RenameOptions& options, int64_t index, 
 }
 
 std::string ReplaceMeta(const RenameOptions& options, const std::string& input, const std::string& path,
-                        int64_t index, const NameContext& context) {
+                        int64_t index, const NameContext& context, std::string_view slot) {
     if (input.find('<') == std::string::npos) return input;
     std::string text = input;
 
-    if (text.find("<r>") != std::string::npos) ReplaceAllOf(text, "<r>", RandomName());
+    if (text.find("<r>") != std::string::npos) ReplaceAllOf(text, "<r>", RandomNameFor(context, path, slot));
 
     // Each pattern's matches hold these bytes, and most texts have none.
     if (const pcre2_code* fixed =

@@ -4,13 +4,14 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     libpcre2-dev libssl-dev libopencc-dev opencc libcli11-dev
-    libexiv2-dev libtag1-dev
+    libexiv2-dev libtag1-dev libicu-dev libexpat1-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     jhead libimage-exiftool-perl
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     golang-github-mozillazg-go-pinyin-dev
     rename mmv time hyperfine bc xvfb xauth adwaita-icon-theme
     libqt6svg6 qt6-translations-l10n fonts-wqy-microhei libopencc-data shared-mime-info desktop-file-utils appstream dpkg-dev file libglib2.0-bin
+    xdg-utils debhelper lintian
 )
 missing=()
 for p in "${packages[@]}"; do

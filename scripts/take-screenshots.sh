@@ -22,3 +22,9 @@ done
 QT_QPA_PLATFORM=offscreen "$build/bin/docs_screenshots" ENG 1 1024 768 "$out/en-light-conflicts-1024x768.png" conflicts \
     2> >(grep -v -e propagateSizeHints -e XDG_RUNTIME_DIR >&2)
 echo "$out/en-light-conflicts-1024x768.png"
+for shot in "ENG 1 en-light" "CNS 2 zh-dark"; do
+    set -- $shot
+    QT_QPA_PLATFORM=offscreen "$build/bin/docs_screenshots" $1 $2 1024 768 "$out/$3-handgiven-1024x768.png" handgiven \
+        2> >(grep -v -e propagateSizeHints -e XDG_RUNTIME_DIR >&2)
+    echo "$out/$3-handgiven-1024x768.png"
+done

@@ -283,69 +283,228 @@ LineReplaceResult ReplaceTextLines(const std::vector<std::string>& lines, std::s
 
 // ---- TextModeEditor -----------------------------------------------------------------------------
 
+namespace {
+
+// Lines replaced at a time: a million rows are never all held as lines.
+constexpr size_t kReplaceChunk = 4096;
+
+} // namespace
+
 TextModeEditor::TextModeEditor(FileListModel& model, OptionsProvider options, NameContext context)
     : m_model(model), m_options(std::move(options)), m_context(std::move(context)) {}
 
+size_t TextModeEditor::LineCount() const {
+    return m_computed ? m_model.RowCount() : 0;
+}
+
+std::string TextModeEditor::ComputedName(size_t row) const {
+    return m_computed(row, std::string(m_model.Path(row)), m_model.IsChecked(row));
+}
+
+std::string TextModeEditor::LineOf(std::string name) const {
+    if (m_ignoreExt && !name.empty()) name.resize(name.size() - SplitFileName(name).Ext.size());
+    if (HasLineBreak(name)) name = ShowLineBreaks(name);
+    return name;
+}
+
+std::string TextModeEditor::Line(size_t row) const {
+    if (!m_computed || row >= m_model.RowCount()) return {};
+    const std::string* custom = m_model.CustomName(m_model.Path(row));
+    return LineOf(custom ? *custom : ComputedName(row));
+}
+
+std::vector<std::string> TextModeEditor::Lines() const {
+    std::vector<std::string> lines;
+    const size_t count = LineCount();
+    lines.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        lines.push_back(Line(i));
+    return lines;
+}
+
+std::optional<std::string> TextModeEditor::NameOfLine(size_t row, std::string_view line) const {
+    return NameOfLine(row, line, ComputedName(row));
+}
+
+std::optional<std::string> TextModeEditor::NameOfLine(size_t row, std::string_view line,
+                                                      const std::string& computed) const {
+    const std::string_view path = m_model.Path(row);
+    const std::string_view ext = m_ignoreExt ? SplitFileName(path).Ext : std::string_view{};
+    std::string name;
+    name.reserve(line.size() + ext.size());
+    name += line;
+    RestoreLineBreaks(name);
+    name += ext;
+    if (name.find_first_of(kInvalidFileNameChars) != std::string::npos)
+        name = ReplaceInvalidFileNameChars(name);
+    // A line put back to the computed name is no name of the user's.
+    if (name == computed) return std::nullopt;
+    return name;
+}
+
+bool TextModeEditor::StoreName(size_t row, std::optional<std::string> name) {
+    return StoreName(row, std::move(name), m_model.CustomName(m_model.Path(row)));
+}
+
+bool TextModeEditor::StoreName(size_t row, std::optional<std::string> name, const std::string* custom) {
+    const std::string_view path = m_model.Path(row);
+    if (!name) {
+        if (!custom) return false;
+        m_model.RemoveCustomName(path);
+        return true;
+    }
+    if (custom && *custom == *name) return false;
+    if (custom)
+        m_model.SetCustomName(path, std::move(*name));
+    else
+        m_model.AddCustomName(path, std::move(*name));
+    return true;
+}
+
+bool TextModeEditor::SetLine(size_t row, std::string_view line) {
+    if (!m_computed || row >= m_model.RowCount() || line == Line(row)) return false;
+    const bool changed = StoreName(row, NameOfLine(row, line));
+    Refreshed(changed);
+    return changed;
+}
+
+bool TextModeEditor::SetLines(size_t row, const std::vector<std::string>& lines) {
+    if (!m_computed) return false;
+    bool changed = false;
+    for (size_t i = 0; i < lines.size() && row + i < m_model.RowCount(); ++i)
+        if (lines[i] != Line(row + i)) changed = StoreName(row + i, NameOfLine(row + i, lines[i])) || changed;
+    Refreshed(changed);
+    return changed;
+}
+
+void TextModeEditor::Refreshed(bool changed) {
+    // The rows stay as they are: their cells are drawn again.
+    if (changed) m_model.RepaintListView();
+}
+
+void TextModeEditor::SetTextPageActive(bool active) {
+    m_textPageActive = active;
+    if (active) return;
+    // Nothing of the lines is kept off the page, nor the undo of a replace over them (at a
+    // million rows, a hundred megabytes).
+    m_computed = nullptr;
+    std::vector<Undone>().swap(m_textReplaceUndo);
+    m_cancelReplaceEnabled = false;
+}
+
 bool TextModeEditor::EnterTextPage() {
     m_textPageActive = true;
-    const bool changed = RefillLines();
+    RefillLines();
     m_model.SetCustomNamesInUse(false);
-    return changed;
+    return true;
 }
 
 bool TextModeEditor::RefillLines() {
     if (!m_textPageActive) return false;
     const RenameOptions options = m_options();
-    const bool ignoreExt = options.IgnoreExt;
-    const size_t rows = m_model.RowCount();
-    std::vector<std::string> lines;
-    lines.reserve(rows);
-    const RowNameFunction newName = ListNewNames(m_model, options, m_context);
-    std::string path;
-    for (size_t i = 0; i < rows; ++i) {
-        path.assign(m_model.Path(i));
-        std::string name = newName(i, path, m_model.IsChecked(i));
-        if (ignoreExt && !name.empty()) name.resize(name.size() - SplitFileName(name).Ext.size());
-        if (HasLineBreak(name)) name = ShowLineBreaks(name);
-        lines.push_back(std::move(name));
-    }
-    return SetLines(std::move(lines), options);
-}
-
-bool TextModeEditor::ClearLines() {
-    if (m_lines.empty()) return false;
-    m_lines.clear();
-    // With no lines the text-changed step writes nothing; it only refreshes the view.
-    if (m_model.RowCount() > 0) m_model.UpdateListViewCount();
+    m_ignoreExt = options.IgnoreExt;
+    m_computed = ListNewNames(m_model, options, m_context, false);
     return true;
 }
 
+bool TextModeEditor::ClearLines() {
+    return m_computed != nullptr;
+}
+
+template <class Work> void TextModeEditor::WithLines(Work&& work) {
+    // Off the page the lines are filled for this one call only.
+    const bool filledHere = !m_computed;
+    if (filledHere) {
+        const bool active = m_textPageActive;
+        m_textPageActive = true;
+        RefillLines();
+        m_textPageActive = active;
+    }
+    work();
+    if (filledHere) m_computed = nullptr;
+}
+
 void TextModeEditor::ApplyNameEdits(std::string_view memoText) {
-    SplitMemoLinesInto(memoText, m_lines);
-    WriteCustomNames(m_options());
+    if (m_model.RowCount() == 0) return;
+    WithLines([&] { SetLines(0, SplitMemoLines(memoText)); });
+}
+
+std::string TextModeEditor::ProfileText() {
+    if (m_model.CustomNameCount() == 0 || m_model.RowCount() == 0) return {};
+    std::string text;
+    WithLines([&] { text = MemoText(); });
+    return text;
 }
 
 std::string TextModeEditor::ShownNewName(size_t row, const RenameOptions& options) const {
-    const bool customNames = m_textPageActive || m_model.CustomNamesInUse();
-    return ListNewNames(m_model, options, m_context, customNames)(row, std::string(m_model.Path(row)),
-                                                                  m_model.IsChecked(row));
+    return ListNewNames(m_model, options, m_context)(row, std::string(m_model.Path(row)),
+                                                     m_model.IsChecked(row));
 }
 
 ReplaceResult TextModeEditor::ReplaceInLines() {
-    const RenameOptions options = m_options();
     ReplaceResult result;
+    if (!m_computed) return result;
     if (m_searchText.empty()) {
-        result.MemoChanged = SetLines(m_textReplaceUndo, options);
+        // The names the rows had before the last replace, which stays there to be brought back.
+        for (const Undone& undone : m_textReplaceUndo) {
+            if (!m_model.Contains(undone.Path)) continue;
+            const std::string* custom = m_model.CustomName(undone.Path);
+            if (undone.CustomName) {
+                if (custom && *custom == *undone.CustomName) continue;
+                m_model.SetCustomName(undone.Path, *undone.CustomName);
+            } else {
+                if (!custom) continue;
+                m_model.RemoveCustomName(undone.Path);
+            }
+            result.MemoChanged = true;
+        }
+        Refreshed(result.MemoChanged);
         return result;
     }
-    m_textReplaceUndo = m_lines;
-    LineReplaceResult replaced =
-        ReplaceTextLines(m_lines, m_searchText, m_replaceText, m_textRegexOn, m_textMatchCaseOn);
-    result.RegexFailed = replaced.Failed;
-    // The memo is emptied and then given the new lines: two text changes.
-    const bool emptied = SetLines({}, options);
-    const bool filled = SetLines(std::move(replaced.Lines), options);
-    result.MemoChanged = emptied || filled;
+    m_textReplaceUndo.clear();
+    const size_t rows = m_model.RowCount();
+    std::vector<std::string> chunk;
+    // The computed names of the chunk's rows, made once for the line and the comparison after.
+    std::vector<std::string> computed;
+    std::vector<bool> hasComputed;
+    // The rows' hand-given names as found (the table's entries stay where they are while it grows).
+    std::vector<const std::string*> customs;
+    // A replace over all lines may name every row: the table grows once, not twenty times.
+    m_model.ReserveCustomNames(rows);
+    // Only the rows done already gain names meanwhile: with none before, none is looked up.
+    const bool hadNames = m_model.CustomNameCount() > 0;
+    for (size_t begin = 0; begin < rows && !result.RegexFailed; begin += kReplaceChunk) {
+        const size_t end = std::min(rows, begin + kReplaceChunk);
+        chunk.clear();
+        computed.assign(end - begin, std::string());
+        hasComputed.assign(end - begin, false);
+        customs.assign(end - begin, nullptr);
+        for (size_t i = begin; i < end; ++i) {
+            const std::string* custom = hadNames ? m_model.CustomName(m_model.Path(i)) : nullptr;
+            customs[i - begin] = custom;
+            if (!custom) {
+                computed[i - begin] = ComputedName(i);
+                hasComputed[i - begin] = true;
+            }
+            chunk.push_back(LineOf(custom ? *custom : computed[i - begin]));
+        }
+        LineReplaceResult replaced =
+            ReplaceTextLines(chunk, m_searchText, m_replaceText, m_textRegexOn, m_textMatchCaseOn);
+        result.RegexFailed = replaced.Failed;
+        for (size_t j = 0; j < replaced.Lines.size(); ++j) {
+            if (replaced.Lines[j] == chunk[j]) continue;
+            const size_t row = begin + j;
+            const std::string_view path = m_model.Path(row);
+            const std::string* custom = customs[j];
+            Undone undone{std::string(path), custom ? std::optional<std::string>(*custom) : std::nullopt};
+            if (!hasComputed[j]) computed[j] = ComputedName(row);
+            if (StoreName(row, NameOfLine(row, replaced.Lines[j], computed[j]), custom)) {
+                m_textReplaceUndo.push_back(std::move(undone));
+                result.MemoChanged = true;
+            }
+        }
+    }
+    Refreshed(result.MemoChanged);
     return result;
 }
 
@@ -361,33 +520,6 @@ ReplaceResult TextModeEditor::UndoReplace() {
     const ReplaceResult result = ReplaceInLines();
     m_cancelReplaceEnabled = false;
     return result;
-}
-
-bool TextModeEditor::SetLines(std::vector<std::string> lines, const RenameOptions& options) {
-    if (lines == m_lines) return false;
-    m_lines = std::move(lines);
-    WriteCustomNames(options);
-    return true;
-}
-
-void TextModeEditor::WriteCustomNames(const RenameOptions& options) {
-    const size_t rows = m_model.RowCount();
-    if (rows == 0) return;
-    const size_t count = std::min(rows, m_lines.size());
-    for (size_t i = 0; i < count; ++i) {
-        const std::string_view path = m_model.Path(i);
-        const std::string_view ext = options.IgnoreExt ? SplitFileName(path).Ext : std::string_view{};
-        // One allocation per row in the common case: the name moves into the table.
-        std::string name;
-        name.reserve(m_lines[i].size() + ext.size());
-        name += m_lines[i];
-        RestoreLineBreaks(name);
-        name += ext;
-        if (name.find_first_of(kInvalidFileNameChars) != std::string::npos)
-            name = ReplaceInvalidFileNameChars(name);
-        m_model.SetCustomName(path, std::move(name));
-    }
-    m_model.UpdateListViewCount();
 }
 
 } // namespace norvanta

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "filelist/file_list.h"
+#include "filelist/row_names.h"
 #include "rules/name_context.h"
 #include "rules/rename_options.h"
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,24 +44,27 @@ struct LineReplaceResult {
 LineReplaceResult ReplaceTextLines(const std::vector<std::string>& lines, std::string_view search,
                                    std::string_view replacement, bool regex, bool matchCase);
 
-// What an editor call did to the memo.
+// What an editor call did to the lines.
 struct ReplaceResult {
-    // The lines changed: the window shows MemoText() (without calling ApplyNameEdits for it).
+    // Some lines changed (and with them the rows' hand-given names): the view draws them again.
     bool MemoChanged = false;
-    // The expression did not compile or failed on a line; the memo holds the lines done before.
+    // The expression did not compile or failed on a line; the lines from there on are as they were.
     bool RegexFailed = false;
 };
 
-// The text mode: the new names of all rows as lines, written back into the file list's custom
-// names on every change, with find and replace and a one-step undo of the last replace.
+// The text mode: the new names of all rows as lines, one line a row, with find and replace and a
+// one-step undo of the last replace.
 //
-// The editor owns the lines; the window mirrors them in its text box. Protocol for the window:
-// - a change the user makes in the box (typing, pasting), and the memo text of an imported
-//   profile: call ApplyNameEdits with the box's whole text;
-// - every other call that reports a change (a bool true or ReplaceResult::MemoChanged): put
-//   MemoText() into the box with its change signal blocked, since the editor has already
-//   written the custom names;
-// - FileListListener::TextModeRefresh: RefillLines; TextModeClear: ClearLines.
+// The lines are not held: line i is drawn from row i when it is asked for, its hand-given name
+// where it has one, else its computed name (as it was when the lines were last filled). Editing a
+// line gives the row a hand-given name, unless the line is the computed name again, which drops
+// it; so the hand-given names are the lines the user changed, and nothing else. A million rows
+// cost no more than the ones on the screen.
+//
+// Protocol for the window: it shows LineCount() lines, each as Line(i), and passes each line the
+// user changes to SetLine (a pasted block to SetLines); an imported profile's memo text goes to
+// ApplyNameEdits. A call that reports a change (a bool true or ReplaceResult::MemoChanged): draw
+// the lines again. FileListListener::TextModeRefresh: RefillLines; TextModeClear: ClearLines.
 // Everything runs on one thread.
 class TextModeEditor {
 public:
@@ -69,32 +74,50 @@ public:
     // Computed names use the services of `context`.
     TextModeEditor(FileListModel& model, OptionsProvider options, NameContext context = {});
 
+    // The services (and the random names) the computed names use from the next fill on.
+    void SetNameContext(NameContext context) { m_context = std::move(context); }
+
     // ---- The lines ----------------------------------------------------------------------------
 
-    const std::vector<std::string>& Lines() const { return m_lines; }
-    std::string MemoText() const { return JoinMemoLines(m_lines); }
+    // One line for each row while the lines are filled (the text page is active), else none.
+    size_t LineCount() const;
+    // The row's name as a line: without its extension when "忽略扩展名" is checked, line breaks
+    // shown as symbols.
+    std::string Line(size_t row) const;
+    // Every line, for a copy of all of them (and for tests).
+    std::vector<std::string> Lines() const;
+    std::string MemoText() const { return JoinMemoLines(Lines()); }
+
+    // The user changed line `row`: the row's hand-given name follows it. True when it changed.
+    bool SetLine(size_t row, std::string_view line);
+    // Lines from `row` on (a pasted block); lines past the last row are ignored. True when one
+    // changed.
+    bool SetLines(size_t row, const std::vector<std::string>& lines);
 
     // ---- The text page ------------------------------------------------------------------------
 
     bool TextPageActive() const { return m_textPageActive; }
-    // The window tells the editor whether the text page is the active option page.
-    void SetTextPageActive(bool active) { m_textPageActive = active; }
-    // The page became visible: it is active, the lines are refilled and CustomNamesInUse is
-    // cleared. True when the lines changed.
+    // The window tells the editor whether the text page is the active option page. Leaving it
+    // lets the lines go, and the undo of the last replace with them.
+    void SetTextPageActive(bool active);
+    // The page became visible: it is active, the lines are filled and CustomNamesInUse is
+    // cleared. True (the lines are drawn anew).
     bool EnterTextPage();
-    // Refills the lines from the rows while the text page is active; when they differ from
-    // the current lines, they are written back as one text change. True when the lines changed.
+    // Fills the lines from the rows (and the options as they are now) while the text page is
+    // active. True when there are lines to draw again.
     bool RefillLines();
-    // The list was cleared: the memo becomes empty (there are no rows to write to). True when
-    // the lines changed.
+    // The list was cleared: no rows, so no lines. True when there were lines.
     bool ClearLines();
 
-    // The whole text of the box changed: takes its lines and writes them into the custom names
-    // of the first rows, then refreshes the list view. Nothing happens when there are no rows.
+    // A whole memo text (an imported profile's): its lines go to the first rows, as SetLines.
+    // Nothing happens when there are no rows.
     void ApplyNameEdits(std::string_view memoText);
 
-    // The new name the list view shows for a row: the custom name while the text page is active
-    // or CustomNamesInUse is set (when the row has one), else the computed name.
+    // The memo text a profile keeps: every line while hand-given names are in force (so that
+    // the profile gives the rows the names the run would), else nothing: a profile carries rules.
+    std::string ProfileText();
+
+    // The new name the list view shows for a row: its hand-given name, else the computed one.
     std::string ShownNewName(size_t row, const RenameOptions& options) const;
 
     // ---- Find and replace ---------------------------------------------------------------------
@@ -111,27 +134,44 @@ public:
     void ToggleRegex() { m_textRegexOn = !m_textRegexOn; }
     void ToggleMatchCase() { m_textMatchCaseOn = !m_textMatchCaseOn; }
 
-    // Replaces over all lines with the search and replacement texts, keeping the lines before
-    // it for undo; with an empty search text, the lines become those kept for undo instead.
+    // Replaces over all lines with the search and replacement texts, keeping what the changed
+    // rows had before for undo; with an empty search text, the kept names come back instead.
     ReplaceResult ReplaceInLines();
     // ReplaceInLines, after which the replace can be undone.
     ReplaceResult Replace();
-    // Both texts become empty, ReplaceInLines brings back the kept lines, then
-    // the undo button is disabled.
+    // Both texts become empty, ReplaceInLines brings back the kept names, then the undo button
+    // is disabled.
     ReplaceResult UndoReplace();
     bool CancelReplaceEnabled() const { return m_cancelReplaceEnabled; }
-    const std::vector<std::string>& TextReplaceUndo() const { return m_textReplaceUndo; }
+    // How many rows the undo of the last replace would give back their names.
+    size_t TextReplaceUndoCount() const { return m_textReplaceUndo.size(); }
 
 private:
-    // Sets the lines; when they differ, runs the text-changed step. True when they differed.
-    bool SetLines(std::vector<std::string> lines, const RenameOptions& options);
-    void WriteCustomNames(const RenameOptions& options);
+    struct Undone {
+        std::string Path;
+        std::optional<std::string> CustomName;
+    };
+    // The row's hand-given name for the line; nothing when the line is the computed name.
+    std::optional<std::string> NameOfLine(size_t row, std::string_view line) const;
+    std::optional<std::string> NameOfLine(size_t row, std::string_view line,
+                                          const std::string& computed) const;
+    // A name as its line shows it.
+    std::string LineOf(std::string name) const;
+    bool StoreName(size_t row, std::optional<std::string> name);
+    // The same when the row's entry (`custom`, or none) was looked up already.
+    bool StoreName(size_t row, std::optional<std::string> name, const std::string* custom);
+    std::string ComputedName(size_t row) const;
+    void Refreshed(bool changed);
+    // Runs `work` with the lines filled, filling them for it alone when the page is not active.
+    template <class Work> void WithLines(Work&& work);
 
     FileListModel& m_model;
     OptionsProvider m_options;
     NameContext m_context;
-    std::vector<std::string> m_lines;
-    std::vector<std::string> m_textReplaceUndo;
+    // The computed names while the lines are filled, with the options they were filled under.
+    RowNameFunction m_computed;
+    bool m_ignoreExt = true;
+    std::vector<Undone> m_textReplaceUndo;
     std::string m_searchText;
     std::string m_replaceText;
     bool m_textPageActive = false;

@@ -24,6 +24,8 @@ void SwitchesPage::ConnectLayout() {
     connect(m_ignoreExt, &QCheckBox::toggled, this, &SwitchesPage::ignoreExtChanged);
     connect(m_includeSubDir, &QCheckBox::toggled, this, &SwitchesPage::scanOptionsChanged);
     connect(m_dirRename, &QCheckBox::toggled, this, &SwitchesPage::scanOptionsChanged);
+    // Whether clashes are numbered decides the names the list shows.
+    connect(m_sameName, &QCheckBox::toggled, this, &OptionPage::changed);
 }
 
 void SwitchesPage::LoadSettings(const SettingsFile& settings) {

@@ -1,15 +1,14 @@
 #include "app/pages/text_mode_page.h"
 
 #include "app/pages/controls.h"
-#include "widgets/qt_text.h"
 #include "app/tool_icons.h"
 #include "config/language.h"
 #include "config/text_registry.h"
+#include "widgets/qt_text.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -61,7 +60,8 @@ TextModePage::TextModePage(QTabWidget* pages) : OptionPage(pages, "TabSheet7", "
     row->addWidget(m_matchCase);
     row->addWidget(m_regex);
     v->addLayout(row);
-    m_memo1 = NamedMemo(this, "Memo1");
+    m_memo1 = new TextLinesView(this);
+    m_memo1->setObjectName(QStringLiteral("Memo1"));
     v->addWidget(m_memo1, 1);
 }
 
@@ -80,27 +80,31 @@ void TextModePage::SetKeyedTexts(const LanguageTable& language) {
 }
 
 void TextModePage::ConnectLayout() {
-    connect(m_memo1, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_showingLines) emit linesEdited();
-    });
+    connect(m_memo1->Lines(), &TextLinesModel::linesEdited, this, &TextModePage::linesEdited);
     connect(m_replace, &QToolButton::clicked, this, &TextModePage::textReplaceClicked);
     connect(m_cancelReplace, &QToolButton::clicked, this, &TextModePage::cancelReplaceClicked);
     connect(m_matchCase, &QToolButton::clicked, this, &TextModePage::matchCaseClicked);
     connect(m_regex, &QToolButton::clicked, this, &TextModePage::regexClicked);
 }
 
-void TextModePage::ShowLines(const QString& text) {
-    m_showingLines = true;
-    m_memo1->setPlainText(text);
-    m_showingLines = false;
+void TextModePage::SetLineSource(TextLinesModel::Source source) {
+    m_memo1->Lines()->SetSource(std::move(source));
+}
+
+void TextModePage::ShowLines() {
+    m_memo1->Lines()->Reset();
 }
 
 QString TextModePage::Lines() const {
-    return m_memo1->toPlainText();
+    QStringList lines;
+    const TextLinesModel* model = m_memo1->Lines();
+    for (int row = 0; row < model->rowCount(); ++row)
+        lines << model->index(row).data(Qt::DisplayRole).toString();
+    return lines.join(QLatin1Char('\n'));
 }
 
 void TextModePage::ClearLines() {
-    m_memo1->clear();
+    m_memo1->Lines()->Reset();
 }
 
 QString TextModePage::SearchText() const {

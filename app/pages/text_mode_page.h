@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/pages/option_page.h"
+#include "app/pages/text_lines_view.h"
 
 class QComboBox;
-class QPlainTextEdit;
 class QToolButton;
 
 namespace norvanta {
@@ -23,10 +23,14 @@ public:
     void SetKeyedTexts(const LanguageTable& language) override;
     void ConnectLayout() override;
 
-    // Shows the editor's lines without reporting them as the user's edit.
-    void ShowLines(const QString& text);
+    // Where the lines come from and where the user's edits go.
+    void SetLineSource(TextLinesModel::Source source);
+    // The lines are drawn anew from the source (their number too).
+    void ShowLines();
+    // Every line, one a line (for a copy of them all, and for tests).
     QString Lines() const;
     void ClearLines();
+    TextLinesView* LinesView() const { return m_memo1; }
     QString SearchText() const;
     QString ReplaceText() const;
     void ClearReplaceTexts();
@@ -49,8 +53,7 @@ private:
     QToolButton* m_cancelReplace = nullptr;
     QToolButton* m_matchCase = nullptr;
     QToolButton* m_regex = nullptr;
-    QPlainTextEdit* m_memo1 = nullptr;
-    bool m_showingLines = false;
+    TextLinesView* m_memo1 = nullptr;
 };
 
 } // namespace norvanta

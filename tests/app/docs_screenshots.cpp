@@ -7,6 +7,7 @@
 #include "app/qt_translations.h"
 #include "platform/program_location.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,7 +43,8 @@ template <typename T> T* Find(QWidget& window, const char* name) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     if (argc != 6 && argc != 7) {
-        std::fprintf(stderr, "usage: %s LANGUAGE THEME WIDTH HEIGHT OUT.png [PAGE|conflicts]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s LANGUAGE THEME WIDTH HEIGHT OUT.png [PAGE|conflicts|handgiven]\n",
+                     argv[0]);
         return 2;
     }
     const std::string language = argv[1];
@@ -87,7 +89,21 @@ int main(int argc, char* argv[]) {
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) return 1;
     const bool conflicts = argc == 7 && std::string(argv[6]) == "conflicts";
-    if (conflicts) {
+    const bool handGiven = argc == 7 && std::string(argv[6]) == "handgiven";
+    if (handGiven) {
+        // Two names typed in text mode, seen back on the first page: in italics, counted on the
+        // status bar, while the other rows follow the rule.
+        if (auto* prefix = Find<QComboBox>(window, "ComboBoxInsertPrefix"))
+            prefix->setEditText(QStringLiteral("<##>_"));
+        if (auto* pages = Find<QTabWidget>(window, "PageControl1")) {
+            pages->setCurrentIndex(6);
+            if (auto* lines = Find<QAbstractItemView>(window, "Memo1")) {
+                lines->model()->setData(lines->model()->index(3, 0), QStringLiteral("Trip notes"));
+                lines->model()->setData(lines->model()->index(4, 0), QStringLiteral("Q2 report"));
+            }
+            pages->setCurrentIndex(0);
+        }
+    } else if (conflicts) {
         // Digits deleted: the photos all want one name, and the preview says so before the run.
         if (auto* digits = Find<QCheckBox>(window, "CheckBoxDeleteNumber")) digits->setChecked(true);
         if (auto* pages = Find<QTabWidget>(window, "PageControl1")) pages->setCurrentIndex(3);

@@ -12,7 +12,9 @@
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace norvanta;
 namespace fs = std::filesystem;
@@ -158,10 +160,28 @@ private slots:
         {
             Result<RunJournal> left = StartRunJournal(Folder(), RunKind::Rename, 0, 3, *m_dir / "files/");
             QVERIFY(left);
+            // With its plan: one cut short before its plan moved nothing.
+            QVERIFY(left->WritePlan({{P("b"), P("z"), 1, 2, 0, 0, false}}));
         }
         std::unique_ptr<HistoryDialog> dialog = Open();
         auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("ListHistory"));
         QCOMPARE(Column(*list, 5), QStringList({QStringLiteral("被中断")}));
+        QVERIFY(!dialog->findChild<QPushButton*>(QStringLiteral("ButtonUndoRun"))->isEnabled());
+    }
+
+    void aDamagedRunIsShownWithWhyAndCannotBeChosen() {
+        const std::string path = Folder() + "000042.run";
+        {
+            std::ofstream file(path, std::ios::binary);
+            file << "NORVANTA-RUN 9\n";
+        }
+        QVERIFY(chmod(path.c_str(), 0600) == 0);
+        std::unique_ptr<HistoryDialog> dialog = Open();
+        auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("ListHistory"));
+        const QStringList states = Column(*list, 5);
+        QVERIFY(!states.isEmpty());
+        QVERIFY2(states.front().startsWith(QStringLiteral("记录已损坏：")), qPrintable(states.front()));
+        list->setCurrentItem(list->topLevelItem(0));
         QVERIFY(!dialog->findChild<QPushButton*>(QStringLiteral("ButtonUndoRun"))->isEnabled());
     }
 };

@@ -1,6 +1,7 @@
 // The main window's controls: names, captions, defaults and what the language file sets.
 #include "app/list_view.h"
 #include "app/main_window_fixture.h"
+#include "app/pages/text_lines_view.h"
 #include "config/settings_file.h"
 #include "config/text_registry.h"
 #include "widgets/qt_text.h"
@@ -79,8 +80,10 @@ private slots:
                                "SpinEditNumberLength"};
         for (const char* name : spins)
             QVERIFY2(Find<QSpinBox>(name), name);
-        for (const char* name : {"MemoReplace", "MemoReplaceTo", "Memo1", "Memo2"})
+        for (const char* name : {"MemoReplace", "MemoReplaceTo", "Memo2"})
             QVERIFY2(Find<QPlainTextEdit>(name), name);
+        // The text mode's lines are drawn from the rows, not held in a text box.
+        QVERIFY(Find<TextLinesView>("Memo1"));
         for (const char* name : {"ToolButtonRefresh", "ToolButtonSetTop", "SpeedButtonTextReplace",
                                  "SpeedButtonCancelReplace", "SpeedButtonCase", "SpeedButtonTextRegex"})
             QVERIFY2(Find<QToolButton>(name), name);
@@ -109,7 +112,7 @@ private slots:
         QVERIFY(!Find<QToolButton>("ToolButtonCancelRename")->isEnabled());
         QCOMPARE(w.StatusText(), U("可直接拖入文件或文件夹到上框中"));
         QCOMPARE(w.ReadRenameOptions(), DefaultRenameOptions());
-        QCOMPARE(Find<QComboBox>("ComboBoxTransform")->count(), 7);
+        QCOMPARE(Find<QComboBox>("ComboBoxTransform")->count(), 11);
         QCOMPARE(Find<QComboBox>("ComboBoxDeleteDirection")->currentIndex(), 1);
         QCOMPARE(Find<QComboBox>("ComboBoxInsertDirection")->currentIndex(), 1);
         QCOMPARE(Find<QComboBox>("ComboBoxExtName")->count(), 10);

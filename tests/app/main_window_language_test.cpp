@@ -88,7 +88,7 @@ public:
         static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
         static const QRegularExpression kept(QStringLiteral(
             "<[^>]*>|Norvanta|\\b(txt|Ctrl|Shift|Tab|Enter|Esc|Delete|F\\d+|[KMGTP]?B|"
-            "YYYY|MM|DD|HH|SS|HHnnss|YYYYMMDDHHnnss|jhead|Plugins|TAB|PCRE2?)\\b|"
+            "YYYY|MM|DD|HH|SS|HHnnss|YYYYMMDDHHnnss|jhead|Plugins|TAB|PCRE2?|Unicode|NFC|NFD|ASCII)\\b|"
             "[\\w.-]+\\.(txt|jpg|png|md|pdf|mp3|zip|ini)\\b|/[^\\s]*|\\$\\d|\\\\[sdDwW]|\\[abc\\]|"
             "\\(\\.\\+\\)|https?://\\S+|\\S+@\\S+"));
         QStringList faults;

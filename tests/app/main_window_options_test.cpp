@@ -1,10 +1,12 @@
 // The option pages of the main window and the new names they give.
 #include "app/list_view.h"
 #include "app/main_window_fixture.h"
+#include "app/pages/text_lines_view.h"
 #include "widgets/qt_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -179,10 +181,12 @@ private slots:
         Open({a, b});
         auto* pages = Find<QTabWidget>("PageControl1");
         pages->setCurrentIndex(6);
-        auto* memo = Find<QPlainTextEdit>("Memo1");
-        QCOMPARE(memo->toPlainText().split(QLatin1Char('\n')).mid(0, 2),
-                 QStringList({QStringLiteral("a"), QStringLiteral("b")}));
-        memo->setPlainText(QStringLiteral("first\nsecond"));
+        auto* memo = Find<TextLinesView>("Memo1");
+        QAbstractItemModel* lines = memo->model();
+        QCOMPARE(lines->rowCount(), 2);
+        QCOMPARE(lines->index(0, 0).data().toString(), QStringLiteral("a"));
+        QCOMPARE(lines->index(1, 0).data().toString(), QStringLiteral("b"));
+        lines->setData(lines->index(0, 0), QStringLiteral("first\nsecond"));
         QCOMPARE(Cell(0, 3), QStringLiteral("first.txt"));
         QCOMPARE(Cell(1, 3), QStringLiteral("second.txt"));
         // Replace over all lines, then take it back.
@@ -190,19 +194,21 @@ private slots:
         Find<QComboBox>("ComboBoxTextReplaceTo")->setEditText(QStringLiteral("S"));
         Find<QToolButton>("SpeedButtonTextReplace")->click();
         QCOMPARE(Cell(0, 3), QStringLiteral("firSt.txt"));
+        QCOMPARE(lines->index(0, 0).data().toString(), QStringLiteral("firSt"));
         QVERIFY(Find<QToolButton>("SpeedButtonCancelReplace")->isEnabled());
         Find<QToolButton>("SpeedButtonCancelReplace")->click();
         QCOMPARE(Cell(0, 3), QStringLiteral("first.txt"));
-        // On another page the computed names show again; the rename uses the hand-given ones.
+        // On another page the hand-given names still show, marked, and the lines are let go.
         pages->setCurrentIndex(0);
-        QCOMPARE(Cell(0, 3), QStringLiteral("a.txt"));
+        QCOMPARE(lines->rowCount(), 0);
+        QCOMPARE(Cell(0, 3), QStringLiteral("first.txt"));
+        QVERIFY(m_window->Model()->index(0, 3).data(Qt::FontRole).value<QFont>().italic());
+        QVERIFY(Find<QLabel>("LabelHandGivenNames")->isVisibleTo(m_window.get()));
         Action("MenuRename")->trigger();
         QVERIFY(fs::exists(m_sandbox->Files / "first.txt"));
         QVERIFY(fs::exists(m_sandbox->Files / "second.txt"));
     }
 
-    // Ten rows that would all take one name: nine conflicts, each marked before the run, and
-    // with clashes resolved, the numbered names the run will give.
     void conflictsShowBeforeTheRun() {
         std::vector<std::string> args;
         for (int i = 1; i <= 10; ++i)

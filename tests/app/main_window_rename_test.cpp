@@ -1,6 +1,7 @@
 // Renames and undos from the main window, with their progress and results.
 #include "app/dialogs.h"
 #include "app/main_window_fixture.h"
+#include "base/atomic_file.h"
 #include "config/settings_file.h"
 #include "platform/file_system.h"
 #include "widgets/qt_text.h"
@@ -24,6 +25,28 @@ class MainWindowRenameTest : public QObject, public test::MainWindowFixture {
 private slots:
     void init() { Init(); }
     void cleanup() { Cleanup(); }
+
+    // Every rename saves its options as the last-used ones; when that cannot be written, one box
+    // says so, not one per rename, and the renames themselves go on.
+    void lastOptionsThatCannotBeSavedAreReportedOnce() {
+        m_sandbox->Files.WriteFile("once/a.txt", "1");
+        m_sandbox->Files.WriteFile("once/b.txt", "2");
+        auto& w = Open({m_sandbox->Files / "once/a.txt", m_sandbox->Files / "once/b.txt"});
+        const int boxes = MessageBox::ShownCount();
+        SetAtomicWriteFaultForTesting(AtomicWriteFault::Write);
+        Find<QComboBox>("ComboBoxInsertPrefix")->setEditText(QStringLiteral("x_"));
+        Action("MenuRename")->trigger();
+        QCOMPARE(MessageBox::ShownCount(), boxes + 1);
+        QVERIFY(fs::exists(m_sandbox->Files / "once/x_a.txt"));
+        // The list is rebuilt from the new names when the timer fires.
+        w.Timer1()->stop();
+        QMetaObject::invokeMethod(w.Timer1(), "timeout", Qt::DirectConnection);
+        Find<QComboBox>("ComboBoxInsertPrefix")->setEditText(QStringLiteral("y_"));
+        Action("MenuRename")->trigger();
+        SetAtomicWriteFaultForTesting(AtomicWriteFault::None);
+        QVERIFY(fs::exists(m_sandbox->Files / "once/y_x_a.txt"));
+        QCOMPARE(MessageBox::ShownCount(), boxes + 1);
+    }
 
     void fullSessionRenameUndoRedo() {
         m_sandbox->Files.WriteFile("in/one.txt", "1");

@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/qt_translations.h"
 #include "app/settings_dialog.h"
+#include "base/atomic_file.h"
 #include "config/settings_file.h"
 #include "filetime/file_times.h"
 #include "info/about_window.h"
@@ -30,6 +31,7 @@
 #include <QTest>
 #include <QUrl>
 #include <cerrno>
+#include <cstring>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -222,6 +224,32 @@ private slots:
         QCOMPARE(Child<QComboBox>(dialog, "ComboBoxTabIndex")->itemText(0), QStringLiteral("Main"));
     }
 
+    // A save that fails says so once and keeps the dialog open with the user's choices, to try
+    // again or cancel.
+    void settingsDialogKeepsItsChoicesWhenTheSaveFails() {
+        const int boxes = MessageBox::ShownCount();
+        OpenFromMenu("MenuSet", [boxes](QDialog& dialog) {
+            Child<QCheckBox>(dialog, "CheckBoxSaveSize")->setChecked(true);
+            Child<QSpinBox>(dialog, "SpinEditRecordsCount")->setValue(7);
+            SetAtomicWriteFaultForTesting(AtomicWriteFault::Write);
+            Click(dialog, "Button1");
+            SetAtomicWriteFaultForTesting(AtomicWriteFault::None);
+            QCOMPARE(MessageBox::ShownCount(), boxes + 1);
+            QVERIFY2(MessageBox::LastText().contains(QString::fromStdString(std::strerror(ENOSPC))),
+                     qPrintable(MessageBox::LastText()));
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(dialog.result(), int(QDialog::Rejected));
+            QVERIFY(Child<QCheckBox>(dialog, "CheckBoxSaveSize")->isChecked());
+            QCOMPARE(Child<QSpinBox>(dialog, "SpinEditRecordsCount")->value(), 7);
+            // The second try saves and closes.
+            Click(dialog, "Button1");
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            QCOMPARE(MessageBox::ShownCount(), boxes + 1);
+        });
+        QCOMPARE(Setting("SaveSize"), std::string("1"));
+        QCOMPARE(Setting("RecordsCount"), std::string("7"));
+    }
+
     void settingsWrittenOnOk() {
         const LocaleScope scope("zh_CN.UTF-8"); // so that choosing ENG is a change
         m_sandbox->Program.WriteFile("Language/ENG.ini", "[Language]\n");
@@ -249,7 +277,7 @@ private slots:
         QVERIFY(ContextMenuInstalled(m_data->Path(), "norvanta"));
         QVERIFY(SendToInstalled(m_data->Path()));
         // Tests keep the data and configuration files in the one folder.
-        const UserFolders folders{m_data->Path(), m_data->Path()};
+        const UserFolders folders{m_data->Path(), m_data->Path(), {}};
         for (const std::string& file : ContextMenuFiles(folders, "norvanta")) {
             if (file.ends_with(".svg")) continue; // the icon comes from the program's own resources
             QVERIFY2(std::filesystem::exists(file), file.c_str());

@@ -594,9 +594,17 @@ TEST_F(CliOptionsTest, HelpFitsEightyColumnsWithNamedExamples) {
     const CliRun run = Run({"--help"});
     ASSERT_EQ(run.ExitCode, 0);
     size_t pos = 0;
+    // The folders in use are named from HOME, whose depth is the machine's (a package build puts
+    // it deep in the build tree): counted as "~".
+    const char* home = std::getenv("HOME");
+    const std::string homeFolder = home && std::string_view(home).size() > 1 ? home : "";
     while (pos < run.Out.size()) {
         const size_t end = run.Out.find('\n', pos);
-        EXPECT_LE(end - pos, 80u) << run.Out.substr(pos, end - pos);
+        std::string line = run.Out.substr(pos, end - pos);
+        if (!homeFolder.empty())
+            for (size_t at = line.find(homeFolder); at != std::string::npos; at = line.find(homeFolder))
+                line.replace(at, homeFolder.size(), "~");
+        EXPECT_LE(line.size(), 80u) << line;
         pos = end + 1;
     }
     const size_t examples = run.Out.find("Examples:\n");

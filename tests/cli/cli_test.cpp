@@ -100,6 +100,88 @@ TEST_F(CliTest, AJournalFolderThatCannotBeMadeRenamesNothing) {
     EXPECT_TRUE(Has("01.txt"));
 }
 
+// A path typed through "..", and a folder given as "..": undone like any other.
+TEST_F(CliTest, PathsThroughDotDotAreUndone) {
+    m_dir.MakeDir("d/sub");
+    const CliRun typed = test::RunCli(
+        {"rename", "--journal", m_journal, "--set", "ComboBoxInsertPrefix=u_", "../01.txt"}, m_dir / "d/sub");
+    ASSERT_EQ(typed.ExitCode, 0) << typed.Err << typed.Out;
+    EXPECT_TRUE(Has("u_01.txt"));
+    EXPECT_NE(typed.Out.find(m_dir / "d/u_01.txt"), std::string::npos) << typed.Out;
+    const CliRun undo = test::RunCli({"undo", "--journal", m_journal}, m_dir / "d/sub");
+    ASSERT_EQ(undo.ExitCode, 0) << undo.Err << undo.Out;
+    EXPECT_TRUE(Has("01.txt"));
+
+    const CliRun folder = test::RunCli(
+        {"rename", "--journal", m_journal, "--set", "ComboBoxInsertPrefix=v_", ".."}, m_dir / "d/sub");
+    ASSERT_EQ(folder.ExitCode, 0) << folder.Err << folder.Out;
+    EXPECT_TRUE(Has("v_01.txt") && Has("v_02.txt"));
+    const CliRun back = Run({"undo", "--journal", m_journal});
+    ASSERT_EQ(back.ExitCode, 0) << back.Err << back.Out;
+    EXPECT_TRUE(Has("01.txt") && Has("02.txt") && Has("03.txt"));
+}
+
+// A damaged newest journal is shown as damaged and refused; the undo never takes the run before.
+TEST_F(CliTest, ADamagedJournalIsShownAndItsRunRefused) {
+    ASSERT_EQ(Run({"rename", "--journal", m_journal, "--set", "ComboBoxInsertPrefix=a_", m_dir / "d/01.txt"})
+                  .ExitCode,
+              0);
+    ASSERT_EQ(Run({"rename", "--journal", m_journal, "--set", "ComboBoxInsertPrefix=b_", m_dir / "d/02.txt"})
+                  .ExitCode,
+              0);
+    {
+        std::FILE* file = std::fopen((m_journal + "/000002.run").c_str(), "r+b");
+        ASSERT_NE(file, nullptr);
+        std::fputs("XX", file);
+        std::fclose(file);
+    }
+    const CliRun history = Run({"history", "--journal", m_journal});
+    EXPECT_EQ(history.ExitCode, 0) << history.Err;
+    EXPECT_NE(history.Out.find("#2\t"), std::string::npos) << history.Out;
+    EXPECT_NE(history.Out.find("damaged: "), std::string::npos) << history.Out;
+    const CliRun undo = Run({"undo", "--journal", m_journal});
+    EXPECT_EQ(undo.ExitCode, 2);
+    EXPECT_NE(undo.Err.find("run #2 cannot be turned back"), std::string::npos) << undo.Err;
+    EXPECT_TRUE(Has("a_01.txt") && Has("b_02.txt"));
+    const CliRun recover = Run({"recover", "--journal", m_journal});
+    EXPECT_NE(recover.Err.find("#2: the journal"), std::string::npos) << recover.Err;
+    const CliRun older = Run({"undo", "--journal", m_journal, "1"});
+    EXPECT_EQ(older.ExitCode, 0) << older.Err;
+    EXPECT_TRUE(Has("01.txt"));
+}
+
+// A journal folder the user gave is never changed: one open to others is refused, with why.
+TEST_F(CliTest, AJournalFolderOpenToOthersIsRefusedAndLeftAlone) {
+    const std::string shared = m_dir.MakeDir("shared");
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"history", "--journal", shared},
+          {"rename", "--journal", shared, "--set", "RadioUppercase=-1", m_dir / "d/01.txt"}}) {
+        SCOPED_TRACE(args[0]);
+        const CliRun run = Run(args);
+        EXPECT_EQ(run.ExitCode, 2) << run.Out;
+        EXPECT_NE(run.Err.find("open to other users (mode 1777)"), std::string::npos) << run.Err;
+        struct stat st {};
+        ASSERT_EQ(stat(shared.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 01777u);
+    }
+    EXPECT_TRUE(Has("01.txt"));
+}
+
+// A log that cannot be written is an error, before anything moves.
+TEST_F(CliTest, ALogThatCannotBeWrittenIsAnError) {
+    const std::string fifo = m_dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& log : {m_dir / "missing/log.txt", fifo}) {
+        SCOPED_TRACE(log);
+        const CliRun run = Run({"rename", "--journal", m_journal, "--log", log, "--set", "RadioUppercase=-1",
+                                m_dir / "d/01.txt"});
+        EXPECT_EQ(run.ExitCode, 1) << run.Out;
+        EXPECT_NE(run.Err.find("cannot write the log " + log), std::string::npos) << run.Err;
+        EXPECT_TRUE(Has("01.txt"));
+    }
+}
+
 TEST_F(CliTest, NamesThatAreNotUtf8SurviveTheJournal) {
     const std::string odd = "x\xff\xfe.txt";
     m_dir.WriteFile("d/" + odd, "odd");
@@ -117,6 +199,28 @@ TEST_F(CliTest, ImportedNamesWin) {
                             m_dir / "d/01.txt", m_dir / "d/02.txt"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(run.Out, (m_dir / "d/01.txt") + "\tfirst.txt\n" + (m_dir / "d/02.txt") + "\t02.txt\n");
+}
+
+TEST_F(CliTest, AProfileBringsItsLinesOnlyWhenAskedTo) {
+    m_dir.WriteFile("profile.txt", "[Option]\nComboBoxInsertSuffix=_s\nMemo1=stale\\nnames\n");
+    const struct {
+        std::vector<std::string> Extra;
+        std::string Out;
+    } cases[] = {
+        // A profile carries rules: the names of the list it was saved with stay out.
+        {{}, (m_dir / "d/01.txt") + "\t01_s.txt\n" + (m_dir / "d/02.txt") + "\t02_s.txt\n"},
+        {{"--profile-names"},
+         (m_dir / "d/01.txt") + "\tstale.txt\n" + (m_dir / "d/02.txt") + "\tnames.txt\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"preview", "--profile", m_dir / "profile.txt"};
+        args.insert(args.end(), c.Extra.begin(), c.Extra.end());
+        args.push_back(m_dir / "d/01.txt");
+        args.push_back(m_dir / "d/02.txt");
+        const CliRun run = Run(args);
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        EXPECT_EQ(run.Out, c.Out);
+    }
 }
 
 TEST_F(CliTest, ClashesFailUnlessResolved) {

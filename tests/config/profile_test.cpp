@@ -234,7 +234,11 @@ TEST(ProfileKeys, DropDownItemsConvertToOptionsAndBack) {
          DeleteDirectionMode::Unselected},
         {5, TransformMode::Pinyin, InsertDirectionMode::Unselected, DeleteDirectionMode::Unselected},
         {6, TransformMode::PinyinInitials, InsertDirectionMode::Unselected, DeleteDirectionMode::Unselected},
-        {7, TransformMode::Unselected, InsertDirectionMode::Unselected, DeleteDirectionMode::Unselected},
+        {7, TransformMode::ComposedForm, InsertDirectionMode::Unselected, DeleteDirectionMode::Unselected},
+        {8, TransformMode::DecomposedForm, InsertDirectionMode::Unselected, DeleteDirectionMode::Unselected},
+        {9, TransformMode::AnyToLatin, InsertDirectionMode::Unselected, DeleteDirectionMode::Unselected},
+        {10, TransformMode::PlainAscii, InsertDirectionMode::Unselected, DeleteDirectionMode::Unselected},
+        {11, TransformMode::Unselected, InsertDirectionMode::Unselected, DeleteDirectionMode::Unselected},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TransformFromItem(c.Item), c.Transform) << c.Item;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace norvanta {
 namespace {
@@ -282,6 +283,77 @@ TEST_F(SettingsFileTest, LineBreaksInAValueNeverReachTheFile) {
     SettingsFile again(path);
     EXPECT_FALSE(again.HasSection("Option"));
     EXPECT_EQ(again.Read(settings::kLanguage), "ENG [Option] RadioUppercase=-1");
+}
+
+// A fresh account: no configuration folder, not even ~/.config. Every way of writing the settings
+// makes the folder (0700) and a private file; a profile elsewhere is still created private.
+TEST_F(SettingsFileTest, EveryWriterCreatesThePrivateFolderOnAFreshAccount) {
+    const std::string bin = m_dir.MakeDir("prefix/bin");
+    SetProgramPathForTesting(bin + "/norvanta", /*portable=*/false);
+    const std::string home = m_dir.MakeDir("home");
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedValue = saved ? saved : "";
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    unsetenv("XDG_CONFIG_HOME");
+    setenv("HOME", home.c_str(), 1);
+    const mode_t mask = umask(022);
+
+    using Writer = std::function<bool(const std::string&)>;
+    const std::pair<const char*, Writer> writers[] = {
+        {"single value",
+         [](const std::string& file) {
+             return WriteSettingText(file, kSettingSection, "Theme", "2").has_value();
+         }},
+        {"flush",
+         [](const std::string& file) {
+             SettingsFile settings(file);
+             settings.Write(settings::kIncludeSubDir, true);
+             return settings.Flush().has_value();
+         }},
+        {"close",
+         [](const std::string& file) {
+             SettingsFile settings(file);
+             settings.Write(settings::kIncludeSubDir, true);
+             settings.Close();
+             return test::Exists(file);
+         }},
+        {"writability test", [](const std::string& file) { return SettingsFileWritable(file); }},
+    };
+    for (const auto& [what, write] : writers) {
+        std::filesystem::remove_all(home + "/.config");
+        const std::string file = SettingsFilePath();
+        EXPECT_EQ(file, home + "/.config/norvanta/norvanta.ini") << what;
+        EXPECT_TRUE(write(file)) << what;
+        struct stat st {};
+        ASSERT_EQ(stat((home + "/.config/norvanta").c_str(), &st), 0) << what;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << what;
+        ASSERT_EQ(stat(file.c_str(), &st), 0) << what;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << what;
+    }
+
+    // An older version left the folder open to others: the next write closes it.
+    chmod((home + "/.config/norvanta").c_str(), 0755);
+    EXPECT_TRUE(WriteSettingText(SettingsFilePath(), kSettingSection, "Theme", "3"));
+    struct stat st {};
+    ASSERT_EQ(stat((home + "/.config/norvanta").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // A profile the user saves somewhere is created private; a missing folder there is not made.
+    const std::string profile = m_dir / "profile.ini";
+    SettingsFile exported(profile);
+    exported.WriteText(kOptionSection, "RadioUppercase", "-1");
+    ASSERT_TRUE(exported.Flush());
+    ASSERT_EQ(stat(profile.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    SettingsFile nowhere(m_dir / "missing/profile.ini");
+    nowhere.WriteText(kOptionSection, "RadioUppercase", "-1");
+    EXPECT_FALSE(nowhere.Flush());
+    EXPECT_FALSE(test::Exists(m_dir / "missing"));
+    nowhere.Discard();
+
+    umask(mask);
+    setenv("HOME", savedHome.c_str(), 1);
+    if (saved) setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
 }
 
 } // namespace

@@ -266,13 +266,47 @@ TEST_F(FileListModelTest, RefreshEmptiesStatusesAndIgnoresAnEmptyRecord) {
     EXPECT_EQ(model.FileList(), (std::vector<std::string>{"/d/a"}));
 
     model.SetStatus(0, "ok");
-    model.UncheckRows({0});
     model.SetRenamedList({{"/d/a", "/d/z"}, {"/d/q", "/d/a"}});
     model.Refresh();
     EXPECT_EQ(model.FileList(), (std::vector<std::string>{"/d/z", "/d/a"}));
     EXPECT_EQ(model.Status(1), "");
     EXPECT_TRUE(model.IsChecked(1));
     EXPECT_EQ(listener.Calls.back(), "status");
+}
+
+TEST_F(FileListModelTest, ChangesOfHandGivenNamesAreToldOnlyWhileNothingElseChanged) {
+    AddAll({"/d/a", "/d/b"});
+    const uint64_t start = model.Revision();
+    EXPECT_EQ(model.CustomNameChangesSince(start), std::vector<std::string>{});
+    model.SetCustomName("/d/a", "x");
+    model.RemoveCustomName("/d/b");
+    EXPECT_EQ(model.CustomNameChangesSince(start), (std::vector<std::string>{"/d/a", "/d/b"}));
+    const uint64_t named = model.Revision();
+    model.SetChecked(0, false);
+    EXPECT_EQ(model.CustomNameChangesSince(start), std::nullopt);
+    EXPECT_EQ(model.CustomNameChangesSince(named), std::nullopt);
+    const uint64_t unchecked = model.Revision();
+    model.ClearCustomNames();
+    EXPECT_EQ(model.CustomNameChangesSince(unchecked), std::nullopt);
+    // Too many to tell: the caller copies the rows anew.
+    const uint64_t cleared = model.Revision();
+    for (int i = 0; i < 1000; ++i)
+        model.SetCustomName("/d/a", std::to_string(i));
+    EXPECT_EQ(model.CustomNameChangesSince(cleared), std::nullopt);
+    EXPECT_EQ(model.CustomNameChangesSince(model.Revision() - 2)->size(), 2u);
+}
+
+TEST_F(FileListModelTest, RefreshKeepsTheMarksTheUserTookOff) {
+    // After a run the rows stand at their new paths; the user unchecks one, then the delayed
+    // refresh (or the one after an undo) rebuilds the list.
+    AddAll({"/d/A", "/d/B", "/d/C"});
+    model.SetRenamedList({{"/d/a", "/d/A"}, {"/d/b", "/d/B"}, {"/d/c", "/d/C"}});
+    model.UncheckRows({1});
+    model.Refresh();
+    EXPECT_EQ(model.FileList(), (std::vector<std::string>{"/d/A", "/d/B", "/d/C"}));
+    EXPECT_TRUE(model.IsChecked(0));
+    EXPECT_FALSE(model.IsChecked(1));
+    EXPECT_TRUE(model.IsChecked(2));
 }
 
 TEST_F(FileListModelTest, DelayedActionsRunOnceAndTheLastRequestWins) {

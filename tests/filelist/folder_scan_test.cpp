@@ -294,6 +294,30 @@ TEST(PathTextTest, AbsolutePaths) {
         EXPECT_EQ(MakeAbsolutePath(c.path, "/w/d"), c.expected) << c.path;
 }
 
+// Paths typed with ".." or through a link are made plain before they reach the list.
+TEST(PathTextTest, ResolvedPathsHaveTheirFoldersResolvedAndKeepTheirName) {
+    test::TempDir dir;
+    dir.MakeDir("w/sub");
+    dir.WriteFile("w/a.txt", "a");
+    ASSERT_EQ(symlink((dir / "w").c_str(), (dir / "lw").c_str()), 0);
+    ASSERT_EQ(symlink("a.txt", (dir / "w/la").c_str()), 0);
+    const std::string w = dir / "w";
+    struct Case {
+        std::string Path;
+        std::string Expected;
+    };
+    const std::vector<Case> cases = {
+        {"../a.txt", w + "/a.txt"},
+        {"./../sub/../a.txt", w + "/a.txt"},
+        {dir / "lw/a.txt", w + "/a.txt"},
+        {dir / "lw/la", w + "/la"}, // the link itself, not what it names
+        {"..", w},
+        {"../missing/x", w + "/missing/x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResolvedPath(c.Path, w + "/sub"), c.Expected) << c.Path;
+}
+
 TEST(PathTextTest, PiecesOfAPath) {
     struct Case {
         const char* path;

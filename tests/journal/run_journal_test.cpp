@@ -3,12 +3,16 @@
 #include "base/path_text.h"
 #include "journal/run_history.h"
 #include "platform/program_location.h"
+#include "rename/rename_file_list.h"
 #include "rename/rename_fixture.h"
+#include "rename/rename_plan.h"
 
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -354,6 +358,327 @@ TEST_F(RunJournalTest, TheHistoryKeepsTheNewestRunsAndRefusesAnUndoUnderALaterRu
     EXPECT_EQ(history[0].Record.Id, second.JournalId);
 }
 
+// ---- Torn, damaged and odd journals ----
+
+// The end of a file cut away, or junk put after it, as a kill, a full disk or a power cut leaves.
+void CutTo(const std::string& path, uint64_t size) {
+    std::filesystem::resize_file(path, size);
+}
+void AppendBytes(const std::string& path, const std::string& bytes) {
+    FILE* file = std::fopen(path.c_str(), "ab");
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+void FlipByte(const std::string& path, uint64_t at) {
+    FILE* file = std::fopen(path.c_str(), "r+b");
+    std::fseek(file, static_cast<long>(at), SEEK_SET);
+    const int c = std::fgetc(file);
+    std::fseek(file, static_cast<long>(at), SEEK_SET);
+    std::fputc(c ^ 0x20, file);
+    std::fclose(file);
+}
+
+const HistoryEntry* EntryOf(const std::vector<HistoryEntry>& entries, uint64_t id) {
+    for (const HistoryEntry& entry : entries)
+        if (entry.Record.Id == id) return &entry;
+    return nullptr;
+}
+
+// Every torn end: recovery closes the run for good, and nothing waits any more.
+TEST_F(RunJournalTest, ATornLastRecordIsCutAwaySoThatRecoveryClosesTheRun) {
+    struct Case {
+        std::string Label;
+        bool Planned;                                           // the plan is whole on disk
+        std::function<void(const std::string&, uint64_t)> Tear; // path, size with the plan
+    };
+    const std::vector<Case> cases = {
+        {"killed while the plan is written", false,
+         [](const std::string& path, uint64_t planned) { CutTo(path, planned - 20); }},
+        {"the plan's bytes never reached the disk", false,
+         [](const std::string& path, uint64_t planned) {
+             CutTo(path, planned - 30);
+             CutTo(path, planned); // the length stands, the bytes are zeros
+         }},
+        {"a torn end record", true,
+         [](const std::string& path, uint64_t) { AppendBytes(path, "E\x40\x00"); }},
+        {"a progress mark cut short by a full disk", true,
+         [](const std::string& path, uint64_t) {
+             AppendBytes(path, std::string("M\x08\0\0\0\0\0\0\0\x01\x02", 12));
+         }},
+    };
+    for (const Case& c : cases) {
+        for (bool finish : {true, false}) {
+            SCOPED_TRACE(c.Label + (finish ? ", finished" : ", rolled back"));
+            NewFolder();
+            MakeFiles({"a", "b"});
+            RunJournal journal = NewJournal();
+            const PathStat a = StatPath(P("a"));
+            ASSERT_TRUE(journal.WritePlan({{P("a"), P("x"), a.Dev, a.Ino, 0, 0, false}}));
+            const std::string path = journal.Path();
+            journal.Close();
+            if (c.Planned) {
+                ASSERT_EQ(std::rename(P("a").c_str(), P("x").c_str()), 0);
+            }
+            c.Tear(path, std::filesystem::file_size(path));
+
+            ASSERT_EQ(FindInterruptedRuns(m_journals).size(), 1u);
+            Result<ReplayReport> report = RecoverRun(m_journals, journal.Id(), finish);
+            ASSERT_TRUE(report) << report.error().Message;
+            EXPECT_EQ(report->NeverStarted, !c.Planned);
+            EXPECT_FALSE(report->JournalError);
+            Result<RunRecord> read = ReadRunJournal(path);
+            ASSERT_TRUE(read) << read.error().Message;
+            EXPECT_TRUE(read->Complete);
+            EXPECT_TRUE(FindInterruptedRuns(m_journals).empty());
+            EXPECT_TRUE(NoInterruptedRun(m_journals));
+            const std::vector<HistoryEntry> history = RunHistory(m_journals);
+            const HistoryEntry* entry = EntryOf(history, journal.Id());
+            ASSERT_NE(entry, nullptr);
+            if (!c.Planned) {
+                EXPECT_EQ(entry->Status, RunState::NeverStarted);
+                EXPECT_EQ(Listing(), (Files{{"a", "a"}, {"b", "b"}}));
+            } else {
+                EXPECT_EQ(entry->Status, finish ? RunState::Finished : RunState::RolledBack);
+                EXPECT_EQ(Listing(),
+                          finish ? (Files{{"x", "a"}, {"b", "b"}}) : (Files{{"a", "a"}, {"b", "b"}}));
+            }
+            unlink(path.c_str());
+        }
+    }
+}
+
+// A record cut short by a full disk is taken back, so the end record can follow the plan.
+TEST_F(RunJournalTest, ARecordThatFindsTheDiskFullLeavesNoTornBytes) {
+    MakeFiles({"a"});
+    RunJournal journal = NewJournal();
+    const PathStat a = StatPath(P("a"));
+    ASSERT_TRUE(journal.WritePlan({{P("a"), P("x"), a.Dev, a.Ino, 0, 0, false}}));
+    const uint64_t planned = std::filesystem::file_size(journal.Path());
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = planned + 5;
+    setrlimit(RLIMIT_FSIZE, &small);
+    journal.Mark(RunJournal::kMarkInterval);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(std::filesystem::file_size(journal.Path()), planned);
+    EXPECT_FALSE(journal.End(RunEnd::Done, {}, {})); // the mark's failure is told
+    Result<RunRecord> read = ReadRunJournal(journal.Path());
+    ASSERT_TRUE(read) << read.error().Message;
+    EXPECT_TRUE(read->Complete);
+}
+
+// Damage is found by listing as by replaying, shown with its reason, and never makes an undo
+// take another run.
+TEST_F(RunJournalTest, ADamagedJournalIsShownAsDamagedAndNeverPassedOver) {
+    struct Case {
+        std::string Label;
+        std::function<void(const std::string&)> Damage;
+        std::string Why;
+    };
+    const std::vector<Case> cases = {
+        {"a flipped byte in the plan", [](const std::string& path) { FlipByte(path, 120); }, "plan"},
+        {"damaged first bytes", [](const std::string& path) { FlipByte(path, 2); }, "first bytes"},
+        {"a file others may write", [](const std::string& path) { chmod(path.c_str(), 0666); }, "private"},
+    };
+    const HistoryPlace place{m_journals, 20};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        NewFolder();
+        MakeFiles({"a", "b"});
+        ASSERT_TRUE(UndoHistoryRun(place, JournalledRun({"a"}, {{"a", "x"}}).JournalId)); // an older run
+        const RenameRunResult run = JournalledRun({"b"}, {{"b", "y"}});
+        const std::string path = RunJournalPath(m_journals, run.JournalId);
+        c.Damage(path);
+
+        const std::vector<HistoryEntry> history = RunHistory(m_journals);
+        const HistoryEntry* entry = EntryOf(history, run.JournalId);
+        ASSERT_NE(entry, nullptr) << "a damaged run is listed";
+        EXPECT_EQ(entry->Status, RunState::Damaged);
+        EXPECT_NE(entry->State.find(c.Why), std::string::npos) << entry->State;
+        EXPECT_NE(RunStateText(*entry, BuiltInText).find(entry->Record.Damage), std::string::npos);
+        EXPECT_EQ(LatestRunToTurnBack(history), run.JournalId);
+        Result<ReplayReport> undo = UndoHistoryRun(place, run.JournalId);
+        ASSERT_FALSE(undo);
+        EXPECT_NE(undo.error().Message.find("cannot be turned back"), std::string::npos)
+            << undo.error().Message;
+        EXPECT_TRUE(FindInterruptedRuns(m_journals).empty());
+        EXPECT_EQ(FindUnusableRuns(m_journals).size(), 1u);
+        EXPECT_TRUE(NoInterruptedRun(m_journals)) << "damage locks nobody out";
+        EXPECT_EQ(Listing(), (Files{{"a", "a"}, {"y", "b"}}));
+        chmod(path.c_str(), 0600);
+        unlink(path.c_str());
+    }
+}
+
+// A plan made from paths with ".." (as older versions wrote them) is read and carried out.
+TEST_F(RunJournalTest, APlanThroughDotDotIsAccepted) {
+    MakeDir("sub");
+    MakeFiles({"a"});
+    const PathStat a = StatPath(P("a"));
+    RunJournal journal = NewJournal();
+    ASSERT_TRUE(journal.WritePlan({{P("sub/../a"), P("sub/../x"), a.Dev, a.Ino, 0, 0, false}}));
+    journal.Close();
+    Result<RunRecord> read = ReadRunJournal(journal.Path());
+    ASSERT_TRUE(read) << read.error().Message;
+    ASSERT_EQ(FindInterruptedRuns(m_journals).size(), 1u);
+    ASSERT_TRUE(RecoverRun(m_journals, journal.Id(), true));
+    EXPECT_EQ(Listing(), (Files{{"sub", "<dir>"}, {"x", "a"}}));
+}
+
+// A second run in a folder (by any path to it) is refused while one is under way there.
+TEST_F(RunJournalTest, OneRunPerFolderAtATime) {
+    MakeFiles({"a"});
+    const std::string link = m_dir / "link";
+    ASSERT_EQ(symlink(Folder().c_str(), link.c_str()), 0);
+    Result<RunLocks> first = RunLocks::Take(m_journals, {link + "/"});
+    ASSERT_TRUE(first) << first.error().Message;
+    FileListModel list;
+    list.AddFiles({P("a")});
+    RenameHost host;
+    Result<RenameRunResult> second = JournalledReName(list, Names({{"a", "x"}}), false, host, BuiltInText, {},
+                                                      HistoryPlace{m_journals, 20});
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error().Code, EBUSY);
+    EXPECT_NE(second.error().Message.find("another run"), std::string::npos) << second.error().Message;
+    EXPECT_EQ(Listing(), (Files{{"a", "a"}}));
+    first = RunLocks();
+    ASSERT_TRUE(JournalledReName(list, Names({{"a", "x"}}), false, host, BuiltInText, {},
+                                 HistoryPlace{m_journals, 20}));
+    EXPECT_EQ(Listing(), (Files{{"x", "a"}}));
+}
+
+// A folder swapped for another with the same names while the run goes on: the files of the new
+// folder are not the ones planned, and none of them is renamed.
+TEST_F(RunJournalTest, AFolderSwappedMidRunIsNotRenamed) {
+    std::vector<std::string> names;
+    std::map<std::string, std::string> newNames;
+    for (int i = 0; i < 40; ++i) {
+        names.push_back("f" + std::to_string(i));
+        newNames[names.back()] = "g" + std::to_string(i);
+    }
+    MakeFiles(names);
+    const std::string folder = Folder();
+    const std::string away = folder + "-away";
+    int renames = 0;
+    SetBeforeRenameHookForTesting([&](const std::string&, const std::string&) {
+        if (++renames == 3) {
+            EXPECT_EQ(std::rename(folder.c_str(), away.c_str()), 0);
+            EXPECT_EQ(mkdir(folder.c_str(), 0700), 0);
+            for (const std::string& name : names)
+                WriteFile(name, "new " + name);
+        }
+        return 0;
+    });
+    const RenameRunResult run = JournalledRun(names, newNames);
+    SetBeforeRenameHookForTesting({});
+    // Every file of the new folder keeps its name.
+    for (const std::string& name : names)
+        EXPECT_EQ(test::ReadWholeFile(P(name)), "new " + name) << name;
+    EXPECT_GT(run.Failed, 0);
+    size_t changed = 0;
+    for (const RowOutcome& outcome : run.Outcomes)
+        if (outcome.Reason == RowReason::FileChanged) ++changed;
+    EXPECT_GT(changed, 0u);
+    // And every file of the old one is there once, under its old name or its new one.
+    std::set<std::string> seen;
+    for (const auto& entry : std::filesystem::directory_iterator(away))
+        EXPECT_TRUE(seen.insert(test::ReadWholeFile(entry.path().string())).second);
+    EXPECT_EQ(seen.size(), names.size());
+}
+
+// The state machine of undo and redo says only what happened.
+TEST_F(RunJournalTest, AnUndoKilledBeforeItsPlanTurnedNothingBack) {
+    const HistoryPlace place{m_journals, 20};
+    MakeFiles({"a"});
+    const RenameRunResult run = JournalledRun({"a"}, {{"a", "x"}});
+    // The undo's journal made, its plan never written.
+    ASSERT_TRUE(StartRunJournal(m_journals, RunKind::Undo, run.JournalId, 1, Folder() + "/"));
+    std::vector<RecoveryOutcome> recovered = RecoverInterruptedRuns(m_journals, true);
+    ASSERT_EQ(recovered.size(), 1u);
+    ASSERT_TRUE(recovered[0].Report);
+    EXPECT_TRUE(recovered[0].Report->NeverStarted);
+    const std::vector<HistoryEntry> history = RunHistory(m_journals);
+    EXPECT_EQ(EntryOf(history, run.JournalId)->TurnedBackBy, 0u) << "nothing was turned back";
+    EXPECT_EQ(LatestRunToTurnBack(history), run.JournalId);
+    Result<ReplayReport> undo = UndoHistoryRun(place, LatestRunToTurnBack(history));
+    ASSERT_TRUE(undo) << undo.error().Message;
+    EXPECT_EQ(undo->Kind, RunKind::Undo);
+    EXPECT_EQ(undo->Moved, 1u);
+    EXPECT_EQ(Listing(), (Files{{"a", "a"}}));
+}
+
+TEST_F(RunJournalTest, AnUndoThatBroughtNothingBackLeavesItsRunUndoable) {
+    const HistoryPlace place{m_journals, 20};
+    MakeFiles({"a", "b"});
+    const RenameRunResult run = JournalledRun({"a", "b"}, {{"a", "x"}, {"b", "y"}});
+    MakeFiles({"a", "b"}); // the old names taken again
+    Result<ReplayReport> failed = UndoHistoryRun(place, run.JournalId);
+    ASSERT_TRUE(failed) << failed.error().Message;
+    EXPECT_EQ(failed->Failed, 2u);
+    EXPECT_FALSE(failed->TurnedBack());
+    unlink(P("a").c_str());
+    unlink(P("b").c_str());
+    const std::vector<HistoryEntry> history = RunHistory(m_journals);
+    EXPECT_EQ(EntryOf(history, run.JournalId)->TurnedBackBy, 0u);
+    ASSERT_EQ(LatestRunToTurnBack(history), run.JournalId);
+    Result<ReplayReport> again = UndoHistoryRun(place, run.JournalId);
+    ASSERT_TRUE(again) << again.error().Message;
+    EXPECT_EQ(again->Kind, RunKind::Undo);
+    EXPECT_EQ(again->Moved, 2u);
+    EXPECT_EQ(Listing(), (Files{{"a", "a"}, {"b", "b"}}));
+}
+
+// Hard links: three rows in a cycle, two of them names of one file; the undo brings every name
+// back, whatever the order of the rows.
+TEST_F(RunJournalTest, ACycleThroughHardLinksIsUndone) {
+    const HistoryPlace place{m_journals, 20};
+    const std::vector<std::vector<std::string>> orders = {{"a", "b", "c"}, {"a", "c", "b"}, {"b", "a", "c"},
+                                                          {"b", "c", "a"}, {"c", "a", "b"}, {"c", "b", "a"}};
+    for (const auto& [linkA, linkB] : {std::pair{"a", "b"}, {"b", "c"}, {"a", "c"}}) {
+        for (const std::vector<std::string>& order : orders) {
+            SCOPED_TRACE(std::string(linkA) + "=" + linkB + ", rows " + order[0] + order[1] + order[2]);
+            NewFolder();
+            for (const char* name : {"a", "b", "c"})
+                if (std::string(name) != linkB) MakeFile(name);
+            ASSERT_EQ(link(P(linkA).c_str(), P(linkB).c_str()), 0);
+            const Files before = Listing();
+            const RenameRunResult run = JournalledRun(order, {{"a", "b"}, {"b", "c"}, {"c", "a"}});
+            ASSERT_EQ(run.Succeeded, 3);
+            Result<ReplayReport> undo = UndoHistoryRun(place, run.JournalId);
+            ASSERT_TRUE(undo) << undo.error().Message;
+            EXPECT_EQ(undo->Failed, 0u) << (undo->Reasons.empty() ? "" : undo->Reasons[0]);
+            EXPECT_EQ(Listing(), before);
+            struct stat la {
+            }, lb{};
+            stat(P(linkA).c_str(), &la);
+            stat(P(linkB).c_str(), &lb);
+            EXPECT_EQ(la.st_ino, lb.st_ino) << "the two names are links of one file again";
+        }
+    }
+}
+
+// A file listed twice, once through a link to its folder: one file, renamed once, and the second
+// row says whose file it is, in the preview as in the run.
+TEST_F(RunJournalTest, AFileListedTwiceThroughALinkedFolderIsRenamedOnce) {
+    MakeFiles({"a"});
+    const std::string link = m_dir / "link";
+    ASSERT_EQ(symlink(Folder().c_str(), link.c_str()), 0);
+    std::vector<RenameRow> rows = {{P("a"), true, std::nullopt}, {link + "/a", true, std::nullopt}};
+    const NewNameFunction names = [](size_t i, const std::string&, bool) { return i == 0 ? "x" : "y"; };
+    const RenamePlan preview = PlanRename(rows, names, false);
+    const RowOutcome same{RowResult::Unchanged, RowReason::SameFileAsRow, false, 0, 0};
+    EXPECT_EQ(preview.Rows[1], same);
+    RunJournal journal = NewJournal();
+    const RenameRunResult run = norvanta::RunRename(rows, names, false, journal);
+    EXPECT_EQ(run.Outcomes, preview.Rows);
+    EXPECT_EQ(run.Failed + run.Missing, 0);
+    EXPECT_EQ(run.Statuses[1], "- 无改变: " + RowReasonText(same, BuiltInText));
+    EXPECT_EQ(Listing(), (Files{{"x", "a"}}));
+}
+
 // ---- Killed at any point ----
 
 // A run whose process is killed just before its rename number `killAt` (counting every rename:
@@ -461,6 +786,36 @@ TEST_P(CrashTest, AKilledUndoIsFinishedOrRolledBack) {
         Recover(finish);
         EXPECT_EQ(Listing(), finish ? m_before : m_after);
     }
+}
+
+// Repeating an interrupted undo, or redo, finishes it, and says so.
+TEST_P(CrashTest, RepeatingAKilledUndoOrRedoFinishesIt) {
+    const size_t n = GetParam().Count;
+    const HistoryPlace place{m_journals, 20};
+    Fresh();
+    StartRun();
+    const uint64_t runId = ListRunJournals(m_journals).back().Id;
+    KilledAt(n / 3, [&] { (void)UndoHistoryRun(place, runId); });
+    ASSERT_EQ(Interrupted().size(), 1u);
+    const uint64_t undoId = Interrupted().front().Id;
+    Result<ReplayReport> undo = UndoHistoryRun(place, runId);
+    ASSERT_TRUE(undo) << undo.error().Message;
+    EXPECT_TRUE(undo->FinishedInterrupted);
+    EXPECT_EQ(undo->JournalId, undoId);
+    EXPECT_EQ(undo->Failed, 0u);
+    EXPECT_GT(undo->Moved, 0u) << "what it moved now is told";
+    EXPECT_EQ(Listing(), m_before);
+    EXPECT_EQ(EntryOf(RunHistory(m_journals), runId)->TurnedBackBy, undoId);
+
+    KilledAt(n / 3, [&] { (void)UndoHistoryRun(place, undoId); });
+    ASSERT_EQ(Interrupted().size(), 1u);
+    // The plain undo picks the interrupted redo, never a run before it.
+    const uint64_t redoId = Interrupted().front().Id;
+    ASSERT_EQ(LatestRunToTurnBack(RunHistory(m_journals)), redoId);
+    Result<ReplayReport> redo = UndoHistoryRun(place, redoId);
+    ASSERT_TRUE(redo) << redo.error().Message;
+    EXPECT_EQ(redo->Kind, RunKind::Redo);
+    EXPECT_EQ(Listing(), m_after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, CrashTest,

@@ -1,16 +1,20 @@
 #include "platform/handoff_channel.h"
 
+#include "platform/program_location.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace norvanta {
@@ -105,27 +109,47 @@ TEST(HandoffPaths, SocketNamedForTheSessionInAPrivateFolder) {
     setenv("WAYLAND_DISPLAY", "wayland-0", 1);
     EXPECT_EQ(HandoffSocketPath().value_or(""), runtime + "/norvanta-handoff-wayland-0");
 
-    // A runtime folder others may enter is not used; the fallback folder is made private.
-    const std::string fallback = temp + "/norvanta-" + std::to_string(getuid());
+    // A runtime folder others may enter is not used, and no name in the shared temporary folder
+    // is either, even one made first by someone else: the private state folder is.
+    const std::string state = dir / "state";
+    SetStateFolderForTesting(state);
     setenv("TMPDIR", temp.c_str(), 1);
+    const std::string squatted = temp + "/norvanta-" + std::to_string(getuid());
+    ASSERT_EQ(mkdir(squatted.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(squatted.c_str(), 0777), 0);
     for (const char* runtimeValue : {open.c_str(), static_cast<const char*>(nullptr)}) {
         if (runtimeValue)
             setenv("XDG_RUNTIME_DIR", runtimeValue, 1);
         else
             unsetenv("XDG_RUNTIME_DIR");
-        EXPECT_EQ(HandoffRuntimeFolder().value_or(""), fallback);
+        EXPECT_EQ(HandoffRuntimeFolder().value_or(""), state);
+        EXPECT_EQ(HandoffSocketPath().value_or(""), state + "/norvanta-handoff-wayland-0");
         struct stat st {};
-        ASSERT_EQ(lstat(fallback.c_str(), &st), 0);
+        ASSERT_EQ(lstat(state.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0700u);
     }
-    // A fallback folder that is open to others, or a link, is refused.
-    ASSERT_EQ(chmod(fallback.c_str(), 0777), 0);
+    // A state folder open to others is closed; one that is a link is refused.
+    ASSERT_EQ(chmod(state.c_str(), 0755), 0);
+    EXPECT_EQ(HandoffRuntimeFolder().value_or(""), state);
+    const std::string linked = dir / "linked";
+    ASSERT_EQ(symlink(runtime.c_str(), linked.c_str()), 0);
+    SetStateFolderForTesting(linked);
     EXPECT_FALSE(HandoffRuntimeFolder().has_value());
-    ASSERT_EQ(rmdir(fallback.c_str()), 0);
-    ASSERT_EQ(symlink(runtime.c_str(), fallback.c_str()), 0);
-    const Result<std::string> linked = HandoffRuntimeFolder();
-    ASSERT_FALSE(linked.has_value());
-    EXPECT_NE(linked.error().Message.find("not a private folder"), std::string::npos);
+
+    // A state folder too deep for a socket address: a private folder of random name in the
+    // temporary folder, recorded and used again by the next start.
+    const std::string deep = dir / std::string(60, 'd') + "/" + std::string(60, 'e');
+    SetStateFolderForTesting(deep);
+    const Result<std::string> first = HandoffSocketPath();
+    ASSERT_TRUE(first.has_value()) << first.error().Message;
+    EXPECT_TRUE(first->starts_with(temp + "/norvanta-")) << *first;
+    EXPECT_NE(first->substr(0, first->rfind('/')), squatted);
+    EXPECT_LT(first->size(), sizeof(sockaddr_un::sun_path));
+    EXPECT_EQ(HandoffSocketPath().value_or(""), *first);
+    struct stat st {};
+    ASSERT_EQ(lstat(first->substr(0, first->rfind('/')).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    SetStateFolderForTesting({});
     unsetenv("TMPDIR");
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("DISPLAY");
@@ -238,6 +262,64 @@ TEST_F(HandoffChannel, AStaleSocketFileIsReplacedAndALiveOneKept) {
     const auto refused = HandoffListener::Listen(plain, m_inbox.Receiver(), {}, 0ms);
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(test::ReadWholeFile(plain), "data");
+}
+
+// Many senders that connect and then say nothing do not make a later start open its own window:
+// it waits for a place while the slow ones run out of time.
+TEST_F(HandoffChannel, ManySlowSendersDoNotShutOutALaterStart) {
+    for (const bool crowded : {false, true}) {
+        HandoffLimits limits;
+        limits.MessageTime = 300ms;
+        if (crowded) {
+            limits.MaxClients = 2;
+            limits.Backlog = 1;
+        }
+        auto listener = Listen(limits);
+        ASSERT_TRUE(listener);
+        std::vector<int> slow;
+        for (int i = 0; i < 40; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strcpy(address.sun_path, m_socket.c_str());
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+                (void)!::send(fd, "/slo", 4, MSG_NOSIGNAL);
+                slow.push_back(fd);
+            } else {
+                ::close(fd);
+            }
+        }
+        const std::string path = crowded ? "/crowded" : "/quick";
+        const Result<void> sent = SendHandoff(m_socket, {path}, 5000ms);
+        ASSERT_TRUE(sent.has_value()) << sent.error().Message;
+        EXPECT_EQ(m_inbox.Messages().back(), Paths{path});
+        for (int fd : slow)
+            ::close(fd);
+    }
+}
+
+// A window ended by a signal takes its socket file with it.
+TEST_F(HandoffChannel, ASignalledWindowRemovesItsSocket) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto listener = HandoffListener::Listen(m_socket, {}, {}, 0ms);
+            if (!listener) ::_exit(2);
+            (*listener)->RemoveOnTerminationSignals();
+            for (;;)
+                ::pause();
+        }
+        for (int i = 0; i < 500 && !test::Exists(m_socket); ++i)
+            std::this_thread::sleep_for(10ms);
+        struct stat st {};
+        ASSERT_EQ(::lstat(m_socket.c_str(), &st), 0);
+        ASSERT_EQ(::kill(child, signal), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_NE(::lstat(m_socket.c_str(), &st), 0) << signal;
+    }
 }
 
 } // namespace

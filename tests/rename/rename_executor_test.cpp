@@ -205,8 +205,11 @@ TEST_F(RenameRunTest, ARowListedTwiceIsRenamedOnce) {
     std::vector<std::string> targets = {"x", "y", "z", "w"};
     RenameRunResult run = RunRename(
         rows, [&](size_t i, const std::string&, bool) { return targets[i]; }, true);
-    EXPECT_EQ(run.Results, (std::vector<RowResult>{RowResult::Succeeded, RowResult::NoExist,
+    // The second row of a file the first one renamed is that file, not a missing one.
+    EXPECT_EQ(run.Results, (std::vector<RowResult>{RowResult::Succeeded, RowResult::Unchanged,
                                                    RowResult::Unchanged, RowResult::Succeeded}));
+    EXPECT_EQ(run.Outcomes[1], (RowOutcome{RowResult::Unchanged, RowReason::SameFileAsRow, false, 0, 0}));
+    EXPECT_EQ(run.Failed + run.Missing, 0);
     EXPECT_EQ(Listing(), (Files{{"x", "a"}, {"w", "b"}}));
 }
 

@@ -206,6 +206,25 @@ TEST_F(JournalledListTest, ARunIsJournalledAndTheListsUndoTurnsItBackThenRedoes)
     EXPECT_EQ(RunStateText(history[1], BuiltInText), "完成");
 }
 
+// An undo that brought no file back leaves the list's run the one to undo, not one to redo.
+TEST_F(JournalledListTest, AnUndoThatBringsNothingBackLeavesTheRunToUndo) {
+    MakeFiles({"a"});
+    Fill({"a"});
+    Result<RenameRunResult> run = Rename({{"a", "x"}});
+    ASSERT_TRUE(run) << run.error().Message;
+    MakeFile("a"); // the old name is taken again
+    Result<ReplayReport> failed = JournalledUndo(m_list, 0, m_host, BuiltInText, m_place);
+    ASSERT_TRUE(failed) << failed.error().Message;
+    EXPECT_EQ(failed->Failed, 1u);
+    EXPECT_EQ(m_list.RenamedRunId(), run->JournalId);
+    EXPECT_EQ(m_list.RenamedList()[0], (RenamedPair{P("a"), P("x")}));
+    ASSERT_EQ(unlink(P("a").c_str()), 0);
+    Result<ReplayReport> undo = JournalledUndo(m_list, 0, m_host, BuiltInText, m_place);
+    ASSERT_TRUE(undo) << undo.error().Message;
+    EXPECT_EQ(undo->Kind, RunKind::Undo);
+    EXPECT_EQ(Listing(), (Files{{"a", "a"}}));
+}
+
 // A shift: after the undo each row follows its file back once, and none lands on a name another
 // row just left.
 TEST_F(JournalledListTest, AfterUndoingAShiftEveryRowShowsItsOwnFile) {
@@ -274,11 +293,13 @@ TEST_F(JournalledListTest, WithoutAJournalNothingIsRenamedAndTheListStaysAsItWas
     const std::vector<Case> cases = {
         {"no folder can be made", [&] { m_place.Folder = blocked + "/journals"; },
          [&] { m_place.Folder = m_dir / "journals"; }, ENOTDIR},
+        // With its plan on disk: one cut short before its plan moved nothing and waits for nobody.
         {"an interrupted run waits",
          [&] {
              Result<RunJournal> left =
                  StartRunJournal(*JournalFolder(m_place.Folder, true), RunKind::Rename, 0, 1, Folder() + "/");
              ASSERT_TRUE(left);
+             ASSERT_TRUE(left->WritePlan({{P("a"), P("z"), 1, 2, 0, 0, false}}));
          },
          [&] { (void)RecoverInterruptedRuns(*JournalFolder(m_place.Folder, false), false); },
          kInterruptedRunCode},

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace norvanta {
@@ -125,6 +126,26 @@ TEST_F(LogTest, ErrorLogKeepsOrReplacesItsLines) {
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().Code, EISDIR);
     EXPECT_EQ(refused.error().Message, P("Folder.log") + ": " + std::strerror(EISDIR));
+}
+
+// A log names the user's files: it is made readable by the user alone, whatever the umask; a log
+// the user opened up keeps its mode.
+TEST_F(LogTest, NewLogsAreReadableByTheUserAlone) {
+    const mode_t mask = umask(022);
+    const auto modeOf = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+    };
+    ASSERT_TRUE(AppendRenameLog({{"/d/a", "/d/b"}}, P("log.txt"), kFirst));
+    EXPECT_EQ(modeOf(P("log.txt")), 0600u);
+    ASSERT_TRUE(LogFileWritable(P("checked.txt")));
+    EXPECT_EQ(modeOf(P("checked.txt")), 0600u);
+    ASSERT_TRUE(WriteErrorLog("x", "Norvanta.log", 2, kFirst));
+    EXPECT_EQ(modeOf(P("Norvanta.log")), 0600u);
+    ASSERT_EQ(::chmod(P("log.txt").c_str(), 0644), 0);
+    ASSERT_TRUE(AppendRenameLog({{"/d/b", "/d/c"}}, P("log.txt"), kSecond));
+    EXPECT_EQ(modeOf(P("log.txt")), 0644u);
+    umask(mask);
 }
 
 } // namespace

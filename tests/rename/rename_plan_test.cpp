@@ -45,6 +45,37 @@ std::string Track(int i) {
     return std::string("track ") + (i < 10 ? "0" : "") + std::to_string(i) + ".txt";
 }
 
+// The shown name is the plan's once the plan is in (cut, numbered), and the asked name cut the
+// same way before; the conflicts are the rows that would fail.
+TEST_F(RenamePlanTest, TheShownNameIsThePlansAndTheAskedOneIsCutAlike) {
+    NewFolder();
+    const std::string longName = std::string(300, 'x') + ".txt";
+    MakeFiles({"a1.txt", "a2.txt", "b.txt", "c.txt"});
+    const std::vector<std::string> names = {"a1.txt", "a2.txt", "b.txt", "c.txt"};
+    const std::map<std::string, std::string> newNames = {
+        {"a1.txt", "a.txt"}, {"a2.txt", "a.txt"}, {"b.txt", longName}, {"c.txt", "c.txt"}};
+    for (const bool resolve : {true, false}) {
+        SCOPED_TRACE(resolve);
+        const std::vector<RenameRow> rows = Rows(names);
+        const NewNameFunction newName = Names(newNames);
+        const RenamePlan plan = PlanRename(rows, newName, resolve);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const std::string asked = AskedName(i, rows[i].Path, rows[i].Checked, nullptr, newName);
+            EXPECT_EQ(ShownNewName(nullptr, i, [&] { return asked; }), asked);
+            EXPECT_EQ(ShownNewName(&plan, i, [] { return std::string("not asked"); }), PlannedName(plan, i));
+            if (!plan.Rows[i].Numbered) {
+                EXPECT_EQ(PlannedName(plan, i), asked);
+            }
+        }
+        EXPECT_EQ(AskedName(2, rows[2].Path, true, nullptr, newName).size(), 255u);
+        EXPECT_EQ(AskedName(0, rows[0].Path, true, &newNames.at("c.txt"), newName), "c.txt");
+        EXPECT_EQ(PlannedName(plan, 1), resolve ? "a(2).txt" : "a.txt");
+        EXPECT_EQ(CountConflicts(plan), resolve ? 0u : 1u);
+        EXPECT_EQ(IsConflict(plan, 1), !resolve);
+        EXPECT_FALSE(IsConflict(plan, 7));
+    }
+}
+
 // Ten rows that all want "track .txt": the first gets it; the nine others clash with it, and
 // either fail naming the first row or get numbered names. The preview says so without touching
 // the disk, and the run then does exactly that.
@@ -445,7 +476,9 @@ TEST_F(RenamePlanTest, ABigListOfNewNamesInOneFolderSaysWhatTheRunDoes) {
     }
 }
 
-// Random small lists and options: what the preview says of each row is what the run does.
+// Random small lists and options: what the preview says of each row is what the run does. Rows
+// reach their files through "..", through a link to their folder (so one file may be listed
+// twice), and files may be hard links of others.
 TEST_F(RenamePlanTest, PreviewEqualsTheRunForRandomLists) {
     Result<std::string> journals = PrivateFolder(m_dir.Path() + "/journals");
     ASSERT_TRUE(journals) << journals.error().Message;
@@ -473,10 +506,31 @@ TEST_F(RenamePlanTest, PreviewEqualsTheRunForRandomLists) {
         }
         for (const std::string& name : onDisk)
             MakeFile(name);
-        if (random() % 3 == 0) {
+        if (!caseInsensitive && random() % 3 == 0) {
+            const std::string linked = pick(7);
+            if (std::string second = pick(7); onDisk.contains(linked) && !onDisk.contains(second)) {
+                ASSERT_EQ(link(P(linked).c_str(), P(second).c_str()), 0);
+                onDisk.insert(second);
+            }
+        }
+        const bool sub = random() % 3 == 0;
+        if (sub) {
             MakeDir("sub");
             WriteFile("sub/a", "sub/a");
         }
+        // Another way into the folder: a link to it beside it.
+        const std::string other = Folder() + "-link";
+        unlink(other.c_str());
+        const bool linkedFolder = !caseInsensitive && random() % 3 == 0;
+        if (linkedFolder) {
+            ASSERT_EQ(symlink(Folder().c_str(), other.c_str()), 0);
+        }
+        const auto pathOf = [&](const std::string& name) {
+            const unsigned way = random() % 5;
+            if (way == 0 && sub) return Folder() + "/sub/../" + name;
+            if (way == 1 && linkedFolder) return other + "/" + name;
+            return P(name);
+        };
         std::vector<RenameRow> rows;
         std::vector<std::string> targets;
         const size_t rowCount = 1 + random() % 6;
@@ -484,7 +538,8 @@ TEST_F(RenamePlanTest, PreviewEqualsTheRunForRandomLists) {
             std::string name = random() % 6 == 0 ? "sub/a" : pick(8);
             // A dry run does not see entries that moves create under other letter case.
             if (caseInsensitive && (otherCase(name) || (!onDisk.contains(name) && name != "sub/a"))) continue;
-            rows.push_back(RenameRow{P(name), random() % 5 != 0, std::nullopt});
+            rows.push_back(
+                RenameRow{name == "sub/a" ? P(name) : pathOf(name), random() % 5 != 0, std::nullopt});
             if (random() % 6 == 0) rows.back().CustomName = pick(10);
             targets.push_back(random() % 4 == 0 ? name.substr(name.rfind('/') + 1) : pick(10));
         }
@@ -497,7 +552,7 @@ TEST_F(RenamePlanTest, PreviewEqualsTheRunForRandomLists) {
             description += " " + name;
         description += ";";
         for (size_t i = 0; i < rows.size(); ++i)
-            description += " " + rows[i].Path.substr(Folder().size() + 1) + (rows[i].Checked ? "" : "(off)") +
+            description += " " + rows[i].Path.substr(Folder().size()) + (rows[i].Checked ? "" : "(off)") +
                            "->" + (rows[i].CustomName ? "[" + *rows[i].CustomName + "]" : targets[i]);
         SCOPED_TRACE(description);
         RenamePlan plan = PlanRename(rows, newName, resolve);
@@ -518,6 +573,7 @@ TEST_F(RenamePlanTest, PreviewEqualsTheRunForRandomLists) {
         ASSERT_EQ(run.Outcomes, plan.Rows);
         for (size_t i = 0; i < rows.size(); ++i)
             ASSERT_EQ(run.RenamedList[i].NewPath, plan.FinalPath(rows, i)) << i;
+        unlink(other.c_str());
     }
 }
 

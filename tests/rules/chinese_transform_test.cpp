@@ -185,7 +185,9 @@ TEST(ChinesePinyin, FullReadings) {
                           {"绿色", "LvSe"},
                           {"银行", "YinXing"},
                           {"照片2024", "ZhaoPian2024"},
-                          {"發", "?"},
+                          // Traditional characters are read as their simplified forms.
+                          {"發", "Fa"},
+                          {"臺灣資料", "TaiWanZiLiao"},
                           {"一龠", "YiYue"},
                           {"\xE9\xBE\xA5", "?"}, // U+9FA5, not in GB2312
                       });
@@ -199,7 +201,7 @@ TEST(ChinesePinyin, FirstLetters) {
                                {"", ""},
                                {"中国", "ZG"},
                                {"照片2024", "ZP2024"},
-                               {"發", "?"},
+                               {"臺灣資料", "TWZL"},
                                {"女", "N"},
                            });
     EXPECT_EQ(ChineseToPinyinFirst("中国", false, "_"), "z_g");

@@ -49,7 +49,10 @@ const PipelineCase kPipelineCases[] = {
     {"pinyin transform capitalised", [](RenameOptions& o) { o.Transform = TransformMode::Pinyin; },
      "/d/中国2024.jpg", 0, "ZhongGuo2024.jpg"},
     {"pinyin of an unknown character shows full width",
-     [](RenameOptions& o) { o.Transform = TransformMode::PinyinInitials; }, "/d/發中.txt", 0, "？Z.txt"},
+     [](RenameOptions& o) { o.Transform = TransformMode::PinyinInitials; }, "/d/\xE9\xBE\xA5中.txt", 0,
+     "？Z.txt"},
+    {"pinyin of a traditional character",
+     [](RenameOptions& o) { o.Transform = TransformMode::PinyinInitials; }, "/d/發中.txt", 0, "FZ.txt"},
     {"numerals to digits", [](RenameOptions& o) { o.Transform = TransformMode::ChineseNumberToNumber; },
      "/d/第十章.txt", 0, "第10章.txt"},
     {"digits to numerals", [](RenameOptions& o) { o.Transform = TransformMode::NumberToChineseNumber; },
@@ -368,6 +371,40 @@ TEST(NewName, RandomNameIs32HexDigitsAndFreshEachCall) {
     const std::string b = GetNewFileName(options, "/d/a.txt", 0, true, NameContext{});
     EXPECT_TRUE(std::regex_match(a, std::regex("[0-9a-f]{32}\\.txt"))) << a;
     EXPECT_NE(a, b);
+}
+
+TEST(NewName, StableRandomNamesRepeatForARowAndSlotAndDifferOtherwise) {
+    const RandomSeed seed = NewRandomSeed();
+    const std::string a = StableRandomName(seed, "/d/a.txt", "name");
+    EXPECT_TRUE(std::regex_match(a, std::regex("[0-9a-f]{32}"))) << a;
+    EXPECT_EQ(StableRandomName(seed, "/d/a.txt", "name"), a);
+    const struct {
+        RandomSeed Seed;
+        const char* Path;
+        const char* Slot;
+    } others[] = {{seed, "/d/b.txt", "name"},
+                  {seed, "/d/a.txt", "Prefix"},
+                  {NewRandomSeed(), "/d/a.txt", "name"},
+                  // The slot and the path do not run into each other.
+                  {seed, "e/d/a.txt", "nam"}};
+    for (const auto& other : others)
+        EXPECT_NE(StableRandomName(other.Seed, other.Path, other.Slot), a) << other.Path << " " << other.Slot;
+}
+
+TEST(NewName, ARowsRandomNameAndTagsHoldUnderOneContext) {
+    RenameOptions options;
+    options.NameCase = NameCaseMode::RandomName;
+    options.Prefix = "<r>-";
+    options.Suffix = "-<r>";
+    NameContext context;
+    context.RandomText = StableRandomNames(NewRandomSeed());
+    const std::string a = GetNewFileName(options, "/d/a.txt", 0, true, context);
+    EXPECT_TRUE(std::regex_match(a, std::regex("([0-9a-f]{32})-[0-9a-f]{32}-([0-9a-f]{32})\\.txt"))) << a;
+    // Painted again, planned or renamed: the same name.
+    EXPECT_EQ(GetNewFileName(options, "/d/a.txt", 0, true, context), a);
+    EXPECT_NE(GetNewFileName(options, "/d/b.txt", 1, true, context), a);
+    // The prefix's and the suffix's random texts are drawn apart.
+    EXPECT_NE(a.substr(0, 32), a.substr(a.size() - 36, 32));
 }
 
 TEST(NewName, ReplaceInvalidFileNameCharsMapsAllNine) {

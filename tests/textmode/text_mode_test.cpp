@@ -15,7 +15,7 @@ using Lines = std::vector<std::string>;
 struct WindowListener : FileListListener {
     TextModeEditor* Editor = nullptr;
     int Refreshes = 0;
-    void ListViewCountChanged(size_t) override { ++Refreshes; }
+    void ListViewRepaint() override { ++Refreshes; }
     void TextModeRefresh() override { Editor->RefillLines(); }
     void TextModeClear() override { Editor->ClearLines(); }
 };
@@ -84,35 +84,45 @@ TEST(MemoLines, SplitAtEveryKindOfLineBreakAndDropOnlyAnEmptyLastLine) {
 
 // ---- Refill -----------------------------------------------------------------------------------
 
-TEST_F(TextModeTest, RefillDoesNothingWhileAnotherPageIsActive) {
+TEST_F(TextModeTest, OffThePageThereAreNoLines) {
     AddRows({"/d/a.txt"});
     EXPECT_FALSE(editor.RefillLines());
-    EXPECT_TRUE(editor.Lines().empty());
+    EXPECT_EQ(editor.LineCount(), 0u);
     EXPECT_EQ(model.CustomNameCount(), 0u);
+    editor.EnterTextPage();
+    EXPECT_EQ(editor.LineCount(), 1u);
+    // Leaving the page lets the lines go.
+    editor.SetTextPageActive(false);
+    EXPECT_EQ(editor.LineCount(), 0u);
 }
 
-TEST_F(TextModeTest, ShowingThePageFillsComputedNamesAndStoresThemAsCustomNames) {
+TEST_F(TextModeTest, ShowingThePageDrawsTheComputedNamesAndGivesNoRowAName) {
     options.NameCase = NameCaseMode::Uppercase;
     AddRows({"/d/ab.txt", "/d/cd.Jpg", "/d/noext"});
     model.SetCustomNamesInUse(true);
-    const int before = listener.Refreshes;
     EXPECT_TRUE(editor.EnterTextPage());
     EXPECT_EQ(editor.Lines(), (Lines{"AB", "CD", "NOEXT"}));
     EXPECT_EQ(editor.MemoText(), "AB\nCD\nNOEXT");
-    EXPECT_EQ(CustomNames(), (Lines{"AB.txt", "CD.Jpg", "NOEXT"}));
+    // Looking at the names is no edit: the rows keep following the options.
+    EXPECT_EQ(model.CustomNameCount(), 0u);
     EXPECT_FALSE(model.CustomNamesInUse());
-    EXPECT_EQ(listener.Refreshes, before + 1);
 }
 
-TEST_F(TextModeTest, RefillWithExtensionsShownKeepsThemInTheLines) {
-    options.IgnoreExt = false;
-    AddRows({"/d/a.txt", "/d/b"});
-    editor.EnterTextPage();
-    EXPECT_EQ(editor.Lines(), (Lines{"a.txt", "b"}));
-    EXPECT_EQ(CustomNames(), (Lines{"a.txt", "b"}));
+TEST_F(TextModeTest, LinesShowExtensionsOnlyWhenTheRulesTouchThem) {
+    const struct {
+        bool IgnoreExt;
+        Lines Expected;
+    } cases[] = {{false, {"a.txt", "b"}}, {true, {"a", "b"}}};
+    for (const auto& c : cases) {
+        options.IgnoreExt = c.IgnoreExt;
+        model.ClearList();
+        AddRows({"/d/a.txt", "/d/b"});
+        editor.EnterTextPage();
+        EXPECT_EQ(editor.Lines(), c.Expected);
+    }
 }
 
-TEST_F(TextModeTest, RefillCutsTheExtensionOfEachCustomName) {
+TEST_F(TextModeTest, TheLineOfAHandGivenNameHasItsExtensionCut) {
     const struct {
         const char* Name;
         const char* Line;
@@ -130,7 +140,7 @@ TEST_F(TextModeTest, RefillCutsTheExtensionOfEachCustomName) {
     }
 }
 
-TEST_F(TextModeTest, RefillPrefersCustomNamesAndComputesTheRest) {
+TEST_F(TextModeTest, LinesPreferHandGivenNamesAndComputeTheRest) {
     options.Prefix = "<#>_";
     AddRows({"/d/x.txt", "/d/y.txt", "/d/z.txt"});
     model.SetCustomName("/d/y.txt", "hand.md");
@@ -138,56 +148,66 @@ TEST_F(TextModeTest, RefillPrefersCustomNamesAndComputesTheRest) {
     editor.EnterTextPage();
     // Serial numbers count by row position; an unchecked row keeps its current name.
     EXPECT_EQ(editor.Lines(), (Lines{"1_x", "hand", "z"}));
-    EXPECT_EQ(CustomNames(), (Lines{"1_x.txt", "hand.txt", "z.txt"}));
+    EXPECT_EQ(CustomNames(), (Lines{"<none>", "hand.md", "<none>"}));
 }
 
-TEST_F(TextModeTest, StoredLineTakesTheExtensionOfTheFileNotOfTheComputedName) {
+TEST_F(TextModeTest, AnEditedLineTakesTheExtensionOfTheFileNotOfTheComputedName) {
     options.NewName = "b";
     options.ExtCase = ExtCaseMode::Lowercase;
     AddRows({"/d/a.JPG"});
     editor.EnterTextPage();
     EXPECT_EQ(editor.Lines(), Lines{"b"});
-    EXPECT_EQ(Custom("/d/a.JPG"), "b.JPG");
+    EXPECT_TRUE(editor.SetLine(0, "c"));
+    EXPECT_EQ(Custom("/d/a.JPG"), "c.JPG");
 }
 
-TEST_F(TextModeTest, RefillWithUnchangedLinesIsNoTextChange) {
+TEST_F(TextModeTest, ALinePutBackToTheComputedNameDropsTheHandGivenName) {
+    options.Suffix = "_s";
     AddRows({"/d/a.txt"});
     editor.EnterTextPage();
-    model.SetCustomName("/d/a.txt", "a.other");
-    const int before = listener.Refreshes;
-    EXPECT_FALSE(editor.RefillLines());
-    EXPECT_EQ(listener.Refreshes, before);
-    EXPECT_EQ(Custom("/d/a.txt"), "a.other");
+    EXPECT_TRUE(editor.SetLine(0, "mine"));
+    EXPECT_EQ(Custom("/d/a.txt"), "mine.txt");
+    EXPECT_TRUE(editor.SetLine(0, "a_s"));
+    EXPECT_EQ(Custom("/d/a.txt"), "<none>");
+    // The same line again is no change.
+    EXPECT_FALSE(editor.SetLine(0, "a_s"));
 }
 
-TEST_F(TextModeTest, AddingFilesRefillsWhileThePageIsActiveAndClearingEmptiesTheMemo) {
+TEST_F(TextModeTest, AnUntouchedLineKeepsAHandGivenNameWhateverItsExtension) {
+    AddRows({"/d/a.txt"});
+    model.SetCustomName("/d/a.txt", "typed.png");
+    editor.EnterTextPage();
+    const int before = listener.Refreshes;
+    EXPECT_FALSE(editor.SetLine(0, "typed"));
+    EXPECT_EQ(Custom("/d/a.txt"), "typed.png");
+    EXPECT_EQ(listener.Refreshes, before);
+}
+
+TEST_F(TextModeTest, TheLinesFollowAddedRemovedAndClearedRows) {
     AddRows({"/d/a.txt"});
     editor.EnterTextPage();
     model.AddFileToList("/d/b.txt");
     model.FinishAdding();
     EXPECT_EQ(editor.Lines(), (Lines{"a", "b"}));
-    EXPECT_EQ(Custom("/d/b.txt"), "b.txt");
-
     model.RemoveFile({0});
     EXPECT_EQ(editor.Lines(), Lines{"b"});
-
     model.ClearList();
     EXPECT_TRUE(editor.Lines().empty());
     EXPECT_EQ(model.CustomNameCount(), 0u);
 }
 
-TEST_F(TextModeTest, ShowingThePageWithAnEmptyListEmptiesTheMemoAndTypingWritesNothing) {
+TEST_F(TextModeTest, WithAnEmptyListTypingWritesNothing) {
     editor.ApplyNameEdits("old\nlines");
     const int before = listener.Refreshes;
-    EXPECT_TRUE(editor.EnterTextPage());
+    editor.EnterTextPage();
     EXPECT_TRUE(editor.Lines().empty());
     editor.ApplyNameEdits("typed");
-    EXPECT_EQ(editor.Lines(), Lines{"typed"});
+    EXPECT_FALSE(editor.SetLine(0, "typed"));
     EXPECT_EQ(model.CustomNameCount(), 0u);
     EXPECT_EQ(listener.Refreshes, before);
 }
 
-// ---- Text changed -------------------------------------------------------------------------------
+// ---- Lines written back -------------------------------------------------------------------------
 
 TEST_F(TextModeTest, LinesGoToTheFirstRowsOnly) {
     const struct {
@@ -199,6 +219,8 @@ TEST_F(TextModeTest, LinesGoToTheFirstRowsOnly) {
         {"one\ntwo\nthree\nfour", {"one.txt", "two.jpg", "three"}},
         // An empty line gives only the extension.
         {"\nx\n", {".txt", "x.jpg", "earlier.md"}},
+        // The rows' own names are no hand-given names.
+        {"a\nb", {"<none>", "<none>", "earlier.md"}},
         {"", {"<none>", "<none>", "earlier.md"}},
     };
     for (const auto& c : cases) {
@@ -206,11 +228,19 @@ TEST_F(TextModeTest, LinesGoToTheFirstRowsOnly) {
         model.ClearList();
         AddRows({"/d/a.txt", "/d/b.jpg", "/d/c"});
         model.SetCustomName("/d/c", "earlier.md");
-        const int before = listener.Refreshes;
         editor.ApplyNameEdits(c.Text);
         EXPECT_EQ(CustomNames(), c.Expected);
-        EXPECT_EQ(listener.Refreshes, before + 1);
     }
+}
+
+TEST_F(TextModeTest, APastedBlockGoesToTheLinesFromTheCurrentOneOn) {
+    AddRows({"/d/a.txt", "/d/b.txt", "/d/c.txt"});
+    editor.EnterTextPage();
+    const int before = listener.Refreshes;
+    EXPECT_TRUE(editor.SetLines(1, {"x", "y", "past the end"}));
+    EXPECT_EQ(CustomNames(), (Lines{"<none>", "x.txt", "y.txt"}));
+    // One refresh for the block.
+    EXPECT_EQ(listener.Refreshes, before + 1);
 }
 
 TEST_F(TextModeTest, StoredNamesHaveInvalidCharactersReplaced) {
@@ -238,6 +268,18 @@ TEST_F(TextModeTest, ProfileMemoTextWritesNamesWhicheverPageIsActive) {
     ASSERT_FALSE(editor.TextPageActive());
     editor.ApplyNameEdits("p\r\nq\r\n");
     EXPECT_EQ(CustomNames(), (Lines{"p.txt", "q.txt"}));
+    EXPECT_EQ(editor.LineCount(), 0u);
+}
+
+TEST_F(TextModeTest, AProfileCarriesLinesOnlyWhileHandGivenNamesAreInForce) {
+    AddRows({"/d/a.txt", "/d/b.txt"});
+    EXPECT_EQ(editor.ProfileText(), "");
+    model.SetCustomName("/d/b.txt", "hand.txt");
+    EXPECT_EQ(editor.ProfileText(), "a\nhand");
+    // Read back into the same rows, the lines give the same names.
+    model.ClearCustomNames();
+    editor.ApplyNameEdits("a\nhand");
+    EXPECT_EQ(CustomNames(), (Lines{"<none>", "hand.txt"}));
 }
 
 TEST_F(TextModeTest, BytesThatAreNotUtf8SurviveTheRoundTrip) {
@@ -245,7 +287,6 @@ TEST_F(TextModeTest, BytesThatAreNotUtf8SurviveTheRoundTrip) {
     AddRows({"/d/\xff\xfe name.t\x80t", "/d/ok.txt"});
     editor.EnterTextPage();
     EXPECT_EQ(editor.Lines(), (Lines{"\xff\xfe name", "ok"}));
-    EXPECT_EQ(Custom("/d/\xff\xfe name.t\x80t"), "\xff\xfe name.t\x80t");
     editor.ApplyNameEdits("\xc3(\n\xe4\xb8");
     EXPECT_EQ(CustomNames(), (Lines{"\xc3(.t\x80t", "\xe4\xb8.txt"}));
 }
@@ -256,25 +297,20 @@ TEST_F(TextModeTest, LineBreaksInFileNamesKeepTheLinesOnTheirRows) {
     ASSERT_EQ(editor.Lines().size(), 3u);
     EXPECT_EQ(editor.Lines()[0], "a" + std::string(kLineFeedSymbol) + "b");
     EXPECT_EQ(editor.Lines()[1], "c" + std::string(kCarriageReturnSymbol));
-    // An untouched line gives the file its own name back.
-    EXPECT_EQ(CustomNames(), (Lines{"a\nb.txt", "c\r.txt", "e.txt"}));
+    // An untouched line gives the file its own name back, so it is no hand-given name.
     editor.ApplyNameEdits(editor.MemoText());
-    EXPECT_EQ(CustomNames(), (Lines{"a\nb.txt", "c\r.txt", "e.txt"}));
+    EXPECT_EQ(model.CustomNameCount(), 0u);
+    EXPECT_TRUE(editor.SetLine(1, "c" + std::string(kCarriageReturnSymbol) + "d"));
+    EXPECT_EQ(Custom("/d/c\r.txt"), "c\rd.txt");
 }
 
-TEST_F(TextModeTest, ShownNewNameUsesCustomNamesOnlyOnTheTextPageOrWhenInUse) {
+TEST_F(TextModeTest, TheShownNameIsTheHandGivenOneWhateverPageIsActive) {
     options.Suffix = "_s";
     AddRows({"/d/a.txt", "/d/b.txt"});
     model.SetCustomName("/d/a.txt", "hand.txt");
-    const struct {
-        bool PageActive;
-        bool InUse;
-        const char* Row0;
-    } cases[] = {{false, false, "a_s.txt"}, {true, false, "hand.txt"}, {false, true, "hand.txt"}};
-    for (const auto& c : cases) {
-        editor.SetTextPageActive(c.PageActive);
-        model.SetCustomNamesInUse(c.InUse);
-        EXPECT_EQ(editor.ShownNewName(0, options), c.Row0);
+    for (const bool pageActive : {false, true}) {
+        editor.SetTextPageActive(pageActive);
+        EXPECT_EQ(editor.ShownNewName(0, options), "hand.txt");
         EXPECT_EQ(editor.ShownNewName(1, options), "b_s.txt");
     }
 }
@@ -386,12 +422,12 @@ TEST_F(TextModeTest, MatchFailureWritesTheLinesBeforeItAndKeepsTheRest) {
     editor.SetReplaceText("y");
     const ReplaceResult result = editor.Replace();
     EXPECT_TRUE(result.RegexFailed);
-    EXPECT_EQ(editor.Lines(), Lines{"y1"});
-    EXPECT_EQ(CustomNames(), (Lines{"y1.txt", std::string(40, 'a') + ".txt", "x2.txt"}));
+    EXPECT_EQ(editor.Lines(), (Lines{"y1", std::string(40, 'a'), "x2"}));
+    EXPECT_EQ(CustomNames(), (Lines{"y1.txt", "<none>", "<none>"}));
 }
 
 TEST_F(TextModeTest, ReplaceRewritesLinesAndCustomNames) {
-    AddRows({"/d/1-2.txt", "/d/3-4.txt"});
+    AddRows({"/d/1-2.txt", "/d/3-4.txt", "/d/none.txt"});
     editor.EnterTextPage();
     editor.ToggleRegex();
     const int before = listener.Refreshes;
@@ -400,16 +436,31 @@ TEST_F(TextModeTest, ReplaceRewritesLinesAndCustomNames) {
     const ReplaceResult result = editor.Replace();
     EXPECT_TRUE(result.MemoChanged);
     EXPECT_FALSE(result.RegexFailed);
-    EXPECT_EQ(editor.Lines(), (Lines{"2-1", "4-3"}));
-    EXPECT_EQ(CustomNames(), (Lines{"2-1.txt", "4-3.txt"}));
-    EXPECT_EQ(editor.TextReplaceUndo(), (Lines{"1-2", "3-4"}));
+    EXPECT_EQ(editor.Lines(), (Lines{"2-1", "4-3", "none"}));
+    EXPECT_EQ(CustomNames(), (Lines{"2-1.txt", "4-3.txt", "<none>"}));
+    // Only the rows the replace changed are kept for its undo.
+    EXPECT_EQ(editor.TextReplaceUndoCount(), 2u);
     EXPECT_TRUE(editor.CancelReplaceEnabled());
-    // Emptying the memo and setting the new lines are two text changes.
-    EXPECT_EQ(listener.Refreshes, before + 2);
+    // One refresh for the whole replace.
+    EXPECT_EQ(listener.Refreshes, before + 1);
+}
+
+TEST_F(TextModeTest, ReplaceOverManyChunksOfRowsReachesEveryRow) {
+    // More rows than one pass of the replace takes at a time.
+    for (int i = 0; i < 10000; ++i)
+        model.AddFileToList("/d/f" + std::to_string(i) + ".txt");
+    model.UpdateCheckedStates(true);
+    editor.EnterTextPage();
+    Replace("f", "g");
+    EXPECT_EQ(model.CustomNameCount(), 10000u);
+    EXPECT_EQ(Custom("/d/f9999.txt"), "g9999.txt");
+    editor.UndoReplace();
+    EXPECT_EQ(model.CustomNameCount(), 0u);
 }
 
 TEST_F(TextModeTest, CancelReplaceBringsBackTheLinesAndTheirCustomNames) {
     AddRows({"/d/abc.txt", "/d/xbx.txt"});
+    model.SetCustomName("/d/xbx.txt", "xbx.md");
     editor.EnterTextPage();
     Replace("b", "_");
     ASSERT_EQ(CustomNames(), (Lines{"a_c.txt", "x_x.txt"}));
@@ -417,13 +468,25 @@ TEST_F(TextModeTest, CancelReplaceBringsBackTheLinesAndTheirCustomNames) {
     const ReplaceResult result = editor.UndoReplace();
     EXPECT_TRUE(result.MemoChanged);
     EXPECT_EQ(editor.Lines(), (Lines{"abc", "xbx"}));
-    EXPECT_EQ(CustomNames(), (Lines{"abc.txt", "xbx.txt"}));
+    EXPECT_EQ(CustomNames(), (Lines{"<none>", "xbx.md"}));
     EXPECT_TRUE(editor.SearchText().empty());
     EXPECT_TRUE(editor.ReplaceText().empty());
     EXPECT_FALSE(editor.CancelReplaceEnabled());
-    // Undo keeps its lines: a second cancel changes nothing.
+    // Undo keeps what it brings back: a second cancel changes nothing.
     EXPECT_FALSE(editor.UndoReplace().MemoChanged);
     EXPECT_EQ(editor.Lines(), (Lines{"abc", "xbx"}));
+}
+
+TEST_F(TextModeTest, LeavingThePageLetsTheUndoOfAReplaceGo) {
+    AddRows({"/d/abc.txt"});
+    editor.EnterTextPage();
+    Replace("b", "_");
+    ASSERT_EQ(editor.TextReplaceUndoCount(), 1u);
+    editor.SetTextPageActive(false);
+    EXPECT_EQ(editor.TextReplaceUndoCount(), 0u);
+    EXPECT_FALSE(editor.CancelReplaceEnabled());
+    // The names stay.
+    EXPECT_EQ(Custom("/d/abc.txt"), "a_c.txt");
 }
 
 TEST_F(TextModeTest, UndoIsOneStepDeepAndRefillLeavesIt) {
@@ -431,37 +494,34 @@ TEST_F(TextModeTest, UndoIsOneStepDeepAndRefillLeavesIt) {
     editor.EnterTextPage();
     Replace("a", "b");
     Replace("b", "c");
-    EXPECT_EQ(editor.TextReplaceUndo(), Lines{"bbb"});
     editor.RefillLines();
-    EXPECT_EQ(editor.TextReplaceUndo(), Lines{"bbb"});
     editor.UndoReplace();
     EXPECT_EQ(editor.Lines(), Lines{"bbb"});
     EXPECT_EQ(Custom("/d/aaa.txt"), "bbb.txt");
 }
 
-TEST_F(TextModeTest, EmptySearchBeforeAnyReplaceEmptiesTheMemoAndKeepsCustomNames) {
+TEST_F(TextModeTest, EmptySearchBeforeAnyReplaceChangesNothing) {
     AddRows({"/d/a.txt"});
     editor.EnterTextPage();
     model.SetCustomName("/d/a.txt", "kept.txt");
     const ReplaceResult result = editor.Replace();
-    EXPECT_TRUE(result.MemoChanged);
-    EXPECT_TRUE(editor.Lines().empty());
+    EXPECT_FALSE(result.MemoChanged);
+    EXPECT_EQ(editor.Lines(), Lines{"kept"});
     EXPECT_EQ(Custom("/d/a.txt"), "kept.txt");
     EXPECT_TRUE(editor.CancelReplaceEnabled());
 }
 
-TEST_F(TextModeTest, InvalidExpressionEmptiesTheMemoSilentlyAndUndoRestoresIt) {
+TEST_F(TextModeTest, InvalidExpressionChangesNothingSilently) {
     AddRows({"/d/a.txt", "/d/b.txt"});
     editor.EnterTextPage();
     editor.ToggleRegex();
-    Replace("(", "x");
-    EXPECT_TRUE(editor.Lines().empty());
-    EXPECT_EQ(CustomNames(), (Lines{"a.txt", "b.txt"}));
-    EXPECT_EQ(editor.TextReplaceUndo(), (Lines{"a", "b"}));
-
-    editor.UndoReplace();
+    editor.SetSearchText("(");
+    editor.SetReplaceText("x");
+    const ReplaceResult result = editor.Replace();
+    EXPECT_TRUE(result.RegexFailed);
+    EXPECT_FALSE(result.MemoChanged);
     EXPECT_EQ(editor.Lines(), (Lines{"a", "b"}));
-    EXPECT_EQ(CustomNames(), (Lines{"a.txt", "b.txt"}));
+    EXPECT_EQ(model.CustomNameCount(), 0u);
 }
 
 TEST_F(TextModeTest, ReplaceWorksOnTheLinesWithoutExtensions) {
@@ -484,16 +544,15 @@ TEST_F(TextModeTest, TheMatchCaseSwitchDecidesWhetherCaseCounts) {
     EXPECT_EQ(editor.Lines(), Lines{"x"});
 }
 
-TEST_F(TextModeTest, LeavingThePageKeepsCustomNames) {
+TEST_F(TextModeTest, LeavingThePageKeepsCustomNamesAndShowsThem) {
     AddRows({"/d/a.txt"});
     editor.EnterTextPage();
-    editor.ApplyNameEdits("z");
+    editor.SetLine(0, "z");
     editor.SetTextPageActive(false);
     model.AddFileToList("/d/b.txt");
     model.FinishAdding();
-    EXPECT_EQ(editor.Lines(), Lines{"z"});
     EXPECT_EQ(Custom("/d/a.txt"), "z.txt");
-    EXPECT_EQ(editor.ShownNewName(0, options), "a.txt");
+    EXPECT_EQ(editor.ShownNewName(0, options), "z.txt");
 }
 
 } // namespace
