@@ -3,7 +3,8 @@
 # program that prints one line, and mmv's usage message when mmv is installed. Each round runs
 # every command RUNS times under perf stat (rounds alternate the order); prints the min and
 # median over the rounds of the mean wall time per start, and the page faults.
-#   bench/compare_start_up.sh [BUILD_DIR] [ROUNDS] [RUNS]
+# An older build's norvanta-cli, when given, runs --version beside them.
+#   bench/compare_start_up.sh [BUILD_DIR] [ROUNDS] [RUNS] [OLDER_CLI]
 set -euo pipefail
 build=${1:-build-rel}
 rounds=${2:-7}
@@ -19,6 +20,10 @@ printf x >"$work/IMG_0001.jpg"
 
 names=(floor version preview)
 commands=("$work/floor" "$cli --version" "$cli preview --regex --find IMG_ --replace Photo_ $work/IMG_0001.jpg")
+if [ -n "${4:-}" ]; then
+    names+=(older)
+    commands+=("$4 --version")
+fi
 if command -v mmv >/dev/null; then
     names+=(mmv)
     commands+=("mmv -h")
