@@ -120,6 +120,9 @@ public:
     const LanguageTable& Language() const { return m_language; }
     std::string Text(const TextKey& key) const;       // table lookup (LookupText)
     std::string DirectText(const TextKey& key) const; // ReadLanguageText with the kept path
+    // The form of a text with a count that the language's plural rule gives the count.
+    std::string CountText(const TextKey& key, uint64_t count) const;       // table lookup
+    std::string DirectCountText(const TextKey& key, uint64_t count) const; // direct lookup
     QTimer* Timer1() const { return m_timer1; }
     bool RenameRunning() const { return m_renaming; }
     // The tag note window (hidden until the mouse is over the "？" label).
@@ -174,6 +177,9 @@ public slots:
     void ListView1DblClick();
     void EditExitHandler();
     bool RestartApplication();
+    // The language the settings name now, applied to this window: its captions, menus, hints,
+    // lists, columns and status bar; the list, the options and the page stay as they are.
+    void ApplyLanguageLive();
     // Drops every hand-given name: the rows take their computed names again.
     void DropHandGivenNames();
 
@@ -185,7 +191,9 @@ protected:
 
 private:
     // Shows an options snapshot's problem (or clears the last one); false when there is one.
-    bool ShowOptionProblem(const Result<void>& checked);
+    // Checks the options; a problem shows on the status bar (and on the find box when it is one of
+    // its patterns). False when there is one.
+    bool ShowOptionProblem(const RenameOptions& options);
     // FileListListener
     void ListViewCountChanged(size_t rowCount) override;
     void ListViewRepaint() override;
@@ -206,6 +214,10 @@ private:
     void FormClose();
     void FormDestroy();
     void ApplyLanguageToControls();
+    // Captions by component name; a name the function has no caption for keeps its own.
+    // keepInputs leaves the drop-downs' and memos' texts, which the user may have typed.
+    void ApplyCaptions(const std::function<std::optional<std::string>(const std::string&)>& caption,
+                       bool keepInputs);
     void SetKeyedTexts();
     void FillItemLists(const TagDescriptionList& tags);
     // The names a screen reader gives the controls, in the interface language.
@@ -225,7 +237,9 @@ private:
     OptionPage* PageOf(std::string_view name) const;
     void SyncFolderScanOptions();
     void RunDelayed();
-    void WriteThemeAndRestart(const char* value);
+    void WriteAndApplyTheme(const char* value);
+    // Started by a restart: the list, marks, options and page the window before left.
+    void TakeOverRestartedWork();
     // The random names hold for one state of the options and the list; another state (or
     // Refresh) draws new ones, and the plan made with the old ones is dropped.
     void FollowNameState(const RenameOptions& options);
@@ -237,6 +251,7 @@ private:
     // Selects the first row that would fail and scrolls to it.
     void JumpToFirstConflict();
     // A row that would fail and has no status of a run: it is marked and counted.
+    void ShowScriptProblem(const RenamePlan* plan);
     bool ShowsConflict(const RenamePlan& plan, size_t row) const;
     // Asks before a run that would fail on some rows; false when the user cancels.
     bool ConfirmConflicts(const RenameOptions& options);

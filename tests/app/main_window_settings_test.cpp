@@ -84,7 +84,8 @@ private slots:
         QVERIFY(ReadFileText(SettingsPath()).find("SameName=1") == std::string::npos);
     }
 
-    void themeCommandsStoreAndRestart() {
+    // Stored at once and applied in the window: nothing restarts (the work would be lost).
+    void themeCommandsStoreWithoutRestart() {
         int restarts = 0;
         MainWindow::SetRestartFunction([&](QString&) {
             ++restarts;
@@ -95,8 +96,9 @@ private slots:
         QCOMPARE(ReadSetting(SettingsPath(), settings::kTheme), std::string("2"));
         Action("MenuThemeAuto")->trigger();
         QCOMPARE(ReadSetting(SettingsPath(), settings::kTheme), std::string("3"));
-        QCOMPARE(restarts, 2);
+        QCOMPARE(restarts, 0);
         MainWindow::SetRestartFunction({});
+        Action("MenuThemeLight")->trigger();
     }
 
     void savedSizeIsRestored() {
@@ -115,6 +117,11 @@ private slots:
         QTest::addColumn<QString>("reader");
         QTest::newRow("English to Chinese") << QStringLiteral("ENG") << QStringLiteral("CNS");
         QTest::newRow("Chinese to English") << QStringLiteral("CNS") << QStringLiteral("ENG");
+        QTest::newRow("German to Russian") << QStringLiteral("DEU") << QStringLiteral("RUS");
+        QTest::newRow("Japanese to Traditional Chinese") << QStringLiteral("JPN") << QStringLiteral("CHT");
+        QTest::newRow("Polish to Brazilian Portuguese") << QStringLiteral("PLK") << QStringLiteral("PTB");
+        QTest::newRow("Korean to French") << QStringLiteral("KOR") << QStringLiteral("FRA");
+        QTest::newRow("Spanish to Italian") << QStringLiteral("ESP") << QStringLiteral("ITA");
     }
 
     void profileReadsAlikeInEitherLanguage() {
