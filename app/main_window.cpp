@@ -299,6 +299,7 @@ void MainWindow::NameControlsForReaders() {
                            {"SpinEditIncreaNumber", texts::kAccessibleIncrement},
                            {"SpinEditNumberLength", texts::kAccessibleNumberLength},
                            {"ComboBoxTemplateAdd", texts::kAccessibleTemplate},
+                           {"ComboBoxMissingText", texts::kAccessibleMissingText},
                            {"ComboBoxTemplate", texts::kAccessibleSavedTemplates},
                            {"Memo1", texts::kAccessibleNewNames},
                            {"ComboBoxTextReplace", texts::kAccessibleTextFind},

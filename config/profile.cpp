@@ -77,6 +77,7 @@ constexpr TextField kTextFields[] = {
     {"ComboBoxDeleteText", &RenameOptions::DeleteText, false, false},
     {"ComboBoxDeleteFindText", &RenameOptions::DeleteFindText, false, false},
     {"ComboBoxTemplateAdd", &RenameOptions::Template, false, false},
+    {"ComboBoxMissingText", &RenameOptions::MissingText, false, false},
 };
 
 struct SpinField {
@@ -289,6 +290,7 @@ const std::vector<ProfileKey>& ProfileKeys() {
         {"CheckBoxSameName", K::Check},
         // Added later; a profile without them keeps the earlier behaviour
         {"CheckBoxRestartCounter", K::Check, "0"},
+        {"ComboBoxMissingText", K::ComboBox, ""},
     };
     return keys;
 }

@@ -214,6 +214,7 @@ const std::vector<TextKey>& TextRegistry() {
                                     texts::kAccessibleIncrement,
                                     texts::kAccessibleNumberLength,
                                     texts::kAccessibleTemplate,
+                                    texts::kAccessibleMissingText,
                                     texts::kAccessibleSavedTemplates,
                                     texts::kAccessibleNewNames,
                                     texts::kAccessibleTextFind,
@@ -349,6 +350,7 @@ const std::vector<ComponentCaption>& MainWindowComponents() {
         // Page "模板"
         {"LabelAddTemplate", "添加到→"},
         {"Label27", "？"},
+        {"LabelMissingText", "无数据时："},
         // Page "文本模式"
         {"Label24", "➤"},
         // Page "选项"

@@ -255,7 +255,12 @@ Result<MediaMetadata> ReadPicture(const std::string& openPath) {
             data.Width = x == exif.end() ? 0 : x->toLong();
             data.Height = y == exif.end() ? 0 : y->toLong();
         }
+        // Pictures name their maker where audio names its artist, so <artist> serves both.
+        data.Artist = XmpText(xmp, "Xmp.dc.creator");
+        if (data.Artist.empty()) data.Artist = XmpText(xmp, "Xmp.tiff.Artist");
         if (exif.empty()) return data;
+        if (const std::string artist = ExifText(exif, "Exif.Image.Artist"); !artist.empty())
+            data.Artist = artist;
 
         data.Camera = CameraText(exif);
         const auto lensIt = exif.findKey(Exiv2::ExifKey("Exif.Photo.LensModel"));

@@ -42,7 +42,7 @@ struct MediaMetadata {
     std::string Orientation; // the Exif value 1 to 8
     std::string Gps;         // "48.8584,2.2945": latitude and longitude in signed degrees
 
-    // Audio
+    // Audio; Artist also holds a picture's Exif or XMP artist
     std::string Artist;
     std::string Album;
     std::string Title;

@@ -1,6 +1,7 @@
 #include "rules/metadata_tags.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <memory>
 
@@ -84,6 +85,26 @@ std::optional<std::string> SimpleTagValue(std::string_view name, LazyFile& file)
     if (name == "year") return NumberOrEmpty(file.Metadata().Year);
     if (name == "duration") return DurationText(file.Metadata().DurationSeconds);
     return std::nullopt;
+}
+
+// <sha256> the whole digest, <sha256:8> its first 8 hex digits.
+std::optional<std::string> HashValue(std::string_view inner, const std::string& path,
+                                     const NameContext& context) {
+    const size_t colon = inner.find(':');
+    const std::optional<HashKind> kind = HashKindNamed(inner.substr(0, colon));
+    if (!kind) return std::nullopt;
+    size_t digits = std::string::npos;
+    if (colon != std::string_view::npos) {
+        const std::string_view count = inner.substr(colon + 1);
+        size_t value = 0;
+        const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), value);
+        if (error != std::errc() || end != count.data() + count.size() || value == 0) return std::nullopt;
+        digits = value;
+    }
+    std::optional<std::string> digest = context.ReadHash ? context.ReadHash(path, *kind) : std::nullopt;
+    if (!digest) return std::string();
+    if (digits < digest->size()) digest->resize(digits);
+    return digest;
 }
 
 std::optional<std::string> FormattedDateValue(std::string_view inner, LazyFile& file, const std::string& path,
@@ -182,27 +203,34 @@ std::optional<CivilDateTime> PictureDate(const std::string& path, const NameCont
     return file.Modified();
 }
 
-bool ExpandPictureTagsFromMetadata(std::string& text, const std::string& path, const NameContext& context) {
+bool ExpandPictureTagsFromMetadata(std::string& text, const std::string& path, const NameContext& context,
+                                   std::string_view missing) {
     LazyFile file(path, context);
     const MediaMetadata& data = file.Metadata();
-    if (data.Kind != MediaKind::Picture) return false;
-    const std::optional<CivilDateTime> taken = data.Taken ? data.Taken : file.Modified();
+    const bool picture = data.Kind == MediaKind::Picture;
+    const std::optional<CivilDateTime> taken = !picture     ? std::nullopt
+                                               : data.Taken ? data.Taken
+                                                            : file.Modified();
+    const auto orMissing = [missing](std::string value) {
+        return value.empty() ? std::string(missing) : value;
+    };
     const std::string day = taken ? FormatCivil("%Y-%m-%d", *taken) : std::string();
     const std::string full = taken ? FormatCivil("%Y-%m-%d %H-%M-%S", *taken) : std::string();
     const std::pair<std::string_view, std::string> values[] = {
-        {"<ptime>", full},
-        {"<pdate>", day},
-        {"<w>", NumberOrEmpty(data.Width)},
-        {"<h>", NumberOrEmpty(data.Height)},
+        {"<ptime>", orMissing(full)},
+        {"<pdate>", orMissing(day)},
+        {"<w>", orMissing(NumberOrEmpty(data.Width))},
+        {"<h>", orMissing(NumberOrEmpty(data.Height))},
     };
     for (const auto& [tag, value] : values) {
         for (size_t pos = 0; (pos = text.find(tag, pos)) != std::string::npos; pos += value.size())
             text.replace(pos, tag.size(), value);
     }
-    return true;
+    return picture;
 }
 
-void ExpandMetadataTags(std::string& text, const std::string& path, const NameContext& context) {
+void ExpandMetadataTags(std::string& text, const std::string& path, const NameContext& context,
+                        std::string_view missing) {
     if (text.find('<') == std::string::npos) return;
     LazyFile file(path, context);
     std::string out;
@@ -220,10 +248,11 @@ void ExpandMetadataTags(std::string& text, const std::string& path, const NameCo
         }
         const std::string_view inner(text.data() + open + 1, close - open - 1);
         std::optional<std::string> value = SimpleTagValue(inner, file);
+        if (!value) value = HashValue(inner, path, context);
         if (!value) value = FormattedDateValue(inner, file, path, context);
         if (value) {
             out.append(text, pos, open - pos);
-            out += *value;
+            out += value->empty() ? missing : std::string_view(*value);
             changed = true;
         } else {
             out.append(text, pos, close + 1 - pos);

@@ -12,14 +12,18 @@ namespace norvanta {
 // Expands the tags that read a file's own data or format a date freely, every occurrence, in one
 // pass (a value that looks like a tag is not expanded again): pictures <camera>, <lens>, <iso>,
 // <exposure>, <fnumber>, <focal>, <orientation>, <gps>; audio <artist>, <album>, <title>,
-// <track>, <disc>, <year>, <genre>, <duration>; and <date:FORMAT> (now), <pdate:FORMAT> (taken),
-// <mdate:FORMAT> (modified). A value the file does not have is the empty text.
-void ExpandMetadataTags(std::string& text, const std::string& path, const NameContext& context);
+// <track>, <disc>, <year>, <genre>, <duration>; the content's <md5>, <sha1>, <sha256>, <crc32>,
+// <sha256:8> for the first 8 hex digits; and <date:FORMAT> (now), <pdate:FORMAT> (taken),
+// <mdate:FORMAT> (modified). A value the file does not have is `missing`.
+void ExpandMetadataTags(std::string& text, const std::string& path, const NameContext& context,
+                        std::string_view missing = {});
 
-// Fills <pdate>, <ptime>, <w> and <h> from the file's own metadata; false (text unchanged) when
-// the file is no picture the metadata reader knows. As with the picture tool, a picture without
-// a date taken gives its modification date.
-bool ExpandPictureTagsFromMetadata(std::string& text, const std::string& path, const NameContext& context);
+// Fills <pdate>, <ptime>, <w> and <h> from the file's own metadata, `missing` standing for a
+// value the file does not have; false when the file is no picture the metadata reader knows (its
+// tags are then all `missing`). As with the picture tool, a picture without a date taken gives
+// its modification date.
+bool ExpandPictureTagsFromMetadata(std::string& text, const std::string& path, const NameContext& context,
+                                   std::string_view missing = {});
 
 // The day a picture was taken, its modification date standing in; nothing for other files.
 std::optional<CivilDateTime> PictureDate(const std::string& path, const NameContext& context);

@@ -92,6 +92,9 @@ struct RenameOptions {
 
     // Page "模板"
     std::string Template;
+    // What a tag gives for a file without its data (a text with no date taken, a song without
+    // an album): by default nothing, never the file's own name.
+    std::string MissingText;
 
     // Page "选项": IgnoreExt feeds the computation; the other three are read when folders are
     // added and when clashes are resolved.

@@ -125,7 +125,7 @@ std::string ReplaceMeta(const RenameOptions& options, const std::string& input, 
         // A file whose times can't be read gives empty values rather than tags in the new name.
         const std::optional<FileTimes> times = context.ReadFileTimes(path);
         const auto format = [&](DateTime value, const char* pattern) {
-            return times ? FormatDateTime(pattern, value) : std::string();
+            return times ? FormatDateTime(pattern, value) : options.MissingText;
         };
         ReplaceAllOf(text, "<cdate>", format(times ? times->Created : 0, "YYYY-MM-DD"));
         ReplaceAllOf(text, "<ctime>", format(times ? times->Created : 0, "YYYY-MM-DD HHnnss"));
@@ -145,9 +145,9 @@ std::string ReplaceMeta(const RenameOptions& options, const std::string& input, 
             ReplaceAllOf(text, "<h>", info->Height);
         }
     } else if (hasPictureTag) {
-        ExpandPictureTagsFromMetadata(text, path, context);
+        ExpandPictureTagsFromMetadata(text, path, context, options.MissingText);
     }
-    ExpandMetadataTags(text, path, context);
+    ExpandMetadataTags(text, path, context, options.MissingText);
     return text;
 }
 

@@ -37,6 +37,7 @@ private:
     QLabel* m_labelAddTemplate = nullptr;
     QComboBox* m_template = nullptr;
     QLabel* m_label27 = nullptr;
+    QComboBox* m_missingText = nullptr;
     QWidget* m_tagNote = nullptr;
     QLabel* m_tagNoteLabel = nullptr;
 };
