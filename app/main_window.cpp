@@ -381,6 +381,7 @@ void MainWindow::NameControlsForReaders() {
                            {"SpinEditNumberLength", texts::kAccessibleNumberLength},
                            {"ComboBoxTemplateAdd", texts::kAccessibleTemplate},
                            {"ComboBoxMissingText", texts::kAccessibleMissingText},
+                           {"ComboBoxDateShift", texts::kAccessibleDateShift},
                            {"ComboBoxTemplate", texts::kAccessibleSavedTemplates},
                            {"Memo1", texts::kAccessibleNewNames},
                            {"ComboBoxTextReplace", texts::kAccessibleTextFind},

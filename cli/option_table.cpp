@@ -289,6 +289,13 @@ const std::vector<CliOption>& CliOptions() {
         {"missing", 0, K::Value, "TEXT",
          "What a tag gives for a file without its data (no date taken, no album ...); empty by default.",
          G::Rules, L, O, ApplyControlText, "ComboBoxMissingText"},
+        {"date-shift", 0, K::Value, "[+|-][D:]HH:MM[:SS]",
+         "Correct a camera clock: add the shift to every date taken before it is formatted (four fields: "
+         "days first).",
+         G::Rules, L, O, ApplyControlText, "ComboBoxDateShift"},
+        {"date-utc", 0, K::Switch, "",
+         "Give dates taken in UTC where the picture records its offset from UTC.", G::Rules, L, O,
+         ApplyControlSwitch, "CheckBoxDateUtc"},
         {"keep-ext", 0, K::Switch, "", "The rules leave the extension alone (on unless --window-settings).",
          G::Rules, L, O, ApplyControlSwitch, "CheckBoxLgnoreExt"},
         {"recursive", 'r', K::Switch, "", "List the files of subfolders too.", G::Rules, L, O,

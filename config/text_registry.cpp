@@ -183,6 +183,7 @@ const std::vector<TextKey>& TextRegistry() {
                                     texts::kSync,
                                     texts::kModifySucceed,
                                     {kInvalidFindRegexText.Key, kInvalidFindRegexText.Default},
+                                    {kInvalidDateShiftText.Key, kInvalidDateShiftText.Default},
                                     texts::kThanksForUsing,
                                     texts::kThanksForDonating,
                                     texts::kThanksForSupport,
@@ -216,6 +217,7 @@ const std::vector<TextKey>& TextRegistry() {
                                     texts::kAccessibleNumberLength,
                                     texts::kAccessibleTemplate,
                                     texts::kAccessibleMissingText,
+                                    texts::kAccessibleDateShift,
                                     texts::kAccessibleSavedTemplates,
                                     texts::kAccessibleNewNames,
                                     texts::kAccessibleTextFind,
@@ -352,6 +354,8 @@ const std::vector<ComponentCaption>& MainWindowComponents() {
         {"LabelAddTemplate", "添加到→"},
         {"Label27", "？"},
         {"LabelMissingText", "无数据时："},
+        {"LabelDateShift", "拍摄时间调整："},
+        {"CheckBoxDateUtc", "拍摄时间用协调世界时"},
         // Page "文本模式"
         {"Label24", "➤"},
         // Page "选项"

@@ -138,6 +138,17 @@ std::optional<CivilDateTime> ParseDateTime(std::string_view text) {
     return date;
 }
 
+// "+02:00", "-05:30": minutes east of UTC.
+std::optional<int> ParseUtcOffset(std::string_view text) {
+    if (text.size() < 6 || (text[0] != '+' && text[0] != '-') || text[3] != ':') return std::nullopt;
+    const auto digit = [&](size_t i) { return std::isdigit(static_cast<unsigned char>(text[i])) != 0; };
+    if (!digit(1) || !digit(2) || !digit(4) || !digit(5)) return std::nullopt;
+    const int hours = (text[1] - '0') * 10 + (text[2] - '0');
+    const int minutes = (text[4] - '0') * 10 + (text[5] - '0');
+    if (hours > 14 || minutes > 59) return std::nullopt;
+    return (text[0] == '-' ? -1 : 1) * (hours * 60 + minutes);
+}
+
 std::string ExifText(const Exiv2::ExifData& exif, const char* key) {
     const auto it = exif.findKey(Exiv2::ExifKey(key));
     return it == exif.end() ? std::string() : Trimmed(it->toString());
@@ -240,6 +251,11 @@ Result<MediaMetadata> ReadPicture(const std::string& openPath) {
         for (const char* key :
              {"Exif.Photo.DateTimeOriginal", "Exif.Photo.DateTimeDigitized", "Exif.Image.DateTime"}) {
             if ((data.Taken = ParseDateTime(ExifText(exif, key)))) break;
+        }
+        if (data.Taken) {
+            // OffsetTimeOriginal by number: older Exiv2 releases don't know its name.
+            const auto offset = exif.findKey(Exiv2::ExifKey(0x9011, "Photo"));
+            if (offset != exif.end()) data.TakenOffsetMinutes = ParseUtcOffset(Trimmed(offset->toString()));
         }
         if (!data.Taken) {
             for (const char* key :

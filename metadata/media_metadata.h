@@ -31,6 +31,8 @@ struct MediaMetadata {
 
     // Pictures
     std::optional<CivilDateTime> Taken;
+    // The camera's offset from UTC when it took the picture (Exif OffsetTimeOriginal), minutes.
+    std::optional<int> TakenOffsetMinutes;
     int64_t Width = 0;
     int64_t Height = 0;
     std::string Camera; // make and model, the make left out when the model repeats it

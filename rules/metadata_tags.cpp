@@ -108,7 +108,7 @@ std::optional<std::string> HashValue(std::string_view inner, const std::string& 
 }
 
 std::optional<std::string> FormattedDateValue(std::string_view inner, LazyFile& file, const std::string& path,
-                                              const NameContext& context) {
+                                              const NameContext& context, const TagSettings& settings) {
     const size_t colon = inner.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
     const std::string_view which = inner.substr(0, colon);
@@ -117,7 +117,8 @@ std::optional<std::string> FormattedDateValue(std::string_view inner, LazyFile& 
     if (which == "date") {
         value = CivilFromDateTime(context.Clock ? context.Clock() : Now());
     } else if (which == "pdate") {
-        value = file.Metadata().Kind == MediaKind::Picture ? PictureDate(path, context) : std::nullopt;
+        value =
+            file.Metadata().Kind == MediaKind::Picture ? PictureDate(path, context, settings) : std::nullopt;
     } else if (which == "mdate") {
         value = file.Modified();
     } else {
@@ -127,6 +128,71 @@ std::optional<std::string> FormattedDateValue(std::string_view inner, LazyFile& 
 }
 
 } // namespace
+
+TagSettings TagSettingsOf(const RenameOptions& options) {
+    TagSettings settings;
+    settings.Missing = options.MissingText;
+    settings.ShiftSeconds = ParseDateShift(options.DateShift).value_or(0);
+    settings.Utc = options.DateInUtc;
+    return settings;
+}
+
+std::optional<int64_t> ParseDateShift(std::string_view text) {
+    if (text.empty()) return 0;
+    int64_t sign = 1;
+    if (text[0] == '+' || text[0] == '-') {
+        sign = text[0] == '-' ? -1 : 1;
+        text.remove_prefix(1);
+    }
+    int64_t fields[4] = {};
+    size_t count = 0;
+    while (true) {
+        if (count == 4) return std::nullopt;
+        int64_t value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error != std::errc() || end == text.data() || end - text.data() > 6 || value < 0)
+            return std::nullopt;
+        fields[count++] = value;
+        text.remove_prefix(static_cast<size_t>(end - text.data()));
+        if (text.empty()) break;
+        if (text[0] != ':') return std::nullopt;
+        text.remove_prefix(1);
+    }
+    if (count < 2) return std::nullopt;
+    // Three fields are a time of day's H:M:S; a day count comes first of four.
+    const int64_t days = count == 4 ? fields[0] : 0;
+    const int64_t* time = count == 4 ? fields + 1 : fields;
+    const int64_t hours = time[0], minutes = time[1], seconds = count >= 3 ? time[2] : 0;
+    if (minutes > 59 || seconds > 59) return std::nullopt;
+    return sign * (((days * 24 + hours) * 60 + minutes) * 60 + seconds);
+}
+
+CivilDateTime AddSeconds(const CivilDateTime& value, int64_t seconds) {
+    // Days since 1970-01-01 of a proleptic Gregorian date, and back (H. Hinnant's algorithms).
+    const auto daysFromCivil = [](int64_t y, int64_t m, int64_t d) {
+        y -= m <= 2;
+        const int64_t era = (y >= 0 ? y : y - 399) / 400;
+        const int64_t yoe = y - era * 400;
+        const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+        const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+        return era * 146097 + doe - 719468;
+    };
+    int64_t total = daysFromCivil(value.Year, value.Month, value.Day) * 86400 + value.Hour * 3600 +
+                    value.Minute * 60 + value.Second + seconds;
+    int64_t days = total >= 0 ? total / 86400 : (total - 86399) / 86400;
+    const int64_t rest = total - days * 86400;
+    days += 719468;
+    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const int64_t doe = days - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    const int64_t day = doy - (153 * mp + 2) / 5 + 1;
+    const int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    const int64_t year = yoe + era * 400 + (month <= 2);
+    return {static_cast<int>(year),        static_cast<int>(month),          static_cast<int>(day),
+            static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60)};
+}
 
 CivilDateTime CivilFromDateTime(DateTime value) {
     const DateTimeFields f = DecodeDateTime(value);
@@ -196,23 +262,32 @@ std::string TrackText(int track) {
     return track > 0 ? Padded(track, 2) : std::string();
 }
 
-std::optional<CivilDateTime> PictureDate(const std::string& path, const NameContext& context) {
+// The camera's date, corrected: first its clock's error, then its offset from UTC.
+static std::optional<CivilDateTime> CorrectedTaken(const MediaMetadata& data, const TagSettings& settings) {
+    if (!data.Taken) return std::nullopt;
+    int64_t seconds = settings.ShiftSeconds;
+    if (settings.Utc && data.TakenOffsetMinutes) seconds -= int64_t{*data.TakenOffsetMinutes} * 60;
+    return seconds == 0 ? data.Taken : AddSeconds(*data.Taken, seconds);
+}
+
+std::optional<CivilDateTime> PictureDate(const std::string& path, const NameContext& context,
+                                         const TagSettings& settings) {
     LazyFile file(path, context);
     if (file.Metadata().Kind != MediaKind::Picture) return std::nullopt;
-    if (file.Metadata().Taken) return file.Metadata().Taken;
+    if (file.Metadata().Taken) return CorrectedTaken(file.Metadata(), settings);
     return file.Modified();
 }
 
 bool ExpandPictureTagsFromMetadata(std::string& text, const std::string& path, const NameContext& context,
-                                   std::string_view missing) {
+                                   const TagSettings& settings) {
     LazyFile file(path, context);
     const MediaMetadata& data = file.Metadata();
     const bool picture = data.Kind == MediaKind::Picture;
     const std::optional<CivilDateTime> taken = !picture     ? std::nullopt
-                                               : data.Taken ? data.Taken
+                                               : data.Taken ? CorrectedTaken(data, settings)
                                                             : file.Modified();
-    const auto orMissing = [missing](std::string value) {
-        return value.empty() ? std::string(missing) : value;
+    const auto orMissing = [&settings](std::string value) {
+        return value.empty() ? std::string(settings.Missing) : value;
     };
     const std::string day = taken ? FormatCivil("%Y-%m-%d", *taken) : std::string();
     const std::string full = taken ? FormatCivil("%Y-%m-%d %H-%M-%S", *taken) : std::string();
@@ -230,7 +305,7 @@ bool ExpandPictureTagsFromMetadata(std::string& text, const std::string& path, c
 }
 
 void ExpandMetadataTags(std::string& text, const std::string& path, const NameContext& context,
-                        std::string_view missing) {
+                        const TagSettings& settings) {
     if (text.find('<') == std::string::npos) return;
     LazyFile file(path, context);
     std::string out;
@@ -249,10 +324,10 @@ void ExpandMetadataTags(std::string& text, const std::string& path, const NameCo
         const std::string_view inner(text.data() + open + 1, close - open - 1);
         std::optional<std::string> value = SimpleTagValue(inner, file);
         if (!value) value = HashValue(inner, path, context);
-        if (!value) value = FormattedDateValue(inner, file, path, context);
+        if (!value) value = FormattedDateValue(inner, file, path, context, settings);
         if (value) {
             out.append(text, pos, open - pos);
-            out += value->empty() ? missing : std::string_view(*value);
+            out += value->empty() ? settings.Missing : std::string_view(*value);
             changed = true;
         } else {
             out.append(text, pos, close + 1 - pos);

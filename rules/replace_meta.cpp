@@ -145,9 +145,9 @@ std::string ReplaceMeta(const RenameOptions& options, const std::string& input, 
             ReplaceAllOf(text, "<h>", info->Height);
         }
     } else if (hasPictureTag) {
-        ExpandPictureTagsFromMetadata(text, path, context, options.MissingText);
+        ExpandPictureTagsFromMetadata(text, path, context, TagSettingsOf(options));
     }
-    ExpandMetadataTags(text, path, context, options.MissingText);
+    ExpandMetadataTags(text, path, context, TagSettingsOf(options));
     return text;
 }
 
