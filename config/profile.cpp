@@ -80,6 +80,7 @@ constexpr TextField kTextFields[] = {
     {"ComboBoxTemplateAdd", &RenameOptions::Template, false, false},
     {"ComboBoxMissingText", &RenameOptions::MissingText, false, false},
     {"ComboBoxDateShift", &RenameOptions::DateShift, false, true},
+    {"Memo2", &RenameOptions::Script, false, false},
 };
 
 struct SpinField {

@@ -278,6 +278,12 @@ std::optional<CivilDateTime> PictureDate(const std::string& path, const NameCont
     return file.Modified();
 }
 
+std::string DateTakenSortKey(const std::string& path, const NameContext& context) {
+    // The date <pdate> gives: none for a file that is no picture, as that tag gives none.
+    const std::optional<CivilDateTime> taken = PictureDate(path, context);
+    return taken ? FormatCivil("%Y-%m-%d %H:%M:%S", *taken) : std::string();
+}
+
 bool ExpandPictureTagsFromMetadata(std::string& text, const std::string& path, const NameContext& context,
                                    const TagSettings& settings) {
     LazyFile file(path, context);

@@ -47,6 +47,11 @@ bool ExpandPictureTagsFromMetadata(std::string& text, const std::string& path, c
 std::optional<CivilDateTime> PictureDate(const std::string& path, const NameContext& context,
                                          const TagSettings& settings = {});
 
+// What rows sorted by date taken are ordered by: the date taken, else a picture's modification
+// time (the date <pdate> names such a file by), as "YYYY-MM-DD HH:MM:SS"; "" for a file that is
+// no picture or when neither is known.
+std::string DateTakenSortKey(const std::string& path, const NameContext& context);
+
 // strftime-like: %Y year, %y two-digit year, %m month, %d day, %e day without zero, %H hour,
 // %M minute, %S second, %j day of the year, %F as %Y-%m-%d, %T as %H:%M:%S (whose colons the
 // name's character replacement turns into look-alikes), %% a percent sign; anything else is copied.
