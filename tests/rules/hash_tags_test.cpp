@@ -42,8 +42,8 @@ TEST_F(HashTags, EachDigestTagAndItsShortForm) {
         {"<sha256:8>_<name>", &cyrillic, "ba7816bf_Отчёт.txt"},
         {"<name>-<md5:4>-<crc32:2>", &japanese, "写真アルバム-9001-35.txt"},
         {"<sha1:999>", &nfd, "a9993e364706816aba3e25717850c26c9cd0d89d.txt"}, // no more digits than there are
-        // Not tags: the brackets stay, as full-width look-alikes
-        {"<sha256:0><sha256:x><SHA1>", &nfd, "＜sha256：0＞＜sha256：x＞＜SHA1＞.txt"},
+        // Not tags: they stay as written
+        {"<sha256:0><sha256:x><SHA1>", &nfd, "<sha256:0><sha256:x><SHA1>.txt"},
         // No content to digest: the missing-data text
         {"<md5>_<name>", &fifo, "none_pipe"},
     };

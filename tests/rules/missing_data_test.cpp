@@ -82,7 +82,7 @@ TEST_F(MissingData, ATagWithoutDataGivesTheMissingTextNeverTheName) {
     const Case cases[] = {
         {"<pdate>_<name>", "", &fake, "_Holiday Photo 2023.png"},
         {"<pdate>_<name>", "undated", &fake, "undated_Holiday Photo 2023.png"},
-        {"<ptime>|<w>x<h>", "none", &fake, "none｜nonexnone.png"},
+        {"<ptime>|<w>x<h>", "none", &fake, "none|nonexnone.png"},
         {"<pdate:%Y>-<camera>-<album>", "x", &greek, "x-x-x.txt"},
         {"<mdate:%Y>-<artist>_<name>", "", &nfd, "2022-_Cafe\xCC\x81.txt"},
         // A picture without a date taken is named by its modification date; its camera is missing
@@ -90,7 +90,7 @@ TEST_F(MissingData, ATagWithoutDataGivesTheMissingTextNeverTheName) {
         // Nothing at all leaves the name as it is rather than a name of the extension alone
         {"<pdate><camera>", "", &fake, "Holiday Photo 2023.png"},
         // The missing text is written as it stands, not read as tags
-        {"<album>", "<name>", &greek, "＜name＞.txt"},
+        {"<album>", "<name>", &greek, "<name>.txt"},
     };
     for (const Case& c : cases) {
         m_options.Template = c.Template;
