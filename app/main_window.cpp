@@ -390,6 +390,8 @@ void MainWindow::NameControlsForReaders() {
                            {"SpinEditIncreaNumber", texts::kAccessibleIncrement},
                            {"SpinEditNumberLength", texts::kAccessibleNumberLength},
                            {"ComboBoxTemplateAdd", texts::kAccessibleTemplate},
+                           {"ComboBoxMissingText", texts::kAccessibleMissingText},
+                           {"ComboBoxDateShift", texts::kAccessibleDateShift},
                            {"ComboBoxTemplate", texts::kAccessibleSavedTemplates},
                            {"Memo1", texts::kAccessibleNewNames},
                            {"ComboBoxTextReplace", texts::kAccessibleTextFind},

@@ -57,6 +57,7 @@ constexpr BoolField kBoolFields[] = {
     {"CheckBoxIncludeSubDir", &RenameOptions::IncludeSubDir},
     {"CheckBoxDirRename", &RenameOptions::DirRename},
     {"CheckBoxSameName", &RenameOptions::SameName},
+    {"CheckBoxDateUtc", &RenameOptions::DateInUtc},
 };
 
 // Text boxes copied as typed; tag boxes also turn a chosen description into its bare tag.
@@ -77,6 +78,8 @@ constexpr TextField kTextFields[] = {
     {"ComboBoxDeleteText", &RenameOptions::DeleteText, false, false},
     {"ComboBoxDeleteFindText", &RenameOptions::DeleteFindText, false, false},
     {"ComboBoxTemplateAdd", &RenameOptions::Template, false, false},
+    {"ComboBoxMissingText", &RenameOptions::MissingText, false, false},
+    {"ComboBoxDateShift", &RenameOptions::DateShift, false, true},
     {"Memo2", &RenameOptions::Script, false, false},
 };
 
@@ -290,6 +293,9 @@ const std::vector<ProfileKey>& ProfileKeys() {
         {"CheckBoxSameName", K::Check},
         // Added later; a profile without them keeps the earlier behaviour
         {"CheckBoxRestartCounter", K::Check, "0"},
+        {"ComboBoxMissingText", K::ComboBox, ""},
+        {"ComboBoxDateShift", K::ComboBox, ""},
+        {"CheckBoxDateUtc", K::Check, "0"},
     };
     return keys;
 }

@@ -29,7 +29,7 @@ struct ProfileKey {
     std::string_view MissingValue = {};
 };
 
-// The 53 controls a profile holds, in the order a new file lists them; controls added later
+// The controls a profile holds, in the order a new file lists them; controls added later
 // come last, so older files keep their order.
 const std::vector<ProfileKey>& ProfileKeys();
 const ProfileKey* FindProfileKey(std::string_view name);

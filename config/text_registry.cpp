@@ -201,6 +201,7 @@ const std::vector<TextKey>& TextRegistry() {
                                     texts::kSync,
                                     texts::kModifySucceed,
                                     {kInvalidFindRegexText.Key, kInvalidFindRegexText.Default},
+                                    {kInvalidDateShiftText.Key, kInvalidDateShiftText.Default},
                                     {kInvalidScriptText.Key, kInvalidScriptText.Default},
                                     texts::kThanksForUsing,
                                     texts::kThanksForDonating,
@@ -235,6 +236,8 @@ const std::vector<TextKey>& TextRegistry() {
                                     texts::kAccessibleIncrement,
                                     texts::kAccessibleNumberLength,
                                     texts::kAccessibleTemplate,
+                                    texts::kAccessibleMissingText,
+                                    texts::kAccessibleDateShift,
                                     texts::kAccessibleSavedTemplates,
                                     texts::kAccessibleNewNames,
                                     texts::kAccessibleTextFind,
@@ -391,6 +394,9 @@ const std::vector<ComponentCaption>& MainWindowComponents() {
         // Page "模板"
         {"LabelAddTemplate", "添加到→"},
         {"Label27", "？"},
+        {"LabelMissingText", "无数据时："},
+        {"LabelDateShift", "拍摄时间调整："},
+        {"CheckBoxDateUtc", "拍摄时间用协调世界时"},
         // Page "文本模式"
         {"Label24", "➤"},
         // Page "选项"

@@ -267,6 +267,8 @@ inline constexpr TextKey kAccessibleStartNumber{"AccessibleStartNumber", "序号
 inline constexpr TextKey kAccessibleIncrement{"AccessibleIncrement", "序号增值"};
 inline constexpr TextKey kAccessibleNumberLength{"AccessibleNumberLength", "序号位数"};
 inline constexpr TextKey kAccessibleTemplate{"AccessibleTemplate", "模板"};
+inline constexpr TextKey kAccessibleMissingText{"AccessibleMissingText", "标签无数据时的文本"};
+inline constexpr TextKey kAccessibleDateShift{"AccessibleDateShift", "拍摄时间的调整量"};
 inline constexpr TextKey kAccessibleSavedTemplates{"AccessibleSavedTemplates", "预设模板"};
 inline constexpr TextKey kAccessibleNewNames{"AccessibleNewNames", "新文件名（每行一个）"};
 inline constexpr TextKey kAccessibleTextFind{"AccessibleTextFind", "查找"};

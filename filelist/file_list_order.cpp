@@ -5,6 +5,7 @@
 #include "filelist/list_cells.h"
 #include "filelist/natural_compare.h"
 #include "filetime/file_times.h"
+#include "metadata/media_metadata.h"
 #include "rules/regex.h"
 
 #include <algorithm>
@@ -149,6 +150,22 @@ void FileListModel::ApplyFilter(const std::string& pattern, bool ignoreExt) {
 
 // ---- Sort --------------------------------------------------------------------------------------
 
+namespace {
+
+// A picture without a date taken is named by its modification date (<pdate>), so it sorts by it
+// too, in the column's own form.
+std::string PictureDateStandIn(const std::string& path) {
+    if (CachedMediaMetadata(path)->Kind != MediaKind::Picture) return {};
+    const std::optional<FileTimes> times = ReadFileTimes(path);
+    if (!times) return {};
+    const DateTimeFields f = DecodeDateTime(times->Modified);
+    MediaMetadata dated;
+    dated.Taken = CivilDateTime{f.Year, f.Month, f.Day, f.Hour, f.Minute, f.Second};
+    return MetadataFieldText(MetadataField::DateTaken, dated);
+}
+
+} // namespace
+
 bool FileListModel::SortByColumn(int column, ColumnKind kind, const RowTextFunction& newName) {
     if (column <= 1 || kind == ColumnKind::RowNumber || kind == ColumnKind::Icon) return false;
     int previous = m_sortColumn;
@@ -204,6 +221,8 @@ void FileListModel::SortRows(ColumnKind kind, bool ascending, const RowTextFunct
                 if (newName) computed[row] = newName(row);
             } else {
                 computed[row] = CellText(row, kind);
+                if (kind == ColumnKind::DateTaken && computed[row].empty())
+                    computed[row] = PictureDateStandIn(std::string(m_entries[m_rows[row]].View()));
             }
         }
     }

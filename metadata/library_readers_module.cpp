@@ -149,6 +149,17 @@ std::optional<CivilDateTime> ParseDateTime(std::string_view text) {
     return date;
 }
 
+// "+02:00", "-05:30": minutes east of UTC.
+std::optional<int> ParseUtcOffset(std::string_view text) {
+    if (text.size() < 6 || (text[0] != '+' && text[0] != '-') || text[3] != ':') return std::nullopt;
+    const auto digit = [&](size_t i) { return std::isdigit(static_cast<unsigned char>(text[i])) != 0; };
+    if (!digit(1) || !digit(2) || !digit(4) || !digit(5)) return std::nullopt;
+    const int hours = (text[1] - '0') * 10 + (text[2] - '0');
+    const int minutes = (text[4] - '0') * 10 + (text[5] - '0');
+    if (hours > 14 || minutes > 59) return std::nullopt;
+    return (text[0] == '-' ? -1 : 1) * (hours * 60 + minutes);
+}
+
 std::string ExifText(const Exiv2::ExifData& exif, const char* key) {
     const auto it = exif.findKey(Exiv2::ExifKey(key));
     return it == exif.end() ? std::string() : Trimmed(it->toString());
@@ -300,6 +311,11 @@ Result<MediaMetadata> ReadPicture(int fd, uint64_t fileSize) {
              {"Exif.Photo.DateTimeOriginal", "Exif.Image.DateTime", "Exif.Photo.DateTimeDigitized"}) {
             if ((data.ExifDate = ParseDateTime(ExifText(exif, key)))) break;
         }
+        if (data.Taken) {
+            // OffsetTimeOriginal by number: older Exiv2 releases don't know its name.
+            const auto offset = exif.findKey(Exiv2::ExifKey(0x9011, "Photo"));
+            if (offset != exif.end()) data.TakenOffsetMinutes = ParseUtcOffset(Trimmed(offset->toString()));
+        }
         if (!data.Taken) {
             for (const char* key :
                  {"Xmp.exif.DateTimeOriginal", "Xmp.photoshop.DateCreated", "Xmp.xmp.CreateDate"}) {
@@ -314,7 +330,12 @@ Result<MediaMetadata> ReadPicture(int fd, uint64_t fileSize) {
             data.Width = x == exif.end() ? 0 : x->toLong();
             data.Height = y == exif.end() ? 0 : y->toLong();
         }
+        // Pictures name their maker where audio names its artist, so <artist> serves both.
+        data.Artist = XmpText(xmp, "Xmp.dc.creator");
+        if (data.Artist.empty()) data.Artist = XmpText(xmp, "Xmp.tiff.Artist");
         if (exif.empty()) return data;
+        if (const std::string artist = ExifText(exif, "Exif.Image.Artist"); !artist.empty())
+            data.Artist = artist;
 
         data.Camera = CameraText(exif);
         const auto lensIt = exif.findKey(Exiv2::ExifKey("Exif.Photo.LensModel"));

@@ -35,6 +35,8 @@ struct MediaMetadata {
     // The date the picture tool reads: Exif only, the original date, else the main one (IFD0),
     // else the digitized one. What <pdate> and <ptime> of a .jpg name have always given.
     std::optional<CivilDateTime> ExifDate;
+    // The camera's offset from UTC when it took the picture (Exif OffsetTimeOriginal), minutes.
+    std::optional<int> TakenOffsetMinutes;
     int64_t Width = 0;
     int64_t Height = 0;
     std::string Camera; // make and model, the make left out when the model repeats it
@@ -46,7 +48,7 @@ struct MediaMetadata {
     std::string Orientation; // the Exif value 1 to 8
     std::string Gps;         // "48.8584,2.2945": latitude and longitude in signed degrees
 
-    // Audio
+    // Audio; Artist also holds a picture's Exif or XMP artist
     std::string Artist;
     std::string Album;
     std::string Title;

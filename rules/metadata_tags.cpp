@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <memory>
 #include <string_view>
@@ -88,8 +89,28 @@ std::optional<std::string> SimpleTagValue(std::string_view name, LazyFile& file)
     return std::nullopt;
 }
 
+// <sha256> the whole digest, <sha256:8> its first 8 hex digits.
+std::optional<std::string> HashValue(std::string_view inner, const std::string& path,
+                                     const NameContext& context) {
+    const size_t colon = inner.find(':');
+    const std::optional<HashKind> kind = HashKindNamed(inner.substr(0, colon));
+    if (!kind) return std::nullopt;
+    size_t digits = std::string::npos;
+    if (colon != std::string_view::npos) {
+        const std::string_view count = inner.substr(colon + 1);
+        size_t value = 0;
+        const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), value);
+        if (error != std::errc() || end != count.data() + count.size() || value == 0) return std::nullopt;
+        digits = value;
+    }
+    std::optional<std::string> digest = context.ReadHash ? context.ReadHash(path, *kind) : std::nullopt;
+    if (!digest) return std::string();
+    if (digits < digest->size()) digest->resize(digits);
+    return digest;
+}
+
 std::optional<std::string> FormattedDateValue(std::string_view inner, LazyFile& file, const std::string& path,
-                                              const NameContext& context) {
+                                              const NameContext& context, const TagSettings& settings) {
     const size_t colon = inner.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
     const std::string_view which = inner.substr(0, colon);
@@ -98,7 +119,8 @@ std::optional<std::string> FormattedDateValue(std::string_view inner, LazyFile& 
     if (which == "date") {
         value = CivilFromDateTime(context.Clock ? context.Clock() : Now());
     } else if (which == "pdate") {
-        value = file.Metadata().Kind == MediaKind::Picture ? PictureDate(path, context) : std::nullopt;
+        value =
+            file.Metadata().Kind == MediaKind::Picture ? PictureDate(path, context, settings) : std::nullopt;
     } else if (which == "mdate") {
         value = file.Modified();
     } else {
@@ -119,6 +141,71 @@ bool NamedJpg(std::string_view path) {
 }
 
 } // namespace
+
+TagSettings TagSettingsOf(const RenameOptions& options) {
+    TagSettings settings;
+    settings.Missing = options.MissingText;
+    settings.ShiftSeconds = ParseDateShift(options.DateShift).value_or(0);
+    settings.Utc = options.DateInUtc;
+    return settings;
+}
+
+std::optional<int64_t> ParseDateShift(std::string_view text) {
+    if (text.empty()) return 0;
+    int64_t sign = 1;
+    if (text[0] == '+' || text[0] == '-') {
+        sign = text[0] == '-' ? -1 : 1;
+        text.remove_prefix(1);
+    }
+    int64_t fields[4] = {};
+    size_t count = 0;
+    while (true) {
+        if (count == 4) return std::nullopt;
+        int64_t value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error != std::errc() || end == text.data() || end - text.data() > 6 || value < 0)
+            return std::nullopt;
+        fields[count++] = value;
+        text.remove_prefix(static_cast<size_t>(end - text.data()));
+        if (text.empty()) break;
+        if (text[0] != ':') return std::nullopt;
+        text.remove_prefix(1);
+    }
+    if (count < 2) return std::nullopt;
+    // Three fields are a time of day's H:M:S; a day count comes first of four.
+    const int64_t days = count == 4 ? fields[0] : 0;
+    const int64_t* time = count == 4 ? fields + 1 : fields;
+    const int64_t hours = time[0], minutes = time[1], seconds = count >= 3 ? time[2] : 0;
+    if (minutes > 59 || seconds > 59) return std::nullopt;
+    return sign * (((days * 24 + hours) * 60 + minutes) * 60 + seconds);
+}
+
+CivilDateTime AddSeconds(const CivilDateTime& value, int64_t seconds) {
+    // Days since 1970-01-01 of a proleptic Gregorian date, and back (H. Hinnant's algorithms).
+    const auto daysFromCivil = [](int64_t y, int64_t m, int64_t d) {
+        y -= m <= 2;
+        const int64_t era = (y >= 0 ? y : y - 399) / 400;
+        const int64_t yoe = y - era * 400;
+        const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+        const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+        return era * 146097 + doe - 719468;
+    };
+    int64_t total = daysFromCivil(value.Year, value.Month, value.Day) * 86400 + value.Hour * 3600 +
+                    value.Minute * 60 + value.Second + seconds;
+    int64_t days = total >= 0 ? total / 86400 : (total - 86399) / 86400;
+    const int64_t rest = total - days * 86400;
+    days += 719468;
+    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const int64_t doe = days - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    const int64_t day = doy - (153 * mp + 2) / 5 + 1;
+    const int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    const int64_t year = yoe + era * 400 + (month <= 2);
+    return {static_cast<int>(year),        static_cast<int>(month),          static_cast<int>(day),
+            static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60)};
+}
 
 CivilDateTime CivilFromDateTime(DateTime value) {
     const DateTimeFields f = DecodeDateTime(value);
@@ -188,35 +275,53 @@ std::string TrackText(int track) {
     return track > 0 ? Padded(track, 2) : std::string();
 }
 
-std::optional<CivilDateTime> PictureDate(const std::string& path, const NameContext& context) {
+// The camera's date, corrected: first its clock's error, then its offset from UTC.
+// The date taken (or `own`, the date a .jpg names by) shifted by the camera-clock shift, and in
+// UTC when asked and the camera recorded its offset.
+static std::optional<CivilDateTime> CorrectedTaken(const MediaMetadata& data, const TagSettings& settings,
+                                                   const std::optional<CivilDateTime>& own) {
+    if (!own) return std::nullopt;
+    int64_t seconds = settings.ShiftSeconds;
+    if (settings.Utc && data.TakenOffsetMinutes) seconds -= int64_t{*data.TakenOffsetMinutes} * 60;
+    return seconds == 0 ? own : AddSeconds(*own, seconds);
+}
+static std::optional<CivilDateTime> CorrectedTaken(const MediaMetadata& data, const TagSettings& settings) {
+    return CorrectedTaken(data, settings, data.Taken);
+}
+
+std::optional<CivilDateTime> PictureDate(const std::string& path, const NameContext& context,
+                                         const TagSettings& settings) {
     LazyFile file(path, context);
     if (file.Metadata().Kind != MediaKind::Picture) return std::nullopt;
-    if (file.Metadata().Taken) return file.Metadata().Taken;
+    if (file.Metadata().Taken) return CorrectedTaken(file.Metadata(), settings);
     return file.Modified();
 }
 
 std::string DateTakenSortKey(const std::string& path, const NameContext& context) {
-    LazyFile file(path, context);
-    const std::optional<CivilDateTime> taken =
-        file.Metadata().Taken ? file.Metadata().Taken : file.Modified();
+    // The date <pdate> gives: none for a file that is no picture, as that tag gives none.
+    const std::optional<CivilDateTime> taken = PictureDate(path, context);
     return taken ? FormatCivil("%Y-%m-%d %H:%M:%S", *taken) : std::string();
 }
 
-bool ExpandPictureTagsFromMetadata(std::string& text, const std::string& path, const NameContext& context) {
+bool ExpandPictureTagsFromMetadata(std::string& text, const std::string& path, const NameContext& context,
+                                   const TagSettings& settings) {
     LazyFile file(path, context);
     const MediaMetadata& data = file.Metadata();
     if (data.Kind != MediaKind::Picture) return false;
     // A .jpg keeps the date the picture tool, its reader of old, gave it; where the Exif has
     // none, the date of the XMP, which the tool did not read, rather than the file's.
     const std::optional<CivilDateTime>& own = NamedJpg(path) && data.ExifDate ? data.ExifDate : data.Taken;
-    const std::optional<CivilDateTime> taken = own ? own : file.Modified();
+    const std::optional<CivilDateTime> taken = own ? CorrectedTaken(data, settings, own) : file.Modified();
+    const auto orMissing = [&settings](std::string value) {
+        return value.empty() ? std::string(settings.Missing) : value;
+    };
     const std::string day = taken ? FormatCivil("%Y-%m-%d", *taken) : std::string();
     const std::string full = taken ? FormatCivil("%Y-%m-%d %H-%M-%S", *taken) : std::string();
     const std::pair<std::string_view, std::string> values[] = {
-        {"<ptime>", full},
-        {"<pdate>", day},
-        {"<w>", NumberOrEmpty(data.Width)},
-        {"<h>", NumberOrEmpty(data.Height)},
+        {"<ptime>", orMissing(full)},
+        {"<pdate>", orMissing(day)},
+        {"<w>", orMissing(NumberOrEmpty(data.Width))},
+        {"<h>", orMissing(NumberOrEmpty(data.Height))},
     };
     for (const auto& [tag, value] : values) {
         for (size_t pos = 0; (pos = text.find(tag, pos)) != std::string::npos; pos += value.size())
@@ -225,7 +330,8 @@ bool ExpandPictureTagsFromMetadata(std::string& text, const std::string& path, c
     return true;
 }
 
-void ExpandMetadataTags(std::string& text, const std::string& path, const NameContext& context) {
+void ExpandMetadataTags(std::string& text, const std::string& path, const NameContext& context,
+                        const TagSettings& settings) {
     if (text.find('<') == std::string::npos) return;
     LazyFile file(path, context);
     std::string out;
@@ -243,10 +349,11 @@ void ExpandMetadataTags(std::string& text, const std::string& path, const NameCo
         }
         const std::string_view inner(text.data() + open + 1, close - open - 1);
         std::optional<std::string> value = SimpleTagValue(inner, file);
-        if (!value) value = FormattedDateValue(inner, file, path, context);
+        if (!value) value = HashValue(inner, path, context);
+        if (!value) value = FormattedDateValue(inner, file, path, context, settings);
         if (value) {
             out.append(text, pos, open - pos);
-            out += *value;
+            out += value->empty() ? settings.Missing : std::string_view(*value);
             changed = true;
         } else {
             out.append(text, pos, close + 1 - pos);

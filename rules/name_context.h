@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filetime/file_times.h"
+#include "metadata/file_hash.h"
 #include "metadata/media_metadata.h"
 #include "platform/folder_naming.h"
 #include "platform/program_location.h"
@@ -34,6 +35,10 @@ struct NameContext {
     // tags of pictures the tool does not read.
     std::function<std::shared_ptr<const MediaMetadata>(const std::string& path)> ReadMetadata =
         norvanta::CachedMediaMetadata;
+    // The digest of a file's content, for <md5>, <sha1>, <sha256>, <crc32>; empty when the file
+    // can't be read or the computation was cancelled.
+    std::function<std::optional<std::string>(const std::string& path, HashKind kind)> ReadHash =
+        [](const std::string& path, HashKind kind) { return CachedFileHash(path, kind); };
     // The counter index of a row when counters restart for each new name (its place among the
     // rows of the same name, see CounterGroups); empty: counters follow the row index.
     std::function<int64_t(int64_t row)> CounterIndex;

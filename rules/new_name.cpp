@@ -154,14 +154,6 @@ std::string ApplyTransform(TransformMode transform, const std::string& base) {
     return base;
 }
 
-constexpr std::string_view kPictureTags[] = {"<ptime>", "<pdate>", "<w>", "<h>"};
-
-bool IsPicture(const std::string& path, const NameContext& context) {
-    const std::shared_ptr<const MediaMetadata> data =
-        context.ReadMetadata ? context.ReadMetadata(path) : nullptr;
-    return data && data->Kind == MediaKind::Picture;
-}
-
 // One look-up per byte: find_first_of would search the nine characters for each byte.
 constexpr auto kInvalidByte = [] {
     std::array<bool, 256> table{};
@@ -475,21 +467,13 @@ std::string GetNewFileName(const RenameOptions& options, const std::string& path
             for (size_t pos = 0; (pos = text.find(tag, pos)) != std::string::npos; pos += value.size())
                 text.replace(pos, tag.size(), value);
         };
-        std::string pathExt(parts.Ext);
-        AsciiLower(pathExt);
-        // Files the picture tool does not read take the picture tags from their own metadata when
-        // they are pictures, and the unchanged name otherwise.
-        const bool pictureTool = pathExt == ".jpg" && context.PictureToolPresent();
-        const bool hasPictureTag =
-            std::any_of(std::begin(kPictureTags), std::end(kPictureTags),
-                        [&](std::string_view tag) { return text.find(tag) != std::string::npos; });
-        if (hasPictureTag && !pictureTool && !IsPicture(path, context)) {
-            for (std::string_view tag : kPictureTags)
-                replaceAll(tag, "<name>");
-        }
+        // Picture tags of a file that is no picture give the missing-data text (ReplaceMeta), not
+        // the name: "<pdate>_<name>" must not write the name twice.
         replaceAll("<name>", baseName);
         replaceAll("<self>", working);
-        working = ReplaceMeta(options, text, path, counter, context, "Template");
+        std::string named = ReplaceMeta(options, text, path, counter, context, "Template");
+        // Tags without data may leave nothing, and a name of the extension alone would hide the file.
+        working = named.empty() ? std::string(baseName) : std::move(named);
     }
 
     if (options.IgnoreExt) working += ext;

@@ -1,5 +1,6 @@
 #include "rules/option_check.h"
 
+#include "rules/metadata_tags.h"
 #include "rules/regex.h"
 #include "rules/script_rule.h"
 
@@ -28,6 +29,12 @@ std::optional<size_t> FirstInvalidFindLine(const RenameOptions& options) {
 }
 
 Result<void> CheckRenameOptions(const RenameOptions& options, const TextLookup& text) {
+    if (!ParseDateShift(options.DateShift)) {
+        std::string message = text(kInvalidDateShiftText.Key, kInvalidDateShiftText.Default);
+        if (const size_t at = message.find("{shift}"); at != std::string::npos)
+            message.replace(at, 7, options.DateShift);
+        return Fail(0, message);
+    }
     const std::optional<size_t> line = FirstInvalidFindLine(options);
     if (!line) {
         if (options.Script.empty()) return {};

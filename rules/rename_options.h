@@ -102,6 +102,13 @@ struct RenameOptions {
 
     // Page "模板"
     std::string Template;
+    // What a tag gives for a file without its data (a text with no date taken, a song without
+    // an album): by default nothing, never the file's own name.
+    std::string MissingText;
+    // A camera clock's error, added to dates taken before they are formatted ("+1:00", "-0:30",
+    // "2:00:00:00" for two days); and whether dates taken with a known UTC offset are given in UTC.
+    std::string DateShift;
+    bool DateInUtc = false;
 
     // Page "脚本": Lua run for each checked row after every other rule (empty: none)
     std::string Script;

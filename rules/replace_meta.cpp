@@ -125,7 +125,7 @@ std::string ReplaceMeta(const RenameOptions& options, const std::string& input, 
         // A file whose times can't be read gives empty values rather than tags in the new name.
         const std::optional<FileTimes> times = context.ReadFileTimes(path);
         const auto format = [&](DateTime value, const char* pattern) {
-            return times ? FormatDateTime(pattern, value) : std::string();
+            return times ? FormatDateTime(pattern, value) : options.MissingText;
         };
         ReplaceAllOf(text, "<cdate>", format(times ? times->Created : 0, "YYYY-MM-DD"));
         ReplaceAllOf(text, "<ctime>", format(times ? times->Created : 0, "YYYY-MM-DD HHnnss"));
@@ -138,17 +138,23 @@ std::string ReplaceMeta(const RenameOptions& options, const std::string& input, 
                     [&](std::string_view tag) { return text.find(tag) != std::string::npos; });
     // Every picture is read in-process; the picture tool, where present, is asked only about a
     // .jpg that reader does not know.
-    if (hasPictureTag && !ExpandPictureTagsFromMetadata(text, path, context) && HasJpgExtension(path) &&
-        context.PictureToolPresent()) {
-        // A tool that tells nothing leaves its tags as they are.
-        if (const std::optional<PictureInfo> info = context.ReadPictureInfo(path)) {
-            ReplaceAllOf(text, "<ptime>", info->TimeTaken);
-            ReplaceAllOf(text, "<pdate>", info->DayTaken);
-            ReplaceAllOf(text, "<w>", info->Width);
-            ReplaceAllOf(text, "<h>", info->Height);
+    if (hasPictureTag && !ExpandPictureTagsFromMetadata(text, path, context, TagSettingsOf(options))) {
+        if (HasJpgExtension(path) && context.PictureToolPresent()) {
+            if (const std::optional<PictureInfo> info = context.ReadPictureInfo(path)) {
+                const auto orMissing = [&](const std::string& value) {
+                    return value.empty() ? options.MissingText : value;
+                };
+                ReplaceAllOf(text, "<ptime>", orMissing(info->TimeTaken));
+                ReplaceAllOf(text, "<pdate>", orMissing(info->DayTaken));
+                ReplaceAllOf(text, "<w>", orMissing(info->Width));
+                ReplaceAllOf(text, "<h>", orMissing(info->Height));
+            }
         }
+        // No data for them: nothing (or the text for missing data), never the tags themselves.
+        for (const std::string_view tag : kPictureTags)
+            ReplaceAllOf(text, tag, options.MissingText);
     }
-    ExpandMetadataTags(text, path, context);
+    ExpandMetadataTags(text, path, context, TagSettingsOf(options));
     return text;
 }
 

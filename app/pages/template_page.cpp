@@ -1,11 +1,12 @@
 #include "app/pages/template_page.h"
 
 #include "app/pages/controls.h"
-#include "widgets/qt_text.h"
 #include "config/input_history.h"
 #include "config/language.h"
 #include "config/text_registry.h"
+#include "widgets/qt_text.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
 #include <QEvent>
@@ -31,9 +32,22 @@ TemplatePage::TemplatePage(QTabWidget* pages) : OptionPage(pages, "TabSheet6", "
     g->addWidget(m_labelAddTemplate, 0, 1);
     g->addWidget(m_template, 0, 2);
     g->addWidget(m_label27, 0, 3);
+    auto* labelMissing = NamedLabel(this, "LabelMissingText", "无数据时：");
+    m_missingText = NamedCombo(this, "ComboBoxMissingText", true);
+    labelMissing->setBuddy(m_missingText);
+    g->addWidget(labelMissing, 1, 0, Qt::AlignRight);
+    g->addWidget(m_missingText, 1, 1, 1, 2);
+    auto* labelShift = NamedLabel(this, "LabelDateShift", "拍摄时间调整：");
+    m_dateShift = NamedCombo(this, "ComboBoxDateShift", true);
+    m_dateShift->setPlaceholderText(QStringLiteral("+1:00, -0:30, 2:00:00:00"));
+    labelShift->setBuddy(m_dateShift);
+    m_dateUtc = NamedCheck(this, "CheckBoxDateUtc", "拍摄时间用协调世界时");
+    g->addWidget(labelShift, 2, 0, Qt::AlignRight);
+    g->addWidget(m_dateShift, 2, 1);
+    g->addWidget(m_dateUtc, 2, 2);
     g->setColumnStretch(0, 2);
     g->setColumnStretch(2, 1);
-    g->setRowStretch(1, 1);
+    g->setRowStretch(3, 1);
 }
 
 void TemplatePage::FillItems(const LanguageTable& language, const TagDescriptionList& tags,
@@ -47,6 +61,9 @@ void TemplatePage::FillItems(const LanguageTable& language, const TagDescription
 
 void TemplatePage::ConnectLayout() {
     connect(m_templateAdd, &QComboBox::currentTextChanged, this, &OptionPage::changed);
+    connect(m_missingText, &QComboBox::currentTextChanged, this, &OptionPage::changed);
+    connect(m_dateShift, &QComboBox::currentTextChanged, this, &OptionPage::changed);
+    connect(m_dateUtc, &QCheckBox::toggled, this, &OptionPage::changed);
     connect(m_template, &QComboBox::currentTextChanged, this, &TemplatePage::ComboBoxTemplateChange);
     m_labelAddTemplate->installEventFilter(this);
     m_label27->installEventFilter(this);

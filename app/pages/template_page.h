@@ -5,6 +5,8 @@
 class QComboBox;
 class QLabel;
 
+class QCheckBox;
+
 namespace norvanta {
 
 // Page "模板": a name template and the preset list it can be kept in; the "？" label shows the
@@ -37,6 +39,9 @@ private:
     QLabel* m_labelAddTemplate = nullptr;
     QComboBox* m_template = nullptr;
     QLabel* m_label27 = nullptr;
+    QComboBox* m_missingText = nullptr;
+    QComboBox* m_dateShift = nullptr;
+    QCheckBox* m_dateUtc = nullptr;
     QWidget* m_tagNote = nullptr;
     QLabel* m_tagNoteLabel = nullptr;
 };

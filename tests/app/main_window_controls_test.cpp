@@ -116,7 +116,16 @@ private slots:
         QCOMPARE(Find<QComboBox>("ComboBoxDeleteDirection")->currentIndex(), 1);
         QCOMPARE(Find<QComboBox>("ComboBoxInsertDirection")->currentIndex(), 1);
         QCOMPARE(Find<QComboBox>("ComboBoxExtName")->count(), 10);
-        QCOMPARE(Find<QComboBox>("ComboBoxInsertPrefix")->count(), 36);
+        QCOMPARE(Find<QComboBox>("ComboBoxInsertPrefix")->count(), 41);
+        // The content digests are in the tag list, and the missing-data text feeds the options.
+        for (const char* tag : {"<md5>", "<sha1>", "<sha256>", "<sha256:8>", "<crc32>"})
+            QVERIFY2(
+                Find<QComboBox>("ComboBoxTemplate")->findText(QString::fromUtf8(tag), Qt::MatchStartsWith) >=
+                    0,
+                tag);
+        Find<QComboBox>("ComboBoxMissingText")->setEditText(U("无"));
+        QCOMPARE(w.ReadRenameOptions().MissingText, std::string("无"));
+        Find<QComboBox>("ComboBoxMissingText")->setEditText(QString());
         QCOMPARE(Find<QComboBox>("ComboBoxTemplate")->currentIndex(), -1);
         QCOMPARE(Find<QSpinBox>("SpinEditStartNumber")->maximum(), 1000000);
         QCOMPARE(Find<QSpinBox>("SpinEditNumberLength")->maximum(), 255);

@@ -57,19 +57,21 @@ RenameOptions SampleOptions() {
     return o;
 }
 
-TEST(ProfileKeys, FiftyThreeDistinctKeysInPageOrder) {
+TEST(ProfileKeys, DistinctKeysInPageOrderTheLaterOnesLast) {
     const auto& keys = ProfileKeys();
-    ASSERT_EQ(keys.size(), 53u);
+    ASSERT_EQ(keys.size(), 56u);
     std::set<std::string_view> names;
     for (const ProfileKey& key : keys)
         names.insert(key.Name);
-    EXPECT_EQ(names.size(), 53u);
+    EXPECT_EQ(names.size(), 56u);
     EXPECT_EQ(keys.front().Name, "ComboBoxFilter");
     EXPECT_EQ(keys[14].Name, "SpinEditStartNumber");
     EXPECT_EQ(keys[17].Name, "SpinEditInsertPosition");
     EXPECT_EQ(keys[47].Name, "Memo2");
     EXPECT_EQ(keys[51].Name, "CheckBoxSameName");
-    EXPECT_EQ(keys.back().Name, "CheckBoxRestartCounter"); // added after the first profiles
+    EXPECT_EQ(keys[52].Name, "CheckBoxRestartCounter"); // added after the first profiles
+    EXPECT_EQ(keys[53].Name, "ComboBoxMissingText");
+    EXPECT_EQ(keys.back().Name, "CheckBoxDateUtc");
     EXPECT_EQ(names.count("SpinEditDeletePosition"), 0u);
     EXPECT_EQ(FindProfileKey("memoreplace")->Kind, ProfileKind::Memo);
     EXPECT_EQ(FindProfileKey("ComboBoxTransform")->Kind, ProfileKind::DropDown);
@@ -177,7 +179,8 @@ TEST(Profile, MissingEntriesReadAsEmptyTextAndSpinsAsOne) {
     const std::string path = dir.WriteFile("old.txt", text);
     ProfileImport read = ImportOption(path);
     ASSERT_TRUE(read.Ok) << read.Message;
-    EXPECT_EQ(read.Read.Entries.size(), 53u);
+    EXPECT_EQ(read.Read.Entries.size(), 56u);
+    EXPECT_EQ(read.Read.Find("ComboBoxMissingText")->Text, "");
     EXPECT_EQ(read.Read.Find("ComboBoxFileName")->Text, "");
     EXPECT_EQ(read.Read.Find("SpinEditInsertPosition")->Text, "1");
     EXPECT_EQ(read.Read.Find("SpinEditNumberLength")->Text, "1");
@@ -187,7 +190,8 @@ TEST(Profile, AProfileFromBeforeTheGroupCounterSwitchCountsOverTheWholeList) {
     TempDir dir;
     std::string text = "[Option]\n";
     for (const ProfileKey& key : ProfileKeys())
-        if (key.Kind == ProfileKind::Check && key.Name != "CheckBoxRestartCounter")
+        if (key.Kind == ProfileKind::Check && key.Name != "CheckBoxRestartCounter" &&
+            key.Name != "CheckBoxDateUtc")
             text += std::string(key.Name) + (key.Name == "CheckBoxSerialNumber" ? "=-1\n" : "=0\n");
     ProfileImport read = ImportOption(dir.WriteFile("old.txt", text));
     ASSERT_TRUE(read.Ok) << read.Message;

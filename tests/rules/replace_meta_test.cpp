@@ -146,9 +146,9 @@ TEST_F(PictureTags, OnlyDotJpgGoesToTheToolOtherPicturesToTheirOwnMetadata) {
     m_options.Template = "<w>";
     EXPECT_EQ(GetNewFileName(m_options, jpeg, 0, true, m_context), "40.jpeg");
     EXPECT_EQ(toolRuns, 0);
-    // A file that is no picture keeps the tags, and the template falls back on the name.
+    // A file that is no picture has no width: nothing, and a template of nothing keeps the name.
     const std::string text = m_dir.WriteFile("t.jpeg", "not a picture");
-    EXPECT_EQ(ReplaceMeta(m_options, "<w>", text, 0, m_context), "<w>");
+    EXPECT_EQ(ReplaceMeta(m_options, "<w>", text, 0, m_context), "");
     EXPECT_EQ(GetNewFileName(m_options, text, 0, true, m_context), "t.jpeg");
 }
 
@@ -185,17 +185,17 @@ TEST(NameContextReaders, PictureAndFileTimeTagsComeFromTheContext) {
     EXPECT_EQ(ReplaceMeta(options, text, "/none/a.JPG", 0, context),
               "640x480 2020-01-02 2020-01-02 12-34-56 2001-02-03 2011-12-13 141516");
     EXPECT_EQ(asked, std::vector<std::string>{"/none/a.JPG"});
-    // Only ".jpg" is asked about.
-    EXPECT_EQ(ReplaceMeta(options, "<w>", "/none/a.png", 0, context), "<w>");
+    // Only ".jpg" is asked about; a file with no data has no width.
+    EXPECT_EQ(ReplaceMeta(options, "<w>", "/none/a.png", 0, context), "");
     EXPECT_EQ(asked.size(), 1u);
     // A picture the tool tells nothing about keeps its tags.
     picture.reset();
     EXPECT_EQ(ReplaceMeta(options, "<w>_<dir>", "/none/a.jpg", 0, context), "<w>_none");
-    // Without the tool the text boxes keep the tags and the template gives the old name instead.
+    // Without the tool a file without the data gives nothing for the tags, never its old name.
     toolPresent = false;
-    EXPECT_EQ(ReplaceMeta(options, "<w>", "/none/a.jpg", 0, context), "<w>");
+    EXPECT_EQ(ReplaceMeta(options, "<w>", "/none/a.jpg", 0, context), "");
     options.Template = "<w>-<pdate>";
-    EXPECT_EQ(GetNewFileName(options, "/none/a.jpg", 0, true, context), "a-a.jpg");
+    EXPECT_EQ(GetNewFileName(options, "/none/a.jpg", 0, true, context), "-.jpg");
     EXPECT_EQ(asked.size(), 2u);
 }
 

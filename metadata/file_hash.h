@@ -1,0 +1,26 @@
+#pragma once
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace norvanta {
+
+enum class HashKind { Md5, Sha1, Sha256, Crc32 };
+
+// "md5", "sha1", "sha256", "crc32": the tag names.
+std::optional<HashKind> HashKindNamed(std::string_view name);
+
+// The digest of a regular file's content in lower-case hex, read in large blocks so that a big
+// file costs no memory; nothing when the file can't be read, or when `cancel` was set meanwhile.
+std::optional<std::string> FileHash(const std::string& path, HashKind kind,
+                                    const std::atomic<bool>* cancel = nullptr);
+
+// The same, remembered per path, size and modification time: painting the same rows again, and
+// the run after the preview, read no file twice. A cancelled digest is not remembered.
+std::optional<std::string> CachedFileHash(const std::string& path, HashKind kind,
+                                          const std::atomic<bool>* cancel = nullptr);
+void ClearFileHashCache();
+
+} // namespace norvanta
