@@ -140,19 +140,18 @@ std::string ReplaceMeta(const RenameOptions& options, const std::string& input, 
     // .jpg that reader does not know.
     if (hasPictureTag && !ExpandPictureTagsFromMetadata(text, path, context, TagSettingsOf(options))) {
         if (HasJpgExtension(path) && context.PictureToolPresent()) {
+            // A tool that tells nothing leaves its tags as they are.
             if (const std::optional<PictureInfo> info = context.ReadPictureInfo(path)) {
-                const auto orMissing = [&](const std::string& value) {
-                    return value.empty() ? options.MissingText : value;
-                };
-                ReplaceAllOf(text, "<ptime>", orMissing(info->TimeTaken));
-                ReplaceAllOf(text, "<pdate>", orMissing(info->DayTaken));
-                ReplaceAllOf(text, "<w>", orMissing(info->Width));
-                ReplaceAllOf(text, "<h>", orMissing(info->Height));
+                ReplaceAllOf(text, "<ptime>", info->TimeTaken);
+                ReplaceAllOf(text, "<pdate>", info->DayTaken);
+                ReplaceAllOf(text, "<w>", info->Width);
+                ReplaceAllOf(text, "<h>", info->Height);
             }
+        } else {
+            // No data for them: nothing, or the text for missing data.
+            for (const std::string_view tag : kPictureTags)
+                ReplaceAllOf(text, tag, options.MissingText);
         }
-        // No data for them: nothing (or the text for missing data), never the tags themselves.
-        for (const std::string_view tag : kPictureTags)
-            ReplaceAllOf(text, tag, options.MissingText);
     }
     ExpandMetadataTags(text, path, context, TagSettingsOf(options));
     return text;

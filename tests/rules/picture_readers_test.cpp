@@ -118,9 +118,11 @@ TEST(PictureReadersFallback, TheToolAnswersWhatTheReaderDoesNot) {
     RenameOptions options;
     EXPECT_EQ(ReplaceMeta(options, "<w>x<h> <pdate>", notPicture, 0, context), "640x480 2020-01-02");
     EXPECT_EQ(toolRuns, 1);
-    // Without the tool the tags stay.
+    // Without the tool there is no data for the tags: they give the text for missing data.
     context.PictureToolPresent = [] { return false; };
-    EXPECT_EQ(ReplaceMeta(options, "<w>", notPicture, 0, context), "<w>");
+    EXPECT_EQ(ReplaceMeta(options, "<w>", notPicture, 0, context), "");
+    options.MissingText = "-";
+    EXPECT_EQ(ReplaceMeta(options, "<w>", notPicture, 0, context), "-");
     EXPECT_EQ(toolRuns, 1);
 }
 
