@@ -1,6 +1,7 @@
 #include "metadata/media_metadata.h"
 
 #include "base/file_stamp_cache.h"
+#include "metadata/video_metadata.h"
 
 #include <exiv2/exiv2.hpp>
 #include <taglib/fileref.h>
@@ -379,6 +380,15 @@ std::string MetadataFieldText(MetadataField field, const MediaMetadata& data) {
         return data.Album;
     case MetadataField::Track:
         return data.Track > 0 ? std::to_string(data.Track) : std::string();
+    case MetadataField::VideoDate:
+        if (!data.Recorded) return {};
+        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", data.Recorded->Year,
+                      data.Recorded->Month, data.Recorded->Day, data.Recorded->Hour, data.Recorded->Minute,
+                      data.Recorded->Second);
+        return buffer;
+    case MetadataField::Resolution:
+        if (data.Kind != MediaKind::Video || data.Width <= 0 || data.Height <= 0) return {};
+        return std::to_string(data.Width) + "x" + std::to_string(data.Height);
     case MetadataField::Duration:
         if (data.DurationSeconds < 0) return {};
         std::snprintf(buffer, sizeof buffer, "%lld:%02lld", static_cast<long long>(data.DurationSeconds / 60),
@@ -407,7 +417,11 @@ Result<MediaMetadata> ReadMediaMetadata(const std::string& path) {
     if (got <= 0) return Fail(got < 0 ? errno : 0, "empty or unreadable file");
     const std::string_view head(buffer.data(), static_cast<size_t>(got));
 
+    if (LooksLikeVideo(head)) return ReadVideo(fd, st.st_size);
     const Container container = Detect(head);
+    // MP4, MOV and M4V share their start with M4A audio; a file without a video track is audio.
+    if (container == Container::Mp4Audio)
+        if (Result<MediaMetadata> video = ReadVideo(fd, st.st_size)) return video;
     if (container == Container::Picture) return ReadPicture("/proc/self/fd/" + std::to_string(fd));
     return ReadAudio(fd, container);
 }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace norvanta::test {
+
+// Tiny video files written byte by byte: just the container headers a reader looks at, with one
+// video track of the given frame size and length, recorded at `utcSeconds` (Unix time, UTC).
+struct VideoFacts {
+    int64_t UtcSeconds = 0; // 0: the container records no date
+    int Width = 0;
+    int Height = 0;
+    int64_t DurationMs = 0;
+};
+
+// An ISO media file with the major brand given ("isom" MP4, "qt  " MOV, "M4V " M4V); with
+// `withVideo` false the one track is sound, as in an M4A.
+std::string Mp4File(const VideoFacts& facts, const std::string& brand, bool withVideo = true);
+// Matroska or, with DocType "webm", WebM.
+std::string MatroskaFile(const VideoFacts& facts, const std::string& docType);
+// AVI, its recording date as the "IDIT" chunk of cameras in local time ("Mon Jul 01 09:15:30 2024").
+std::string AviFile(const VideoFacts& facts, const std::string& idit);
+
+} // namespace norvanta::test
