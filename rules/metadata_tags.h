@@ -12,8 +12,9 @@ namespace norvanta {
 // Expands the tags that read a file's own data or format a date freely, every occurrence, in one
 // pass (a value that looks like a tag is not expanded again): pictures <camera>, <lens>, <iso>,
 // <exposure>, <fnumber>, <focal>, <orientation>, <gps>; audio <artist>, <album>, <title>,
-// <track>, <disc>, <year>, <genre>, <duration>; and <date:FORMAT> (now), <pdate:FORMAT> (taken),
-// <mdate:FORMAT> (modified). A value the file does not have is the empty text.
+// <track>, <disc>, <year>, <genre>, <duration> (also of a video); video <vdate> (recorded) and
+// <resolution> ("1920x1080"); and <date:FORMAT> (now), <pdate:FORMAT> (taken), <vdate:FORMAT>
+// (recorded), <mdate:FORMAT> (modified). A value the file does not have is the empty text.
 void ExpandMetadataTags(std::string& text, const std::string& path, const NameContext& context);
 
 // Fills <pdate>, <ptime>, <w> and <h> from the file's own metadata; false (text unchanged) when

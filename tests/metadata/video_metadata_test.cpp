@@ -3,36 +3,13 @@
 #include "support/temp_dir.h"
 #include "support/video_files.h"
 
-#include <cstdlib>
-#include <ctime>
 #include <gtest/gtest.h>
 #include <optional>
 
 namespace norvanta {
 namespace {
 
-// Recording dates are kept in UTC by the containers and shown in local time; a fixed zone
-// eight hours east of UTC makes the conversion visible.
-class EastOfUtc {
-public:
-    EastOfUtc() {
-        if (const char* tz = std::getenv("TZ")) m_old = tz;
-        setenv("TZ", "UTC-8", 1);
-        tzset();
-    }
-    ~EastOfUtc() {
-        if (m_old)
-            setenv("TZ", m_old->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> m_old;
-};
-
-constexpr int64_t k20240701091530 = 1719825330; // 2024-07-01 09:15:30 UTC
+using test::k20240701091530;
 
 struct VideoCase {
     const char* Name; // the format is told from the content: the names' extensions lie on purpose
@@ -66,7 +43,7 @@ std::vector<VideoCase> Cases() {
 }
 
 TEST(VideoMetadata, EachContainerGivesDateSizeAndLength) {
-    const EastOfUtc zone;
+    const test::ScopedTimeZone zone("UTC-8"); // eight hours east of UTC
     const test::TempDir dir;
     for (const VideoCase& c : Cases()) {
         SCOPED_TRACE(c.Name);
@@ -82,7 +59,7 @@ TEST(VideoMetadata, EachContainerGivesDateSizeAndLength) {
 }
 
 TEST(VideoMetadata, ColumnTexts) {
-    const EastOfUtc zone;
+    const test::ScopedTimeZone zone("UTC-8"); // eight hours east of UTC
     const test::TempDir dir;
     const std::string mp4 =
         dir.WriteFile("a.mp4", test::Mp4File({k20240701091530, 1920, 1080, 187000}, "isom"));

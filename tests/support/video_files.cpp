@@ -1,6 +1,8 @@
 #include "support/video_files.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace norvanta::test {
 
@@ -49,6 +51,20 @@ std::string Uint(uint32_t id, uint64_t value) {
 }
 
 } // namespace
+
+ScopedTimeZone::ScopedTimeZone(const char* tz) {
+    if (const char* old = std::getenv("TZ")) m_old = old;
+    setenv("TZ", tz, 1);
+    tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone() {
+    if (m_old)
+        setenv("TZ", m_old->c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
 
 std::string Mp4File(const VideoFacts& facts, const std::string& brand, bool withVideo) {
     constexpr uint64_t kFrom1904 = 2082844800;

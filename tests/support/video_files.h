@@ -1,12 +1,29 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace norvanta::test {
 
 // Tiny video files written byte by byte: just the container headers a reader looks at, with one
 // video track of the given frame size and length, recorded at `utcSeconds` (Unix time, UTC).
+// 2024-07-01 09:15:30 UTC.
+inline constexpr int64_t k20240701091530 = 1719825330;
+
+// Containers keep recording dates in UTC and the program shows them in local time: a fixed zone
+// makes the conversion visible.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* tz);
+    ~ScopedTimeZone();
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+    std::optional<std::string> m_old;
+};
+
 struct VideoFacts {
     int64_t UtcSeconds = 0; // 0: the container records no date
     int Width = 0;
