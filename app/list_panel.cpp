@@ -3,9 +3,9 @@
 
 #include "app/list_view.h"
 #include "app/pages/controls.h"
-#include "widgets/qt_text.h"
 #include "config/language.h"
 #include "config/settings_file.h"
+#include "widgets/qt_text.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -80,6 +80,8 @@ constexpr OptionalColumn kOptionalColumns[] = {
     {ColumnKind::Album, texts::kAlbumColumn, settings::kShowAlbum},
     {ColumnKind::Track, texts::kTrackColumn, settings::kShowTrack},
     {ColumnKind::Duration, texts::kDurationColumn, settings::kShowDuration},
+    {ColumnKind::VideoDate, texts::kVideoDateColumn, settings::kShowVideoDate},
+    {ColumnKind::Resolution, texts::kResolutionColumn, settings::kShowResolution},
 };
 
 } // namespace

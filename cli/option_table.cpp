@@ -162,8 +162,10 @@ void ApplyExclude(CliState& state, const CliOption& option, std::string_view val
 }
 
 void ApplySort(CliState& state, const CliOption& option, std::string_view value) {
-    constexpr SortKey kKeys[] = {SortKey::Name,      SortKey::Size,   SortKey::ModifyTime, SortKey::Extension,
-                                 SortKey::DateTaken, SortKey::Artist, SortKey::Album,      SortKey::Track};
+    constexpr SortKey kKeys[] = {SortKey::Name,      SortKey::Size,      SortKey::ModifyTime,
+                                 SortKey::Extension, SortKey::DateTaken, SortKey::Artist,
+                                 SortKey::Album,     SortKey::Track,     SortKey::VideoDate,
+                                 SortKey::Duration,  SortKey::Resolution};
     state.Selection.Sort = kKeys[ParseChoice(Flag(option), value, option.Choices)];
 }
 
@@ -300,10 +302,13 @@ const std::vector<CliOption>& CliOptions() {
          O, ApplyFilter, "ComboBoxFilter"},
         {"exclude", 0, K::Value, "REGEX", "Leave out the rows whose file name REGEX finds.", G::Selection, L,
          O, ApplyExclude},
-        {"sort", 0, K::Value, "name|size|mtime|ext|exif-date|artist|album|track",
+        {"sort", 0, K::Value,
+         "name|size|mtime|ext|exif-date|artist|album|track|video-date|duration|resolution",
          "Order the rows (and so the counters) by this column; exif-date is the date a picture was taken, "
-         "artist, album and track come from audio tags.",
-         G::Selection, L, O, ApplySort, "", "name|size|mtime|ext|exif-date|artist|album|track"},
+         "artist, album and track come from audio tags, video-date (recorded), duration and resolution "
+         "from a video's container (duration also from audio).",
+         G::Selection, L, O, ApplySort, "",
+         "name|size|mtime|ext|exif-date|artist|album|track|video-date|duration|resolution"},
         {"reverse", 0, K::Switch, "", "Sort in descending order.", G::Selection, L, O,
          ApplySelectionSwitch<&ListSelection::Reverse>},
 

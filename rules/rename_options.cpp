@@ -109,8 +109,12 @@ const TagDescriptionList& BuiltInTagDescriptions() {
         {"<year>", "<year>   年份"},
         {"<genre>", "<genre>   流派"},
         {"<duration>", "<duration>   时长(分-秒)，如 3-07"},
+        // Read from a video's container
+        {"<vdate>", "<vdate>   视频录制日期"},
+        {"<resolution>", "<resolution>   视频分辨率，如 1920x1080"},
         {"<date:%Y-%m-%d_%H%M>", "<date:%Y-%m-%d_%H%M>   当前日期时间，格式可改"},
         {"<pdate:%Y-%m-%d>", "<pdate:%Y-%m-%d>   拍摄日期，格式可改"},
+        {"<vdate:%Y%m%d_%H%M>", "<vdate:%Y%m%d_%H%M>   录制日期时间，格式可改"},
         {"<mdate:%Y%m%d>", "<mdate:%Y%m%d>   修改日期，格式可改"},
     };
     return list;
