@@ -86,12 +86,58 @@ constexpr OptionalColumn kOptionalColumns[] = {
 
 } // namespace
 
+namespace {
+
+// The caption key of a column; nothing for the icon column, which has none.
+std::optional<TextKey> ColumnCaptionKey(ColumnKind kind) {
+    switch (kind) {
+    case ColumnKind::RowNumber:
+        return texts::kNo;
+    case ColumnKind::FileName:
+        return texts::kFileName;
+    case ColumnKind::NewFileName:
+        return texts::kNewFileName;
+    case ColumnKind::Status:
+        return texts::kStatus;
+    case ColumnKind::Extension:
+        return texts::kExtension;
+    case ColumnKind::Size:
+        return texts::kSize;
+    case ColumnKind::FilePath:
+        return texts::kFilePath;
+    default:
+        for (const OptionalColumn& column : kOptionalColumns)
+            if (column.Kind == kind) return column.Caption;
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+void ListPanel::RetitleColumns(const LanguageTable& language) {
+    for (int i = 0; i < m_model->columnCount(); ++i)
+        if (const std::optional<TextKey> key = ColumnCaptionKey(m_model->KindOfColumn(i)))
+            m_model->SetColumnCaption(i, ToQ(language.Lookup(*key)));
+    SetStatusTexts();
+}
+
 void ListPanel::CreateColumns(const SettingsFile& settings, const LanguageTable& language) {
     const auto caption = [&language](const TextKey& key) { return ToQ(language.Lookup(key)); };
     AddColumnToListView(ColumnKind::RowNumber, caption(texts::kNo), 0, 45);
     AddColumnToListView(ColumnKind::Icon, QString(), 1, 22);
     AddColumnToListView(ColumnKind::FileName, caption(texts::kFileName), 2, 192);
     AddColumnToListView(ColumnKind::NewFileName, caption(texts::kNewFileName), 3, 192);
+    const int statusWidth = SetStatusTexts();
+    AddColumnToListView(ColumnKind::Status, caption(texts::kStatus), 4, statusWidth);
+    AddColumnToListView(ColumnKind::Extension, caption(texts::kExtension), 5, 65);
+    AddColumnToListView(ColumnKind::Size, caption(texts::kSize), 6, 70);
+    AddColumnToListView(ColumnKind::FilePath, caption(texts::kFilePath), 7, 100);
+    for (const OptionalColumn& column : kOptionalColumns)
+        if (settings.Read(column.Shown)) AddColumnToListView(column.Kind, caption(column.Caption), -1, 130);
+    m_model->SetNewNameProvider([this](size_t row) { return m_window.NewName(row); });
+}
+
+int ListPanel::SetStatusTexts() {
     const TextLookup direct = LanguageFileLookup(m_languagePath);
     const auto status = [&](const TextKey& key, const char* mark) {
         return std::string(mark) + direct(key.Key, key.Default);
@@ -105,14 +151,8 @@ void ListPanel::CreateColumns(const SettingsFile& settings, const LanguageTable&
     for (const std::string& text : red)
         statusWidth = std::max(statusWidth, metrics.horizontalAdvance(ToQ(text)) + 16);
     statusWidth = std::max(statusWidth, metrics.horizontalAdvance(ToQ(green)) + 16);
-    AddColumnToListView(ColumnKind::Status, caption(texts::kStatus), 4, statusWidth);
-    AddColumnToListView(ColumnKind::Extension, caption(texts::kExtension), 5, 65);
-    AddColumnToListView(ColumnKind::Size, caption(texts::kSize), 6, 70);
-    AddColumnToListView(ColumnKind::FilePath, caption(texts::kFilePath), 7, 100);
-    for (const OptionalColumn& column : kOptionalColumns)
-        if (settings.Read(column.Shown)) AddColumnToListView(column.Kind, caption(column.Caption), -1, 130);
     m_model->SetStatusTexts(red, green);
-    m_model->SetNewNameProvider([this](size_t row) { return m_window.NewName(row); });
+    return statusWidth;
 }
 
 void ListPanel::AddColumnToListView(ColumnKind kind, const QString& caption, int index, int width) {

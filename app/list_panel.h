@@ -53,6 +53,8 @@ public:
     // ---- Columns ----
     // The fixed columns and the optional ones the settings switch on; the status texts.
     void CreateColumns(const SettingsFile& settings, const LanguageTable& language);
+    // The captions and the coloured status texts again, in a language chosen since.
+    void RetitleColumns(const LanguageTable& language);
     void AddColumnToListView(ColumnKind kind, const QString& caption, int index, int width);
     void DeleteColumnByName(const QString& caption);
     void AdjustColumnWidth();
@@ -82,7 +84,6 @@ public:
     void FinishEdit();
     // Escape: the box goes and nothing typed in it is kept.
     void CancelEdit();
-    QLineEdit* Editor() const { return m_editor; }
     void OpenFile();
     void OpenFileInDir();
 
@@ -99,6 +100,8 @@ signals:
 private:
     friend class ListViewCommandFilter;
     std::string DirectText(const TextKey& key) const;
+    // The status texts a run writes, for their colours; the width the status column needs.
+    int SetStatusTexts();
     bool ListViewCommandEvent(QObject* watched, QEvent* event);
     bool ListView1MouseDown(QMouseEvent* event);
     bool ListView1KeyDown(QKeyEvent* event);

@@ -55,6 +55,12 @@ void ListViewModel::InsertColumn(int index, ColumnKind kind, const QString& capt
     endInsertColumns();
 }
 
+void ListViewModel::SetColumnCaption(int index, const QString& caption) {
+    if (index < 0 || index >= static_cast<int>(m_columns.size())) return;
+    m_columns[static_cast<size_t>(index)].Caption = caption;
+    emit headerDataChanged(Qt::Horizontal, index, index);
+}
+
 void ListViewModel::RemoveColumn(int index) {
     if (index < 0 || index >= static_cast<int>(m_columns.size())) return;
     beginRemoveColumns({}, index, index);

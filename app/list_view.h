@@ -57,6 +57,7 @@ public:
     ColumnKind KindOfColumn(int column) const;
     void InsertColumn(int index, ColumnKind kind, const QString& caption);
     void RemoveColumn(int index);
+    void SetColumnCaption(int index, const QString& caption);
 
     // GetItemImageIndex: the icon of an extension, looked up by file type and cached.
     QIcon IconForExtension(const QString& ext);

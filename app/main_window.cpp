@@ -5,6 +5,7 @@
 
 #include "app/custom_splitter.h"
 #include "app/dialogs.h"
+#include "app/handoff.h"
 #include "app/history_boxes.h"
 #include "app/list_panel.h"
 #include "app/list_view.h"
@@ -14,12 +15,16 @@
 #include "app/pages/template_page.h"
 #include "app/pages/text_mode_page.h"
 #include "app/pages/whole_page.h"
+#include "app/qt_translations.h"
 #include "app/theme.h"
 #include "app/tool_bar.h"
 #include "app/tool_icons.h"
+#include "base/atomic_file.h"
 #include "config/input_history.h"
 #include "config/settings_file.h"
 #include "config/text_registry.h"
+#include "filelist/list_snapshot.h"
+#include "platform/file_system.h"
 #include "platform/program_location.h"
 #include "rules/new_name.h"
 #include "widgets/qt_text.h"
@@ -55,6 +60,8 @@
 #include <QToolButton>
 #include <QUrl>
 #include <malloc.h>
+
+#include <cstdio>
 
 namespace norvanta {
 namespace {
@@ -227,19 +234,33 @@ void MainWindow::FormCreate() {
     // 22. Command-line paths; 23. the start-up list file.
     if (!m_start.Args.empty()) m_files.AddCommandLinePaths(m_start.Args);
     if (m_start.ReadStartupList) m_files.StartupListFile(m_start.StartupListFolder);
+    // A restarted window takes over the work of the one before it (after the adding above,
+    // which checks every row).
+    if (IsRestart(m_start.Args)) TakeOverRestartedWork();
     // 24. A run cut short last time is dealt with before anything else moves; asked once the
     // window is up.
     QTimer::singleShot(0, this, &MainWindow::AskAboutInterruptedRuns);
 }
 
 void MainWindow::ApplyLanguageToControls() {
+    ApplyCaptions([this](const std::string& name) { return std::optional(m_language.ComponentText(name)); },
+                  false);
+}
+
+void MainWindow::ApplyCaptions(const std::function<std::optional<std::string>(const std::string&)>& caption,
+                               bool keepInputs) {
     // Every named control of the design, at any depth, takes its caption by its name.
     for (QWidget* widget : findChildren<QWidget*>()) {
         const QString name = widget->objectName();
         if (name.isEmpty() || !name.at(0).isUpper()) continue;
         if (name == QStringLiteral("ToolButtonSetTop") || name == QStringLiteral("ToolButtonRefresh"))
             continue;
-        const QString text = ToQ(m_language.ComponentText(ToStd(name)));
+        // What the user typed stays when the language changes later.
+        if (keepInputs && (qobject_cast<QComboBox*>(widget) || qobject_cast<QPlainTextEdit*>(widget)))
+            continue;
+        const std::optional<std::string> found = caption(ToStd(name));
+        if (!found) continue;
+        const QString text = ToQ(*found);
         if (auto* combo = qobject_cast<QComboBox*>(widget)) {
             if (combo->isEditable()) combo->setEditText(text);
         } else if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
@@ -260,8 +281,68 @@ void MainWindow::ApplyLanguageToControls() {
     for (QAction* action : findChildren<QAction*>()) {
         const QString name = action->objectName();
         if (name.isEmpty() || action->isSeparator() || !name.at(0).isUpper()) continue;
-        action->setText(ToQ(m_language.ComponentText(ToStd(name))));
+        if (const std::optional<std::string> found = caption(ToStd(name))) action->setText(ToQ(*found));
     }
+}
+
+void MainWindow::ApplyLanguageLive() {
+    const std::string languageName = LanguageNameForMainWindow(m_settingsPath);
+    const std::string path = LanguageFilePath(languageName);
+    if (path == m_languagePath) return;
+    // What the user set stays: the options, the page, the boxes' histories, the text lines.
+    const Profile options = OptionSnapshot();
+    const int page = m_pages->currentIndex();
+    const LanguageTable before = m_language;
+    std::vector<std::pair<QComboBox*, QStringList>> histories;
+    for (QComboBox* box : m_panel1->findChildren<QComboBox*>()) {
+        const QSignalBlocker block(box);
+        if (box->isEditable()) {
+            // The user's entries without the built-in ones of the language before.
+            QStringList builtIn;
+            for (const std::string& item :
+                 BuiltInHistoryItems(ToStd(box->objectName()), before.AsTextLookup(), m_pictureToolAtStart))
+                builtIn << ToQ(item);
+            QStringList kept;
+            for (int i = 0; i < box->count(); ++i)
+                if (!builtIn.contains(box->itemText(i))) kept << box->itemText(i);
+            histories.emplace_back(box, kept);
+        }
+        box->clear();
+    }
+    m_languagePath = path;
+    m_language = LanguageTable();
+    if (FileExists(path)) {
+        if (const Result<> loaded = LoadLanguageTable(path, m_language); !loaded)
+            MessageBox::Critical(this, QStringLiteral("Norvanta"), ToQ(loaded.error().Message));
+        ApplyCaptions(
+            [this](const std::string& name) { return std::optional(m_language.ComponentText(name)); }, true);
+    } else {
+        // The built-in language: the captions of the design.
+        ApplyCaptions(
+            [](const std::string& name) -> std::optional<std::string> {
+                if (const std::optional<std::string_view> caption = DesignCaption(name))
+                    return std::string(*caption);
+                return std::nullopt;
+            },
+            true);
+    }
+    SetKeyedTexts();
+    for (auto& [box, kept] : histories) {
+        const QSignalBlocker block(box);
+        box->addItems(kept);
+    }
+    FillItemLists(TagDescriptions(m_language.AsTextLookup()));
+    NameControlsForReaders();
+    m_listPanel->SetFiles(m_settingsPath, m_languagePath);
+    m_listPanel->RetitleColumns(m_language);
+    m_toolBar->LoadSettings(SettingsFile(m_settingsPath));
+    m_toolBar->LastToolButtonSetPos(width());
+    LoadQtTranslations(languageName);
+    ApplyProfileEntries(options);
+    m_pages->setCurrentIndex(page);
+    ForgetShownNames();
+    UpdateStatusBar2(m_files.CheckedCount());
+    UpdateFileName();
 }
 
 void MainWindow::SetKeyedTexts() {
@@ -414,18 +495,21 @@ void MainWindow::BitBtn1Click() {
         ToQ(DirectText(m_onTop ? texts::kCancelWindowTop : texts::kSetWindowTop)));
 }
 
-void MainWindow::WriteThemeAndRestart(const char* value) {
+void MainWindow::WriteAndApplyTheme(const char* value) {
     WriteSettingText(m_settingsPath, kSettingSection, settings::kTheme.Key, value);
-    RestartApplication();
+    // At once, in this window: the list, its marks and the options stay as they are.
+    ApplyTheme(ThemeModeFromSetting(value));
+    RefreshToolIcons(*this);
+    m_listPanel->Model()->Repaint();
 }
 void MainWindow::MenuThemeLightClick() {
-    WriteThemeAndRestart("1");
+    WriteAndApplyTheme("1");
 }
 void MainWindow::MenuThemeDarkClick() {
-    WriteThemeAndRestart("2");
+    WriteAndApplyTheme("2");
 }
 void MainWindow::MenuThemeAutoClick() {
-    WriteThemeAndRestart("3");
+    WriteAndApplyTheme("3");
 }
 
 bool MainWindow::RestartApplication() {
@@ -440,17 +524,58 @@ bool MainWindow::RestartApplication() {
         if (!ok) error = QStringLiteral("%1").arg(errno);
     }
     if (!ok) {
-        MessageBox::Critical(this, QStringLiteral("Norvanta"),
-                             U("无法重启程序。错误代码: ") + error + QStringLiteral("\r\n") + U("路径: ") +
-                                 QCoreApplication::applicationFilePath());
+        MessageBox::Critical(
+            this, QStringLiteral("Norvanta"),
+            ToQ(FormatText(DirectText(texts::kRestartFailed),
+                           {ToStd(error), ToPath(QCoreApplication::applicationFilePath())})));
         return false;
     }
     if (!RestartHook()) QTimer::singleShot(400, qApp, [] { QCoreApplication::exit(0); });
     return true;
 }
 
+namespace {
+
+// Where a restart leaves the work for the new window: the user's private state folder.
+std::optional<std::pair<std::string, std::string>> RestartFiles() {
+    const Result<std::string> folder = StateFolder();
+    if (!folder) return std::nullopt;
+    return std::pair{*folder + "restart-list.txt", *folder + "restart-options.ini"};
+}
+
+} // namespace
+
 void MainWindow::MenuRestartClick() {
-    RestartApplication();
+    // The list, its marks, the options and the page go with the restart, so nothing is lost.
+    const auto files = RestartFiles();
+    bool kept = false;
+    if (files) {
+        ListSnapshot snapshot = TakeListSnapshot(m_files);
+        snapshot.Page = m_pages->currentIndex();
+        kept = WriteFileAtomically(files->first, WriteListSnapshot(snapshot)).has_value() &&
+               norvanta::ExportOption(files->second, CurrentProfile()).has_value();
+    }
+    if (!RestartApplication() && files && kept) {
+        std::remove(files->first.c_str());
+        std::remove(files->second.c_str());
+    }
+}
+
+void MainWindow::TakeOverRestartedWork() {
+    const auto files = RestartFiles();
+    if (!files || !FileExists(files->first)) return;
+    const Result<std::string> text = ReadFileContent(files->first);
+    std::remove(files->first.c_str());
+    if (FileExists(files->second)) {
+        ImportOption(files->second);
+        std::remove(files->second.c_str());
+    }
+    if (!text) return;
+    const Result<ListSnapshot> snapshot = ReadListSnapshot(*text);
+    if (!snapshot) return;
+    RestoreListSnapshot(m_files, *snapshot);
+    m_pages->setCurrentIndex(snapshot->Page);
+    UpdateStatusBar2(m_files.CheckedCount());
 }
 
 void MainWindow::MenuStopClick() {

@@ -174,6 +174,9 @@ public slots:
     void ListView1DblClick();
     void EditExitHandler();
     bool RestartApplication();
+    // The language the settings name now, applied to this window: its captions, menus, hints,
+    // lists, columns and status bar; the list, the options and the page stay as they are.
+    void ApplyLanguageLive();
     // Drops every hand-given name: the rows take their computed names again.
     void DropHandGivenNames();
 
@@ -206,6 +209,10 @@ private:
     void FormClose();
     void FormDestroy();
     void ApplyLanguageToControls();
+    // Captions by component name; a name the function has no caption for keeps its own.
+    // keepInputs leaves the drop-downs' and memos' texts, which the user may have typed.
+    void ApplyCaptions(const std::function<std::optional<std::string>(const std::string&)>& caption,
+                       bool keepInputs);
     void SetKeyedTexts();
     void FillItemLists(const TagDescriptionList& tags);
     // The names a screen reader gives the controls, in the interface language.
@@ -225,7 +232,9 @@ private:
     OptionPage* PageOf(std::string_view name) const;
     void SyncFolderScanOptions();
     void RunDelayed();
-    void WriteThemeAndRestart(const char* value);
+    void WriteAndApplyTheme(const char* value);
+    // Started by a restart: the list, marks, options and page the window before left.
+    void TakeOverRestartedWork();
     // The random names hold for one state of the options and the list; another state (or
     // Refresh) draws new ones, and the plan made with the old ones is dropped.
     void FollowNameState(const RenameOptions& options);

@@ -515,6 +515,8 @@ void MainWindow::MenuHistoryClick() {
 void MainWindow::MenuSetClick() {
     SettingsDialog dialog(this);
     ModalWindow::Exec(dialog);
+    // A language chosen there shows at once.
+    ApplyLanguageLive();
 }
 
 void MainWindow::MenuItemFileTimeClick() {

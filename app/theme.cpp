@@ -164,10 +164,18 @@ QColor ReadableColour(const QColor& onLight) {
 }
 
 bool ApplyTheme(ThemeMode mode) {
+    // The look the application started with, to go back to from the dark one at run time.
+    static const QString startStyle = QApplication::style()->name();
+    static const QPalette startPalette = QApplication::palette();
     bool dark = false;
     switch (mode) {
     case ThemeMode::Untouched:
+        return false;
     case ThemeMode::Light:
+        if (dynamic_cast<DarkStyle*>(QApplication::style())) {
+            QApplication::setStyle(QStyleFactory::create(startStyle));
+            QApplication::setPalette(startPalette);
+        }
         return false;
     case ThemeMode::Dark:
         dark = true;
@@ -176,7 +184,8 @@ bool ApplyTheme(ThemeMode mode) {
         dark = DesktopPrefersDark();
         break;
     }
-    if (!dark) return false;
+    if (!dark) return ApplyTheme(ThemeMode::Light);
+    if (dynamic_cast<DarkStyle*>(QApplication::style())) return true;
     QApplication::setStyle(new DarkStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     QApplication::setPalette(DarkPalette());
     return true;

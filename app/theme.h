@@ -9,9 +9,9 @@ namespace norvanta {
 enum class ThemeMode { Untouched, Light, Dark, FollowSystem };
 
 ThemeMode ThemeModeFromSetting(std::string_view value);
-// Applies the mode to the running application: Light keeps Qt's ordinary look, Dark puts a dark
-// palette on the Fusion style, FollowSystem uses the dark one when the desktop prefers dark.
-// Returns whether the dark palette is in use.
+// Applies the mode to the running application, at start or later: Light gives back the look it
+// started with, Dark puts a dark palette on the Fusion style, FollowSystem uses the dark one when
+// the desktop prefers dark. Returns whether the dark palette is in use.
 bool ApplyTheme(ThemeMode mode);
 // The desktop's colour-scheme preference: GNOME's color-scheme key, else KDE's (and Qt's) colour
 // scheme in kdeglobals, else the platform palette's lightness.

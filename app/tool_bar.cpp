@@ -1,11 +1,11 @@
 #include "app/tool_bar.h"
 
 #include "app/pages/controls.h"
-#include "widgets/qt_text.h"
 #include "app/tool_icons.h"
 #include "config/language.h"
 #include "config/settings_file.h"
 #include "config/text_registry.h"
+#include "widgets/qt_text.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -45,7 +45,7 @@ ToolBar::ToolBar(QWidget* window, std::string settingsPath, const std::vector<Co
     for (const Command& command : commands) {
         auto* button = Named<QToolButton>(this, command.Name);
         button->setText(U(command.Caption));
-        button->setIcon(ToolIcon(command.Picture));
+        SetToolIcon(button, command.Picture);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QToolButton::clicked, this, command.Run);
@@ -57,7 +57,7 @@ ToolBar::ToolBar(QWidget* window, std::string settingsPath, const std::vector<Co
     m_toolSeparator->setMinimumWidth(0);
     layout->addWidget(m_toolSeparator, 1);
     m_buttonSetTop = Named<QToolButton>(this, "ToolButtonSetTop");
-    m_buttonSetTop->setIcon(ToolIcon(0));
+    SetToolIcon(m_buttonSetTop, 0);
     m_buttonSetTop->setCheckable(true);
     m_buttonSetTop->setAutoRaise(true);
     m_buttonSetTop->setFocusPolicy(Qt::NoFocus);
@@ -68,8 +68,9 @@ ToolBar::ToolBar(QWidget* window, std::string settingsPath, const std::vector<Co
     connect(this, &QWidget::customContextMenuRequested, this, &ToolBar::ToolBar1ContextPopup);
     m_toolBarMenu = new QMenu(this);
     m_toolBarMenu->setObjectName(QStringLiteral("PopupMenuToolBar"));
-    const std::pair<const char*, const char*> sizes[] = {
-        {"MenuItemSmallIcon", "小按钮(&S)"}, {"MenuItemMidIcon", "中按钮(&M)"}, {"MenuItemLargeIcon", "大按钮(&L)"}};
+    const std::pair<const char*, const char*> sizes[] = {{"MenuItemSmallIcon", "小按钮(&S)"},
+                                                         {"MenuItemMidIcon", "中按钮(&M)"},
+                                                         {"MenuItemLargeIcon", "大按钮(&L)"}};
     for (const auto& [name, caption] : sizes) {
         auto* action = m_toolBarMenu->addAction(U(caption));
         action->setObjectName(QString::fromLatin1(name));

@@ -1,5 +1,6 @@
 #include "app/tool_icons.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -108,9 +109,10 @@ QIcon LegibleIcon(const QIcon& icon) {
                 lightest = std::max(lightest, colour.lightness());
             }
         // One grey on a background of nearly its own shade (a symbolic icon drawn for another
-        // theme) reads as switched off: it takes the text colour. Drawn pictures, shaded and
-        // outlined, stay as they are.
-        if (opaque > 0 && saturation < 40 && lightest - darkest < 40 &&
+        // theme) reads as switched off: it takes the text colour. Adwaita's symbolic grey is a
+        // little blue (#2e3436, a saturation near 40 with its smoothed edges). Drawn pictures,
+        // coloured, shaded and outlined, stay as they are.
+        if (opaque > 0 && saturation < 64 && lightest - darkest < 40 &&
             std::abs(lightness / opaque - window) < 90) {
             QPainter painter(&image);
             painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
@@ -187,6 +189,22 @@ QIcon ToolIcon(int index) {
     }
     if (icon.isNull()) icon = LetterIcon(QString::number(index));
     return LegibleIcon(icon);
+}
+
+namespace {
+constexpr char kPictureProperty[] = "norvantaToolPicture";
+} // namespace
+
+void SetToolIcon(QAbstractButton* button, int index) {
+    button->setProperty(kPictureProperty, index);
+    button->setIcon(ToolIcon(index));
+}
+
+void RefreshToolIcons(QWidget& root) {
+    for (QAbstractButton* button : root.findChildren<QAbstractButton*>()) {
+        const QVariant picture = button->property(kPictureProperty);
+        if (picture.isValid()) button->setIcon(ToolIcon(picture.toInt()));
+    }
 }
 
 } // namespace norvanta

@@ -2,6 +2,9 @@
 
 #include <QIcon>
 
+class QAbstractButton;
+class QWidget;
+
 namespace norvanta {
 
 // The pictures of the small, medium and large image lists, by index: 0 pin, 2 rename, 3 undo,
@@ -12,5 +15,10 @@ QIcon ToolIcon(int index);
 // The picture as given, unless it is a single grey of nearly the window's own shade (a symbolic
 // icon drawn for another theme, which would look switched off): then in the text colour.
 QIcon LegibleIcon(const QIcon& icon);
+
+// Gives a button picture `index`, kept with it so a change of theme can draw it again.
+void SetToolIcon(QAbstractButton* button, int index);
+// Draws every kept picture under `root` again, for the palette now in use.
+void RefreshToolIcons(QWidget& root);
 
 } // namespace norvanta

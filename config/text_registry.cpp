@@ -42,6 +42,7 @@ const std::vector<TextKey>& TextRegistry() {
                                     texts::kMenuItemExportOption,
                                     texts::kMenuItemImportOption,
                                     texts::kFile,
+                                    texts::kRestartFailed,
                                     texts::kInvalidBoolean,
                                     texts::kInvalidNumber,
                                     texts::kInvalidItem,

@@ -56,6 +56,7 @@ inline constexpr TextKey kTagNoteShortDate{"<y>-<m>-<d>", "<y>-<m>-<d>  短日�
 inline constexpr TextKey kMenuItemExportOption{"MenuItemExportOption", "导出当前改名配置(&X)"};
 inline constexpr TextKey kMenuItemImportOption{"MenuItemImportOption", "导入改名配置(&I)"};
 inline constexpr TextKey kFile{"File", "文件"};
+inline constexpr TextKey kRestartFailed{"RestartFailed", "无法重启程序。错误代码: %s\r\n路径: %s"};
 inline constexpr TextKey kInvalidBoolean{"InvalidBoolean", "配置项 %s 的值 \"%s\" 不是有效的布尔值"};
 inline constexpr TextKey kInvalidNumber{"InvalidNumber", "配置项 %s 的值 \"%s\" 不是 %s 到 %s 之间的整数"};
 inline constexpr TextKey kInvalidItem{"InvalidItem", "配置项 %s 的值 \"%s\" 不是它的任何一项"};

@@ -33,7 +33,7 @@ TextModePage::TextModePage(QTabWidget* pages) : OptionPage(pages, "TabSheet7", "
     m_textReplaceTo = NamedCombo(this, "ComboBoxTextReplaceTo", true);
     auto tool = [this](const char* name, int picture) {
         auto* button = Named<QToolButton>(this, name);
-        button->setIcon(ToolIcon(picture));
+        SetToolIcon(button, picture);
         button->setAutoRaise(true);
         return button;
     };
@@ -49,9 +49,9 @@ TextModePage::TextModePage(QTabWidget* pages) : OptionPage(pages, "TabSheet7", "
     for (QToolButton* button : {m_matchCase, m_regex})
         button->setIconSize(QSize(24, 24));
     connect(m_matchCase, &QToolButton::toggled, m_matchCase,
-            [this](bool on) { m_matchCase->setIcon(ToolIcon(on ? kImageMatchCaseOn : kImageMatchCaseOff)); });
+            [this](bool on) { SetToolIcon(m_matchCase, on ? kImageMatchCaseOn : kImageMatchCaseOff); });
     connect(m_regex, &QToolButton::toggled, m_regex,
-            [this](bool on) { m_regex->setIcon(ToolIcon(on ? kImageRegexOn : kImageRegexOff)); });
+            [this](bool on) { SetToolIcon(m_regex, on ? kImageRegexOn : kImageRegexOff); });
     row->addWidget(m_textReplace, 1);
     row->addWidget(label24);
     row->addWidget(m_textReplaceTo, 1);
@@ -123,9 +123,9 @@ void TextModePage::ClearReplaceTexts() {
 void TextModePage::ShowReplaceState(bool cancelEnabled, bool matchCase, bool regex) {
     m_cancelReplace->setEnabled(cancelEnabled);
     m_matchCase->setChecked(matchCase);
-    m_matchCase->setIcon(ToolIcon(matchCase ? kImageMatchCaseOn : kImageMatchCaseOff));
+    SetToolIcon(m_matchCase, matchCase ? kImageMatchCaseOn : kImageMatchCaseOff);
     m_regex->setChecked(regex);
-    m_regex->setIcon(ToolIcon(regex ? kImageRegexOn : kImageRegexOff));
+    SetToolIcon(m_regex, regex ? kImageRegexOn : kImageRegexOff);
 }
 
 } // namespace norvanta

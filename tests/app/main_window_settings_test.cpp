@@ -84,7 +84,8 @@ private slots:
         QVERIFY(ReadFileText(SettingsPath()).find("SameName=1") == std::string::npos);
     }
 
-    void themeCommandsStoreAndRestart() {
+    // Stored at once and applied in the window: nothing restarts (the work would be lost).
+    void themeCommandsStoreWithoutRestart() {
         int restarts = 0;
         MainWindow::SetRestartFunction([&](QString&) {
             ++restarts;
@@ -95,8 +96,9 @@ private slots:
         QCOMPARE(ReadSetting(SettingsPath(), settings::kTheme), std::string("2"));
         Action("MenuThemeAuto")->trigger();
         QCOMPARE(ReadSetting(SettingsPath(), settings::kTheme), std::string("3"));
-        QCOMPARE(restarts, 2);
+        QCOMPARE(restarts, 0);
         MainWindow::SetRestartFunction({});
+        Action("MenuThemeLight")->trigger();
     }
 
     void savedSizeIsRestored() {

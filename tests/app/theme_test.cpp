@@ -138,6 +138,14 @@ private slots:
         const QImage shown = LegibleIcon(picture(grey)).pixmap(24, 24).toImage();
         QVERIFY(std::abs(shown.pixelColor(12, 12).lightness() - window.lightness()) >= 90);
         QCOMPARE(shown.pixelColor(0, 0).alpha(), 0);
+        // Adwaita's symbolic grey as the pin shows on a desktop: a touch of blue (a saturation of
+        // 42 measured from its pixels under X).
+        const QColor symbolic(0x2e, 0x34, 0x38);
+        QVERIFY(symbolic.hsvSaturation() >= 40);
+        if (dark) {
+            const QImage pin = LegibleIcon(picture(symbolic)).pixmap(24, 24).toImage();
+            QVERIFY(std::abs(pin.pixelColor(12, 12).lightness() - window.lightness()) >= 90);
+        }
         const QColor blue(52, 101, 164);
         QCOMPARE(LegibleIcon(picture(blue)).pixmap(24, 24).toImage().pixelColor(12, 12), blue);
     }
