@@ -84,6 +84,9 @@ void PrepareMediaInfo() {
     std::call_once(once, [] {
         MediaInfo::Option_Static(L"Internet", L"No");
         MediaInfo::Option_Static(L"ParseSpeed", L"0");
+        // Only raw values are read: the texts for people would cost more than the parsing.
+        MediaInfo::Option_Static(L"ReadByHuman", L"0");
+        MediaInfo::Option_Static(L"Language", L"raw");
     });
 }
 

@@ -66,7 +66,8 @@ ScopedTimeZone::~ScopedTimeZone() {
     tzset();
 }
 
-std::string Mp4File(const VideoFacts& facts, const std::string& brand, bool withVideo) {
+std::string Mp4File(const VideoFacts& facts, const std::string& brand, bool withVideo, size_t mediaBytes,
+                    bool indexLast) {
     constexpr uint64_t kFrom1904 = 2082844800;
     const uint64_t created = facts.UtcSeconds == 0 ? 0 : static_cast<uint64_t>(facts.UtcSeconds) + kFrom1904;
     const std::string times = Be(created, 4) + Be(created, 4);
@@ -101,7 +102,9 @@ std::string Mp4File(const VideoFacts& facts, const std::string& brand, bool with
     const std::string header =
         withVideo ? FullBox("vmhd", 1, std::string(8, '\0')) : FullBox("smhd", 0, Be(0, 4));
     const std::string trak = Box("trak", tkhd + Box("mdia", mdhd + hdlr + Box("minf", header + stbl)));
-    return Box("ftyp", brand + Be(0, 4) + brand) + Box("moov", mvhd + trak) + Box("mdat", Be(0, 4));
+    const std::string moov = Box("moov", mvhd + trak);
+    const std::string mdat = Box("mdat", std::string(mediaBytes, '\0'));
+    return Box("ftyp", brand + Be(0, 4) + brand) + (indexLast ? mdat + moov : moov + mdat);
 }
 
 std::string MatroskaFile(const VideoFacts& facts, const std::string& docType) {

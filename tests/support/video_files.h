@@ -32,8 +32,10 @@ struct VideoFacts {
 };
 
 // An ISO media file with the major brand given ("isom" MP4, "qt  " MOV, "M4V " M4V); with
-// `withVideo` false the one track is sound, as in an M4A.
-std::string Mp4File(const VideoFacts& facts, const std::string& brand, bool withVideo = true);
+// `withVideo` false the one track is sound, as in an M4A. `mediaBytes` of media data follow the
+// index, or come before it with `indexLast`, as phones write them.
+std::string Mp4File(const VideoFacts& facts, const std::string& brand, bool withVideo = true,
+                    size_t mediaBytes = 4, bool indexLast = false);
 // Matroska or, with DocType "webm", WebM.
 std::string MatroskaFile(const VideoFacts& facts, const std::string& docType);
 // AVI, its recording date as the "IDIT" chunk of cameras in local time ("Mon Jul 01 09:15:30 2024").
