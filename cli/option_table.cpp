@@ -302,11 +302,10 @@ const std::vector<CliOption>& CliOptions() {
          O, ApplyFilter, "ComboBoxFilter"},
         {"exclude", 0, K::Value, "REGEX", "Leave out the rows whose file name REGEX finds.", G::Selection, L,
          O, ApplyExclude},
-        {"sort", 0, K::Value,
-         "name|size|mtime|ext|exif-date|artist|album|track|video-date|duration|resolution",
-         "Order the rows (and so the counters) by this column; exif-date is the date a picture was taken, "
-         "artist, album and track come from audio tags, video-date (recorded), duration and resolution "
-         "from a video's container (duration also from audio).",
+        {"sort", 0, K::Value, "COLUMN",
+         "Order the rows (and so the counters) by COLUMN: name, size, mtime, ext, exif-date (the date a "
+         "picture was taken), artist, album, track (audio tags), video-date (the date a video was "
+         "recorded), duration or resolution (of a video; duration also of audio).",
          G::Selection, L, O, ApplySort, "",
          "name|size|mtime|ext|exif-date|artist|album|track|video-date|duration|resolution"},
         {"reverse", 0, K::Switch, "", "Sort in descending order.", G::Selection, L, O,

@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(Find<QComboBox>("ComboBoxDeleteDirection")->currentIndex(), 1);
         QCOMPARE(Find<QComboBox>("ComboBoxInsertDirection")->currentIndex(), 1);
         QCOMPARE(Find<QComboBox>("ComboBoxExtName")->count(), 10);
-        QCOMPARE(Find<QComboBox>("ComboBoxInsertPrefix")->count(), 36);
+        QCOMPARE(Find<QComboBox>("ComboBoxInsertPrefix")->count(), 39);
         QCOMPARE(Find<QComboBox>("ComboBoxTemplate")->currentIndex(), -1);
         QCOMPARE(Find<QSpinBox>("SpinEditStartNumber")->maximum(), 1000000);
         QCOMPARE(Find<QSpinBox>("SpinEditNumberLength")->maximum(), 255);

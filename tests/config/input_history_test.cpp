@@ -22,9 +22,9 @@ TEST(InputHistory, FourteenBoxesWithoutTheTwoReplaceNames) {
 
 TEST(InputHistory, BuiltInItemsPerBox) {
     const std::tuple<const char*, bool, int> cases[] = {
-        {"ComboBoxExtName", false, 10},    {"ComboBoxInsertPrefix", true, 36},
-        {"ComboBoxInsertText", false, 36}, {"ComboBoxTemplate", false, 36},
-        {"ComboBoxTemplate", true, 40},    {"ComboBoxFileName", true, 0},
+        {"ComboBoxExtName", false, 10},    {"ComboBoxInsertPrefix", true, 39},
+        {"ComboBoxInsertText", false, 39}, {"ComboBoxTemplate", false, 39},
+        {"ComboBoxTemplate", true, 43},    {"ComboBoxFileName", true, 0},
         {"ComboBoxTextReplace", false, 0},
     };
     for (auto [name, picture, count] : cases) {
