@@ -26,11 +26,15 @@ std::vector<VideoCase> Cases() {
     const test::VideoFacts portrait{k20240701091530, 1080, 1920, 4400};
     const test::VideoFacts undated{0, 640, 480, 61000};
     const CivilDateTime local{2024, 7, 1, 17, 15, 30};
+    constexpr int64_t kNeverSet = -2082844800 + 60; // 1904-01-01 00:01:00 UTC
     return {
         {"mp4.bin", test::Mp4File(hd, "isom"), MediaKind::Video, local, 1920, 1080, 187},
         {"mov.bin", test::Mp4File(portrait, "qt  "), MediaKind::Video, local, 1080, 1920, 4},
         {"m4v.bin", test::Mp4File(hd, "M4V "), MediaKind::Video, local, 1920, 1080, 187},
         {"undated.mp4", test::Mp4File(undated, "mp42"), MediaKind::Video, std::nullopt, 640, 480, 61},
+        // A camera whose clock was never set counts from QuickTime's epoch: no date, not 1904
+        {"unset-clock.mov", test::Mp4File({kNeverSet, 640, 480, 61000}, "qt  "), MediaKind::Video,
+         std::nullopt, 640, 480, 61},
         {"mkv.bin", test::MatroskaFile(hd, "matroska"), MediaKind::Video, local, 1920, 1080, 187},
         {"webm.bin", test::MatroskaFile(portrait, "webm"), MediaKind::Video, local, 1080, 1920, 4},
         {"undated.mkv", test::MatroskaFile(undated, "matroska"), MediaKind::Video, std::nullopt, 640, 480,
@@ -75,12 +79,11 @@ TEST(VideoMetadata, SoundOnlyMp4IsStillAudio) {
     const std::string m4a =
         dir.WriteFile("song.m4a", test::Mp4File({k20240701091530, 0, 0, 125000}, "M4A ", false));
     const Result<MediaMetadata> data = ReadMediaMetadata(m4a);
-    // TagLib reads it (or refuses this bare header): either way, it never passes as a video.
-    if (data) {
-        EXPECT_NE(data->Kind, MediaKind::Video);
-        EXPECT_FALSE(data->Recorded);
-        EXPECT_EQ(MetadataFieldText(MetadataField::Resolution, *data), "");
-    }
+    ASSERT_TRUE(data) << data.error().Message;
+    EXPECT_EQ(data->Kind, MediaKind::Audio);
+    EXPECT_EQ(data->DurationSeconds, 125);
+    EXPECT_FALSE(data->Recorded);
+    EXPECT_EQ(MetadataFieldText(MetadataField::Resolution, *data), "");
 }
 
 TEST(VideoMetadata, DamagedHeadersAreRefusedNotCrashed) {
