@@ -159,7 +159,9 @@ void ListPanel::AddColumnToListView(ColumnKind kind, const QString& caption, int
     const int count = m_model->columnCount();
     if (index < 0 || index > count) index = count;
     m_model->InsertColumn(index, kind, caption);
-    m_listView->setColumnWidth(index, width);
+    // Never narrower than its title: "Extension" is twice as long in some languages.
+    const int title = m_listView->horizontalHeader()->fontMetrics().horizontalAdvance(caption);
+    m_listView->setColumnWidth(index, caption.isEmpty() ? width : std::max(width, title + 16));
     m_listView->horizontalHeader()->setSortIndicatorShown(false);
     m_files.UpdateListViewCount();
 }

@@ -21,6 +21,7 @@
 #include "app/tool_icons.h"
 #include "base/atomic_file.h"
 #include "config/input_history.h"
+#include "config/plural_rules.h"
 #include "config/settings_file.h"
 #include "config/text_registry.h"
 #include "filelist/list_snapshot.h"
@@ -112,6 +113,12 @@ std::string MainWindow::Text(const TextKey& key) const {
 std::string MainWindow::DirectText(const TextKey& key) const {
     return ReadLanguageText(key, m_languagePath);
 }
+std::string MainWindow::CountText(const TextKey& key, uint64_t count) const {
+    return PluralText(m_language.AsTextLookup(), key, count);
+}
+std::string MainWindow::DirectCountText(const TextKey& key, uint64_t count) const {
+    return PluralText(LanguageFileLookup(m_languagePath), key, count);
+}
 
 QWidget* MainWindow::TagNote() const {
     return m_templatePage->TagNote();
@@ -163,6 +170,7 @@ void MainWindow::FormCreate() {
     m_recordsCount = settings.Read(settings::kRecordsCount);
     m_historyBoxes = new HistoryBoxes(this);
     m_historyBoxes->Load(settings);
+    m_scriptPage->LoadHistory(settings);
     // 11.
     m_toolBar->LoadSettings(settings);
     // 12.
@@ -191,8 +199,8 @@ void MainWindow::FormCreate() {
             if (!plan || row >= plan->Rows.size() || !Fails(plan->Rows[row].Result)) return std::nullopt;
             const TextLookup text = m_language.AsTextLookup();
             return ListViewModel::PlannedStatus{
-                ToQ(RowStatusText(plan->Rows[row], text, plan->InvalidRegex)),
-                ToQ(RowReasonText(plan->Rows[row], text, plan->InvalidRegex))};
+                ToQ(RowStatusText(plan->Rows[row], text, plan->ReasonDetail(row))),
+                ToQ(RowReasonText(plan->Rows[row], text, plan->ReasonDetail(row)))};
         });
     // 15.
     WireEvents();
@@ -363,6 +371,7 @@ void MainWindow::NameControlsForReaders() {
                            {"ComboBoxExtName", texts::kAccessibleNewExtension},
                            {"MemoReplace", texts::kAccessibleReplaceFind},
                            {"MemoReplaceTo", texts::kAccessibleReplaceWith},
+                           {"ComboBoxScriptExample", texts::kAccessibleScriptExamples},
                            {"ComboBoxInsertPrefix", texts::kAccessiblePrefix},
                            {"ComboBoxInsertSuffix", texts::kAccessibleSuffix},
                            {"SpinEditInsertPosition", texts::kAccessibleInsertPosition},
@@ -467,6 +476,7 @@ void MainWindow::FormClose() {
         settings.Write(settings::kTextboxHeight, m_panel1->height());
     }
     m_historyBoxes->Save(settings, m_recordsCount, m_pictureToolAtStart);
+    m_scriptPage->SaveHistory(settings, m_recordsCount);
     m_switchesPage->SaveSettings(settings);
     if (SettingsFileWritable(m_settingsPath)) settings.Flush();
     settings.Close();

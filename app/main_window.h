@@ -120,6 +120,9 @@ public:
     const LanguageTable& Language() const { return m_language; }
     std::string Text(const TextKey& key) const;       // table lookup (LookupText)
     std::string DirectText(const TextKey& key) const; // ReadLanguageText with the kept path
+    // The form of a text with a count that the language's plural rule gives the count.
+    std::string CountText(const TextKey& key, uint64_t count) const;       // table lookup
+    std::string DirectCountText(const TextKey& key, uint64_t count) const; // direct lookup
     QTimer* Timer1() const { return m_timer1; }
     bool RenameRunning() const { return m_renaming; }
     // The tag note window (hidden until the mouse is over the "？" label).
@@ -188,7 +191,9 @@ protected:
 
 private:
     // Shows an options snapshot's problem (or clears the last one); false when there is one.
-    bool ShowOptionProblem(const Result<void>& checked);
+    // Checks the options; a problem shows on the status bar (and on the find box when it is one of
+    // its patterns). False when there is one.
+    bool ShowOptionProblem(const RenameOptions& options);
     // FileListListener
     void ListViewCountChanged(size_t rowCount) override;
     void ListViewRepaint() override;
@@ -246,6 +251,7 @@ private:
     // Selects the first row that would fail and scrolls to it.
     void JumpToFirstConflict();
     // A row that would fail and has no status of a run: it is marked and counted.
+    void ShowScriptProblem(const RenamePlan* plan);
     bool ShowsConflict(const RenamePlan& plan, size_t row) const;
     // Asks before a run that would fail on some rows; false when the user cancels.
     bool ConfirmConflicts(const RenameOptions& options);

@@ -192,7 +192,11 @@ void MainWindow::SortByColumn(int column) {
     // The new names are computed from the order before the sort.
     const RowNameFunction newName = ShownNewNames(ReadRenameOptions());
     const RowTextFunction rowName = [this, &newName](size_t row) {
-        return newName(row, std::string(m_files.Path(row)), m_files.IsChecked(row));
+        const std::string path(m_files.Path(row));
+        std::string name = newName(row, path, m_files.IsChecked(row));
+        // A row the script fails sorts by the name it keeps, as it is shown.
+        if (IsFailedName(name)) name = ShownNewName(name, path);
+        return name;
     };
     if (m_files.SortByColumn(column, kind, rowName)) UpdateListViewCount();
 }
@@ -387,7 +391,7 @@ void MainWindow::MenuRenameClick() {
     }
     const RenameOptions options = ReadRenameOptions();
     // Half the rules are not run: nothing is renamed while one cannot work.
-    if (!ShowOptionProblem(CheckRenameOptions(options, m_language.AsTextLookup()))) return;
+    if (!ShowOptionProblem(options)) return;
     if (!ConfirmConflicts(options)) return;
     m_renaming = true;
     const Result<RenameRunResult> run =

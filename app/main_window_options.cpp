@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/pages/option_page.h"
 #include "app/pages/replace_page.h"
+#include "app/pages/script_page.h"
 #include "app/pages/text_mode_page.h"
 #include "app/plan_marks.h"
 #include "config/input_history.h"
@@ -14,6 +15,7 @@
 #include "filelist/row_names.h"
 #include "rules/new_name.h"
 #include "rules/option_check.h"
+#include "rules/script_rule.h"
 #include "widgets/qt_text.h"
 
 #include <QAction>
@@ -105,14 +107,17 @@ void MainWindow::UpdateFileName() {
     // The lines show the names under the options as they are now.
     if (m_textMode && m_textMode->TextPageActive()) AddFileNameToMemo();
     UpdateListViewCount();
-    ShowOptionProblem(CheckRenameOptions(ReadRenameOptions(), m_language.AsTextLookup()));
+    ShowOptionProblem(ReadRenameOptions());
 }
 
 // A rule that cannot work is shown where the user looks: in red on the status bar and on the
 // box it comes from. The new names are computed without it.
-bool MainWindow::ShowOptionProblem(const Result<void>& checked) {
+bool MainWindow::ShowOptionProblem(const RenameOptions& options) {
+    const Result<void> checked = CheckRenameOptions(options, m_language.AsTextLookup());
     const QString message = checked ? QString() : ToQ(checked.error().Message);
-    const bool wasShown = m_replacePage->ShowProblem(message);
+    // The find box shows a find pattern's problem; the script page shows the script's itself.
+    const bool onFindBox = !checked && FirstInvalidFindLine(options).has_value();
+    const bool wasShown = m_replacePage->ShowProblem(onFindBox ? message : QString());
     m_statusPanel->setStyleSheet(checked ? QString() : QStringLiteral("color: red;"));
     if (!checked)
         m_statusPanel->setText(message);
@@ -130,9 +135,11 @@ void MainWindow::ShowPlanMarks() {
     ForgetShownNames();
     m_listPanel->Model()->Repaint();
     const size_t conflicts = ConflictCount();
+    ShowScriptProblem(m_planMarks->Current());
     m_conflictsLabel->setVisible(conflicts > 0);
     if (conflicts > 0)
-        m_conflictsLabel->setText(ToQ(FormatText(Text(texts::kConflicts), {std::to_string(conflicts)})));
+        m_conflictsLabel->setText(
+            ToQ(FormatText(CountText(texts::kConflicts, conflicts), {std::to_string(conflicts)})));
     ShowHandGivenNames();
 }
 
@@ -150,7 +157,8 @@ void MainWindow::ShowHandGivenNames() {
     m_handGivenLabel->setVisible(count > 0);
     m_dropHandGivenLabel->setVisible(count > 0);
     if (count == 0) return;
-    m_handGivenLabel->setText(ToQ(FormatText(Text(texts::kHandGivenNames), {std::to_string(count)})));
+    m_handGivenLabel->setText(
+        ToQ(FormatText(CountText(texts::kHandGivenNames, count), {std::to_string(count)})));
     m_dropHandGivenLabel->setText(ToQ(Text(texts::kDropHandGivenNames)));
 }
 
@@ -163,6 +171,27 @@ void MainWindow::DropHandGivenNames() {
     ForgetShownNames();
     UpdateListViewCount();
     ShowHandGivenNames();
+}
+
+// The script page names the first row its script fails, with the line when Lua gives one.
+void MainWindow::ShowScriptProblem(const RenamePlan* plan) {
+    // No plan yet says nothing new: the last one's problem stays until the next plan is in.
+    if (!plan) return;
+    size_t row = kNoOtherRow;
+    for (const auto& [failed, name] : plan->ScriptFailures)
+        row = std::min(row, failed);
+    if (row == kNoOtherRow || row >= m_files.RowCount()) {
+        m_scriptPage->ShowRowProblem({}, 0);
+        return;
+    }
+    const std::string failed = plan->ReasonDetail(row);
+    const int line = static_cast<ScriptFailure>(FailedNameKind(failed)) == ScriptFailure::Error
+                         ? ScriptProblemOf(FailedNameDetail(failed)).Line
+                         : 0;
+    const std::string name(SplitFileName(m_files.Path(row)).FileName);
+    const std::string reason = RowReasonText(plan->Rows[row], m_language.AsTextLookup(), failed);
+    m_scriptPage->ShowRowProblem(
+        ToQ(FormatText(Text(texts::kScriptRowProblem), {std::to_string(row + 1), name, reason})), line);
 }
 
 void MainWindow::JumpToFirstConflict() {
@@ -182,8 +211,8 @@ bool MainWindow::ConfirmConflicts(const RenameOptions& options) {
     ShowPlanMarks();
     const size_t conflicts = CountConflicts(*plan);
     if (conflicts == 0 || SettingsFile(m_settingsPath).Read(settings::kAskOnConflicts) != 1) return true;
-    const QString question =
-        ToQ(FormatText(DirectText(texts::kRenameOthersQuestion), {std::to_string(conflicts)}));
+    const QString question = ToQ(
+        FormatText(DirectCountText(texts::kRenameOthersQuestion, conflicts), {std::to_string(conflicts)}));
     if (MessageBox::Question(this, QStringLiteral("Norvanta"), question) == QMessageBox::Yes) return true;
     JumpToFirstConflict();
     return false;
@@ -221,10 +250,12 @@ std::string MainWindow::NewNameForRow(size_t row) {
     // The text and the colour of a cell are asked one after the other: compute once for both.
     if (m_memoRow == row && m_memoGeneration == m_paintGeneration) return m_memoName;
     // The run's name: cut, numbered and hand-given as the plan has it, or as asked until the plan
-    // is in.
+    // is in (a row the script fails keeps its own name, as the plan then says).
     const std::string path(m_files.Path(row));
     m_memoName = ShownNewName(m_planMarks ? m_planMarks->Current() : nullptr, row, [&] {
-        return AskedName(row, path, m_files.IsChecked(row), m_files.CustomName(path), m_paintNames);
+        std::string asked =
+            AskedName(row, path, m_files.IsChecked(row), m_files.CustomName(path), m_paintNames);
+        return IsFailedName(asked) ? std::string(ShownNewName(asked, path)) : asked;
     });
     m_memoRow = row;
     m_memoGeneration = m_paintGeneration;
@@ -260,7 +291,7 @@ void MainWindow::ApplyProfileEntries(const Profile& profile) {
     if (given > 0)
         MessageBox::Information(
             this, QStringLiteral("Norvanta"),
-            ToQ(FormatText(DirectText(texts::kProfileNamesShown), {std::to_string(given)})));
+            ToQ(FormatText(DirectCountText(texts::kProfileNamesShown, given), {std::to_string(given)})));
 }
 
 bool MainWindow::ExportOption(const std::string& file) {

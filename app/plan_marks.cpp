@@ -46,7 +46,10 @@ PlanMarks::Job PlanMarks::MakeJob(const FileListModel& list, const RenameOptions
     job.Id = ++m_latest;
     job.Rows = m_rows;
     // The copy of the rows, not the list, gives the paths: the list may change meanwhile.
-    job.Names = ComputedNewNames(options, context, [rows = m_rows](size_t row) { return (*rows)[row].Path; });
+    NameContext rowsContext = context;
+    rowsContext.RowCount = static_cast<int64_t>(m_rows->size());
+    job.Names = ComputedNewNames(options, std::move(rowsContext),
+                                 [rows = m_rows](size_t row) { return (*rows)[row].Path; });
     job.ResolveClashes = options.SameName;
     return job;
 }

@@ -214,8 +214,8 @@ void SettingsDialog::FormShow() {
 
     const LanguageList languages = BuildLanguageList(LanguageFolder(), languageName);
     m_lang->clear();
-    for (const std::string& item : languages.Items)
-        m_lang->addItem(ToQ(item));
+    for (size_t i = 0; i < languages.Items.size(); ++i)
+        m_lang->addItem(ToQ(languages.Items[i]), ToQ(languages.Values[i]));
     m_lang->setCurrentIndex(languages.Selected);
     m_langShown = languages.Selected;
 
@@ -268,7 +268,7 @@ void SettingsDialog::Button1Click() {
 
     SettingsFile settings(SettingsFilePath());
     if (m_lang->currentIndex() != m_langShown)
-        settings.Write(settings::kLanguage, ToStd(m_lang->currentText()));
+        settings.Write(settings::kLanguage, ToStd(m_lang->currentData().toString()));
     for (const auto& [box, key] : CheckedSettings())
         if (Changed(box)) settings.Write(key, box->isChecked() ? 1 : 0);
     if (m_tabIndex->currentIndex() != m_tabIndexShown)

@@ -128,7 +128,7 @@ void BM_ScanFolder(benchmark::State& state) {
     size_t rows = 0;
     for (auto _ : state) {
         FileListModel model;
-        model.SetFolderScanOptions({true, false});
+        model.SetFolderScanOptions(ScanOptions(true, false));
         model.AddFile(tree.Root());
         rows = model.RowCount();
     }

@@ -88,6 +88,15 @@ void BM_GetNewFileNameRegexPrefix(benchmark::State& state) {
 }
 BENCHMARK(BM_GetNewFileNameRegexPrefix)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// The same change by the script rule: one Lua call per name, the compiled script reused.
+void BM_GetNewFileNameScriptPrefix(benchmark::State& state) {
+    const std::vector<std::string> paths = MakeCameraPaths(static_cast<size_t>(state.range(0)));
+    RenameOptions options;
+    options.Script = "return row.name:gsub(\"^IMG_\", \"Photo_\")";
+    NameEveryPath(state, options, paths);
+}
+BENCHMARK(BM_GetNewFileNameScriptPrefix)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 // The same rule as a preview computes each row: through the row name function, then cut to the
 // name limit.
 void BM_RowNameRegexPrefix(benchmark::State& state) {

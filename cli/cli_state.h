@@ -33,11 +33,21 @@ enum class SortKey {
 
 // Which listed files become rows, and in which order.
 struct ListSelection {
-    std::string Filter;  // regular expression on the file name (the window's list filter)
-    std::string Exclude; // regular expression on the file name; matching rows are left out
+    std::string Filter;             // regular expression on the file name (the window's list filter)
+    std::string Exclude;            // regular expression on the file name; matching rows are left out
+    std::vector<std::string> Globs; // shell patterns on the whole file name; a row matches one
     std::optional<SortKey> Sort;
     bool Reverse = false;
+    // What a folder scan leaves out: hidden entries unless --hidden, version control folders,
+    // --exclude-dir, --max-depth.
+    bool Hidden = false;
+    std::vector<std::string> ExcludeDirs;
+    int MaxDepth = 0;
 };
+
+// Where paths beside those of the command line come from: "-" reads standard input, a path a
+// line; --from0 reads it NUL-separated (what find -print0 writes).
+enum class StdinPaths { None, Lines, Nul };
 
 // How rows are written to standard output.
 struct OutputFormat {
@@ -55,6 +65,7 @@ struct CliState {
     ListSelection Selection;
     OutputFormat Output;
     std::vector<std::string> Paths;
+    StdinPaths FromStdin = StdinPaths::None;
     std::string Names;
     // The text-mode lines (Memo1) of the last profile given, and whether --profile-names asks
     // for them to become the rows' hand-given names.
@@ -67,8 +78,13 @@ struct CliState {
     bool WindowSettings = false;
     // rename: refuse to start when any row would fail.
     bool AllOrNothing = false;
+    // rename -n: show the plan instead (the dry run of perl's rename).
+    bool DryRun = false;
 
     TextLookup Text = BuiltInText;
+    // The exit status when the command line was carried out without a command (1 after
+    // --check-language found a problem).
+    int ExitStatus = 0;
 
     // Whether --find / --replace already began their lists on this command line: the first one
     // replaces the list a profile brought, later ones add lines.

@@ -33,6 +33,9 @@ struct ParsedApp {
     bool Help = false;
     bool Version = false;
     bool ListOptions = false;
+    bool ListTags = false;
+    bool LanguageTemplate = false;
+    std::vector<std::string> CheckLanguage;
     std::string DocsFolder;
     std::map<const CLI::App*, const CliCommand*> Commands;
     // The table options in command-line order, with their values.
@@ -58,6 +61,11 @@ void BuildApp(ParsedApp& parsed, CliState& state) {
     app.add_flag("-h,--help", parsed.Help);
     app.add_flag("--version", parsed.Version);
     app.add_flag("--list-options", parsed.ListOptions);
+    app.add_flag("--list-tags", parsed.ListTags);
+    app.add_flag("--language-template", parsed.LanguageTemplate);
+    app.add_option("--check-language", parsed.CheckLanguage)
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     // Used by the build to write the man page and the shell completions.
     app.add_option("--generate-docs", parsed.DocsFolder)->group("");
     for (const CliOption& option : CliOptions()) {
@@ -149,6 +157,18 @@ const CliCommand* ParseCommandLine(int argc, char** argv, CliState& state) {
         std::fputs(ProfileOptionList(state.Text).c_str(), stdout);
         return nullptr;
     }
+    if (parsed.ListTags) {
+        std::fputs(TagListText(state.Text).c_str(), stdout);
+        return nullptr;
+    }
+    if (parsed.LanguageTemplate) {
+        std::fputs(LanguageTemplateText().c_str(), stdout);
+        return nullptr;
+    }
+    if (!parsed.CheckLanguage.empty()) {
+        state.ExitStatus = CheckLanguageFiles(parsed.CheckLanguage);
+        return nullptr;
+    }
     if (!parsed.DocsFolder.empty()) {
         WriteGeneratedDocs(parsed.DocsFolder);
         return nullptr;
@@ -164,6 +184,11 @@ const CliCommand* ParseCommandLine(int argc, char** argv, CliState& state) {
     for (const ApplyPhase phase : {ApplyPhase::Setup, ApplyPhase::InOrder})
         for (const auto& [option, value] : steps)
             if (option->Phase == phase) option->Apply(state, *option, value);
+    // "rename -n" is a preview, as perl's rename has it; what only a rename uses is then unused.
+    if (state.DryRun && command->Bit == kRenameBit) {
+        command = FindCliCommand("preview");
+        state.Command = std::string(command->Name);
+    }
     return command;
 }
 

@@ -4,6 +4,7 @@
 #include "cli/list_setup.h"
 #include "cli/row_output.h"
 #include "rename/rename_file_list.h"
+#include "rules/new_name.h"
 
 namespace norvanta {
 
@@ -14,12 +15,13 @@ int RunPreview(CliState& state) {
     // and their listings are indexed while the rows are made.
     PlanView view;
     std::vector<RenameRow> rows;
+    size_t problems = 0;
     {
         // The rows carry all the plan needs of the list (hand-given names included), so a big
         // list is let go before the plan takes its room.
         FileListModel list;
         FolderListings listings;
-        FillFileList(list, state, &listings);
+        problems = FillFileList(list, state, &listings);
         view.Adopt(std::move(listings));
         rows = RenameRowsOf(list);
     }
@@ -27,6 +29,7 @@ int RunPreview(CliState& state) {
     RowWriter writer(state.Output, false);
     std::string newPath;
     std::string reason;
+    std::string statusText;
     for (size_t row = 0; row < rows.size(); ++row) {
         const std::string& path = rows[row].Path;
         const std::string_view name = PlannedName(plan, row);
@@ -36,9 +39,10 @@ int RunPreview(CliState& state) {
         if (state.Output.Json) {
             newPath.assign(FolderWithSlash(path));
             newPath += name;
-            reason = fails ? RowReasonText(outcome, state.Text, plan.InvalidRegex) : std::string();
+            reason = JsonReason(outcome, state.Text, plan.ReasonDetail(row));
+            statusText = fails ? RowStatusText(outcome, state.Text, plan.ReasonDetail(row)) : std::string();
         }
-        writer.Write({.Status = {},
+        writer.Write({.Status = statusText,
                       .OldPath = path,
                       .NewText = name,
                       .NewPath = newPath,
@@ -47,7 +51,7 @@ int RunPreview(CliState& state) {
     }
     writer.Flush();
     ReportConflicts(plan, rows, state);
-    const int status = plan.Failing == 0 ? 0 : 1;
+    const int status = plan.Failing == 0 && problems == 0 ? 0 : 1;
     state.LeaveAtExit(std::move(rows));
     state.LeaveAtExit(std::move(plan));
     return status;

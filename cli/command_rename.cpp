@@ -1,4 +1,5 @@
 #include "base/atomic_file.h"
+#include "base/path_text.h"
 #include "cli/commands.h"
 #include "cli/conflicts.h"
 #include "cli/journal_commands.h"
@@ -41,7 +42,7 @@ private:
 
 int RunRename(CliState& state) {
     FileListModel list;
-    FillFileList(list, state);
+    const size_t problems = FillFileList(list, state);
     if (state.AllOrNothing) {
         const std::vector<RenameRow> rows = RenameRowsOf(list);
         const RenamePlan plan = PlanListedRows(rows, NewNamesFor(list, state.Options), state);
@@ -62,6 +63,10 @@ int RunRename(CliState& state) {
         }
         close(*log);
     }
+    // A JSON row names the path a row asked for even when it failed: the rows as they were,
+    // hand-given names and all, since the run empties those.
+    std::vector<RenameRow> before;
+    if (state.Output.Json) before = RenameRowsOf(list);
     CliHost host(!state.Log.empty());
     // Without a journal on disk nothing is renamed.
     Result<RenameRunResult> run =
@@ -69,25 +74,35 @@ int RunRename(CliState& state) {
                          state.Log, CliHistoryPlace(state));
     if (!run) throw UsageError{RefusalText(run.error())};
     const RenameRunResult& result = *run;
+    const NewNameFunction asked = state.Output.Json ? NewNamesFor(before, state.Options) : NewNameFunction();
     bool anyFailed = false;
     RowWriter writer(state.Output, true);
-    for (size_t row = 0; row < result.Results.size(); ++row)
-        if (result.Results[row] == RowResult::Succeeded)
-            writer.WriteMove(result.RenamedList[row].OldPath, result.RenamedList[row].NewPath);
+    std::string wanted;
+    std::string reason;
     for (size_t row = 0; row < result.Results.size(); ++row) {
         const RowResult r = result.Results[row];
-        if (r == RowResult::Failed || r == RowResult::Same || r == RowResult::NoExist) anyFailed = true;
+        if (Fails(r)) anyFailed = true;
         const RenamedPair& pair = result.RenamedList[row];
+        wanted = pair.NewPath;
+        if (state.Output.Json) {
+            if (Fails(r) && row < before.size()) {
+                const RenameRow& was = before[row];
+                wanted.assign(FolderWithSlash(was.Path));
+                wanted += was.CustomName ? *was.CustomName : asked(row, was.Path, was.Checked);
+            }
+            reason = JsonReason(result.Outcomes[row], state.Text, {});
+        }
         writer.Write({.Status = result.Statuses[row],
                       .OldPath = pair.OldPath,
                       .NewText = pair.NewPath,
-                      .NewPath = pair.NewPath,
-                      .Outcome = OutcomeWord(r, "renamed"),
-                      .Reason = result.Statuses[row]});
+                      .NewPath = wanted,
+                      .Outcome = PlannedOutcomeWord(result.Outcomes[row]),
+                      .Reason = reason,
+                      .Moved = r == RowResult::Succeeded});
     }
     writer.WriteSummary(result.Summary);
     writer.Flush();
-    const int status = host.RecordFailed() ? 2 : (anyFailed ? 1 : 0);
+    const int status = host.RecordFailed() ? 2 : (anyFailed || problems > 0 ? 1 : 0);
     state.LeaveAtExit(std::move(run));
     return status;
 }

@@ -6,10 +6,10 @@ namespace norvanta {
 
 const std::vector<CliCommand>& CliCommands() {
     static const std::vector<CliCommand> commands = {
-        {"preview", kPreviewBit, "[OPTIONS] PATH...",
+        {"preview", kPreviewBit, "[OPTIONS] PATH... (- reads them from standard input)",
          "Print one line per row: the old full path, a tab, the new name. Changes nothing.", true,
          RunPreview},
-        {"rename", kRenameBit, "[OPTIONS] PATH...",
+        {"rename", kRenameBit, "[OPTIONS] PATH... (- reads them from standard input)",
          "Rename every row and print one line per row (status, tab, old path, tab, new path), "
          "then the summary. The whole plan is written to a journal before the first file moves; if "
          "it cannot be, nothing is renamed and the exit status is 2. Exit status 0 when no row "

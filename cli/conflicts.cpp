@@ -1,7 +1,7 @@
 #include "cli/conflicts.h"
 
 #include "config/language.h"
-
+#include "config/plural_rules.h"
 #include "config/text_registry.h"
 
 #include <cstdio>
@@ -15,13 +15,9 @@ RenamePlan PlanListedRows(const std::vector<RenameRow>& rows, const NewNameFunct
 }
 
 std::string_view PlannedOutcomeWord(const RowOutcome& outcome) {
-    return OutcomeWord(outcome.Result, outcome.Numbered ? "numbered" : "rename");
-}
-
-std::string_view OutcomeWord(RowResult result, std::string_view succeeded) {
-    switch (result) {
+    switch (outcome.Result) {
     case RowResult::Succeeded:
-        return succeeded;
+        return outcome.Numbered ? "numbered" : "rename";
     case RowResult::Failed:
         return "failed";
     case RowResult::Same:
@@ -34,6 +30,13 @@ std::string_view OutcomeWord(RowResult result, std::string_view succeeded) {
     return "failed";
 }
 
+std::string JsonReason(const RowOutcome& outcome, const TextLookup& text, const std::string& invalidRegex) {
+    if (!Fails(outcome.Result) && !outcome.Numbered) return {};
+    if (outcome.Reason == RowReason::None)
+        return Fails(outcome.Result) ? RowStatusText(outcome.Result, text) : "";
+    return RowReasonText(outcome, text, invalidRegex);
+}
+
 void ReportConflicts(const RenamePlan& plan, const std::vector<RenameRow>& rows, const CliState& state) {
     const size_t conflicts = CountConflicts(plan);
     if (conflicts == 0) return;
@@ -43,14 +46,15 @@ void ReportConflicts(const RenamePlan& plan, const std::vector<RenameRow>& rows,
         if (!IsConflict(plan, row)) continue;
         out += "norvanta-cli: row " + std::to_string(row + 1) + ": " + rows[row].Path + ": ";
         out += outcome.Reason == RowReason::None ? RowStatusText(outcome.Result, state.Text)
-                                                 : RowReasonText(outcome, state.Text, plan.InvalidRegex);
+                                                 : RowReasonText(outcome, state.Text, plan.ReasonDetail(row));
         out += '\n';
         if (out.size() > (1u << 20)) {
             std::fwrite(out.data(), 1, out.size(), stderr);
             out.clear();
         }
     }
-    const std::string count = FormatText(Text(state.Text, texts::kConflicts), {std::to_string(conflicts)});
+    const std::string count =
+        FormatText(PluralText(state.Text, texts::kConflicts, conflicts), {std::to_string(conflicts)});
     out += "norvanta-cli: " + count + '\n';
     std::fwrite(out.data(), 1, out.size(), stderr);
 }

@@ -13,10 +13,13 @@ namespace norvanta {
 RenamePlan PlanListedRows(const std::vector<RenameRow>& rows, const NewNameFunction& newName,
                           const CliState& state, PlanView* view = nullptr);
 
-// A fixed English word for a planned or finished row: rename, numbered, unchanged, failed ...
+// The word for a planned or finished row, one of OutcomeWords(): a preview's word for a row is
+// the word its run then gives it.
 std::string_view PlannedOutcomeWord(const RowOutcome& outcome);
-// The same word for a row's result, `succeeded` standing for a row that moves.
-std::string_view OutcomeWord(RowResult result, std::string_view succeeded);
+
+// The "reason" of a JSON row: why the row fails or is numbered, "" otherwise; the same for the
+// preview and the run.
+std::string JsonReason(const RowOutcome& outcome, const TextLookup& text, const std::string& invalidRegex);
 
 // One line per row that would fail, on standard error: "row N: PATH: reason", then the count.
 void ReportConflicts(const RenamePlan& plan, const std::vector<RenameRow>& rows, const CliState& state);

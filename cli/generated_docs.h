@@ -1,12 +1,15 @@
 #pragma once
 
+#include "base/text_lookup.h"
+
 #include <string>
 
 namespace norvanta {
 
 // The manual page norvanta-cli(1) in roff, and the bash, zsh and fish completions, all made
 // from the command and option tables.
-std::string ManPage();
+// The manual page's texts that come from the language files (the tags) are those of `text`.
+std::string ManPage(const TextLookup& text);
 std::string BashCompletion();
 std::string ZshCompletion();
 std::string FishCompletion();

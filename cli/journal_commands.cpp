@@ -4,6 +4,7 @@
 #include "cli/row_output.h"
 
 #include "config/settings_file.h"
+#include "config/text_registry.h"
 #include "journal/run_history.h"
 #include "platform/program_location.h"
 
@@ -28,6 +29,15 @@ void Complain(const std::string& line) {
     std::cerr << "norvanta-cli: " << line << '\n';
 }
 
+// A note for people: standard output, or standard error where the output is JSON or NUL rows.
+void Tell(const std::string& line, const CliState& state) {
+    if (state.Output.Quiet) return;
+    if (state.Output.Json || state.Output.Null)
+        std::cerr << line << '\n';
+    else
+        Print(line);
+}
+
 // A run number as typed: "12" or "#12".
 uint64_t ParseId(std::string text) {
     if (!text.empty() && text[0] == '#') text.erase(0, 1);
@@ -40,23 +50,34 @@ int Report(const ReplayReport& report, const CliState& state) {
     for (const std::string& reason : report.Reasons)
         Complain(reason);
     if (report.JournalError) Complain(report.JournalError->Message);
-    const std::string message = UndoMessage(report.Failed, state.Text);
-    const bool fields = state.Output.Json || state.Output.Null;
+    // A redo is no undo, whatever the two share.
+    const std::string message = report.Kind == RunKind::Redo && report.Failed == 0
+                                    ? state.Text(texts::kRedoSucceed.Key, texts::kRedoSucceed.Default)
+                                    : UndoMessage(report.Failed, state.Text);
     RowWriter writer(state.Output, false);
-    for (const RenamedPair& pair : report.Pairs) {
+    for (const RenamedPair& pair : report.Pairs)
         writer.WriteMove(pair.OldPath, pair.NewPath);
-        if (fields)
-            writer.Write({.Status = {},
-                          .OldPath = pair.OldPath,
-                          .NewText = pair.NewPath,
-                          .NewPath = pair.NewPath,
-                          .Outcome = "renamed",
-                          .Reason = {}});
-    }
     writer.WriteSummary(message);
     writer.Flush();
     if (report.JournalError) return 2;
     return report.Failed == 0 ? 0 : 1;
+}
+
+// A line about a run: tab-separated for people, a JSON object with --json.
+void PrintRun(const RunRecord& record, std::string_view state, bool json) {
+    const std::string time = RunTimeText(record.Header.Time);
+    const std::string kind = RunKindText(record);
+    if (json) {
+        Print(RunLineJson({.Id = record.Id,
+                           .Time = time,
+                           .Kind = kind,
+                           .Rows = record.Header.Rows,
+                           .Folder = record.Header.Folder,
+                           .State = state}));
+        return;
+    }
+    Print("#" + std::to_string(record.Id) + "\t" + time + "\t" + kind + "\t" +
+          std::to_string(record.Header.Rows) + " rows\t" + record.Header.Folder + "\t" + std::string(state));
 }
 
 } // namespace
@@ -73,18 +94,14 @@ std::string RefusalText(const Error& error) {
 
 namespace {
 
-int HistoryCommand(const std::string& folder) {
+int HistoryCommand(const std::string& folder, bool json) {
     std::vector<HistoryEntry> entries = RunHistory(folder);
     if (entries.empty()) {
-        Print("no runs kept");
+        if (!json) Print("no runs kept");
         return 0;
     }
-    for (const HistoryEntry& entry : entries) {
-        const RunRecord& record = entry.Record;
-        Print("#" + std::to_string(record.Id) + "\t" + RunTimeText(record.Header.Time) + "\t" +
-              RunKindText(record) + "\t" + std::to_string(record.Header.Rows) + " rows\t" +
-              record.Header.Folder + "\t" + entry.State);
-    }
+    for (const HistoryEntry& entry : entries)
+        PrintRun(entry.Record, entry.State, json);
     return 0;
 }
 
@@ -128,7 +145,7 @@ int UndoCommand(const std::string& folder, const std::vector<std::string>& ids, 
         return 2;
     }
     if (interruptedReplay) {
-        Print("finishing the interrupted " + RunKindText(entry->Record) + " #" + std::to_string(id));
+        Tell("finishing the interrupted " + RunKindText(entry->Record) + " #" + std::to_string(id), state);
     } else if (redo) {
         // A run is redone by turning back the undo that turned it back.
         if (entry->Record.Header.Kind == RunKind::Rename && !ids.empty()) {
@@ -141,12 +158,14 @@ int UndoCommand(const std::string& folder, const std::vector<std::string>& ids, 
             Complain("run #" + std::to_string(entry->Record.Id) + " is not an undone run; nothing to redo");
             return 2;
         }
-        Print("redoing run #" + std::to_string(entry->Record.Header.Of) + " by turning back its undo #" +
-              std::to_string(entry->Record.Id));
+        Tell("redoing run #" + std::to_string(entry->Record.Header.Of) + " by turning back its undo #" +
+                 std::to_string(entry->Record.Id),
+             state);
     } else if (entry->Record.Header.Kind == RunKind::Undo) {
-        Print("run #" + std::to_string(entry->Record.Id) + " was an undo of #" +
-              std::to_string(entry->Record.Header.Of) + ": redoing #" +
-              std::to_string(entry->Record.Header.Of));
+        Tell("run #" + std::to_string(entry->Record.Id) + " was an undo of #" +
+                 std::to_string(entry->Record.Header.Of) + ": redoing #" +
+                 std::to_string(entry->Record.Header.Of),
+             state);
     }
     Result<ReplayReport> report = UndoHistoryRun(CliHistoryPlace(state), entry->Record.Id);
     if (!report) {
@@ -154,15 +173,18 @@ int UndoCommand(const std::string& folder, const std::vector<std::string>& ids, 
         return 2;
     }
     if (report->FinishedInterrupted && !interruptedReplay)
-        Print("finished the interrupted " + std::string(report->Kind == RunKind::Redo ? "redo" : "undo") +
-              " #" + std::to_string(report->JournalId));
+        Tell("finished the interrupted " + std::string(report->Kind == RunKind::Redo ? "redo" : "undo") +
+                 " #" + std::to_string(report->JournalId),
+             state);
     return Report(*report, state);
 }
 
 // `recover` reports interrupted runs; with a choice, it finishes them or rolls them back.
 enum class RecoverChoice { Report, Finish, Rollback };
 
-int RecoverCommand(const std::string& folder, RecoverChoice choice) {
+// Exits 1 while interrupted runs remain: a script that recovers knows whether it is done.
+int RecoverCommand(const std::string& folder, RecoverChoice choice, const CliState& cli) {
+    const bool json = cli.Output.Json;
     std::vector<RunRecord> runs = FindInterruptedRuns(folder);
     // Never passed over in silence, though nothing can be done with them.
     const std::vector<RunRecord> unusable = FindUnusableRuns(folder);
@@ -170,28 +192,29 @@ int RecoverCommand(const std::string& folder, RecoverChoice choice) {
         Complain("#" + std::to_string(run.Id) + ": the journal " + run.Path + " is damaged (" + run.Damage +
                  "); nothing in it can be proved, so nothing is moved by it");
     if (runs.empty()) {
-        Print("no interrupted run");
+        if (!json) Print("no interrupted run");
         return unusable.empty() ? 0 : 1;
     }
     if (choice == RecoverChoice::Report) {
         for (const RunRecord& run : runs) {
             if (!run.Planned) {
-                Print("#" + std::to_string(run.Id) + "\t" + RunTimeText(run.Header.Time) + "\t" +
-                      RunKindText(run) + "\t" + run.Header.Folder +
-                      "\tinterrupted before any file moved: recovering only closes it");
+                PrintRun(run, "interrupted before any file moved: recovering only closes it", json);
                 continue;
             }
             RecoveryState state = InspectInterruptedRun(run);
-            Print("#" + std::to_string(run.Id) + "\t" + RunTimeText(run.Header.Time) + "\t" +
-                  RunKindText(run) + "\t" + run.Header.Folder +
-                  "\tinterrupted: " + std::to_string(state.AtStart) + " files under their old names, " +
-                  std::to_string(state.AtEnd) + " under their new names, " + std::to_string(state.Between) +
-                  " in between, " + std::to_string(state.Missing) + " not found" +
-                  (run.Damage.empty() ? "" : " (its journal is damaged after the plan: " + run.Damage + ")"));
+            PrintRun(
+                run,
+                "interrupted: " + std::to_string(state.AtStart) + " files under their old names, " +
+                    std::to_string(state.AtEnd) + " under their new names, " + std::to_string(state.Between) +
+                    " in between, " + std::to_string(state.Missing) + " not found" +
+                    (run.Damage.empty() ? ""
+                                        : " (its journal is damaged after the plan: " + run.Damage + ")"),
+                json);
         }
-        Print("run \"norvanta-cli recover --finish\" to complete, or \"norvanta-cli recover --rollback\" to "
-              "turn back");
-        return 0;
+        Tell("run \"norvanta-cli recover --finish\" to complete, or \"norvanta-cli recover --rollback\" to "
+             "turn back",
+             cli);
+        return 1;
     }
     const bool finish = choice == RecoverChoice::Finish;
     int status = unusable.empty() ? 0 : 1;
@@ -204,12 +227,18 @@ int RecoverCommand(const std::string& folder, RecoverChoice choice) {
         }
         for (const std::string& reason : report->Reasons)
             Complain(reason);
-        if (report->NeverStarted)
-            Print("#" + std::to_string(outcome.Id) + " closed: it was interrupted before any file moved");
+        const std::string line = report->NeverStarted
+                                     ? std::string("closed: it was interrupted before any file moved")
+                                     : std::string(finish ? "finished: " : "rolled back: ") +
+                                           std::to_string(report->Moved) + " files moved, " +
+                                           std::to_string(report->AlreadyThere) + " already in place, " +
+                                           std::to_string(report->Failed) + " failed";
+        const auto run =
+            std::find_if(runs.begin(), runs.end(), [&](const RunRecord& r) { return r.Id == outcome.Id; });
+        if (run != runs.end())
+            PrintRun(*run, line, json);
         else
-            Print("#" + std::to_string(outcome.Id) + (finish ? " finished: " : " rolled back: ") +
-                  std::to_string(report->Moved) + " files moved, " + std::to_string(report->AlreadyThere) +
-                  " already in place, " + std::to_string(report->Failed) + " failed");
+            Print("#" + std::to_string(outcome.Id) + " " + line);
         if (report->JournalError) {
             Complain(report->JournalError->Message);
             status = 2;
@@ -217,6 +246,7 @@ int RecoverCommand(const std::string& folder, RecoverChoice choice) {
             status = 1;
         }
     }
+    if (status == 0 && !FindInterruptedRuns(folder).empty()) status = 1;
     return status;
 }
 
@@ -243,7 +273,7 @@ int RunRedo(CliState& state) {
 int RunHistory(CliState& state) {
     Result<std::string> folder = JournalFolder(state.Journal, false);
     if (!folder) throw UsageError{folder.error().Message};
-    return HistoryCommand(*folder);
+    return HistoryCommand(*folder, state.Output.Json);
 }
 
 int RunRecover(CliState& state) {
@@ -252,7 +282,7 @@ int RunRecover(CliState& state) {
     const RecoverChoice choice = state.RecoverChoice == "finish"     ? RecoverChoice::Finish
                                  : state.RecoverChoice == "rollback" ? RecoverChoice::Rollback
                                                                      : RecoverChoice::Report;
-    return RecoverCommand(*folder, choice);
+    return RecoverCommand(*folder, choice, state);
 }
 
 } // namespace norvanta

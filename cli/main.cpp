@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
         static auto* const leftAtExit = new std::vector<std::shared_ptr<void>>;
         state.LeftAtExit = leftAtExit;
         const norvanta::CliCommand* command = norvanta::ParseCommandLine(argc, argv, state);
-        return command == nullptr ? 0 : command->Run(state);
+        return command == nullptr ? state.ExitStatus : command->Run(state);
     } catch (const norvanta::UsageError& error) {
         std::cerr << "norvanta-cli: " << error.Message << '\n';
         return 2;

@@ -78,6 +78,14 @@ void ApplyControlText(CliState& state, const CliOption& option, std::string_view
     SetProfileText(state, option.Controls, std::string(value));
 }
 
+// A script read from a file, as if typed into the script page.
+void ApplyScriptFile(CliState& state, const CliOption& option, std::string_view value) {
+    Result<std::string> script = ReadFileContent(std::string(value));
+    if (!script)
+        throw UsageError{"cannot read the script " + std::string(value) + ": " + script.error().Message};
+    SetProfileText(state, option.Controls, std::move(*script));
+}
+
 // A number within its spin edit's range.
 void ApplyControlNumber(CliState& state, const CliOption& option, std::string_view value) {
     const int number = ParseNumber(Flag(option), value, *ProfileSpinRange(option.Controls));
@@ -161,6 +169,37 @@ void ApplyExclude(CliState& state, const CliOption& option, std::string_view val
     state.Selection.Exclude = std::string(value);
 }
 
+void ApplyGlob(CliState& state, const CliOption&, std::string_view value) {
+    state.Selection.Globs.emplace_back(value);
+}
+
+void ApplyExcludeDir(CliState& state, const CliOption&, std::string_view value) {
+    state.Selection.ExcludeDirs.emplace_back(value);
+}
+
+void ApplyMaxDepth(CliState& state, const CliOption& option, std::string_view value) {
+    state.Selection.MaxDepth = ParseNumber(Flag(option), value, SpinRange{1, 1000000});
+}
+
+void ApplyFrom0(CliState& state, const CliOption& option, std::string_view value) {
+    state.FromStdin = ParseSwitch(Flag(option), value) ? StdinPaths::Nul : StdinPaths::None;
+}
+
+void ApplyDryRun(CliState& state, const CliOption& option, std::string_view value) {
+    state.DryRun = ParseSwitch(Flag(option), value);
+}
+
+// --case: a radio button of the window's, or "words", which none stands for.
+void ApplyCase(CliState& state, const CliOption& option, std::string_view value) {
+    const std::vector<std::string> controls = SplitChoices(option.Controls);
+    const size_t index = ParseChoice(Flag(option), value, option.Choices);
+    if (index < controls.size()) {
+        SetProfileSwitch(state, controls[index], true);
+        return;
+    }
+    state.Options.NameCase = NameCaseMode::EachWordUppercase;
+}
+
 void ApplySort(CliState& state, const CliOption& option, std::string_view value) {
     constexpr SortKey kKeys[] = {SortKey::Name,      SortKey::Size,      SortKey::ModifyTime,
                                  SortKey::Extension, SortKey::DateTaken, SortKey::Artist,
@@ -218,12 +257,13 @@ const std::vector<CliOption>& CliOptions() {
              SetProfileSwitch(state, option.Controls, !ParseSwitch(Flag(option), value));
          },
          "CheckBoxReplaceAll"},
-        {"case", 0, K::Value, "upper|lower|title|random|number|keep",
-         "Letter case of the name, or a random or increasing number instead.", G::Rules, L, O,
-         ApplyRadioChoice,
+        {"case", 0, K::Value, "upper|lower|title|words|random|number|keep",
+         "Letter case of the name (title: the first letter only, words: the first letter of every word), "
+         "or a random or increasing number instead.",
+         G::Rules, L, O, ApplyCase,
          "RadioUppercase|RadioLowercase|RadioFirstUppercase|RadioRandomNumber|RadioIncreaseNumber|"
          "RadioNoChange1",
-         "upper|lower|title|random|number|keep"},
+         "upper|lower|title|random|number|keep|words"},
         {"ext-case", 0, K::Value, "upper|lower|keep|remove", "Letter case of the extension, or no extension.",
          G::Rules, L, O, ApplyRadioChoice,
          "RadioUppercaseExt|RadioLowercaseExt|RadioNoChange2|RadioDeleteExt", "upper|lower|keep|remove"},
@@ -288,20 +328,47 @@ const std::vector<CliOption>& CliOptions() {
         {"template", 0, K::Value, "TEXT",
          "Build the whole name from TEXT with tags such as <name> and <###>.", G::Rules, L, O,
          ApplyControlText, "ComboBoxTemplateAdd"},
+        {"lua", 0, K::Value, "CODE",
+         "Run the Lua CODE for each checked row after every other rule: it returns the row's new name, or "
+         "nil to keep the name so far (see SCRIPT MODE in the manual).",
+         G::Rules, L, O, ApplyControlText, "Memo2"},
+        {"script", 0, K::Value, "FILE", "The same as --lua with the script read from FILE.", G::Rules, L, O,
+         ApplyScriptFile, "Memo2"},
         {"keep-ext", 0, K::Switch, "", "The rules leave the extension alone (on unless --window-settings).",
          G::Rules, L, O, ApplyControlSwitch, "CheckBoxLgnoreExt"},
-        {"recursive", 'r', K::Switch, "", "List the files of subfolders too.", G::Rules, L, O,
-         ApplyControlSwitch, "CheckBoxIncludeSubDir"},
-        {"folders", 0, K::Switch, "", "Rename the folders given instead of listing their files.", G::Rules, L,
-         O, ApplyControlSwitch, "CheckBoxDirRename"},
+        {"recursive", 'r', K::Switch, "",
+         "List the files of subfolders too, at every depth (see --max-depth). Never goes into .git, .hg, "
+         ".svn, _darcs or .bzr unless one is named as a PATH, and leaves hidden files and folders out "
+         "unless --hidden.",
+         G::Rules, L, O, ApplyControlSwitch, "CheckBoxIncludeSubDir"},
+        {"folders", 0, K::Switch, "",
+         "Rename the folders given instead of listing their files; with -r, every folder below them at "
+         "every depth instead, each after the folders inside it, in one run that undo takes back whole.",
+         G::Rules, L, O, ApplyControlSwitch, "CheckBoxDirRename"},
         {"resolve-clashes", 0, K::Switch, "", "Add (2), (3) ... to a new name that is taken.", G::Rules, L, O,
          ApplyControlSwitch, "CheckBoxSameName"},
 
         // ---- Rows and their order ----
-        {"filter", 0, K::Value, "REGEX", "Keep only the rows whose file name REGEX finds.", G::Selection, L,
-         O, ApplyFilter, "ComboBoxFilter"},
-        {"exclude", 0, K::Value, "REGEX", "Leave out the rows whose file name REGEX finds.", G::Selection, L,
-         O, ApplyExclude},
+        {"glob", 0, K::Value, "PATTERN",
+         "Keep only the rows whose whole file name, extension included, matches the shell PATTERN (such "
+         "as '*.txt'); repeatable, a row matching any is kept.",
+         G::Selection, L, O, ApplyGlob},
+        {"filter", 0, K::Value, "REGEX",
+         "Keep only the rows whose name REGEX finds: the name without its extension while --keep-ext is "
+         "on (the default), the whole file name with --keep-ext=off; as the window's list filter.",
+         G::Selection, L, O, ApplyFilter, "ComboBoxFilter"},
+        {"exclude", 0, K::Value, "REGEX",
+         "Leave out the rows whose name REGEX finds, matched as --filter matches.", G::Selection, L, O,
+         ApplyExclude},
+        {"hidden", 0, K::Switch, "",
+         "List hidden files and folders (names starting with \".\") found in folders too.", G::Selection, L,
+         O, ApplySelectionSwitch<&ListSelection::Hidden>},
+        {"exclude-dir", 0, K::Value, "GLOB", "Do not go into folders whose name matches GLOB; repeatable.",
+         G::Selection, L, O, ApplyExcludeDir},
+        {"max-depth", 0, K::Value, "N",
+         "With -r, list N levels at most: 1 the named folder's own entries, 2 also its subfolders', and so "
+         "on.",
+         G::Selection, L, O, ApplyMaxDepth},
         {"sort", 0, K::Value, "COLUMN",
          "Order the rows (and so the counters) by COLUMN: name, size, mtime, ext, exif-date (the date a "
          "picture was taken), artist, album, track (audio tags), video-date (the date a video was "
@@ -327,23 +394,32 @@ const std::vector<CliOption>& CliOptions() {
          "New names from a list: full paths, new names, or \"path<TAB>new name\" lines (UTF-8, or UTF-16 "
          "with a byte-order mark); its paths are listed too.",
          G::Input, L, O, ApplyStateText<&CliState::Names>},
+        {"from0", 0, K::Switch, "",
+         "Read the paths from standard input, each ended by NUL (what find -print0 writes); \"-\" as a "
+         "PATH reads them one a line. Any number of them make one run.",
+         G::Input, L, O, ApplyFrom0},
         {"window-settings", 0, K::Switch, "",
          "Start from the window's saved switches (\"LgnoreExt\", \"IncludeSubDir\", \"DirRename\", "
          "\"SameName\") instead of the defaults.",
          G::Input, L, ApplyPhase::Setup, ApplyWindowSettings},
 
         // ---- Output and records ----
+        {"dry-run", 'n', K::Switch, "",
+         "rename: show the plan as preview does and rename nothing (perl rename's -n).", G::Output, L, O,
+         ApplyDryRun},
         {"only-changed", 0, K::Switch, "", "Show only the rows whose name changes.", G::Output, kPreviewBit,
          O, ApplyOutputSwitch<&OutputFormat::OnlyChanged>},
-        {"json", 0, K::Switch, "", "One JSON object per row: old, new, outcome, reason.", G::Output,
-         L | kUndoBit | kRedoBit, O, ApplyOutputSwitch<&OutputFormat::Json>},
+        {"json", 0, K::Switch, "",
+         "One JSON object per line: rows as old, new, outcome, reason, status; runs (history, recover) as "
+         "run, time, kind, rows, folder, state. See JSON OUTPUT in the manual page.",
+         G::Output, L | kJournalCommands, O, ApplyOutputSwitch<&OutputFormat::Json>},
         {"null", '0', K::Switch, "", "End every field with NUL instead of tab and line break.", G::Output,
          L | kUndoBit | kRedoBit, O, ApplyOutputSwitch<&OutputFormat::Null>},
         {"quiet", 'q', K::Switch, "", "Print no rows and no summary.", G::Output, L | kUndoBit | kRedoBit, O,
          ApplyOutputSwitch<&OutputFormat::Quiet>},
         {"verbose", 'v', K::Switch, "",
-         "Print each file moved as OLD \u2192 NEW, a line each (the --json and -0 rows already carry both "
-         "paths).",
+         "Print each file moved once, as OLD \u2192 NEW instead of its row (the --json and -0 rows already "
+         "carry both paths).",
          G::Output, kRenameBit | kUndoBit | kRedoBit, O, ApplyOutputSwitch<&OutputFormat::Verbose>},
         {"lang", 0, K::Value, "NAME",
          "Texts (statuses, summary, messages) from Language/NAME.ini beside the program; without it "

@@ -57,9 +57,33 @@ void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
 }
 
+const std::vector<std::string_view>& OutcomeWords() {
+    static const std::vector<std::string_view> words = {"rename", "numbered",      "unchanged",
+                                                        "failed", "target-exists", "missing"};
+    return words;
+}
+
+std::string RunLineJson(const RunLine& line) {
+    std::string out = "{\"run\":" + std::to_string(line.Id) + ",\"time\":";
+    AppendJsonString(out, line.Time);
+    out += ",\"kind\":";
+    AppendJsonString(out, line.Kind);
+    out += ",\"rows\":" + std::to_string(line.Rows) + ",\"folder\":";
+    AppendJsonString(out, line.Folder);
+    out += ",\"state\":";
+    AppendJsonString(out, line.State);
+    out += "}";
+    return out;
+}
+
 void RowWriter::Write(const OutputRow& row) {
     if (m_format.Quiet) return;
-    if (m_format.Json) {
+    if (row.Moved && m_format.Verbose && !m_format.Json && !m_format.Null) {
+        m_buffer += row.OldPath;
+        m_buffer += " \u2192 ";
+        m_buffer += row.NewPath;
+        m_buffer += '\n';
+    } else if (m_format.Json) {
         m_buffer += "{\"old\":";
         AppendJsonString(m_buffer, row.OldPath);
         m_buffer += ",\"new\":";
@@ -68,6 +92,8 @@ void RowWriter::Write(const OutputRow& row) {
         AppendJsonString(m_buffer, row.Outcome);
         m_buffer += ",\"reason\":";
         AppendJsonString(m_buffer, row.Reason);
+        m_buffer += ",\"status\":";
+        AppendJsonString(m_buffer, row.Status);
         m_buffer += "}\n";
     } else {
         const char separator = m_format.Null ? '\0' : '\t';
@@ -85,12 +111,14 @@ void RowWriter::Write(const OutputRow& row) {
 }
 
 void RowWriter::WriteMove(std::string_view oldPath, std::string_view newPath) {
-    if (m_format.Quiet || !m_format.Verbose || m_format.Json || m_format.Null) return;
-    m_buffer += oldPath;
-    m_buffer += " \u2192 ";
-    m_buffer += newPath;
-    m_buffer += '\n';
-    if (m_buffer.size() > (1u << 20)) Flush();
+    if (!m_format.Verbose && !m_format.Json && !m_format.Null) return;
+    Write({.Status = {},
+           .OldPath = oldPath,
+           .NewText = newPath,
+           .NewPath = newPath,
+           .Outcome = "rename",
+           .Reason = {},
+           .Moved = true});
 }
 
 void RowWriter::WriteSummary(std::string_view text) {

@@ -10,6 +10,12 @@ char Fold(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+std::string_view WithoutDashes(std::string_view text) {
+    while (!text.empty() && text.front() == '-')
+        text.remove_prefix(1);
+    return text;
+}
+
 } // namespace
 
 size_t EditDistance(std::string_view a, std::string_view b) {
@@ -30,11 +36,14 @@ size_t EditDistance(std::string_view a, std::string_view b) {
     return previous[b.size()];
 }
 
-std::string ClosestMatch(std::string_view word, const std::vector<std::string>& candidates) {
+std::string ClosestMatch(std::string_view given, const std::vector<std::string>& candidates) {
+    // The dashes of an option are no part of what was mistyped: "--bogus" is five letters that
+    // share little with "--log", not seven that share four.
+    const std::string_view word = WithoutDashes(given);
     std::string best;
     size_t bestDistance = 0;
     for (const std::string& candidate : candidates) {
-        const size_t distance = EditDistance(word, candidate);
+        const size_t distance = EditDistance(word, WithoutDashes(candidate));
         if (best.empty() || distance < bestDistance) {
             best = candidate;
             bestDistance = distance;

@@ -74,6 +74,61 @@ int BuiltInHistoryItemCount(std::string_view boxName, bool pictureToolPresent) {
     return boxName == "ComboBoxTemplate" && pictureToolPresent ? all : all - kPictureToolTagCount;
 }
 
+std::string EncodeScriptHistory(const std::vector<std::string>& scripts) {
+    std::string value;
+    for (size_t i = 0; i < scripts.size(); ++i) {
+        if (i > 0) value += '|';
+        for (char c : scripts[i]) {
+            if (c == '\\')
+                value += "\\\\";
+            else if (c == '\n')
+                value += "\\n";
+            else if (c == '|')
+                value += "\\|";
+            else if (c != '\r')
+                value += c;
+        }
+    }
+    return value;
+}
+
+std::vector<std::string> DecodeScriptHistory(std::string_view value) {
+    std::vector<std::string> scripts;
+    if (value.empty()) return scripts;
+    std::string script;
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '|') {
+            scripts.push_back(std::move(script));
+            script.clear();
+        } else if (c == '\\' && i + 1 < value.size()) {
+            const char next = value[++i];
+            script += next == 'n' ? '\n' : next;
+        } else {
+            script += c;
+        }
+    }
+    scripts.push_back(std::move(script));
+    return scripts;
+}
+
+void AddScriptHistory(std::vector<std::string>& scripts, const std::string& script) {
+    if (script.find_first_not_of(" \t\r\n") == std::string::npos) return;
+    std::erase(scripts, script);
+    scripts.insert(scripts.begin(), script);
+}
+
+std::vector<std::string> LoadScriptHistory(const SettingsFile& settings) {
+    return DecodeScriptHistory(settings.ReadText(kHistorySection, "Memo2", ""));
+}
+
+void SaveScriptHistory(SettingsFile& settings, const std::vector<std::string>& scripts, int recordsCount) {
+    const size_t kept = std::min(scripts.size(), static_cast<size_t>(std::max(recordsCount, 0)));
+    settings.WriteText(
+        kHistorySection, "Memo2",
+        EncodeScriptHistory({scripts.begin(), scripts.begin() + static_cast<ptrdiff_t>(kept)}));
+}
+
 std::vector<HistoryBox> LoadInputHistory(const SettingsFile& settings) {
     std::vector<HistoryBox> boxes;
     for (std::string_view name : HistoryBoxNames()) {

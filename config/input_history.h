@@ -40,6 +40,16 @@ int AddComboboxItem(std::vector<std::string>& items, const std::string& text);
 // item stands there, else -1). A chosen index out of range changes nothing and gives -1.
 int DeleteComboboxItem(std::vector<std::string>& items, int chosen);
 
+// The script page's recent scripts, newest first, under key "Memo2" of section "ComboboxItems".
+// A script may hold "|" and line breaks, so each is written with "\\" for a backslash, "\n" for a
+// line break and "\|" for a bar; the bars between them stay bare.
+std::vector<std::string> LoadScriptHistory(const SettingsFile& settings);
+void SaveScriptHistory(SettingsFile& settings, const std::vector<std::string>& scripts, int recordsCount);
+std::string EncodeScriptHistory(const std::vector<std::string>& scripts);
+std::vector<std::string> DecodeScriptHistory(std::string_view value);
+// Puts the script first (an equal one, exactly equal, moves up); blank scripts are not kept.
+void AddScriptHistory(std::vector<std::string>& scripts, const std::string& script);
+
 // The tag note of the template page: the note, an empty line, then each tag's description in
 // note order, each followed by a line break. Line breaks are "\n" (the defaults' CR LF pairs too).
 std::string TagNoteText(const TextLookup& lookup);

@@ -2,7 +2,10 @@
 
 #include "base/atomic_file.h"
 #include "base/ini_document.h"
+#include "config/plural_rules.h"
 #include "config/settings_file.h"
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstdlib>
@@ -135,9 +138,143 @@ bool IsChineseSystem() {
     return false;
 }
 
+LanguageInfo ReadLanguageInfo(const std::string& path) {
+    LanguageInfo info;
+    info.Name = FileBaseName(path);
+    info.DisplayName = info.Name;
+    const Result<std::string> text = ReadFileContent(path);
+    if (!text) return info;
+    // The locale's choice reads every file at each start: the entries are looked for line by
+    // line, as IniDocument reads them (first entry of section "Language", names without regard to
+    // case, blanks trimmed), stopping once all three are found, which shipped files give first.
+    std::optional<std::string> found[3];
+    const std::string_view keys[3] = {kLanguageNameKey, kLocalesKey, kPluralRuleKey};
+    std::string_view rest = *text;
+    if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
+    bool inLanguage = false;
+    int missing = 3;
+    while (!rest.empty() && missing > 0) {
+        const size_t end = rest.find('\n');
+        const std::string line = TrimBlanks(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (line[0] == '[' && line.back() == ']') {
+            inLanguage = EqualsIgnoringCase(TrimBlanks(std::string_view(line).substr(1, line.size() - 2)),
+                                            kLanguageSection);
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (!inLanguage || eq == std::string::npos) continue;
+        const std::string key = TrimBlanks(std::string_view(line).substr(0, eq));
+        for (size_t i = 0; i < 3; ++i)
+            if (!found[i] && EqualsIgnoringCase(key, keys[i])) {
+                found[i] = TrimBlanks(std::string_view(line).substr(eq + 1));
+                --missing;
+            }
+    }
+    if (found[0] && !found[0]->empty()) info.DisplayName = *found[0];
+    if (found[1]) {
+        const std::string& locales = *found[1];
+        size_t start = 0;
+        while (start < locales.size()) {
+            const size_t end = locales.find_first_of(" \t,;", start);
+            const std::string locale = locales.substr(start, end - start);
+            if (!locale.empty()) info.Locales.push_back(locale);
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+    }
+    if (found[2]) info.PluralRule = *found[2];
+    return info;
+}
+
+std::vector<LanguageInfo> InstalledLanguages(const std::string& languageFolder) {
+    std::vector<LanguageInfo> languages;
+    std::string folder = languageFolder;
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return languages;
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.starts_with('.') || !name.ends_with(".ini") || name.size() == 4) continue;
+        if (FileBaseName(name) == kTemplateLanguageName) continue;
+        names.push_back(name);
+    }
+    closedir(dir);
+    // By name, so that two files for one locale are decided the same way on every system.
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names)
+        if (!DirectoryExists(folder + name)) languages.push_back(ReadLanguageInfo(folder + name));
+    return languages;
+}
+
+namespace {
+
+bool IsCLocale(std::string_view name) {
+    name = name.substr(0, name.find_first_of(".@"));
+    return name.empty() || name == "C" || name == "POSIX";
+}
+
+// "pt_BR.UTF-8@euro" as "pt_BR@euro", "pt_BR", "pt@euro", "pt"; "-" read as "_".
+std::vector<std::string> LocaleFallbacks(std::string_view locale) {
+    std::string name(locale);
+    std::replace(name.begin(), name.end(), '-', '_');
+    std::string modifier;
+    if (size_t at = name.find('@'); at != std::string::npos) {
+        modifier = name.substr(at);
+        name.erase(at);
+    }
+    name = name.substr(0, name.find('.'));
+    const std::string language = name.substr(0, name.find('_'));
+    std::vector<std::string> fallbacks;
+    for (const std::string& candidate : {name + modifier, name, language + modifier, language})
+        if (!candidate.empty() && std::find(fallbacks.begin(), fallbacks.end(), candidate) == fallbacks.end())
+            fallbacks.push_back(candidate);
+    return fallbacks;
+}
+
+} // namespace
+
+std::vector<std::string> UserLocales() {
+    std::string locale;
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) {
+            locale = value;
+            break;
+        }
+    }
+    std::vector<std::string> locales;
+    // gettext reads LANGUAGE only when a locale is set; under C it means untranslated.
+    if (const char* list = std::getenv("LANGUAGE"); list && *list && !IsCLocale(locale)) {
+        std::string_view rest = list;
+        while (!rest.empty()) {
+            const size_t colon = rest.find(':');
+            if (std::string_view item = rest.substr(0, colon); !item.empty()) locales.emplace_back(item);
+            rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        }
+    }
+    if (!IsCLocale(locale)) locales.push_back(locale);
+    return locales;
+}
+
+std::optional<std::string> LanguageForLocales(const std::vector<LanguageInfo>& languages,
+                                              const std::vector<std::string>& locales) {
+    for (const std::string& locale : locales)
+        for (const std::string& candidate : LocaleFallbacks(locale))
+            for (const LanguageInfo& language : languages)
+                for (const std::string& declared : language.Locales)
+                    if (EqualsIgnoringCase(declared, candidate)) return language.Name;
+    return std::nullopt;
+}
+
 std::string ResolveLanguageName(std::string_view stored) {
-    if (stored.empty() && !IsChineseSystem()) return "ENG";
-    return std::string(stored);
+    if (!stored.empty()) return std::string(stored);
+    if (std::optional<std::string> chosen =
+            LanguageForLocales(InstalledLanguages(LanguageFolder()), UserLocales()))
+        return *chosen;
+    return IsChineseSystem() ? std::string() : std::string("ENG");
 }
 
 std::string LanguageNameForMainWindow(const SettingsFile& settings) {
@@ -149,8 +286,15 @@ std::string LanguageNameForMainWindow(const std::string& settingsFile) {
 }
 
 std::string QtLocaleOfLanguage(std::string_view languageName) {
-    if (languageName.empty() || languageName == kBuiltInLanguageName || languageName == "CNS") return "zh_CN";
-    return {};
+    if (languageName.empty() || languageName == kBuiltInLanguageName) return "zh_CN";
+    const std::string path = LanguageFilePath(languageName);
+    const LanguageInfo info = FileExists(path) ? ReadLanguageInfo(path) : LanguageInfo{};
+    if (info.Locales.empty()) return languageName == "CNS" ? "zh_CN" : "";
+    std::string locale = info.Locales.front();
+    locale = locale.substr(0, locale.find_first_of(".@"));
+    // Qt's own texts are English already.
+    if (EqualsIgnoringCase(locale.substr(0, locale.find('_')), "en")) return {};
+    return locale;
 }
 
 std::string LanguageFilePath(std::string_view languageName) {
@@ -161,11 +305,21 @@ LanguageList BuildLanguageList(const std::string& languageFolder, std::string_vi
     LanguageList list;
     if (!DirectoryExists(languageFolder)) return list;
     list.Items.emplace_back(kBuiltInLanguageName);
+    list.Values.emplace_back(kBuiltInLanguageName);
     list.Selected = 0;
     for (const std::string& file : ListFilesRecursive(languageFolder)) {
         if (file.substr(file.rfind('/') + 1).starts_with('.')) continue;
-        list.Items.push_back(FileBaseName(file));
-        if (list.Items.back() == currentName) list.Selected = static_cast<int>(list.Items.size()) - 1;
+        const LanguageInfo info = ReadLanguageInfo(file);
+        if (info.Name == kTemplateLanguageName) continue;
+        if (info.DisplayName == kBuiltInLanguageName && info.DisplayName != info.Name) {
+            // The shipped Chinese file holds the built-in texts: one item, not two alike.
+            list.Values.front() = info.Name;
+            if (info.Name == currentName) list.Selected = 0;
+            continue;
+        }
+        list.Items.push_back(info.DisplayName);
+        list.Values.push_back(info.Name);
+        if (info.Name == currentName) list.Selected = static_cast<int>(list.Items.size()) - 1;
     }
     return list;
 }
@@ -210,11 +364,12 @@ std::string WithoutMnemonic(std::string_view caption) {
 }
 
 std::string RowCountText(size_t rows, const TextLookup& text) {
-    return FormatText(text(texts::kRowCount.Key, texts::kRowCount.Default), {std::to_string(rows)});
+    return FormatText(PluralText(text, texts::kRowCount, rows), {std::to_string(rows)});
 }
 
 std::string CheckedCountText(size_t rows, size_t checked, const TextLookup& text) {
-    return FormatText(text(texts::kRowsChecked.Key, texts::kRowsChecked.Default),
+    // The form follows the rows' number, the word the count is of.
+    return FormatText(PluralText(text, texts::kRowsChecked, rows),
                       {std::to_string(rows), std::to_string(checked)});
 }
 

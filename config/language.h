@@ -68,26 +68,55 @@ std::string FileBaseName(const std::string& path);
 bool IsChineseSystem();
 bool IsChineseLocale(std::string_view localeName);
 
-// The language name in force for every window: the stored "Language" (default empty), or "ENG"
-// when that is empty and the system is not Chinese.
+// What a language file says about itself, in section "Language": the name the settings show
+// ("LanguageName"), the locales it is for ("Locales", blank-separated, most specific first) and
+// its plural rule ("PluralRule"). Files that say nothing (older or hand-made ones) load as
+// before: they are shown by their file name and chosen only by name.
+inline constexpr std::string_view kLanguageNameKey = "LanguageName";
+inline constexpr std::string_view kLocalesKey = "Locales";
+struct LanguageInfo {
+    std::string Name;        // the file name without ".ini", as stored in "Language"
+    std::string DisplayName; // the file name when the file gives none
+    std::vector<std::string> Locales;
+    std::string PluralRule;
+};
+LanguageInfo ReadLanguageInfo(const std::string& path);
+// The ".ini" files directly in the folder, by name; the translator's template is none.
+std::vector<LanguageInfo> InstalledLanguages(const std::string& languageFolder);
+inline constexpr std::string_view kTemplateLanguageName = "TEMPLATE";
+
+// The user's languages, most wanted first, as gettext takes them: the list in LANGUAGE (unless
+// the locale is C or POSIX), then the first set of LC_ALL, LC_MESSAGES and LANG.
+std::vector<std::string> UserLocales();
+// The file for the first of the locales one of the languages declares. Each locale is tried
+// as given (without its character set), then without its modifier, then as its language
+// alone, so "pt_BR" finds a file for pt_BR before one for pt, and "de_LU" one for "de".
+std::optional<std::string> LanguageForLocales(const std::vector<LanguageInfo>& languages,
+                                              const std::vector<std::string>& locales);
+
+// The language name in force for every window: the stored "Language" (default empty); when
+// that is empty, the file for the user's locale, else the built-in texts (empty) on a Chinese
+// system and "ENG" on any other.
 std::string LanguageNameForMainWindow(const std::string& settingsFile);
 std::string LanguageNameForMainWindow(const SettingsFile& settings);
 // The name in force for an explicitly stored value (empty follows the locale).
 std::string ResolveLanguageName(std::string_view stored);
 // The locale whose translations Qt's own dialogs (message box buttons, file dialogs) take for
-// a language in force: "zh_CN" for the built-in texts and the shipped Chinese file, empty for
-// English and for files the program does not ship (Qt's own English).
+// a language in force: the first locale the file declares, "zh_CN" for the built-in texts,
+// empty for English and for files that declare none (Qt's own English).
 std::string QtLocaleOfLanguage(std::string_view languageName);
 // Language folder + name + ".ini".
 std::string LanguageFilePath(std::string_view languageName);
 
-// The items of the settings dialog's language box and the one to select (-1 for none).
+// The items of the settings dialog's language box, the names stored for them and the one to
+// select (-1 for none). A file that calls itself by the built-in name is that first item.
 struct LanguageList {
     std::vector<std::string> Items;
+    std::vector<std::string> Values;
     int Selected = -1;
 };
 inline constexpr std::string_view kBuiltInLanguageName = "简体中文";
-// Hidden files (a ".keep" placeholder) are not languages.
+// Hidden files (a ".keep" placeholder) and the translator's template are not languages.
 LanguageList BuildLanguageList(const std::string& languageFolder, std::string_view currentName);
 
 // Fills "%s" and "%d" place holders in order with the arguments ("%%" is a "%"); extra place

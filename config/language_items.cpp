@@ -60,7 +60,8 @@ ShippedItemTexts ReadShippedItemTexts(const std::string& languageFolder) {
     std::vector<TextLookup> languages;
     for (const std::string& file : files) {
         const std::string name = file.substr(file.rfind('/') + 1);
-        if (name.starts_with('.') || !name.ends_with(".ini")) continue;
+        if (name.starts_with('.') || !name.ends_with(".ini") || FileBaseName(name) == kTemplateLanguageName)
+            continue;
         languages.push_back(LanguageFileLookup(file));
     }
     return ShippedItemTexts(languages);

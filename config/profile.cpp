@@ -77,6 +77,7 @@ constexpr TextField kTextFields[] = {
     {"ComboBoxDeleteText", &RenameOptions::DeleteText, false, false},
     {"ComboBoxDeleteFindText", &RenameOptions::DeleteFindText, false, false},
     {"ComboBoxTemplateAdd", &RenameOptions::Template, false, false},
+    {"Memo2", &RenameOptions::Script, false, false},
 };
 
 struct SpinField {

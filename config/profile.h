@@ -64,7 +64,7 @@ struct Profile {
 };
 
 // The profile of the options; drop-down texts come from the lookup. Controls that are no
-// rename option (filter, preset list, text-mode boxes, Memo1, Memo2) are empty.
+// rename option (filter, preset list, text-mode boxes, Memo1) are empty.
 Profile ProfileFromOptions(const RenameOptions& options, const TextLookup& lookup);
 // Sets the options from the entries, in order, as the controls would take them: the last
 // ticked radio button of a group wins, an unticked one clears its group only when it was the

@@ -2,6 +2,7 @@
 
 #include "rules/option_check.h"
 #include "rules/rename_options.h"
+#include "rules/script_rule.h"
 
 #include <algorithm>
 
@@ -15,6 +16,8 @@ const std::vector<TextKey>& TextRegistry() {
             list.push_back({item.Key, item.Default});
         for (const auto& [tag, description] : BuiltInTagDescriptions())
             list.push_back({tag, description});
+        for (const ScriptExample& example : ScriptExamples())
+            list.push_back({example.Key, example.Title});
         list.insert(list.end(), {
                                     texts::kDragFiles,
                                     texts::kSetWindowTop,
@@ -100,6 +103,7 @@ const std::vector<TextKey>& TextRegistry() {
                                     texts::kNoChange,
                                     texts::kUnchanged,
                                     texts::kCancelSucceed,
+                                    texts::kRedoSucceed,
                                     texts::kCancelRenameQuestion,
                                     texts::kUndoFailed,
                                     texts::kJournalFailed,
@@ -139,6 +143,17 @@ const std::vector<TextKey>& TextRegistry() {
                                     texts::kNumberedNameTaken,
                                     texts::kUnusableName,
                                     texts::kInvalidRegex,
+                                    texts::kScriptTooLong,
+                                    texts::kScriptTooMuchMemory,
+                                    texts::kScriptNotAName,
+                                    texts::kScriptError,
+                                    texts::kScriptErrorOnLine,
+                                    texts::kScriptInsertExample,
+                                    texts::kScriptRecentItem,
+                                    texts::kScriptHint,
+                                    texts::kScriptProblemOnLine,
+                                    texts::kScriptRowProblem,
+                                    texts::kScriptProblemName,
                                     texts::kFolderNotWritable,
                                     texts::kFileChanged,
                                     texts::kSameFileAsRow,
@@ -185,6 +200,7 @@ const std::vector<TextKey>& TextRegistry() {
                                     texts::kSync,
                                     texts::kModifySucceed,
                                     {kInvalidFindRegexText.Key, kInvalidFindRegexText.Default},
+                                    {kInvalidScriptText.Key, kInvalidScriptText.Default},
                                     texts::kThanksForUsing,
                                     texts::kThanksForDonating,
                                     texts::kThanksForSupport,
@@ -200,6 +216,7 @@ const std::vector<TextKey>& TextRegistry() {
                                     texts::kAccessibleNewExtension,
                                     texts::kAccessibleReplaceFind,
                                     texts::kAccessibleReplaceWith,
+                                    texts::kAccessibleScriptExamples,
                                     texts::kAccessiblePrefix,
                                     texts::kAccessibleSuffix,
                                     texts::kAccessibleInsertPosition,
@@ -241,6 +258,27 @@ std::optional<std::string_view> RegisteredDefault(std::string_view key) {
     for (const TextKey& text : TextRegistry())
         if (text.Key == key) return text.Default;
     return std::nullopt;
+}
+
+const std::vector<std::string_view>& CountedTextKeys() {
+    static const std::vector<std::string_view> keys = {
+        texts::kItems.Key,
+        texts::kItem.Key,
+        texts::kUndoFailed.Key,
+        texts::kConflicts.Key,
+        texts::kRenameOthersQuestion.Key,
+        texts::kRunDoneWithFailures.Key,
+        texts::kRowCount.Key,
+        texts::kRowsChecked.Key,
+        texts::kHandGivenNames.Key,
+        texts::kProfileNamesShown.Key,
+    };
+    return keys;
+}
+
+bool IsCountedTextKey(std::string_view key) {
+    const auto& keys = CountedTextKeys();
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
 const std::vector<ComponentCaption>& MainWindowComponents() {
@@ -299,7 +337,7 @@ const std::vector<ComponentCaption>& MainWindowComponents() {
         {"TabSheet6", "模板"},
         {"TabSheet7", "文本模式"},
         {"TabSheet8", "选项"},
-        {"TabSheet9", "脚本模式"},
+        {"TabSheet9", "脚本"},
         // Page "整体"
         {"GroupBox3", "过滤"},
         {"Label25", "?"},

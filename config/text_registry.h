@@ -120,6 +120,7 @@ inline constexpr TextKey kNoChange{"NoChange", "未改变"};
 // The status of a row the run left as it was.
 inline constexpr TextKey kUnchanged{"Unchanged", "无改变"};
 inline constexpr TextKey kCancelSucceed{"CancelSucceed", "撤销成功"};
+inline constexpr TextKey kRedoSucceed{"RedoSucceed", "重做成功"};
 inline constexpr TextKey kCancelRenameQuestion{"CancelRename?", "确定要撤销改名吗？"};
 inline constexpr TextKey kUndoFailed{"UndoFailed", "撤销失败的文件数：%d"};
 // Run journals, recovery and the history
@@ -163,6 +164,20 @@ inline constexpr TextKey kTargetIsFolder{"TargetIsFolder", "已有同名的文�
 inline constexpr TextKey kNumberedNameTaken{"NumberedNameTaken", "编号后的名称也已存在"};
 inline constexpr TextKey kUnusableName{"UnusableName", "名称不可用"};
 inline constexpr TextKey kInvalidRegex{"InvalidRegex", "正则表达式无效：%s"};
+inline constexpr TextKey kScriptTooLong{"ScriptTooLong", "脚本已停止：运行时间太长"};
+inline constexpr TextKey kScriptTooMuchMemory{"ScriptTooMuchMemory", "脚本已停止：占用内存太多"};
+inline constexpr TextKey kScriptNotAName{"ScriptNotAName", "脚本返回了 %s，不是文件名"};
+inline constexpr TextKey kScriptError{"ScriptError", "脚本出错：%s"};
+inline constexpr TextKey kScriptErrorOnLine{"ScriptErrorOnLine", "脚本第 %d 行出错：%s"};
+// Script page
+inline constexpr TextKey kScriptInsertExample{"ScriptInsertExample", "插入示例或最近的脚本…"};
+inline constexpr TextKey kScriptRecentItem{"ScriptRecentItem", "最近：%s"};
+inline constexpr TextKey kScriptHint{"ScriptHint",
+                                     "Lua 脚本，在其他规则之后对每个勾选的文件运行：读取 row.name、row.base、"
+                                     "row.ext、row.index 等，返回新文件名（返回 nil 保留原名）。"};
+inline constexpr TextKey kScriptProblemOnLine{"ScriptProblemOnLine", "第 %d 行：%s"};
+inline constexpr TextKey kScriptRowProblem{"ScriptRowProblem", "第 %d 个文件 %s：%s"};
+inline constexpr TextKey kScriptProblemName{"ScriptProblemName", "脚本的问题"};
 inline constexpr TextKey kFolderNotWritable{"FolderNotWritable", "文件夹不可写"};
 inline constexpr TextKey kFileChanged{"FileChanged", "计划改名之后文件已被换掉"};
 inline constexpr TextKey kSameFileAsRow{"SameFileAsRow", "与第 %d 行是同一个文件"};
@@ -233,6 +248,7 @@ inline constexpr TextKey kAccessibleTransform{"AccessibleTransform", "中文转�
 inline constexpr TextKey kAccessibleNewExtension{"AccessibleNewExtension", "新扩展名"};
 inline constexpr TextKey kAccessibleReplaceFind{"AccessibleReplaceFind", "要替换的文本（每行一项）"};
 inline constexpr TextKey kAccessibleReplaceWith{"AccessibleReplaceWith", "替换为（每行一项）"};
+inline constexpr TextKey kAccessibleScriptExamples{"AccessibleScriptExamples", "插入脚本示例"};
 inline constexpr TextKey kAccessiblePrefix{"AccessiblePrefix", "前缀"};
 inline constexpr TextKey kAccessibleSuffix{"AccessibleSuffix", "后缀"};
 inline constexpr TextKey kAccessibleInsertPosition{"AccessibleInsertPosition", "插入位置"};
@@ -265,6 +281,10 @@ const std::vector<TextKey>& TextRegistry();
 std::vector<std::string_view> RegisteredKeys();
 // The first default registered for the key (exact key spelling), if any.
 std::optional<std::string_view> RegisteredDefault(std::string_view key);
+// The keys whose text goes with a count, and so has a plural form for each form of the
+// language's plural rule (Key.one, Key.few) besides the plain key.
+const std::vector<std::string_view>& CountedTextKeys();
+bool IsCountedTextKey(std::string_view key);
 
 // A component whose caption comes from the language file by its name; Caption is the design
 // caption, shown while no language file is loaded.

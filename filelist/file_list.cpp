@@ -475,7 +475,9 @@ void FileListModel::DelayedRefresh() {
 std::vector<std::string> FileListModel::ExpandFolder(std::string_view folder) const {
     std::vector<std::string> out;
     if (m_scanOptions.DirRename) {
-        if (m_scanOptions.IncludeSubDir) return GetDirList(folder);
+        if (m_scanOptions.IncludeSubDir)
+            return m_scanOptions.FolderTree ? GetDirTree(folder, m_scanOptions.Limits)
+                                            : GetDirList(folder, m_scanOptions.Limits);
         std::string self(folder);
         // A trailing "/" would leave the row without a file name.
         while (self.size() > 1 && self.back() == '/')
@@ -483,7 +485,7 @@ std::vector<std::string> FileListModel::ExpandFolder(std::string_view folder) co
         if (ClassifyPath(self) == PathKind::Folder) out.push_back(std::move(self));
         return out;
     }
-    GetFileList(folder, m_scanOptions.IncludeSubDir, out);
+    GetFileList(folder, m_scanOptions.IncludeSubDir, out, nullptr, m_scanOptions.Limits);
     return out;
 }
 
@@ -549,7 +551,7 @@ void FileListModel::AddFile(std::string_view path, FolderListings* keep) {
         // The files go to the list as the scan finds them: a folder of a million files is not
         // first collected as a million strings.
         PrefetchingSink toList(*this);
-        ScanFileList(text, m_scanOptions.IncludeSubDir, toList, keep);
+        ScanFileList(text, m_scanOptions.IncludeSubDir, toList, keep, m_scanOptions.Limits);
         while (toList.Waiting > 0)
             toList.AddOldest();
     } else if (kind == PathKind::Folder) {
@@ -557,6 +559,19 @@ void FileListModel::AddFile(std::string_view path, FolderListings* keep) {
             AddFileToList(row);
     }
     FinishAdding();
+}
+
+void FileListModel::AddPathsToList(const std::vector<std::string_view>& paths) {
+    if (paths.empty()) return;
+    size_t bytes = 0;
+    for (const std::string_view path : paths)
+        bytes += path.size();
+    PrefetchingSink toList(*this);
+    toList.Expect(paths.size(), bytes);
+    for (const std::string_view path : paths)
+        toList.Add(path);
+    while (toList.Waiting > 0)
+        toList.AddOldest();
 }
 
 void FileListModel::AddDroppedPaths(const std::vector<std::string>& paths) {

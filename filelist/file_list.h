@@ -4,6 +4,7 @@
 #include "base/result.h"
 
 #include "base/large_table.h"
+#include "filelist/folder_scan.h"
 #include "metadata/media_metadata.h"
 #include "platform/folder_entries.h"
 #include <cstddef>
@@ -66,7 +67,18 @@ struct RenamedPair {
 struct FolderScanOptions {
     bool IncludeSubDir = false;
     bool DirRename = false;
+    // What a scan leaves out (version control folders, unless told otherwise).
+    TreeLimits Limits;
+    // With both switches on: the folders at every depth (GetDirTree) rather than only the direct
+    // subfolders.
+    bool FolderTree = false;
 };
+inline FolderScanOptions ScanOptions(bool includeSubDir, bool dirRename) {
+    FolderScanOptions options;
+    options.IncludeSubDir = includeSubDir;
+    options.DirRename = dirRename;
+    return options;
+}
 
 // One extension filter box under the list.
 struct ExtensionBox {
@@ -248,6 +260,9 @@ public:
     // One file, or one folder expanded, then the finishing steps; with `keep`, the listings of
     // the folders scanned for it are left there (see GetFileList).
     void AddFile(std::string_view path, FolderListings* keep = nullptr);
+    // Paths of files appended as rows in one go, as a folder's scan appends them (no check that
+    // they exist, no finishing steps).
+    void AddPathsToList(const std::vector<std::string_view>& paths);
     // Dropped paths: folders at once, then the files.
     void AddDroppedPaths(const std::vector<std::string>& paths);
     // Command-line arguments, made absolute against the working folder.
@@ -292,6 +307,10 @@ public:
     bool SortByColumn(int column, ColumnKind kind, const RowTextFunction& newName = {});
     // Orders the rows by the texts with the natural comparison.
     void SortRows(ColumnKind kind, bool ascending, const RowTextFunction& newName = {});
+    // Orders the rows by texts of the caller's making, with the same comparison.
+    void SortRowsBy(const RowTextFunction& key, bool ascending) {
+        SortRows(ColumnKind::NewFileName, ascending, key);
+    }
 
     // Each returns the rows selected afterwards (empty when nothing moved and nothing was selected).
     std::vector<size_t> SetTop(const std::vector<size_t>& selectedRows);

@@ -1,6 +1,8 @@
 #include "filelist/folder_scan.h"
 
+#include "base/hash_slots.h"
 #include "base/large_table.h"
+#include "base/name_hash.h"
 #include "platform/folder_entries.h"
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -146,21 +149,46 @@ bool EntryIsFolder(int dirFd, const FolderEntries& entries, const FolderEntries:
     return S_ISDIR(st.st_mode);
 }
 
+// What a scan does with one entry of a folder.
+enum class EntryUse : unsigned char { List, GoInto, LeaveOut };
+
+bool LeftOutByName(std::string_view name, bool folder, const TreeLimits& limits) {
+    if (limits.SkipHidden && !name.empty() && name[0] == '.') return true;
+    if (!folder) return false;
+    if (limits.SkipVersionControl && IsVersionControlFolder(name)) return true;
+    if (limits.ExcludeFolders.empty()) return false;
+    const std::string text(name);
+    for (const std::string& pattern : limits.ExcludeFolders)
+        if (fnmatch(pattern.c_str(), text.c_str(), FNM_PERIOD) == 0) return true;
+    return false;
+}
+
+// Whether the folder at `depth` (the given folder is 1) has its subfolders gone into.
+bool GoesDeeper(bool recurse, const TreeLimits& limits, int depth) {
+    return recurse && (limits.MaxDepth <= 0 || depth < limits.MaxDepth);
+}
+
 // `base` ends with "/". Opening with O_NOFOLLOW keeps a folder swapped for a link during the scan
 // from being entered. A folder's entries are read and the folder closed before its subfolders are
 // scanned, so a deep tree never holds more than one folder open. With `keep`, each folder's
 // listing is kept there whole (folders and all) for a later step to use.
-void ScanFiles(std::string& base, int openFlags, bool recurse, ScannedFileSink& sink, FolderListings* keep) {
+void ScanFiles(std::string& base, int openFlags, bool recurse, ScannedFileSink& sink, FolderListings* keep,
+               const TreeLimits& limits, int depth) {
     const int fd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | openFlags);
     if (fd < 0) return;
     FolderEntries entries = ReadFolderEntries(fd);
     const size_t count = entries.Entries.size();
+    const bool deeper = GoesDeeper(recurse, limits, depth);
     // By entry number; a folder is left out unless the scan goes into it.
-    std::vector<bool> isFolder(count);
+    std::vector<EntryUse> use(count, EntryUse::List);
     size_t leftOut = 0;
     for (size_t e = 0; e < count; ++e) {
-        isFolder[e] = EntryIsFolder(fd, entries, entries.Entries[e]);
-        if (isFolder[e] && !recurse) ++leftOut;
+        const FolderEntries::Entry& entry = entries.Entries[e];
+        const bool folder = EntryIsFolder(fd, entries, entry);
+        if (folder) use[e] = deeper ? EntryUse::GoInto : EntryUse::LeaveOut;
+        if (use[e] != EntryUse::LeaveOut && LeftOutByName(entries.NameOf(entry), folder, limits))
+            use[e] = EntryUse::LeaveOut;
+        if (use[e] == EntryUse::LeaveOut) ++leftOut;
     }
     close(fd);
     const ListedNames names = [&] {
@@ -168,7 +196,7 @@ void ScanFiles(std::string& base, int openFlags, bool recurse, ScannedFileSink& 
         ListedNames::Picked picked;
         picked.reserve(count - leftOut);
         for (size_t e = 0; e < count; ++e)
-            if (!isFolder[e]) picked.push_back(static_cast<uint32_t>(e));
+            if (use[e] != EntryUse::LeaveOut) picked.push_back(static_cast<uint32_t>(e));
         return ListedNames(entries, std::move(picked));
     }();
     sink.Expect(names.size(), names.size() * base.size() + entries.Names.size());
@@ -194,9 +222,9 @@ void ScanFiles(std::string& base, int openFlags, bool recurse, ScannedFileSink& 
         if (keeping) listed.Add(names[index], names.EntryAt(index).Type, names.EntryAt(index).Ino);
         const size_t keepLength = base.size();
         base += names[index];
-        if (isFolder[names.EntryNumber(index)]) {
+        if (use[names.EntryNumber(index)] == EntryUse::GoInto) {
             base += '/';
-            ScanFiles(base, O_NOFOLLOW, true, sink, keep);
+            ScanFiles(base, O_NOFOLLOW, true, sink, keep, limits, depth + 1);
         } else {
             sink.Add(base);
         }
@@ -205,9 +233,38 @@ void ScanFiles(std::string& base, int openFlags, bool recurse, ScannedFileSink& 
     if (!keeping) return;
     for (size_t e = 0; e < count && leftOut > 0; ++e) {
         const FolderEntries::Entry& entry = entries.Entries[e];
-        if (isFolder[e] && !recurse) listed.Add(entries.NameOf(entry), entry.Type, entry.Ino);
+        if (use[e] == EntryUse::LeaveOut) listed.Add(entries.NameOf(entry), entry.Type, entry.Ino);
     }
     keep->insert_or_assign(base, std::move(listed));
+}
+
+// The subfolders of the folder at `base` (ending with "/") that the limits let through, in name
+// order, as full paths without a final "/".
+std::vector<std::string> SubfoldersOf(const std::string& base, int openFlags, const TreeLimits& limits) {
+    std::vector<std::string> out;
+    const int fd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | openFlags);
+    if (fd < 0) return out;
+    const FolderEntries entries = ReadFolderEntries(fd);
+    ListedNames::Picked folders;
+    for (size_t e = 0; e < entries.Entries.size(); ++e) {
+        const FolderEntries::Entry& entry = entries.Entries[e];
+        if (EntryIsFolder(fd, entries, entry) && !LeftOutByName(entries.NameOf(entry), true, limits))
+            folders.push_back(static_cast<uint32_t>(e));
+    }
+    close(fd);
+    const ListedNames names(entries, std::move(folders));
+    for (const uint32_t index : NameOrder(names))
+        out.push_back(base + std::string(names[index]));
+    return out;
+}
+
+void CollectDirTree(const std::string& base, int openFlags, const TreeLimits& limits, int depth,
+                    std::vector<std::string>& out) {
+    for (std::string& folder : SubfoldersOf(base, openFlags, limits)) {
+        if (limits.MaxDepth <= 0 || depth < limits.MaxDepth)
+            CollectDirTree(folder + "/", O_NOFOLLOW, limits, depth + 1, out);
+        out.push_back(std::move(folder));
+    }
 }
 
 } // namespace
@@ -263,14 +320,54 @@ PathKind PathKindCache::Classify(const std::string& path) {
     }
 }
 
-void ScanFileList(std::string_view folder, bool includeSubDir, ScannedFileSink& sink, FolderListings* keep) {
+FolderEntries ListingInOrder(const FolderEntries& read, const std::vector<std::string_view>& names) {
+    const size_t count = read.Entries.size();
+    FolderEntries out;
+    out.Dev = read.Dev;
+    out.Complete = read.Complete;
+    out.Entries.reserve(count);
+    out.Names.reserve(read.Names.size());
+    // The slots of a big folder are random reads of memory: each is asked for well ahead.
+    constexpr size_t kAhead = 16;
+    HashSlots index;
+    index.Reserve(count);
+    std::vector<uint64_t> hashes(count);
+    for (size_t i = 0; i < count; ++i)
+        hashes[i] = HashName(read.NameOf(read.Entries[i]));
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) index.Prefetch(hashes[i + kAhead]);
+        index.Insert(hashes[i], static_cast<uint32_t>(i));
+    }
+    hashes.resize(names.size());
+    for (size_t k = 0; k < names.size(); ++k)
+        hashes[k] = HashName(names[k]);
+    std::vector<bool> taken(count);
+    for (size_t k = 0; k < names.size(); ++k) {
+        if (k + kAhead < names.size()) index.Prefetch(hashes[k + kAhead]);
+        const uint32_t id =
+            index.Find(hashes[k], [&](uint32_t i) { return read.NameOf(read.Entries[i]) == names[k]; });
+        if (id == HashSlots::kNone || taken[id]) continue;
+        taken[id] = true;
+        out.Add(names[k], read.Entries[id].Type, read.Entries[id].Ino);
+    }
+    for (size_t i = 0; i < count; ++i)
+        if (!taken[i]) out.Add(read.NameOf(read.Entries[i]), read.Entries[i].Type, read.Entries[i].Ino);
+    return out;
+}
+
+bool IsVersionControlFolder(std::string_view name) {
+    return name == ".git" || name == ".hg" || name == ".svn" || name == "_darcs" || name == ".bzr";
+}
+
+void ScanFileList(std::string_view folder, bool includeSubDir, ScannedFileSink& sink, FolderListings* keep,
+                  const TreeLimits& limits) {
     std::string base = WithSlash(folder);
     // The folder named by the caller may itself be a link; links below it are not followed.
-    ScanFiles(base, 0, includeSubDir, sink, keep);
+    ScanFiles(base, 0, includeSubDir, sink, keep, limits, 1);
 }
 
 void GetFileList(std::string_view folder, bool includeSubDir, std::vector<std::string>& out,
-                 FolderListings* keep) {
+                 FolderListings* keep, const TreeLimits& limits) {
     struct Collect : ScannedFileSink {
         explicit Collect(std::vector<std::string>& paths) : Paths(paths) {}
         void Expect(size_t more, size_t /*bytes*/) override {
@@ -280,28 +377,22 @@ void GetFileList(std::string_view folder, bool includeSubDir, std::vector<std::s
         void Add(std::string_view path) override { Paths.emplace_back(path); }
         std::vector<std::string>& Paths;
     } collect(out);
-    ScanFileList(folder, includeSubDir, collect, keep);
+    ScanFileList(folder, includeSubDir, collect, keep, limits);
 }
 
-std::vector<std::string> GetFileList(std::string_view folder, bool includeSubDir) {
+std::vector<std::string> GetFileList(std::string_view folder, bool includeSubDir, const TreeLimits& limits) {
     std::vector<std::string> out;
-    GetFileList(folder, includeSubDir, out);
+    GetFileList(folder, includeSubDir, out, nullptr, limits);
     return out;
 }
 
-std::vector<std::string> GetDirList(std::string_view folder) {
+std::vector<std::string> GetDirList(std::string_view folder, const TreeLimits& limits) {
+    return SubfoldersOf(WithSlash(folder), 0, limits);
+}
+
+std::vector<std::string> GetDirTree(std::string_view folder, const TreeLimits& limits) {
     std::vector<std::string> out;
-    const std::string base = WithSlash(folder);
-    const int fd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return out;
-    const FolderEntries entries = ReadFolderEntries(fd);
-    ListedNames::Picked folders;
-    for (size_t e = 0; e < entries.Entries.size(); ++e)
-        if (EntryIsFolder(fd, entries, entries.Entries[e])) folders.push_back(static_cast<uint32_t>(e));
-    close(fd);
-    const ListedNames names(entries, std::move(folders));
-    for (const uint32_t index : NameOrder(names))
-        out.push_back(base + std::string(names[index]));
+    CollectDirTree(WithSlash(folder), 0, limits, 1, out);
     return out;
 }
 

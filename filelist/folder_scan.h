@@ -34,6 +34,30 @@ private:
     std::unordered_map<std::string, std::unique_ptr<Folder>> m_folders;
 };
 
+// What a scan of a tree leaves out below the folder it was given (that folder itself is always
+// read, whatever its name).
+struct TreeLimits {
+    // The folders of version control (.git, .hg, .svn, _darcs, .bzr) are tools' data, never
+    // names to rename.
+    bool SkipVersionControl = true;
+    // Files and folders whose name starts with ".".
+    bool SkipHidden = false;
+    // Shell patterns (fnmatch) on a folder's name; a matching folder is not gone into.
+    std::vector<std::string> ExcludeFolders;
+    // How many levels a scan lists: 1 the given folder's own entries, 2 also those of its
+    // subfolders, and so on; 0 for no limit.
+    int MaxDepth = 0;
+    bool operator==(const TreeLimits&) const = default;
+};
+
+// Whether a folder of this name holds version control data.
+bool IsVersionControlFolder(std::string_view name);
+
+// The listing with the entries of `names` first, in that order (names it lacks are skipped), then
+// the others as they were: a later step that looks the names up in that order then reads the
+// listing from its start to its end instead of at random.
+FolderEntries ListingInOrder(const FolderEntries& read, const std::vector<std::string_view>& names);
+
 // Where a scan sends the files it finds, in order.
 class ScannedFileSink {
 public:
@@ -51,14 +75,21 @@ public:
 // so a link back to a parent folder cannot loop. Empty when the folder does not exist.
 // Entries are appended to `out`. With `keep`, the listing of every folder read whole is left
 // there, by its path with a final "/", its entries in the order listed here (those left out last).
+// Entries the limits leave out are not listed (a kept listing still holds them).
 void GetFileList(std::string_view folder, bool includeSubDir, std::vector<std::string>& out,
-                 FolderListings* keep = nullptr);
-std::vector<std::string> GetFileList(std::string_view folder, bool includeSubDir);
+                 FolderListings* keep = nullptr, const TreeLimits& limits = {});
+std::vector<std::string> GetFileList(std::string_view folder, bool includeSubDir,
+                                     const TreeLimits& limits = {});
 // GetFileList, each file handed to `sink` as it comes instead of collected.
 void ScanFileList(std::string_view folder, bool includeSubDir, ScannedFileSink& sink,
-                  FolderListings* keep = nullptr);
+                  FolderListings* keep = nullptr, const TreeLimits& limits = {});
 
-// The direct subfolders of a folder in name order (links to folders are not folders here).
-std::vector<std::string> GetDirList(std::string_view folder);
+// The direct subfolders of a folder in name order (links to folders are not folders here),
+// without those the limits leave out.
+std::vector<std::string> GetDirList(std::string_view folder, const TreeLimits& limits = {});
+// Every folder below `folder` within the limits, each after the folders inside it (a folder is
+// renamed after everything in it, so the paths of the rows before it still hold), siblings in
+// name order.
+std::vector<std::string> GetDirTree(std::string_view folder, const TreeLimits& limits = {});
 
 } // namespace norvanta

@@ -37,6 +37,7 @@ RowNameFunction ComputedNewNames(RenameOptions options, NameContext context,
 
 RowNameFunction ListNewNames(const FileListModel& list, RenameOptions options, NameContext context,
                              bool customNames) {
+    context.RowCount = static_cast<int64_t>(list.RowCount());
     ComputedNames computed = MakeComputedNames(std::move(options), std::move(context),
                                                [&list](size_t row) { return std::string(list.Path(row)); });
     if (!customNames) return computed;

@@ -20,7 +20,8 @@ RowNameFunction ListNewNames(const FileListModel& list, RenameOptions options, N
                              bool customNames = true);
 
 // The computed names alone (no hand-given ones) of rows whose paths `pathOf` gives: for a copy
-// of the rows used away from the list, e.g. on another thread.
+// of the rows used away from the list, e.g. on another thread. The context's RowCount is the
+// caller's to set.
 RowNameFunction ComputedNewNames(RenameOptions options, NameContext context,
                                  std::function<std::string(size_t row)> pathOf);
 

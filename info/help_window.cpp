@@ -40,20 +40,21 @@ std::string HelpTextDigest(std::string_view bytes) {
     return text;
 }
 
-namespace {
-
-// The help in the interface language: the Chinese text for a Chinese interface (the built-in
-// texts too, shown when the language file is missing), else English.
-bool ChineseHelp() {
-    const std::string language = LanguageNameForMainWindow(SettingsFilePath());
-    return QtLocaleOfLanguage(language).starts_with("zh") || !FileExists(LanguageFilePath(language));
+HelpTextChoice HelpTextFor(std::string_view languageName) {
+    // The built-in texts are Chinese, and so is their help.
+    if (languageName.empty() || languageName == kBuiltInLanguageName || languageName == "CNS" ||
+        !FileExists(LanguageFilePath(languageName)))
+        return {kHelpText, kHelpTextMd5};
+    for (std::string_view wanted : {languageName, std::string_view("ENG")})
+        for (const TranslatedHelpText& help : kTranslatedHelpTexts)
+            if (help.Language == wanted) return {help.Text, help.Md5};
+    return {kHelpText, kHelpTextMd5};
 }
 
-} // namespace
-
 HelpWindow::HelpWindow(QWidget* parent)
-    : HelpWindow(ChineseHelp() ? kHelpText : kHelpTextEnglish,
-                 ChineseHelp() ? kHelpTextMd5 : kHelpTextEnglishMd5, parent) {}
+    : HelpWindow(HelpTextFor(LanguageNameForMainWindow(SettingsFilePath())), parent) {}
+
+HelpWindow::HelpWindow(HelpTextChoice help, QWidget* parent) : HelpWindow(help.Text, help.Md5, parent) {}
 
 HelpWindow::HelpWindow(std::string_view text, std::string_view expectedDigest, QWidget* parent)
     : QDialog(parent), m_text(text), m_expectedDigest(expectedDigest) {

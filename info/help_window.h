@@ -13,11 +13,20 @@ namespace norvanta {
 // empty when the digest cannot be computed.
 std::string HelpTextDigest(std::string_view bytes);
 
+// The help text for the language in force and its digest: the Chinese one for the built-in texts
+// (no language file), else the language file's own, else the English one.
+struct HelpTextChoice {
+    std::string_view Text;
+    std::string_view Md5;
+};
+HelpTextChoice HelpTextFor(std::string_view languageName);
+
 // The help window (TFormHelp): the built-in user guide, shown only when its digest is right.
 class HelpWindow : public QDialog {
     Q_OBJECT
 public:
     explicit HelpWindow(QWidget* parent = nullptr);
+    explicit HelpWindow(HelpTextChoice help, QWidget* parent = nullptr);
     // Another text and digest, for tests of the check.
     HelpWindow(std::string_view text, std::string_view expectedDigest, QWidget* parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "journal/run_history.h"
 
 #include "config/language.h"
+#include "config/plural_rules.h"
 #include "config/settings_file.h"
 #include "config/text_registry.h"
 #include "platform/file_system.h"
@@ -415,9 +416,11 @@ std::string RunStateText(const HistoryEntry& entry, const TextLookup& text) {
         state = Text(text, texts::kRunInterrupted);
         break;
     case RunState::Done:
-        state = entry.Record.NotDone.empty() ? Text(text, texts::kRunDone)
-                                             : FormatText(Text(text, texts::kRunDoneWithFailures),
-                                                          {std::to_string(entry.Record.NotDone.size())});
+        state = entry.Record.NotDone.empty()
+                    ? Text(text, texts::kRunDone)
+                    : FormatText(PluralText(text ? text : BuiltInText, texts::kRunDoneWithFailures,
+                                            entry.Record.NotDone.size()),
+                                 {std::to_string(entry.Record.NotDone.size())});
         break;
     case RunState::Finished:
         state = Text(text, texts::kRunFinished);
@@ -511,7 +514,8 @@ std::vector<HistoryEntry> RunHistory(const std::string& folder) {
 
 std::string UndoMessage(size_t failed, const TextLookup& text) {
     if (failed == 0) return Text(text, texts::kCancelSucceed);
-    return FormatText(Text(text, texts::kUndoFailed), {std::to_string(failed)});
+    return FormatText(PluralText(text ? text : BuiltInText, texts::kUndoFailed, failed),
+                      {std::to_string(failed)});
 }
 
 } // namespace norvanta

@@ -1,5 +1,6 @@
 #include "rename/rename_executor.h"
 
+#include "config/plural_rules.h"
 #include "config/settings_file.h"
 #include "config/text_registry.h"
 #include "journal/planned_moves.h"
@@ -98,13 +99,15 @@ std::string RowStatusText(RowResult result, const TextLookup& text) {
 }
 
 std::string RenameSummary(int succeeded, int failed, int unchanged, const TextLookup& text, int missing) {
-    const std::string item = Text(text, texts::kItem);
+    // Each count with the word in the form the language gives that count.
+    const auto count = [&text](int n) {
+        return std::to_string(n) + " " +
+               PluralText(text ? text : BuiltInText, texts::kItem, static_cast<uint64_t>(n));
+    };
     std::string summary = Text(text, texts::kCompleted) + ": " + Text(text, texts::kSucceed) + " " +
-                          std::to_string(succeeded) + " " + item + ", " + Text(text, texts::kFailed) + " " +
-                          std::to_string(failed) + " " + item + ", " + Text(text, texts::kNoChange) + " " +
-                          std::to_string(unchanged) + " " + item;
-    if (missing > 0)
-        summary += ", " + Text(text, texts::kNoExist) + " " + std::to_string(missing) + " " + item;
+                          count(succeeded) + ", " + Text(text, texts::kFailed) + " " + count(failed) + ", " +
+                          Text(text, texts::kNoChange) + " " + count(unchanged);
+    if (missing > 0) summary += ", " + Text(text, texts::kNoExist) + " " + count(missing);
     return summary;
 }
 
@@ -141,10 +144,10 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
     run.Statuses.reserve(n);
     // Most rows share a handful of statuses: each is put together once.
     std::array<std::optional<std::string>, 5> plainStatus;
-    const auto statusOf = [&](const RowOutcome& outcome) {
+    const auto statusOf = [&](const RowOutcome& outcome, size_t row) {
         const auto kind = static_cast<size_t>(outcome.Result);
         if (outcome.Reason != RowReason::None || kind >= plainStatus.size())
-            return RowStatusText(outcome, text, plan.InvalidRegex);
+            return RowStatusText(outcome, text, plan.ReasonDetail(row));
         if (!plainStatus[kind]) plainStatus[kind] = RowStatusText(outcome, text, plan.InvalidRegex);
         return *plainStatus[kind];
     };
@@ -167,7 +170,7 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
             ++run.Missing;
             break;
         }
-        run.Statuses.push_back(statusOf(outcome));
+        run.Statuses.push_back(statusOf(outcome, i));
     }
     run.Outcomes = std::move(plan.Rows);
     run.Summary = run.RenamedNothing

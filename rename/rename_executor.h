@@ -18,7 +18,7 @@
 namespace norvanta {
 
 // The computed new name (name and extension, no folder) of a row: GetNewFileName for the row's
-// path, index and check mark.
+// path, index and check mark. A failed name (a script's failure, see FailedName) fails the row.
 using NewNameFunction = std::function<std::string(size_t row, const std::string& path, bool checked)>;
 
 struct RenameRunResult {

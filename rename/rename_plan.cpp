@@ -4,6 +4,8 @@
 #include "config/language.h"
 #include "config/text_registry.h"
 #include "rename/name_limit.h"
+#include "rules/new_name.h"
+#include "rules/script_rule.h"
 
 #include <algorithm>
 #include <array>
@@ -90,6 +92,23 @@ std::shared_ptr<const std::vector<RenameRow>> ResolveRowFolders(const std::vecto
 
 } // namespace
 
+std::string ScriptFailureText(std::string_view failedName, const TextLookup& text) {
+    const std::string detail(FailedNameDetail(failedName));
+    switch (static_cast<ScriptFailure>(FailedNameKind(failedName))) {
+    case ScriptFailure::TooLong:
+        return Text(text, texts::kScriptTooLong);
+    case ScriptFailure::TooMuchMemory:
+        return Text(text, texts::kScriptTooMuchMemory);
+    case ScriptFailure::NotAName:
+        return FormatText(Text(text, texts::kScriptNotAName), {detail});
+    case ScriptFailure::Error:
+        break;
+    }
+    const ScriptProblem problem = ScriptProblemOf(detail);
+    if (problem.Line == 0) return FormatText(Text(text, texts::kScriptError), {problem.Message});
+    return FormatText(Text(text, texts::kScriptErrorOnLine), {std::to_string(problem.Line), problem.Message});
+}
+
 std::string RowReasonText(const RowOutcome& outcome, const TextLookup& text, const std::string& detail) {
     const std::string row = std::to_string(outcome.Other + 1);
     switch (outcome.Reason) {
@@ -109,6 +128,8 @@ std::string RowReasonText(const RowOutcome& outcome, const TextLookup& text, con
         return Text(text, texts::kUnusableName);
     case RowReason::InvalidRegex:
         return FormatText(Text(text, texts::kInvalidRegex), {detail});
+    case RowReason::ScriptFailed:
+        return ScriptFailureText(detail, text);
     case RowReason::SourceMissing:
         return Text(text, texts::kNoExist);
     case RowReason::FolderNotWritable:
@@ -223,8 +244,9 @@ private:
 
     void NameRows(TextArena& arena, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
-            if ((i & 4095) == 0 && (m_stopNaming.load(std::memory_order_relaxed) ||
-                                    (m_cancel && m_cancel->load(std::memory_order_relaxed)))) {
+            // Often enough that a script spending its budget on every row still hears a cancel soon.
+            if ((i & 255) == 0 && (m_stopNaming.load(std::memory_order_relaxed) ||
+                                   (m_cancel && m_cancel->load(std::memory_order_relaxed)))) {
                 m_stopNaming = true;
                 return;
             }
@@ -370,6 +392,12 @@ private:
             Stay(i, RowResult::Unchanged);
         } else if (Blocked(row)) {
             Stay(i, RowResult::Failed, RowReason::InvalidRegex);
+        } else if (IsFailedName(name)) {
+            // The reason is kept aside; the row shows and keeps its own name. This thread alone
+            // writes the first arena now (the numbered names go there too).
+            m_plan.ScriptFailures.emplace(i, std::string(name));
+            KeepName((*m_texts)[0], i, SplitFileName(row.Path).FileName);
+            Stay(i, RowResult::Failed, RowReason::ScriptFailed);
         } else if (!UsableName(name)) {
             Stay(i, RowResult::Failed, RowReason::UnusableName);
         } else {
@@ -480,6 +508,13 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
     return plan;
 }
 
+std::string RenamePlan::ReasonDetail(size_t row) const {
+    if (row < Rows.size() && Rows[row].Reason == RowReason::ScriptFailed)
+        if (const auto failure = ScriptFailures.find(row); failure != ScriptFailures.end())
+            return failure->second;
+    return InvalidRegex;
+}
+
 std::string RenamePlan::FinalPath(const std::vector<RenameRow>& rows, size_t row) const {
     if (auto stray = Strays.find(row); stray != Strays.end()) return stray->second;
     if (Rows[row].Result != RowResult::Succeeded) return rows[row].Path;
@@ -501,7 +536,10 @@ RenamePlan PlanRename(const std::vector<RenameRow>& rows, const NewNameFunction&
 
 std::string AskedName(size_t row, const std::string& path, bool checked, const std::string* customName,
                       const NewNameFunction& newName) {
-    return CutLongName(customName ? std::string(*customName) : newName(row, path, checked));
+    if (customName) return CutLongName(*customName);
+    std::string name = newName(row, path, checked);
+    // A failed name keeps its whole reason.
+    return IsFailedName(name) ? name : CutLongName(std::move(name));
 }
 
 std::string ShownNewName(const RenamePlan* plan, size_t row, const std::function<std::string()>& asked) {

@@ -21,19 +21,24 @@ namespace norvanta {
 struct RenamePlan {
     std::vector<RowOutcome> Rows;
     // The name each row ends with (the numbered one when it is numbered), or for a row that
-    // keeps its name, the name it asked for; no folder. Each is kept in Texts right after the
-    // row's folder, so that the row's target path is one text.
+    // keeps its name, the name it asked for (its own when the script failed it); no folder. Each is kept in
+    // Texts right after the row's folder, so that the row's target path is one text.
     std::vector<std::string_view> Names;
     std::shared_ptr<const std::vector<TextArena>> Texts;
     // Rows whose file ended neither under its own name nor under its new one (only a racing
     // process can cause that), with where it is.
     std::unordered_map<size_t, std::string> Strays;
+    // Rows the script failed, with their failed names (see FailedName); their Names are their own.
+    std::unordered_map<size_t, std::string> ScriptFailures;
     size_t Failing = 0; // rows that fail (Failed, Same, NoExist)
     size_t FirstFailing = kNoOtherRow;
     std::string InvalidRegex; // the regular expression error all failing rows share
     bool Cancelled = false;
     // The rows as planned, when some folder had to be resolved (see DecideRenames).
     std::shared_ptr<const std::vector<RenameRow>> ResolvedRows;
+
+    // What RowReasonText needs besides the outcome to say why the row fails.
+    std::string ReasonDetail(size_t row) const;
 
     // Where the row's file is after the run: its new path when renamed, else its own path.
     std::string FinalPath(const std::vector<RenameRow>& rows, size_t row) const;
@@ -67,6 +72,8 @@ RenamePlan PlanRename(const std::vector<RenameRow>& rows, const NewNameFunction&
 RenamePlan PlanRename(const std::vector<RenameRow>& rows, const NewNameFunction& newName, bool resolveClashes,
                       PlanView& view, const PlanSettings& settings = {});
 
+// Why a script failed, from the row's failed name: "script stopped: took too long" ...
+std::string ScriptFailureText(std::string_view failedName, const TextLookup& text);
 // The name a row asks for: its hand-given name where it has one, else the computed one, cut to
 // the limits. The plan starts from it.
 std::string AskedName(size_t row, const std::string& path, bool checked, const std::string* customName,

@@ -20,6 +20,7 @@ enum class RowReason : uint8_t {
     NumberedTaken,     // the numbered name is taken too
     UnusableName,      // empty, ".", "..", or holding "/"
     InvalidRegex,      // the options hold a regular expression that does not compile
+    ScriptFailed,      // the script gave the row no name: its name in the plan says why
     SourceMissing,     // the row's file or folder is not there
     FolderNotWritable, // the folder does not let us change its entries
     SystemError,       // the file system refused: Error holds errno
@@ -44,7 +45,8 @@ inline bool Fails(RowResult result) {
     return result == RowResult::Failed || result == RowResult::Same || result == RowResult::NoExist;
 }
 
-// The reason in words ("" for None); `detail` is the regular expression's error message.
+// The reason in words ("" for None); `detail` is the regular expression's error message, or
+// for a script's failure the row's failed name (RenamePlan::ReasonDetail gives the right one).
 std::string RowReasonText(const RowOutcome& outcome, const TextLookup& text, const std::string& detail = {});
 
 } // namespace norvanta

@@ -192,6 +192,13 @@ std::optional<CivilDateTime> PictureDate(const std::string& path, const NameCont
     return file.Modified();
 }
 
+std::string DateTakenSortKey(const std::string& path, const NameContext& context) {
+    LazyFile file(path, context);
+    const std::optional<CivilDateTime> taken =
+        file.Metadata().Taken ? file.Metadata().Taken : file.Modified();
+    return taken ? FormatCivil("%Y-%m-%d %H:%M:%S", *taken) : std::string();
+}
+
 bool ExpandPictureTagsFromMetadata(std::string& text, const std::string& path, const NameContext& context) {
     LazyFile file(path, context);
     const MediaMetadata& data = file.Metadata();

@@ -25,6 +25,10 @@ bool ExpandPictureTagsFromMetadata(std::string& text, const std::string& path, c
 // The day a picture was taken, its modification date standing in; nothing for other files.
 std::optional<CivilDateTime> PictureDate(const std::string& path, const NameContext& context);
 
+// What rows sorted by date taken are ordered by: the date taken, else the file's modification
+// time (the date <pdate> names such a file by), as "YYYY-MM-DD HH:MM:SS"; "" when neither is known.
+std::string DateTakenSortKey(const std::string& path, const NameContext& context);
+
 // strftime-like: %Y year, %y two-digit year, %m month, %d day, %e day without zero, %H hour,
 // %M minute, %S second, %j day of the year, %F as %Y-%m-%d, %T as %H:%M:%S (whose colons the
 // name's character replacement turns into look-alikes), %% a percent sign; anything else is copied.

@@ -36,6 +36,8 @@ struct NameContext {
     // The counter index of a row when counters restart for each new name (its place among the
     // rows of the same name, see CounterGroups); empty: counters follow the row index.
     std::function<int64_t(int64_t row)> CounterIndex;
+    // The number of rows in the list, for a script's row.count.
+    int64_t RowCount = 0;
     // The random name of a row for one use of it (`slot`: "name", or the option whose <r> it is):
     // the same for the same row and slot, so that painting, the plan and the run agree. Empty: a
     // fresh value at every call.

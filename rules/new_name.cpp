@@ -4,6 +4,7 @@
 #include "rules/chinese_transform.h"
 #include "rules/regex.h"
 #include "rules/replace_meta.h"
+#include "rules/script_rule.h"
 #include "rules/unicode_transform.h"
 
 #include <algorithm>
@@ -20,6 +21,18 @@ namespace {
 void AsciiUpper(std::string& text) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+// A word starts after anything but a letter, a digit, an apostrophe or a byte of a non-ASCII
+// character ("l'été" and "don't" stay one word each); the rest of a word is left as it is.
+void UpperFirstOfEachWord(std::string& text) {
+    bool inWord = false;
+    for (char& c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        const bool lower = u >= 'a' && u <= 'z';
+        if (lower && !inWord) c = static_cast<char>(u - 'a' + 'A');
+        inWord = lower || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '\'' || u >= 0x80;
+    }
 }
 
 void AsciiLower(std::string& text) {
@@ -185,6 +198,17 @@ NameParts SplitFileName(std::string_view path) {
     return {fileName, fileName.substr(0, dot), fileName.substr(dot)};
 }
 
+std::string FailedName(char kind, std::string_view detail) {
+    std::string name(1, '\0');
+    name += kind;
+    name += detail;
+    return name;
+}
+
+std::string_view ShownNewName(std::string_view name, std::string_view path) {
+    return IsFailedName(name) ? SplitFileName(path).FileName : name;
+}
+
 namespace {
 
 void FillRandom(unsigned char* bytes, size_t size) {
@@ -301,6 +325,9 @@ std::string GetNewFileName(const RenameOptions& options, const std::string& path
     case NameCaseMode::FirstUppercase:
         if (!working.empty() && working[0] >= 'a' && working[0] <= 'z')
             working[0] = static_cast<char>(working[0] - 'a' + 'A');
+        break;
+    case NameCaseMode::EachWordUppercase:
+        UpperFirstOfEachWord(working);
         break;
     case NameCaseMode::RandomName:
         working = RandomNameFor(context, path, "name");
@@ -450,7 +477,19 @@ std::string GetNewFileName(const RenameOptions& options, const std::string& path
 
     if (options.IgnoreExt) working += ext;
 
-    return WithValidFileNameChars(std::move(working));
+    working = WithValidFileNameChars(std::move(working));
+    if (!options.Script.empty()) {
+        ScriptOutcome outcome =
+            RunScript(options.Script, ScriptRow{working, path, index, context.RowCount}, context);
+        if (outcome.Failure) return FailedName(static_cast<char>(*outcome.Failure), outcome.Detail);
+        // Its names are made fit for a file name as the rules' are.
+        if (outcome.Name) {
+            if (outcome.Name->find('\0') != std::string::npos)
+                return FailedName(static_cast<char>(ScriptFailure::NotAName), "string with a NUL byte");
+            working = WithValidFileNameChars(std::move(*outcome.Name));
+        }
+    }
+    return working;
 }
 
 } // namespace norvanta

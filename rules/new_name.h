@@ -11,9 +11,26 @@
 namespace norvanta {
 
 // The proposed new file name (name and extension, no folder) of the row with this full path,
-// 0-based row index and check mark, with the clock and readers of `context`. Never fails.
+// 0-based row index and check mark, with the clock and readers of `context`. Only a script fails:
+// then the result is a failed name (see FailedName).
 std::string GetNewFileName(const RenameOptions& options, const std::string& path, int64_t index, bool checked,
                            const NameContext& context);
+
+// A row's failure where its name would be: no file name starts with a NUL byte. After the NUL
+// come the failure's kind (a ScriptFailure letter) and its detail.
+std::string FailedName(char kind, std::string_view detail);
+inline bool IsFailedName(std::string_view name) {
+    return !name.empty() && name.front() == '\0';
+}
+// The kind and detail of a failed name.
+inline char FailedNameKind(std::string_view name) {
+    return name.size() > 1 ? name[1] : '\0';
+}
+inline std::string_view FailedNameDetail(std::string_view name) {
+    return name.size() > 2 ? name.substr(2) : std::string_view();
+}
+// What the list shows as a row's new name: a failed row keeps the name in its path.
+std::string_view ShownNewName(std::string_view name, std::string_view path);
 
 // The nine characters a file name may not hold, and their mapping to full-width look-alikes.
 inline constexpr std::string_view kInvalidFileNameChars = "\\/:*?\"<>|";

@@ -1,6 +1,7 @@
 #include "rules/option_check.h"
 
 #include "rules/regex.h"
+#include "rules/script_rule.h"
 
 #include <algorithm>
 #include <utility>
@@ -28,7 +29,18 @@ std::optional<size_t> FirstInvalidFindLine(const RenameOptions& options) {
 
 Result<void> CheckRenameOptions(const RenameOptions& options, const TextLookup& text) {
     const std::optional<size_t> line = FirstInvalidFindLine(options);
-    if (!line) return {};
+    if (!line) {
+        if (options.Script.empty()) return {};
+        const std::optional<ScriptProblem> problem = CheckScript(options.Script);
+        if (!problem) return {};
+        std::string message = text(kInvalidScriptText.Key, kInvalidScriptText.Default);
+        for (const auto& [holder, value] :
+             {std::pair<std::string_view, std::string>{"{line}", std::to_string(problem->Line)},
+              std::pair<std::string_view, std::string>{"{reason}", problem->Message}})
+            if (const size_t at = message.find(holder); at != std::string::npos)
+                message.replace(at, holder.size(), value);
+        return Fail(0, message);
+    }
     const std::string& pattern = options.FindList[*line];
     const std::optional<RegexProblem> problem = FindRegexProblem(pattern, FindFlags(options));
     // The offset in characters, as the user counts them in the box.

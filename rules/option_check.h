@@ -13,9 +13,13 @@ namespace norvanta {
 inline constexpr LanguageItem kInvalidFindRegexText{
     "InvalidFindRegex", "替换页“查找”框第 {line} 行的正则表达式“{pattern}”无效：第 {offset} 个字符处有误"};
 
+// The message of a script that does not compile, in the interface language.
+inline constexpr LanguageItem kInvalidScriptText{"InvalidScript", "脚本页第 {line} 行有误：{reason}"};
+
 // Finds what in an options snapshot cannot work at all: a regular expression of the replacement
-// list that does not compile. The new-name computation skips such a rule; callers that must not
-// run half the rules refuse instead.
+// list that does not compile, or a script that does not compile; the message is in the
+// interface language. The new-name computation skips such a regular expression and fails every
+// row on such a script; callers that must not run half the rules refuse instead.
 Result<void> CheckRenameOptions(const RenameOptions& options, const TextLookup& text);
 
 // The line (0-based) of MemoReplace whose pattern fails; nothing when every pattern compiles.

@@ -96,7 +96,8 @@ private:
     Mode m_next = Mode::None;
 };
 
-// `replacement` with "$1" to "$6" replaced by groupText(k), the text of group k, and its case
+// `replacement` with "$1" to "$6" (or "${1}" to "${6}") replaced by groupText(k), the text of
+// group k, and its case
 // escapes applied (ReplacementCase), appended to `out`. One pass, so the text a group brings in
 // is never read again for place holders; the text between place holders is copied in runs.
 template <typename GroupText>
@@ -117,6 +118,11 @@ void AppendGroupReferences(std::string& out, std::string_view replacement, const
         } else if (i + 1 < replacement.size() && replacement[i + 1] >= '1' && replacement[i + 1] <= '6') {
             letterCase.Append(out, groupText(replacement[i + 1] - '0'));
             i += 2;
+        } else if (i + 3 < replacement.size() && replacement[i + 1] == '{' && replacement[i + 2] >= '1' &&
+                   replacement[i + 2] <= '6' && replacement[i + 3] == '}') {
+            // "${1}" as other tools write it, so a digit may follow the group: "${1}0".
+            letterCase.Append(out, groupText(replacement[i + 2] - '0'));
+            i += 4;
         } else {
             letterCase.Append(out, "$");
             ++i;

@@ -120,6 +120,66 @@ const TagDescriptionList& BuiltInTagDescriptions() {
     return list;
 }
 
+std::string_view TagExample(std::string_view tag) {
+    static constexpr std::pair<std::string_view, std::string_view> kExamples[] = {
+        {"<name>", "IMG_0042"},
+        {"<self>", "the name built so far"},
+        {"<#>", "1"},
+        {"<##>", "01"},
+        {"<###>", "001"},
+        {"<n3s10i2#>", "010, 012, 014"},
+        {"<r>", "3f2a9c0d5e7b41c8a6d2e9f01b3c4d5e"},
+        {"<dir>", "2024"},
+        {"<now>", "20260101120000"},
+        {"<date>", "2026-01-01"},
+        {"<time>", "120000"},
+        {"<Y><M><D>", "20260101"},
+        {"<y>-<m>-<d>", "26-1-1"},
+        {"<cdate>", "2024-07-14"},
+        {"<ctime>", "2024-07-14 090530"},
+        {"<mdate>", "2024-07-14"},
+        {"<mtime>", "2024-07-14 090530"},
+        {"<pdate>", "2024-07-14"},
+        {"<ptime>", "2024-07-14 09-05-30"},
+        {"<w>", "4000"},
+        {"<h>", "3000"},
+        {"<camera>", "Canon EOS R6"},
+        {"<lens>", "RF24-105mm F4 L IS USM"},
+        {"<iso>", "400"},
+        {"<exposure>", "1-250"},
+        {"<fnumber>", "2.8"},
+        {"<focal>", "50"},
+        {"<orientation>", "1"},
+        {"<gps>", "48.858370,2.294481"},
+        {"<artist>", "Nina Simone"},
+        {"<album>", "Pastel Blues"},
+        {"<title>", "Sinnerman"},
+        {"<track>", "03"},
+        {"<disc>", "1"},
+        {"<year>", "1965"},
+        {"<genre>", "Jazz"},
+        {"<duration>", "10-22"},
+        {"<vdate>", "2024-07-14"},
+        {"<resolution>", "1920x1080"},
+        {"<date:%Y-%m-%d_%H%M>", "2026-01-01_1200"},
+        {"<pdate:%Y-%m-%d>", "2024-07-14"},
+        {"<vdate:%Y%m%d_%H%M>", "20240714_1815"},
+        {"<mdate:%Y%m%d>", "20240714"},
+    };
+    for (const auto& [name, example] : kExamples)
+        if (name == tag) return example;
+    return {};
+}
+
+std::string TagMeaning(std::string_view tag, std::string_view description) {
+    if (description.starts_with(tag)) description.remove_prefix(tag.size());
+    while (!description.empty() && (description.front() == ' ' || description.front() == '\t'))
+        description.remove_prefix(1);
+    while (!description.empty() && (description.back() == ' ' || description.back() == '\t'))
+        description.remove_suffix(1);
+    return std::string(description);
+}
+
 TagDescriptionList TagDescriptions(const TextLookup& lookup) {
     TagDescriptionList list;
     for (const auto& [tag, description] : BuiltInTagDescriptions())

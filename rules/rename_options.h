@@ -9,8 +9,18 @@
 
 namespace norvanta {
 
-// Whole-name change of the base name, in the order of the radio buttons of group "文件名".
-enum class NameCaseMode { Uppercase, Lowercase, FirstUppercase, RandomName, IndexNumber, NoChange };
+// Whole-name change of the base name, in the order of the radio buttons of group "文件名";
+// EachWordUppercase (the first letter of every word) has no radio button and comes from the
+// command line.
+enum class NameCaseMode {
+    Uppercase,
+    Lowercase,
+    FirstUppercase,
+    RandomName,
+    IndexNumber,
+    NoChange,
+    EachWordUppercase
+};
 
 // Change of the extension, in the order of the radio buttons of group "扩展名".
 enum class ExtCaseMode { Uppercase, Lowercase, NoChange, DeleteExt };
@@ -93,6 +103,9 @@ struct RenameOptions {
     // Page "模板"
     std::string Template;
 
+    // Page "脚本": Lua run for each checked row after every other rule (empty: none)
+    std::string Script;
+
     // Page "选项": IgnoreExt feeds the computation; the other three are read when folders are
     // added and when clashes are resolved.
     bool IgnoreExt = true;
@@ -149,6 +162,15 @@ const TagDescriptionList& BuiltInTagDescriptions();
 // template box while the tool is present); the file-data and formatted-date tags come last.
 inline constexpr int kTagDescriptionsForTextBoxes = 17;
 inline constexpr int kPictureToolTagCount = 4;
+
+// What a tag gives for the first row, a picture /photos/2024/IMG_0042.jpg taken and modified on
+// 2024-07-14 at 09:05:30, on 1 January 2026 at 12:00:00 ("" for a tag not in the list); the
+// command line's tag list and manual page show it beside the description.
+std::string_view TagExample(std::string_view tag);
+
+// A description without the tag it starts with and the blanks after it: "Folder name" of
+// "<dir>       Folder name".
+std::string TagMeaning(std::string_view tag, std::string_view description);
 
 // When a tag box's text is exactly one of the descriptions, the bare tag; otherwise the text.
 std::string TagFromDescription(const TagDescriptionList& descriptions, const std::string& text);

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Takes the README's pictures of the main window: English and Chinese, light and dark, at
-# 1024x768 and 1400x1000, and one of the conflict marks, on Qt's offscreen platform (no display
-# needed), into docs/screenshots/.
-# The Chinese ones need a CJK font (fonts-wqy-microhei). Usage: scripts/take-screenshots.sh [BUILD]
+# 1024x768 and 1400x1000, one of the conflict marks, and German, Japanese, Russian (light) and
+# Traditional Chinese (dark) at 1024x768, on Qt's offscreen platform (no display needed), into
+# docs/screenshots/.
+# The Chinese, Japanese and Korean ones need a CJK font (fonts-wqy-microhei).
+# Usage: scripts/take-screenshots.sh [BUILD]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -27,4 +29,17 @@ for shot in "ENG 1 en-light" "CNS 2 zh-dark"; do
     QT_QPA_PLATFORM=offscreen "$build/bin/docs_screenshots" $1 $2 1024 768 "$out/$3-handgiven-1024x768.png" handgiven \
         2> >(grep -v -e propagateSizeHints -e XDG_RUNTIME_DIR >&2)
     echo "$out/$3-handgiven-1024x768.png"
+done
+for language in ENG CNS; do
+    for mode in script script-error; do
+        name=$([ $language = ENG ] && echo en || echo zh)-light-$mode-1024x768.png
+        QT_QPA_PLATFORM=offscreen "$build/bin/docs_screenshots" $language 1 1024 768 "$out/$name" $mode \
+            2> >(grep -v -e propagateSizeHints -e XDG_RUNTIME_DIR >&2)
+        echo "$out/$name"
+    done
+for shot in "DEU 1 de-light" "JPN 1 ja-light" "RUS 1 ru-light" "CHT 2 zh_TW-dark"; do
+    set -- $shot
+    QT_QPA_PLATFORM=offscreen "$build/bin/docs_screenshots" "$1" "$2" 1024 768 "$out/$3-1024x768.png" \
+        2> >(grep -v -e propagateSizeHints -e XDG_RUNTIME_DIR >&2)
+    echo "$out/$3-1024x768.png"
 done

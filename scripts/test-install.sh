@@ -84,6 +84,7 @@ fi
 home=$tmp/home
 mkdir -p "$home/files/sub"
 touch "$home/files/photo one.jpg" "$home/files/sub/deep.txt"
+mkdir -p "$home/clash" && touch "$home/clash/a1.txt" "$home/clash/a2.txt"
 mkdir -m 700 "$tmp/runtime"
 # A fresh account: HOME alone; the XDG folders are at their defaults and do not exist yet.
 run() {
@@ -111,6 +112,11 @@ out=$(run "$cli" --version) && [[ "$out" == *"$version"* ]] && pass "--version s
 
 out=$(run "$cli" preview --set RadioUppercase=-1 "$home/files")
 [[ "$out" == *"PHOTO ONE.jpg"* ]] && pass "preview from the installed program" || fail "preview printed '$out'"
+
+# The installed language files are chosen by the locale: without their digits the two names
+# clash, and the count is in the locale's language.
+out=$(run env LANG=ru_RU.UTF-8 "$cli" preview --set CheckBoxDeleteNumber=-1 "$home/clash" 2>&1 >/dev/null || true)
+[[ "$out" == *"1 конфликт"* ]] && pass "a Russian locale gets the installed Russian texts" || fail "Russian locale printed '$out'"
 
 if [ $gui = 1 ]; then
     # The window of the installed program on a fresh account: an option, the theme, Settings -> OK

@@ -298,7 +298,11 @@ size_t TextModeEditor::LineCount() const {
 }
 
 std::string TextModeEditor::ComputedName(size_t row) const {
-    return m_computed(row, std::string(m_model.Path(row)), m_model.IsChecked(row));
+    const std::string path(m_model.Path(row));
+    std::string name = m_computed(row, path, m_model.IsChecked(row));
+    // A row the script fails keeps its own name here, as in the list.
+    if (IsFailedName(name)) name = norvanta::ShownNewName(name, path);
+    return name;
 }
 
 std::string TextModeEditor::LineOf(std::string name) const {
@@ -437,8 +441,10 @@ std::string TextModeEditor::ProfileText() {
 }
 
 std::string TextModeEditor::ShownNewName(size_t row, const RenameOptions& options) const {
-    return ListNewNames(m_model, options, m_context)(row, std::string(m_model.Path(row)),
-                                                     m_model.IsChecked(row));
+    const std::string path(m_model.Path(row));
+    std::string name = ListNewNames(m_model, options, m_context)(row, path, m_model.IsChecked(row));
+    if (IsFailedName(name)) name = norvanta::ShownNewName(name, path);
+    return name;
 }
 
 ReplaceResult TextModeEditor::ReplaceInLines() {

@@ -47,7 +47,7 @@ bool SwitchesPage::IgnoreExt() const {
 }
 
 FolderScanOptions SwitchesPage::ScanOptions() const {
-    return {m_includeSubDir->isChecked(), m_dirRename->isChecked()};
+    return norvanta::ScanOptions(m_includeSubDir->isChecked(), m_dirRename->isChecked());
 }
 
 } // namespace norvanta

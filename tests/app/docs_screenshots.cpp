@@ -1,10 +1,11 @@
 // Takes the README's pictures of the main window on the offscreen platform:
 //   docs_screenshots LANGUAGE THEME WIDTH HEIGHT OUT.png [PAGE]
-// LANGUAGE is a shipped language file's name (ENG, CNS), THEME the setting's value (1 light,
+// LANGUAGE is a shipped language file's name (ENG, CNS, DEU...), THEME the setting's value (1 light,
 // 2 dark), PAGE the option page shown (0, the first, unless given). Run through scripts/take-screenshots.sh,
 // which makes every picture.
 #include "app/main_window.h"
 #include "app/qt_translations.h"
+#include "config/language.h"
 #include "platform/program_location.h"
 
 #include <QAbstractItemView>
@@ -12,7 +13,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -43,8 +46,10 @@ template <typename T> T* Find(QWidget& window, const char* name) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     if (argc != 6 && argc != 7) {
-        std::fprintf(stderr, "usage: %s LANGUAGE THEME WIDTH HEIGHT OUT.png [PAGE|conflicts|handgiven]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s LANGUAGE THEME WIDTH HEIGHT OUT.png [PAGE|conflicts|handgiven|script|script-error]\n",
+            argv[0]);
         return 2;
     }
     const std::string language = argv[1];
@@ -57,9 +62,9 @@ int main(int argc, char* argv[]) {
     QTemporaryDir program;
     const fs::path folder = program.path().toStdString();
     fs::create_directories(folder / "Language");
-    for (const char* name : {"ENG.ini", "CNS.ini"})
-        fs::copy_file(fs::path(NORVANTA_SOURCE_DIR) / "Language" / name, folder / "Language" / name,
-                      fs::copy_options::overwrite_existing);
+    for (const LanguageInfo& shipped : InstalledLanguages(std::string(NORVANTA_SOURCE_DIR) + "/Language"))
+        fs::copy_file(fs::path(NORVANTA_SOURCE_DIR) / "Language" / (shipped.Name + ".ini"),
+                      folder / "Language" / (shipped.Name + ".ini"), fs::copy_options::overwrite_existing);
     Write(folder / "norvanta.ini", "[Setting]\nLanguage=" + language + "\nTheme=" + theme + "\n");
     SetProgramPathForTesting((folder / "norvanta").string());
     // The user's own run journals stay out of the pictures.
@@ -90,7 +95,17 @@ int main(int argc, char* argv[]) {
     if (!QTest::qWaitForWindowExposed(&window)) return 1;
     const bool conflicts = argc == 7 && std::string(argv[6]) == "conflicts";
     const bool handGiven = argc == 7 && std::string(argv[6]) == "handgiven";
-    if (handGiven) {
+    const std::string mode = argc == 7 ? argv[6] : "";
+    if (mode == "script" || mode == "script-error") {
+        // The script page with the date example, or with a script that fails the rows without a year.
+        if (auto* pages = Find<QTabWidget>(window, "PageControl1"))
+            pages->setCurrentWidget(Find<QWidget>(window, "TabSheet9"));
+        if (auto* examples = Find<QComboBox>(window, "ComboBoxScriptExample"); examples && mode == "script")
+            emit examples->activated(3);
+        if (auto* memo = Find<QPlainTextEdit>(window, "Memo2"); memo && mode == "script-error")
+            memo->setPlainText(QStringLiteral("local year = row.name:match(\"%d%d%d%d\")\n"
+                                              "return year .. \" \" .. row.name\n"));
+    } else if (handGiven) {
         // Two names typed in text mode, seen back on the first page: in italics, counted on the
         // status bar, while the other rows follow the rule.
         if (auto* prefix = Find<QComboBox>(window, "ComboBoxInsertPrefix"))
@@ -119,6 +134,11 @@ int main(int argc, char* argv[]) {
     }
     QTest::qWait(300);
     window.resize(width, height);
+    // The plan's marks come from another thread.
+    for (int wait = 0; mode == "script-error" && wait < 50; ++wait) {
+        if (!Find<QLabel>(window, "LabelScriptProblem")->text().isEmpty()) break;
+        QTest::qWait(100);
+    }
     QTest::qWait(100);
 
     // A few colours are enough for a window: an indexed picture is a fraction of the size.

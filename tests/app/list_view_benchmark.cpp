@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
@@ -107,6 +108,33 @@ private slots:
         QCOMPARE(w.Model()->index(0, 3).data().toString(),
                  flip ? QStringLiteral("FILE NAME 0.txt") : QStringLiteral("file name 0.txt"));
         qInfo("slowest option change to repainted view: %lld ms at %zu rows", worst, rows);
+    }
+
+    // The same with a script active: the window names only the rows it paints, each through the
+    // script, while the plan of all rows is made on another thread.
+    void optionChangeWithAScriptToRepaintedView() {
+        const size_t rows = FullSize() ? 1000000 : 20000;
+        auto& w = Open();
+        FillRows(w, rows);
+        w.findChild<QPlainTextEdit*>(QStringLiteral("Memo2"))
+            ->setPlainText(QStringLiteral("return row.name:gsub(\"^file\", \"File\")"));
+        auto* upper = w.findChild<QRadioButton*>(QStringLiteral("RadioUppercase"));
+        auto* lower = w.findChild<QRadioButton*>(QStringLiteral("RadioLowercase"));
+        QCOMPARE(w.Model()->index(0, 3).data().toString(), QStringLiteral("File name 0.txt"));
+        bool flip = false;
+        QElapsedTimer clock;
+        qint64 worst = 0;
+        QBENCHMARK {
+            clock.start();
+            flip = !flip;
+            (flip ? upper : lower)->click();
+            w.View()->viewport()->repaint();
+            worst = std::max(worst, clock.elapsed());
+        }
+        // Upper-case first, then the script: its pattern no longer finds "file".
+        QCOMPARE(w.Model()->index(0, 3).data().toString(),
+                 flip ? QStringLiteral("FILE NAME 0.txt") : QStringLiteral("File name 0.txt"));
+        qInfo("slowest option change to repainted view with a script: %lld ms at %zu rows", worst, rows);
     }
 
     void renameFromTheWindow() {

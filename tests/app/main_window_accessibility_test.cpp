@@ -119,8 +119,8 @@ private slots:
     void languages_data() {
         QTest::addColumn<QString>("language");
         QTest::newRow("built-in") << QString();
-        QTest::newRow("English") << QStringLiteral("ENG");
-        QTest::newRow("Chinese") << QStringLiteral("CNS");
+        for (const LanguageInfo& shipped : ShippedLanguages())
+            QTest::newRow(shipped.Name.c_str()) << QString::fromStdString(shipped.Name);
     }
 
     // ---- Tab order ----

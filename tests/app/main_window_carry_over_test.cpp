@@ -151,7 +151,7 @@ private slots:
         CheckWork(w, paths);
         choose("ENG");
         QCOMPARE(Find<QAbstractButton>("RadioUppercase")->text(), QStringLiteral("UPPERCASE"));
-        QCOMPARE(w.StatusText(), QStringLiteral("3 item(s), 2 checked"));
+        QCOMPARE(w.StatusText(), QStringLiteral("3 items, 2 checked"));
         CheckWork(w, paths);
     }
 

@@ -5,6 +5,7 @@
 #include "app/gui_test_support.h"
 #include "app/list_view.h"
 #include "app/main_window.h"
+#include "config/language.h"
 
 #include <QAction>
 #include <QString>
@@ -50,11 +51,19 @@ protected:
         if (!QTest::qWaitForWindowExposed(m_window.get())) qWarning("window not exposed");
         return *m_window;
     }
+    // Every language file the program ships, from the source tree.
+    static std::vector<LanguageInfo> ShippedLanguages() {
+        return InstalledLanguages(std::string(NORVANTA_SOURCE_DIR) + "/Language");
+    }
+    void CopyShippedLanguages() {
+        for (const LanguageInfo& shipped : ShippedLanguages())
+            WriteFileText(
+                m_sandbox->Program / ("Language/" + shipped.Name + ".ini"),
+                ReadFileText(std::string(NORVANTA_SOURCE_DIR) + "/Language/" + shipped.Name + ".ini"));
+    }
     // The window in a shipped language, its files copied from the source tree.
     MainWindow& OpenIn(const std::string& language, std::vector<std::string> args = {}) {
-        for (const char* file : {"ENG.ini", "CNS.ini"})
-            WriteFileText(m_sandbox->Program / ("Language/" + std::string(file)),
-                          ReadFileText(std::string(NORVANTA_SOURCE_DIR) + "/Language/" + file));
+        CopyShippedLanguages();
         WriteFileText(SettingsPath(), "[Setting]\nLanguage=" + language + "\n");
         return Open(std::move(args));
     }

@@ -82,18 +82,19 @@ public:
             if (!action->isSeparator()) Add(where, action->text());
     }
 
-    // Texts of the other language: any Han character in English; in Chinese, a word of Latin
-    // letters that is not a name, a key, a format or a file of the test.
-    QStringList Faults(bool english) const {
+    // Texts of another language: any Han character where the language has none; a word of Latin
+    // letters that is not a name, a key, a format or a file of the test where it writes with
+    // another script.
+    QStringList Faults(bool noHan, bool noLatin) const {
         static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
         static const QRegularExpression kept(QStringLiteral(
-            "<[^>]*>|Norvanta|\\b(txt|Ctrl|Shift|Tab|Enter|Esc|Delete|F\\d+|[KMGTP]?B|"
-            "YYYY|MM|DD|HH|SS|HHnnss|YYYYMMDDHHnnss|jhead|Plugins|TAB|PCRE2?|Unicode|NFC|NFD|ASCII)\\b|"
+            "<[^>]*>|Norvanta|\\b(OK|ISO|mm|txt|Ctrl|Shift|Tab|Enter|Esc|Delete|F\\d+|[KMGTP]?B|"
+            "YYYY|MM|DD|HH|SS|HHnnss|YYYYMMDDHHnnss|jhead|Plugins|TAB|PCRE2?|Unicode|NFC|NFD|ASCII|Lua|nil|row(\\.\\w+)?)\\b|"
             "[\\w.-]+\\.(txt|jpg|png|md|pdf|mp3|zip|ini)\\b|/[^\\s]*|\\$\\d|\\\\[sdDwW]|\\[abc\\]|"
             "\\(\\.\\+\\)|https?://\\S+|\\S+@\\S+"));
         QStringList faults;
         for (const auto& [where, text] : m_texts) {
-            if (english) {
+            if (noHan) {
                 // Han characters, and the full-width punctuation that goes with them.
                 for (QChar c : text)
                     if (c.script() == QChar::Script_Han || (c.unicode() >= 0x3000 && c.unicode() <= 0x303F) ||
@@ -106,7 +107,7 @@ public:
                 rest.remove(kept);
                 if (rest.contains(QRegularExpression(QStringLiteral("\\b\\d+[A-Za-z]"))))
                     faults << where + QStringLiteral(": \"") + text + QLatin1Char('"');
-                continue;
+                if (!noLatin) continue;
             }
             QString rest = text;
             rest.remove(kept);
@@ -136,20 +137,34 @@ private slots:
     void everyShownTextIsInTheInterfaceLanguage_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("before"); // a language the window started in and left
-        QTest::newRow("English") << QStringLiteral("ENG") << QString();
-        QTest::newRow("Chinese") << QStringLiteral("CNS") << QString();
-        QTest::newRow("English after Chinese") << QStringLiteral("ENG") << QStringLiteral("CNS");
-        QTest::newRow("Chinese after English") << QStringLiteral("CNS") << QStringLiteral("ENG");
+        QTest::addColumn<bool>("noHan");
+        QTest::addColumn<bool>("noLatin");
+        // Latin letters can only be told from English by a reader; Han characters can.
+        const std::pair<const char*, std::pair<bool, bool>> languages[] = {
+            {"ENG", {true, false}}, {"CNS", {false, true}}, {"CHT", {false, true}}, {"JPN", {false, true}},
+            {"KOR", {true, true}},  {"RUS", {true, true}},  {"DEU", {true, false}}, {"FRA", {true, false}},
+            {"ESP", {true, false}}, {"PTB", {true, false}}, {"ITA", {true, false}}, {"PLK", {true, false}},
+        };
+        for (const auto& [name, scripts] : languages)
+            QTest::newRow(name) << QString::fromLatin1(name) << QString() << scripts.first << scripts.second;
+        QTest::newRow("English after Chinese")
+            << QStringLiteral("ENG") << QStringLiteral("CNS") << true << false;
+        QTest::newRow("Chinese after English")
+            << QStringLiteral("CNS") << QStringLiteral("ENG") << false << true;
+        QTest::newRow("Russian after German")
+            << QStringLiteral("RUS") << QStringLiteral("DEU") << true << true;
     }
     void everyShownTextIsInTheInterfaceLanguage() {
         QFETCH(QString, language);
         QFETCH(QString, before);
-        const bool english = language == QStringLiteral("ENG");
+        QFETCH(bool, noHan);
+        QFETCH(bool, noLatin);
         m_sandbox->Program.WriteFile("norvanta", "#!/bin/sh\n");
         std::vector<std::string> args;
         for (const char* name : {"a.txt", "b.txt", "keep.txt"})
             args.push_back(m_sandbox->Files.WriteFile(std::string("in/") + name));
         // Qt's own texts as the program loads them (the tab bar's scroll buttons, for one).
+        CopyShippedLanguages();
         LoadQtTranslations(language.toStdString());
         auto& w = OpenIn((before.isEmpty() ? language : before).toStdString(), args);
         if (!before.isEmpty()) {
@@ -232,7 +247,7 @@ private slots:
         ModalWindow::SetHook({});
 
         QVERIFY2(shown.Count() > 200, qPrintable(QString::number(shown.Count())));
-        const QStringList faults = shown.Faults(english);
+        const QStringList faults = shown.Faults(noHan, noLatin);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 };

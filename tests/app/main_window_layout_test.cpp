@@ -110,6 +110,14 @@ private slots:
         QTest::addColumn<QString>("succeeded");
         QTest::newRow("English") << QStringLiteral("ENG") << QString::fromUtf8("√ Succeeded");
         QTest::newRow("Chinese") << QStringLiteral("CNS") << QString::fromUtf8("√ 成功");
+        for (const LanguageInfo& shipped : ShippedLanguages())
+            if (shipped.Name != "ENG" && shipped.Name != "CNS")
+                QTest::newRow(shipped.Name.c_str())
+                    << QString::fromStdString(shipped.Name)
+                    << QString::fromUtf8("√ ") +
+                           ToQ(ReadLanguageText(
+                               texts::kSucceed.Key,
+                               std::string(NORVANTA_SOURCE_DIR) + "/Language/" + shipped.Name + ".ini", "?"));
     }
 
     void statusColumnFitsEachStatus() {
@@ -132,8 +140,8 @@ private slots:
 
     void tagNoteFitsItsText_data() {
         QTest::addColumn<QString>("language");
-        QTest::newRow("English") << QStringLiteral("ENG");
-        QTest::newRow("Chinese") << QStringLiteral("CNS");
+        for (const LanguageInfo& shipped : ShippedLanguages())
+            QTest::newRow(shipped.Name.c_str()) << QString::fromStdString(shipped.Name);
     }
 
     void tagNoteFitsItsText() {

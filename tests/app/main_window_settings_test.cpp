@@ -117,6 +117,11 @@ private slots:
         QTest::addColumn<QString>("reader");
         QTest::newRow("English to Chinese") << QStringLiteral("ENG") << QStringLiteral("CNS");
         QTest::newRow("Chinese to English") << QStringLiteral("CNS") << QStringLiteral("ENG");
+        QTest::newRow("German to Russian") << QStringLiteral("DEU") << QStringLiteral("RUS");
+        QTest::newRow("Japanese to Traditional Chinese") << QStringLiteral("JPN") << QStringLiteral("CHT");
+        QTest::newRow("Polish to Brazilian Portuguese") << QStringLiteral("PLK") << QStringLiteral("PTB");
+        QTest::newRow("Korean to French") << QStringLiteral("KOR") << QStringLiteral("FRA");
+        QTest::newRow("Spanish to Italian") << QStringLiteral("ESP") << QStringLiteral("ITA");
     }
 
     void profileReadsAlikeInEitherLanguage() {

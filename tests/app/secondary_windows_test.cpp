@@ -6,6 +6,7 @@
 #include "app/qt_translations.h"
 #include "app/settings_dialog.h"
 #include "base/atomic_file.h"
+#include "config/language.h"
 #include "config/settings_file.h"
 #include "filetime/file_times.h"
 #include "info/about_window.h"
@@ -332,8 +333,8 @@ private slots:
     // Every caption is shown whole, in each shipped language.
     void settingsDialogFitsItsCaptions_data() {
         QTest::addColumn<QString>("language");
-        QTest::newRow("English") << QStringLiteral("ENG");
-        QTest::newRow("Chinese") << QStringLiteral("CNS");
+        for (const LanguageInfo& shipped : InstalledLanguages(std::string(NORVANTA_SOURCE_DIR) + "/Language"))
+            QTest::newRow(shipped.Name.c_str()) << QString::fromStdString(shipped.Name);
     }
     void settingsDialogFitsItsCaptions() {
         QFETCH(QString, language);
@@ -342,7 +343,10 @@ private slots:
         QVERIFY(shipped.has_value());
         m_sandbox->Program.WriteFile(file, *shipped);
         m_sandbox->Program.WriteFile("norvanta.ini", "[Setting]\nLanguage=" + language.toStdString() + "\n");
-        const bool english = language == QStringLiteral("ENG");
+        // Only Chinese and Japanese write with Han characters.
+        const bool english =
+            !QStringList({QStringLiteral("CNS"), QStringLiteral("CHT"), QStringLiteral("JPN")})
+                 .contains(language);
         OpenFromMenu("MenuSet", [english](QDialog& dialog) {
             const auto chinese = [](const QString& text) {
                 return std::any_of(text.begin(), text.end(),
@@ -366,7 +370,7 @@ private slots:
                 if (label && label->wordWrap()) continue;
                 QVERIFY2(widget->width() >= widget->sizeHint().width(), qPrintable(widget->objectName()));
             }
-            // In English no caption is left in Chinese.
+            // In English (or any language without Han characters) no caption is left in Chinese.
             if (english)
                 for (const QString& text : shown)
                     QVERIFY2(!chinese(text), qPrintable(text));
@@ -602,6 +606,7 @@ private slots:
         QCOMPARE(kHelpText.size(), kHelpTextSize);
         QVERIFY(kHelpText.starts_with("\xEF\xBB\xBF"));
         QCOMPARE(HelpTextDigest(kHelpText), std::string(kHelpTextMd5));
+        m_sandbox->Program.WriteFile("norvanta.ini", "[Setting]\nLanguage=简体中文\n");
         OpenFromMenu("MenuHelp", [](QDialog& dialog) {
             QCOMPARE(dialog.objectName(), QStringLiteral("FormHelp"));
             QCOMPARE(dialog.windowTitle(), U("帮助"));
@@ -684,6 +689,9 @@ private slots:
         QTest::newRow("English") << QStringLiteral("ENG") << QStringLiteral("About")
                                  << QStringLiteral("Help");
         QTest::newRow("Chinese") << QStringLiteral("CNS") << U("关于") << U("帮助");
+        QTest::newRow("German") << QStringLiteral("DEU") << U("Über") << QStringLiteral("Hilfe");
+        QTest::newRow("Japanese") << QStringLiteral("JPN") << U("Norvanta について") << U("ヘルプ");
+        QTest::newRow("Traditional Chinese") << QStringLiteral("CHT") << U("關於") << U("說明");
     }
     void infoWindowsTitledInTheInterfaceLanguage() {
         QFETCH(QString, language);

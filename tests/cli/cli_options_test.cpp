@@ -1,4 +1,5 @@
 #include "base/utf8.h"
+#include "cli/json_lines.h"
 #include "cli/run_cli.h"
 #include "config/profile.h"
 #include "platform/program_location.h"
@@ -21,75 +22,7 @@ namespace {
 using test::CliRun;
 using test::RunCli;
 using Args = std::vector<std::string>;
-
-// ---- A small reader for the JSON lines the command line writes ----
-
-// Reads one JSON string at `pos` (at its opening quote); lone \udcXX escapes give back the byte
-// XX, as Python's "surrogateescape" does. Fails the test on anything malformed.
-std::string ReadJsonString(const std::string& text, size_t& pos) {
-    std::string out;
-    EXPECT_EQ(text[pos], '"') << text;
-    ++pos;
-    while (pos < text.size() && text[pos] != '"') {
-        const char c = text[pos++];
-        if (static_cast<unsigned char>(c) < 0x20) ADD_FAILURE() << "raw control character in " << text;
-        if (c != '\\') {
-            out += c;
-            continue;
-        }
-        const char e = text[pos++];
-        switch (e) {
-        case 'n':
-            out += '\n';
-            break;
-        case 't':
-            out += '\t';
-            break;
-        case 'r':
-            out += '\r';
-            break;
-        case '"':
-        case '\\':
-        case '/':
-            out += e;
-            break;
-        case 'u': {
-            const unsigned code = static_cast<unsigned>(std::stoul(text.substr(pos, 4), nullptr, 16));
-            pos += 4;
-            if (code >= 0xDC80 && code <= 0xDCFF)
-                out += static_cast<char>(code & 0xFF);
-            else
-                utf8::Append(out, static_cast<char32_t>(code));
-            break;
-        }
-        default:
-            ADD_FAILURE() << "bad escape in " << text;
-        }
-    }
-    ++pos;
-    return out;
-}
-
-// One object of string members per line.
-std::vector<std::map<std::string, std::string>> ParseJsonLines(const std::string& text) {
-    std::vector<std::map<std::string, std::string>> rows;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        std::map<std::string, std::string> row;
-        EXPECT_EQ(text[pos], '{');
-        ++pos;
-        while (pos < text.size() && text[pos] != '}') {
-            const std::string key = ReadJsonString(text, pos);
-            EXPECT_EQ(text[pos], ':');
-            ++pos;
-            row[key] = ReadJsonString(text, pos);
-            if (text[pos] == ',') ++pos;
-        }
-        pos += 2; // "}\n"
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
+using test::ParseJsonLines;
 
 std::vector<std::string> SplitOnNul(const std::string& text) {
     std::vector<std::string> fields;
@@ -221,6 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--set", "CheckBoxSerialNumber=-1", "--set", "SpinEditStartNumber=5", "--set",
                    "SpinEditIncreaNumber=3", "--set", "SpinEditNumberLength=4"}},
         NamedCase{{"--template", "<name>-<##>"}, {"--set", "ComboBoxTemplateAdd=<name>-<##>"}},
+        NamedCase{{"--lua", "return row.base:lower() .. '_' .. row.index .. row.ext"},
+                  {"--set", "Memo2=return row.base:lower() .. '_' .. row.index .. row.ext"}},
         NamedCase{{"--keep-ext=off", "--case", "upper"},
                   {"--set", "CheckBoxLgnoreExt=0", "--set", "RadioUppercase=-1"}},
         NamedCase{{"-r"}, {"--set", "CheckBoxIncludeSubDir=-1"}},
@@ -395,7 +330,7 @@ TEST_F(CliOptionsTest, JsonRowsReadBackToTheExactNames) {
     ASSERT_EQ(rows.size(), odd.size()) << preview.Out;
     std::vector<std::string> seen;
     for (auto& row : rows) {
-        EXPECT_EQ(row.size(), 4u);
+        EXPECT_EQ(row.size(), 5u);
         EXPECT_EQ(row["outcome"], "rename");
         const std::string old = row["old"];
         ASSERT_TRUE(test::Exists(old)) << old;
@@ -416,7 +351,8 @@ TEST_F(CliOptionsTest, JsonRowsReadBackToTheExactNames) {
     rows = ParseJsonLines(rename.Out);
     ASSERT_EQ(rows.size(), odd.size());
     for (auto& row : rows) {
-        EXPECT_EQ(row["outcome"], "renamed");
+        // The preview's word for the row.
+        EXPECT_EQ(row["outcome"], "rename");
         EXPECT_TRUE(test::Exists(row["new"])) << row["new"];
         EXPECT_FALSE(test::Exists(row["old"])) << row["old"];
     }
@@ -426,7 +362,7 @@ TEST_F(CliOptionsTest, JsonRowsReadBackToTheExactNames) {
     rows = ParseJsonLines(undo.Out);
     ASSERT_EQ(rows.size(), odd.size());
     for (auto& row : rows) {
-        EXPECT_EQ(row["outcome"], "renamed");
+        EXPECT_EQ(row["outcome"], "rename");
         EXPECT_TRUE(test::Exists(row["new"])) << row["new"];
         EXPECT_EQ(test::ReadWholeFile(row["new"]), row["new"].substr(row["new"].rfind('/') + 1));
     }
@@ -463,8 +399,8 @@ size_t CountOf(const std::string& text, const std::string& part) {
     return count;
 }
 
-// -v lists each move of a rename and of its undo in the human form; the JSON and NUL forms keep
-// one shape per row; -q silences it.
+// -v lists each move of a rename and of its undo once, in the human form, in place of its row;
+// the JSON and NUL forms keep one shape per row; -q silences it.
 TEST_F(CliOptionsTest, VerboseListsEachMoveInTheHumanFormOnly) {
     const std::string oldPath = m_dir / "d/Holiday 2024 img_07.jpg";
     const std::string newPath = m_dir / "d/Holiday 2024 pic_07.jpg";
@@ -496,14 +432,14 @@ TEST_F(CliOptionsTest, VerboseListsEachMoveInTheHumanFormOnly) {
         EXPECT_EQ(CountOf(run.Out, arrow), c.Moves) << label << "\n" << run.Out;
         EXPECT_EQ(CountOf(back.Out, arrow), c.Moves) << label << "\n" << back.Out;
         if (c.Moves > 0) {
-            EXPECT_EQ(run.Out.rfind(oldPath + arrow + newPath + "\n", 0), 0u) << run.Out;
+            EXPECT_NE(run.Out.find(oldPath + arrow + newPath + "\n"), std::string::npos) << run.Out;
             EXPECT_EQ(back.Out.rfind(newPath + arrow + oldPath + "\n", 0), 0u) << back.Out;
         }
         switch (c.Shape) {
         case Form::Human:
-            // The table of every row and the summary stay as they are.
-            EXPECT_EQ(CountOf(run.Out, "\t" + oldPath + "\t" + newPath + "\n"), 1u) << run.Out;
-            EXPECT_EQ(CountOf(run.Out, "\n"), 3 + 1 + c.Moves) << run.Out;
+            // Every row once (the moved one as its move) and the summary.
+            EXPECT_EQ(CountOf(run.Out, "\t" + oldPath + "\t" + newPath + "\n"), 1u - c.Moves) << run.Out;
+            EXPECT_EQ(CountOf(run.Out, "\n"), 3u + 1u) << run.Out;
             EXPECT_EQ(CountOf(back.Out, "\n"), 1 + c.Moves) << back.Out;
             break;
         case Form::Quiet:
@@ -534,6 +470,8 @@ TEST_F(CliOptionsTest, TextsFollowTheLocaleUnlessLangIsGiven) {
     };
     const std::vector<std::string> english = {"Succeeded", "Undo succeeded", "is not a valid boolean value"};
     const std::vector<std::string> chinese = {"成功", "撤销成功", "不是有效的布尔值"};
+    // Taiwan's and Hong Kong's locales get the Traditional Chinese file.
+    const std::vector<std::string> traditional = {"成功", "復原成功", "不是有效的布林值"};
     const auto row = [](std::vector<std::string> environment, Args lang,
                         const std::vector<std::string>& texts) {
         return Case{std::move(environment), std::move(lang), texts[0], texts[1], texts[2]};
@@ -542,7 +480,8 @@ TEST_F(CliOptionsTest, TextsFollowTheLocaleUnlessLangIsGiven) {
         row({"LANG=en_US.UTF-8"}, {}, english),
         row({"LANG=C.UTF-8"}, {}, english),
         row({"LANG=zh_CN.UTF-8"}, {}, chinese),
-        row({"LANG=en_US.UTF-8", "LC_MESSAGES=zh_TW.UTF-8"}, {}, chinese),
+        row({"LANG=en_US.UTF-8", "LC_MESSAGES=zh_TW.UTF-8"}, {}, traditional),
+        row({"LANG=zh_HK.UTF-8"}, {}, traditional),
         row({"LANG=zh_CN.UTF-8", "LC_ALL=en_GB.UTF-8"}, {}, english),
         row({"LANG=zh_CN.UTF-8"}, {"--lang", "ENG"}, english),
         row({"LANG=en_US.UTF-8"}, {"--lang", "CNS"}, chinese),
@@ -648,6 +587,68 @@ std::vector<std::string> HelpOptions(const std::string& help) {
         options.push_back(help.substr(start, end - start));
     }
     return options;
+}
+
+// ---- Script mode ----
+
+TEST_F(CliOptionsTest, AScriptRenamesAndUndoesLikeEveryRule) {
+    m_dir.WriteFile("s/IMG_7.jpg", "7");
+    m_dir.WriteFile("s/IMG_12.jpg", "12");
+    m_dir.WriteFile("pad.lua",
+                    "-- IMG_7.jpg -> IMG_007.jpg\n"
+                    "return (row.name:gsub('%d+', function(n) return ('0'):rep(3 - #n) .. n end, 1))\n");
+    const CliRun preview = Run({"preview", "--script", "pad.lua", "s"});
+    ASSERT_EQ(preview.ExitCode, 0) << preview.Err;
+    EXPECT_EQ(preview.Out,
+              (m_dir / "s/IMG_12.jpg") + "\tIMG_012.jpg\n" + (m_dir / "s/IMG_7.jpg") + "\tIMG_007.jpg\n");
+    const CliRun rename = Run({"rename", "--journal", m_journal, "--script", "pad.lua", "s"});
+    ASSERT_EQ(rename.ExitCode, 0) << rename.Err;
+    EXPECT_EQ(test::ReadWholeFile(m_dir / "s/IMG_007.jpg"), "7");
+    const CliRun undo = Run({"undo", "--journal", m_journal});
+    ASSERT_EQ(undo.ExitCode, 0) << undo.Err;
+    EXPECT_EQ(test::ReadWholeFile(m_dir / "s/IMG_7.jpg"), "7");
+    EXPECT_EQ(test::ReadWholeFile(m_dir / "s/IMG_12.jpg"), "12");
+}
+
+TEST_F(CliOptionsTest, AScriptsFailingRowIsAConflictWithItsReason) {
+    const CliRun run = Preview({"--lua", "if row.original:find('^rep') then while true do end end\n"
+                                         "return row.name:upper()"});
+    EXPECT_EQ(run.ExitCode, 1) << run.Err;
+    // The row keeps its name in the listing; the reason goes to standard error.
+    EXPECT_NE(run.Out.find("\treport-v2 final#.TXT\n"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("\tHOLIDAY 2024 IMG_07.JPG\n"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Err.find("report-v2 final#.TXT: 脚本已停止：运行时间太长"), std::string::npos) << run.Err;
+    const CliRun english = Run({"preview", "--lang", "ENG", "--lua", "error('no')", "d"});
+    EXPECT_NE(english.Err.find("script error on line 1: no"), std::string::npos) << english.Err;
+}
+
+TEST_F(CliOptionsTest, AScriptThatDoesNotCompileRenamesNothing) {
+    for (const Args& args : {Args{"rename", "--journal", m_journal, "--lua", "return +", "d"},
+                             Args{"rename", "--journal", m_journal, "--script", "missing.lua", "d"}}) {
+        const CliRun run = Run(args);
+        EXPECT_EQ(run.ExitCode, 2) << run.Err;
+        EXPECT_NE(run.Err.find(args[4] == "return +" ? "脚本页第 1 行有误：unexpected symbol"
+                                                     : "cannot read the script missing.lua"),
+                  std::string::npos)
+            << run.Err;
+    }
+    EXPECT_TRUE(test::Exists(m_dir / "d/report-v2 final#.TXT"));
+}
+
+TEST(CliDocsTest, HelpAndManPageDescribeScriptMode) {
+    test::TempDir dir;
+    const CliRun help = RunCli({"--help"}, dir.Path());
+    EXPECT_NE(help.Out.find("Script mode:"), std::string::npos);
+    EXPECT_NE(help.Out.find("--lua CODE"), std::string::npos);
+    EXPECT_NE(help.Out.find("--script FILE"), std::string::npos);
+    ASSERT_EQ(RunCli({"--generate-docs", dir.Path()}, dir.Path()).ExitCode, 0);
+    const std::string man = test::ReadWholeFile(dir / "man/norvanta-cli.1");
+    EXPECT_NE(man.find(".SH \"SCRIPT MODE\""), std::string::npos);
+    // The page's four examples, each a block of its own.
+    EXPECT_NE(man.find("\\-\\- IMG_7.jpg \\-> IMG_007.jpg"), std::string::npos);
+    EXPECT_NE(man.find("\\-\\- Artist \\- Title.mp3 \\-> Title \\- Artist.mp3"), std::string::npos);
+    EXPECT_NE(man.find("\\-\\- My Holiday Photos.jpg \\-> My holiday photos.jpg"), std::string::npos);
+    EXPECT_NE(man.find("norvanta\\-cli preview \\-\\-lua"), std::string::npos);
 }
 
 TEST(CliDocsTest, ManPageAndCompletionsCarryEveryOption) {

@@ -59,6 +59,35 @@ TEST(InputHistory, LoadSplitsAtEveryBar) {
     EXPECT_TRUE(find("ComboBoxTemplate").Items.empty());
 }
 
+TEST(ScriptHistory, ScriptsComeBackByteForByte) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"return row.name"},
+        {"a | b", "line one\nline two", "back\\slash and \\n as text", "ends with \\", "|"},
+        {"", "x"},
+    };
+    for (const std::vector<std::string>& scripts : cases) {
+        const std::string value = EncodeScriptHistory(scripts);
+        EXPECT_EQ(value.find('\n'), std::string::npos) << value;
+        EXPECT_EQ(DecodeScriptHistory(value), scripts) << value;
+    }
+    // A Windows line break is kept as a line break.
+    EXPECT_EQ(DecodeScriptHistory(EncodeScriptHistory({"a\r\nb"})), std::vector<std::string>{"a\nb"});
+}
+
+TEST(ScriptHistory, NewestFirstCutToRecordsCount) {
+    TempDir dir;
+    SettingsFile settings(dir / "norvanta.ini");
+    std::vector<std::string> scripts;
+    for (const char* script : {"return 'a'", "return 'b'", "  \n", "return 'c'", "return 'a'"})
+        AddScriptHistory(scripts, script);
+    EXPECT_EQ(scripts, (std::vector<std::string>{"return 'a'", "return 'c'", "return 'b'"}));
+    SaveScriptHistory(settings, scripts, 2);
+    EXPECT_EQ(LoadScriptHistory(settings), (std::vector<std::string>{"return 'a'", "return 'c'"}));
+    // The history boxes' own entries are not touched by it.
+    EXPECT_EQ(settings.ReadText("ComboboxItems", "ComboBoxFilter", "none"), "none");
+}
+
 TEST(InputHistory, SaveKeepsAtMostRecordsCountUserEntries) {
     const std::vector<std::string> five = {"1", "2", "3", "4", "5"};
     EXPECT_EQ(HistoryValue(five, 0, 3), "1|2|3");

@@ -248,8 +248,16 @@ TEST(CountTexts, SayWhatIsCountedInTheLanguage) {
     EXPECT_EQ(CheckedCountText(14, 13, BuiltInText), "14 个，选中 13 个");
     const TextLookup english =
         LanguageFileLookup(std::string(NORVANTA_TEST_DATA_DIR) + "/../../Language/ENG.ini");
-    EXPECT_EQ(RowCountText(0, english), "0 item(s)");
-    EXPECT_EQ(CheckedCountText(14, 13, english), "14 item(s), 13 checked");
+    EXPECT_EQ(RowCountText(0, english), "0 items");
+    EXPECT_EQ(RowCountText(1, english), "1 item");
+    EXPECT_EQ(CheckedCountText(14, 13, english), "14 items, 13 checked");
+    EXPECT_EQ(CheckedCountText(1, 1, english), "1 item, 1 checked");
+    // The form follows the number of rows in the languages with more than two.
+    const TextLookup russian =
+        LanguageFileLookup(std::string(NORVANTA_TEST_DATA_DIR) + "/../../Language/RUS.ini");
+    EXPECT_EQ(RowCountText(3, russian), "3 элемента");
+    EXPECT_EQ(RowCountText(11, russian), "11 элементов");
+    EXPECT_EQ(RowCountText(21, russian), "21 элемент");
 }
 
 TEST(WithoutMnemonic, DropsTheAccessKeyOnly) {

@@ -237,13 +237,13 @@ TEST_F(FolderScanTest, ExpansionFollowsTheTwoSwitches) {
         SCOPED_TRACE(testing::Message()
                      << "DirRename=" << c.dirRename << " IncludeSubDir=" << c.includeSubDir);
         FileListModel model;
-        model.SetFolderScanOptions({c.includeSubDir, c.dirRename});
+        model.SetFolderScanOptions(ScanOptions(c.includeSubDir, c.dirRename));
         model.AddFile(root + "/");
         EXPECT_EQ(model.FileList(), c.expected);
         EXPECT_EQ(model.CheckedCount(), c.expected.size());
     }
     FileListModel model;
-    model.SetFolderScanOptions({true, true});
+    model.SetFolderScanOptions(ScanOptions(true, true));
     model.AddFile(root + "/sub2");
     EXPECT_EQ(model.RowCount(), 0u) << "a folder without subfolders contributes nothing";
 }
@@ -391,6 +391,116 @@ TEST_F(FolderScanTest, DeepTreesNeedNoMoreThanAFewOpenFiles) {
     std::vector<std::string> files = GetFileList(dir / "deep", true);
     setrlimit(RLIMIT_NOFILE, &saved);
     EXPECT_EQ(files, (std::vector<std::string>{file}));
+}
+
+} // namespace
+} // namespace norvanta
+
+namespace norvanta {
+namespace {
+
+// A project tree: version control data, hidden entries and three levels of folders.
+class TreeLimitsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name :
+             {"a.txt", ".hidden", ".cache/c.txt", ".git/HEAD", ".git/objects/ab/cd", ".hg/store", "_darcs/x",
+              ".bzr/y", "l1/b.txt", "l1/.svn/entries", "l1/l2/c.txt", "l1/l2/l3/d.txt", "l1/build/o.txt"})
+            m_dir.WriteFile(std::string("t/") + name);
+        m_root = m_dir / "t";
+    }
+    std::set<std::string> Relative(const std::vector<std::string>& paths) const {
+        std::set<std::string> out;
+        for (const std::string& path : paths)
+            out.insert(path.substr(m_root.size() + 1));
+        return out;
+    }
+    test::TempDir m_dir;
+    std::string m_root;
+};
+
+TEST_F(TreeLimitsTest, ScansLeaveOutWhatTheLimitsSay) {
+    struct Case {
+        const char* Label;
+        TreeLimits Limits;
+        std::set<std::string> Files;
+    };
+    TreeLimits all;
+    all.SkipVersionControl = false;
+    TreeLimits hidden;
+    hidden.SkipHidden = true;
+    TreeLimits excluded;
+    excluded.ExcludeFolders = {"l2", "bu*"};
+    TreeLimits two;
+    two.MaxDepth = 2;
+    const std::vector<Case> cases = {
+        {"by default only version control is left out",
+         {},
+         {"a.txt", ".hidden", ".cache/c.txt", "l1/b.txt", "l1/l2/c.txt", "l1/l2/l3/d.txt", "l1/build/o.txt"}},
+        {"everything",
+         all,
+         {"a.txt", ".hidden", ".cache/c.txt", ".git/HEAD", ".git/objects/ab/cd", ".hg/store", "_darcs/x",
+          ".bzr/y", "l1/b.txt", "l1/.svn/entries", "l1/l2/c.txt", "l1/l2/l3/d.txt", "l1/build/o.txt"}},
+        {"hidden left out", hidden, {"a.txt", "l1/b.txt", "l1/l2/c.txt", "l1/l2/l3/d.txt", "l1/build/o.txt"}},
+        {"folders by pattern", excluded, {"a.txt", ".hidden", ".cache/c.txt", "l1/b.txt"}},
+        {"two levels", two, {"a.txt", ".hidden", ".cache/c.txt", "l1/b.txt"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Relative(GetFileList(m_root, true, c.Limits)), c.Files) << c.Label;
+    // The folder given is read whatever its name.
+    EXPECT_EQ(Relative(GetFileList(m_root + "/.git", true)),
+              (std::set<std::string>{".git/HEAD", ".git/objects/ab/cd"}));
+    // Without going into subfolders the limits still leave hidden files out.
+    EXPECT_EQ(Relative(GetFileList(m_root, false, hidden)), (std::set<std::string>{"a.txt"}));
+}
+
+TEST_F(TreeLimitsTest, AFolderTreeListsEachFolderAfterThoseInside) {
+    EXPECT_EQ(GetDirTree(m_root),
+              (std::vector<std::string>{m_root + "/.cache", m_root + "/l1/build", m_root + "/l1/l2/l3",
+                                        m_root + "/l1/l2", m_root + "/l1"}));
+    TreeLimits limits;
+    limits.SkipHidden = true;
+    limits.MaxDepth = 2;
+    EXPECT_EQ(GetDirTree(m_root, limits),
+              (std::vector<std::string>{m_root + "/l1/build", m_root + "/l1/l2", m_root + "/l1"}));
+    EXPECT_EQ(GetDirList(m_root), (std::vector<std::string>{m_root + "/.cache", m_root + "/l1"}));
+}
+
+// The window's "Add from folder" stays out of version control folders too.
+TEST_F(TreeLimitsTest, TheWindowsFolderScanLeavesVersionControlOut) {
+    FileListModel model;
+    model.SetFolderScanOptions(ScanOptions(true, false));
+    model.AddFolders({m_root});
+    for (const std::string& path : model.FileList())
+        EXPECT_EQ(path.find("/.git/"), std::string::npos) << path;
+    EXPECT_EQ(model.RowCount(), 7u);
+    model.ClearList();
+    model.SetFolderScanOptions(ScanOptions(true, true));
+    model.AddFolders({m_root});
+    EXPECT_EQ(model.FileList(), (std::vector<std::string>{m_root + "/.cache", m_root + "/l1"}));
+}
+
+} // namespace
+} // namespace norvanta
+
+namespace norvanta {
+namespace {
+
+TEST(ListingInOrderTest, NamedEntriesFirstInTheirOrderThenTheRest) {
+    FolderEntries read;
+    read.Dev = 7;
+    read.Complete = true;
+    for (const char* name : {"a", "b", "c", "d"})
+        read.Add(name, DT_REG, static_cast<uint64_t>(name[0]));
+    const FolderEntries ordered = ListingInOrder(read, {"c", "missing", "a", "c"});
+    std::vector<std::string> names;
+    for (const FolderEntries::Entry& entry : ordered.Entries) {
+        names.emplace_back(ordered.NameOf(entry));
+        EXPECT_EQ(entry.Ino, static_cast<uint64_t>(ordered.NameOf(entry)[0])) << names.back();
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"c", "a", "b", "d"}));
+    EXPECT_EQ(ordered.Dev, 7u);
+    EXPECT_TRUE(ordered.Complete);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "filelist/folder_scan.h"
 
+#include "filelist/row_names.h"
 #include "journal/run_history.h"
 #include "platform/case_insensitive_folder.h"
 #include "platform/program_location.h"
@@ -575,6 +576,73 @@ TEST_F(RenamePlanTest, PreviewEqualsTheRunForRandomLists) {
             ASSERT_EQ(run.RenamedList[i].NewPath, plan.FinalPath(rows, i)) << i;
         unlink(other.c_str());
     }
+}
+
+} // namespace
+} // namespace norvanta
+
+namespace norvanta {
+namespace {
+
+// The script rule's failures go through the same plan as every other rule's names.
+class ScriptPlanTest : public RenameFixture {
+protected:
+    NewNameFunction ScriptNames(const std::vector<RenameRow>& rows, const std::string& script) {
+        RenameOptions options;
+        options.Script = script;
+        NameContext context;
+        context.RowCount = static_cast<int64_t>(rows.size());
+        return ComputedNewNames(options, context, [&rows](size_t row) { return rows[row].Path; });
+    }
+};
+
+TEST_F(ScriptPlanTest, AFailingRowFailsWithItsReasonAndTheOthersAreRenamed) {
+    MakeFiles({"a", "b", "c", "d"});
+    std::vector<RenameRow> rows = Rows({"a", "b", "c", "d"});
+    rows[3].Checked = false;
+    const std::string script = "if row.base == 'b' then while true do end end\n"
+                               "if row.base == 'c' then return 42 end\n"
+                               "return row.base .. '_s'";
+    const RenamePlan plan = PlanRename(rows, ScriptNames(rows, script), true);
+    const RowOutcome failed = Outcome(RowResult::Failed, RowReason::ScriptFailed);
+    EXPECT_EQ(plan.Rows, (std::vector<RowOutcome>{kRenamed, failed, failed, kUnchanged}));
+    EXPECT_EQ(plan.Failing, 2u);
+    EXPECT_EQ(RowReasonText(plan.Rows[1], BuiltInText, plan.ReasonDetail(1)), "脚本已停止：运行时间太长");
+    EXPECT_EQ(RowReasonText(plan.Rows[2], BuiltInText, plan.ReasonDetail(2)),
+              "脚本返回了 number，不是文件名");
+    // The plan's names are what every front end shows: a failing row keeps its own.
+    EXPECT_EQ(plan.Names[1], "b");
+    EXPECT_EQ(plan.Names[2], "c");
+    EXPECT_EQ(PlannedName(plan, 1), "b");
+
+    const RenameRunResult run = RunRename(rows, ScriptNames(rows, script), true, BuiltInText);
+    EXPECT_EQ(run.Outcomes, plan.Rows);
+    EXPECT_EQ(run.Statuses[1], "x 失败: 脚本已停止：运行时间太长");
+    EXPECT_EQ(run.RenamedList[1].NewPath, P("b"));
+    EXPECT_EQ(Listing(), (Files{{"a_s", "a"}, {"b", "b"}, {"c", "c"}, {"d", "d"}}));
+}
+
+// A list this big in one folder is decided at once, on two naming threads, each with a state.
+TEST_F(ScriptPlanTest, ABigListDecidedAtOnceFailsTheScriptsRowsToo) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 30000; ++i)
+        names.push_back("f" + std::to_string(i));
+    MakeFiles(names);
+    const std::vector<RenameRow> rows = Rows(names);
+    const RenamePlan plan = PlanRename(
+        rows, ScriptNames(rows, "if row.index % 1000 == 0 then error('no') end return 'n' .. row.base"),
+        true);
+    size_t failed = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const bool fails = (i + 1) % 1000 == 0;
+        failed += fails;
+        EXPECT_EQ(plan.Rows[i].Result, fails ? RowResult::Failed : RowResult::Succeeded) << i;
+        if (fails)
+            EXPECT_EQ(RowReasonText(plan.Rows[i], BuiltInText, plan.ReasonDetail(i)), "脚本第 1 行出错：no");
+        else
+            EXPECT_EQ(plan.Names[i], "n" + names[i]);
+    }
+    EXPECT_EQ(plan.Failing, failed);
 }
 
 } // namespace

@@ -40,6 +40,11 @@ const PipelineCase kPipelineCases[] = {
      "/d/aBC.txt", 0, "ABC.txt"},
     {"first upper-case on Chinese", [](RenameOptions& o) { o.NameCase = NameCaseMode::FirstUppercase; },
      "/d/中a.txt", 0, "中a.txt"},
+    {"each word upper-cased", [](RenameOptions& o) { o.NameCase = NameCaseMode::EachWordUppercase; },
+     "/d/meeting notes_2024-final(v2).txt", 0, "Meeting Notes_2024-Final(V2).txt"},
+    {"each word keeps apostrophes, accents and the rest",
+     [](RenameOptions& o) { o.NameCase = NameCaseMode::EachWordUppercase; }, "/d/don't élan iPhone.txt", 0,
+     "Don't élan IPhone.txt"},
     {"transform result wins over the case change",
      [](RenameOptions& o) {
          o.NameCase = NameCaseMode::Uppercase;

@@ -56,6 +56,16 @@ TEST(RenameOptions, TagDescriptionsGoThroughTheLookupAndMapBackToTags) {
     EXPECT_EQ(TagFromDescription(list, "<#> more"), "<#> more");
 }
 
+// The command line's tag list and manual page show an example beside every tag the window lists.
+TEST(RenameOptions, EveryListedTagHasAnExample) {
+    for (const auto& [tag, description] : BuiltInTagDescriptions())
+        EXPECT_FALSE(TagExample(tag).empty()) << tag;
+    EXPECT_TRUE(TagExample("<nosuchtag>").empty());
+    EXPECT_EQ(TagMeaning("<dir>", "<dir>       Folder name"), "Folder name");
+    EXPECT_EQ(TagMeaning("<#>", "<#>\t    表示数字占1位：如1"), "表示数字占1位：如1");
+    EXPECT_EQ(TagMeaning("<r>", "random <r> "), "random <r>");
+}
+
 TEST(RenameOptions, DirectionItemsAreBuiltFromTheirParts) {
     auto items = DeleteDirectionItems(BuiltInText);
     ASSERT_EQ(items.size(), 4u);

@@ -108,6 +108,14 @@ TEST_F(TextModeTest, ShowingThePageDrawsTheComputedNamesAndGivesNoRowAName) {
     EXPECT_FALSE(model.CustomNamesInUse());
 }
 
+// A row the script fails keeps its own name in the lines, as the list shows it.
+TEST_F(TextModeTest, ARowTheScriptFailsShowsItsOwnName) {
+    options.Script = "if row.base == 'b' then error('no') end return row.base:upper() .. row.ext";
+    AddRows({"/d/a.txt", "/d/b.txt"});
+    editor.EnterTextPage();
+    EXPECT_EQ(editor.Lines(), (Lines{"A", "b"}));
+}
+
 TEST_F(TextModeTest, LinesShowExtensionsOnlyWhenTheRulesTouchThem) {
     const struct {
         bool IgnoreExt;
