@@ -38,6 +38,14 @@ TEST(CliVideos, RenamedByRecordingDateInTheOrderFilmed) {
         << run.Out;
 }
 
+TEST(CliVideos, TagListDescribesTheVideoTags) {
+    test::TempDir dir;
+    const test::CliRun run = test::RunCli({"--list-tags"}, dir.Path(), {"LANG=zh_CN.UTF-8"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    for (const char* line : {"<vdate>", "视频录制日期", "<resolution>", "视频分辨率", "<vdate:%Y%m%d_%H%M>"})
+        EXPECT_NE(run.Out.find(line), std::string::npos) << line << "\n" << run.Out;
+}
+
 TEST(CliVideos, UnknownSortKeyIsRefused) {
     test::TempDir dir;
     const test::CliRun run = test::RunCli({"preview", "--sort", "video-dat", dir.Path()}, dir.Path());
