@@ -110,7 +110,7 @@ Result<MediaMetadata> ReadVideo(int fd, int64_t size) {
     MediaInfo info;
     info.Option(L"ParseSpeed", L"0");
     info.Open_Buffer_Init(static_cast<ZenLib::int64u>(size), 0);
-    std::vector<unsigned char> buffer(64 * 1024);
+    std::vector<unsigned char> buffer(16 * 1024);
     int64_t offset = 0;
     int64_t readSoFar = 0;
     while (readSoFar < kVideoReadLimit && offset < size) {
