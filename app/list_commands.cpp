@@ -2,15 +2,17 @@
 // opening a file or its folder, dragging one row and copying names.
 #include "app/list_commands.h"
 
+#include "config/settings_file.h"
+
 #include "app/list_panel.h"
 #include "app/list_view.h"
-#include "widgets/qt_text.h"
 #include "base/utf8.h"
 #include "config/language.h"
 #include "config/text_registry.h"
 #include "filelist/in_place_edit.h"
 #include "platform/file_system.h"
 #include "rules/new_name.h"
+#include "widgets/qt_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -365,7 +367,8 @@ void ListPanel::FinishEdit() {
     // An untouched box keeps the bytes it showed, also those that are not UTF-8.
     std::optional<std::string> name =
         InPlaceEditedName(m_files.Path(row), m_editorNewName, m_window.IgnoreExt(),
-                          typed == m_editorShown ? m_editorShownBytes : ToStd(typed));
+                          typed == m_editorShown ? m_editorShownBytes : ToStd(typed),
+                          SettingsFile(SettingsFilePath()).Read(settings::kWindowsSafeNames));
     if (!name) return;
     m_files.SetCustomNamesInUse(true);
     m_files.SetCustomName(m_files.Path(row), std::move(*name));

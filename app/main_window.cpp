@@ -137,6 +137,7 @@ void MainWindow::FormCreate() {
     m_splitter->SetTarget(m_panel1);
     // 5. Stores exist with the window; the undo button waits for a rename.
     m_buttonCancelRename->setEnabled(false);
+    m_nameContext.WindowsSafeNames = SettingsFile(m_settingsPath).Read(settings::kWindowsSafeNames);
     m_textMode = std::make_unique<TextModeEditor>(
         m_files, [this] { return ReadRenameOptions(); }, m_nameContext);
     m_textModePage->SetLineSource(

@@ -325,6 +325,8 @@ bool MainWindow::ImportOption(const std::string& file) {
         MessageBox::Critical(this, QStringLiteral("Norvanta"), ToQ(import.Message));
         return false;
     }
+    if (!import.Warning.empty())
+        MessageBox::Information(this, QStringLiteral("Norvanta"), ToQ(import.Warning));
     return true;
 }
 

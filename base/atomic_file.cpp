@@ -166,6 +166,40 @@ Result<std::string> ReadFileContent(const std::string& path) {
     return content;
 }
 
+Result<std::string> ReadTextFile(const std::string& path, uint64_t maxBytes) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return FailOn(path, errno);
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return FailOn(path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    }
+    const auto tooLarge = [&] {
+        close(fd);
+        return Fail(EFBIG,
+                    path + " is larger than " + std::to_string(maxBytes >> 20) + " MiB and is not read");
+    };
+    if (static_cast<uint64_t>(st.st_size) > maxBytes) return tooLarge();
+    std::string content;
+    content.reserve(static_cast<size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            close(fd);
+            return FailOn(path, error);
+        }
+        if (n == 0) break;
+        // The file may grow while it is read.
+        if (content.size() + static_cast<size_t>(n) > maxBytes) return tooLarge();
+        content.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    return content;
+}
+
 bool FileExists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);

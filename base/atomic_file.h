@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "base/result.h"
 
 #include <string>
@@ -37,6 +39,13 @@ Result<int> OpenForAppend(const std::string& path, mode_t mode = 0644);
 
 // The bytes of a whole file; a failure carries the errno value and names the file.
 Result<std::string> ReadFileContent(const std::string& path);
+
+// What a settings file, a profile or a language file may weigh: far beyond any the program
+// writes, and small enough to be read at once.
+inline constexpr uint64_t kMaxTextFileBytes = uint64_t{4} << 20;
+// The same for such a text file: only a regular file (a FIFO is refused without blocking) of at
+// most `maxBytes`; a larger one fails with EFBIG and says so.
+Result<std::string> ReadTextFile(const std::string& path, uint64_t maxBytes = kMaxTextFileBytes);
 
 bool FileExists(const std::string& path);      // a regular file (links followed)
 bool DirectoryExists(const std::string& path); // a folder (links followed)

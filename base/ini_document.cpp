@@ -1,5 +1,7 @@
 #include "base/ini_document.h"
 
+#include "base/utf8.h"
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -41,23 +43,60 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+namespace {
+
+// UTF-16 text (by its byte-order mark) as UTF-8; a lone surrogate becomes U+FFFD.
+std::string FromUtf16(std::string_view bytes, bool bigEndian) {
+    std::string out;
+    out.reserve(bytes.size());
+    const auto unitAt = [&](size_t i) {
+        const auto b0 = static_cast<unsigned char>(bytes[i]);
+        const auto b1 = static_cast<unsigned char>(bytes[i + 1]);
+        return static_cast<char32_t>(bigEndian ? (b0 << 8) | b1 : (b1 << 8) | b0);
+    };
+    const size_t count = bytes.size() / 2;
+    for (size_t k = 0; k < count; ++k) {
+        const char32_t unit = unitAt(2 * k);
+        if (unit >= 0xD800 && unit <= 0xDBFF && k + 1 < count) {
+            const char32_t low = unitAt(2 * (k + 1));
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                utf8::Append(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                ++k;
+                continue;
+            }
+        }
+        utf8::Append(out, unit >= 0xD800 && unit <= 0xDFFF ? char32_t{0xFFFD} : unit);
+    }
+    return out;
+}
+
+} // namespace
+
 IniDocument IniDocument::Parse(std::string_view text) {
+    // A file saved as UTF-16 reads as the same text; it is written back as UTF-8 with a mark.
+    std::string converted;
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
+        converted = "\xEF\xBB\xBF" + FromUtf16(text.substr(2), text[0] == '\xFE');
+        text = converted;
+    }
     IniDocument doc;
     if (text.substr(0, 3) == "\xEF\xBB\xBF") {
         doc.m_bom = true;
         text.remove_prefix(3);
     }
-    size_t firstBreak = text.find('\n');
-    doc.m_crlf = firstBreak != std::string_view::npos && firstBreak > 0 && text[firstBreak - 1] == '\r';
-    doc.m_finalNewline = text.empty() || text.back() == '\n';
+    size_t firstBreak = text.find_first_of("\r\n");
+    doc.m_crlf = firstBreak != std::string_view::npos && text[firstBreak] == '\r';
+    doc.m_finalNewline = text.empty() || text.back() == '\n' || text.back() == '\r';
 
+    // Lines end at CR LF, LF or a lone CR (as old Mac editors save).
     size_t pos = 0;
     while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
+        const size_t end = text.find_first_of("\r\n", pos);
         std::string_view raw =
             text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
-        pos = end == std::string_view::npos ? text.size() : end + 1;
-        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+        pos = end == std::string_view::npos
+                  ? text.size()
+                  : end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
 
         Line line;
         line.Raw = std::string(raw);
@@ -163,6 +202,13 @@ std::vector<std::string> IniDocument::SectionNames() const {
     for (Section& section : Sections())
         names.push_back(std::move(section.Name));
     return names;
+}
+
+size_t IniDocument::SectionCount(std::string_view section) const {
+    size_t count = 0;
+    for (const Line& line : m_lines)
+        if (line.Kind == LineKind::Section && EqualsIgnoringCase(line.Name, section)) ++count;
+    return count;
 }
 
 std::vector<IniDocument::Section> IniDocument::Sections() const {

@@ -28,6 +28,8 @@ public:
     bool HasSection(std::string_view section) const;
     // Section names in file order, each name once (in its first spelling).
     std::vector<std::string> SectionNames() const;
+    // How many times a section of that name begins (more than once: the parts are read as one).
+    size_t SectionCount(std::string_view section) const;
     // The entries of all sections of that name, in file order.
     std::vector<std::pair<std::string, std::string>> Entries(std::string_view section) const;
 

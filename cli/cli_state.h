@@ -80,6 +80,8 @@ struct CliState {
     bool AllOrNothing = false;
     // rename -n: show the plan instead (the dry run of perl's rename).
     bool DryRun = false;
+    // --windows-safe: every new name fit for Windows, wherever the files live.
+    bool WindowsSafeNames = false;
 
     TextLookup Text = BuiltInText;
     // The exit status when the command line was carried out without a command (1 after

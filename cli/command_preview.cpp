@@ -25,7 +25,8 @@ int RunPreview(CliState& state) {
         view.Adopt(std::move(listings));
         rows = RenameRowsOf(list);
     }
-    RenamePlan plan = PlanListedRows(rows, NewNamesFor(rows, state.Options), state, &view);
+    RenamePlan plan =
+        PlanListedRows(rows, NewNamesFor(rows, state.Options, state.WindowsSafeNames), state, &view);
     RowWriter writer(state.Output, false);
     std::string newPath;
     std::string reason;

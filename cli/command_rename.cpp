@@ -45,7 +45,8 @@ int RunRename(CliState& state) {
     const size_t problems = FillFileList(list, state);
     if (state.AllOrNothing) {
         const std::vector<RenameRow> rows = RenameRowsOf(list);
-        const RenamePlan plan = PlanListedRows(rows, NewNamesFor(list, state.Options), state);
+        const RenamePlan plan =
+            PlanListedRows(rows, NewNamesFor(list, state.Options, state.WindowsSafeNames), state);
         if (plan.Failing != 0) {
             ReportConflicts(plan, rows, state);
             std::fputs("norvanta-cli: nothing renamed\n", stderr);
@@ -70,11 +71,11 @@ int RunRename(CliState& state) {
     CliHost host(!state.Log.empty());
     // Without a journal on disk nothing is renamed.
     Result<RenameRunResult> run =
-        JournalledReName(list, NewNamesFor(list, state.Options), state.Options.SameName, host, state.Text,
-                         state.Log, CliHistoryPlace(state));
+        JournalledReName(list, NewNamesFor(list, state.Options, state.WindowsSafeNames),
+                         state.Options.SameName, host, state.Text, state.Log, CliHistoryPlace(state));
     if (!run) throw UsageError{RefusalText(run.error())};
     const RenameRunResult& result = *run;
-    const NewNameFunction asked = state.Output.Json ? NewNamesFor(before, state.Options) : NewNameFunction();
+    const NewNameFunction asked = state.Output.Json ? NewNamesFor(before, state.Options, state.WindowsSafeNames) : NewNameFunction();
     bool anyFailed = false;
     RowWriter writer(state.Output, true);
     std::string wanted;

@@ -31,7 +31,7 @@ std::string_view PlannedOutcomeWord(const RowOutcome& outcome) {
 }
 
 std::string JsonReason(const RowOutcome& outcome, const TextLookup& text, const std::string& invalidRegex) {
-    if (!Fails(outcome.Result) && !outcome.Numbered) return {};
+    if (!Fails(outcome.Result) && !outcome.Numbered && !outcome.Cut) return {};
     if (outcome.Reason == RowReason::None)
         return Fails(outcome.Result) ? RowStatusText(outcome.Result, text) : "";
     return RowReasonText(outcome, text, invalidRegex);

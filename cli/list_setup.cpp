@@ -344,12 +344,23 @@ const NameContext& CliNameContext() {
     return context;
 }
 
-NewNameFunction NewNamesFor(const FileListModel& list, const RenameOptions& options) {
-    return ListNewNames(list, options, CliNameContext());
+namespace {
+
+NameContext ContextFor(bool windowsSafe) {
+    NameContext context = CliNameContext();
+    context.WindowsSafeNames = windowsSafe;
+    return context;
 }
 
-NewNameFunction NewNamesFor(const std::vector<RenameRow>& rows, const RenameOptions& options) {
-    NameContext context = CliNameContext();
+} // namespace
+
+NewNameFunction NewNamesFor(const FileListModel& list, const RenameOptions& options, bool windowsSafe) {
+    return ListNewNames(list, options, ContextFor(windowsSafe));
+}
+
+NewNameFunction NewNamesFor(const std::vector<RenameRow>& rows, const RenameOptions& options,
+                            bool windowsSafe) {
+    NameContext context = ContextFor(windowsSafe);
     context.RowCount = static_cast<int64_t>(rows.size());
     return ComputedNewNames(options, std::move(context), [&rows](size_t row) { return rows[row].Path; });
 }

@@ -28,8 +28,10 @@ std::vector<std::string_view> SplitPathList(std::string_view text, char separato
 const NameContext& CliNameContext();
 
 // The new name of a row: the hand-given one when the name list brought it, else computed.
-NewNameFunction NewNamesFor(const FileListModel& list, const RenameOptions& options);
+NewNameFunction NewNamesFor(const FileListModel& list, const RenameOptions& options,
+                            bool windowsSafe = false);
 // The same names for rows taken from the list, hand-given names in the rows.
-NewNameFunction NewNamesFor(const std::vector<RenameRow>& rows, const RenameOptions& options);
+NewNameFunction NewNamesFor(const std::vector<RenameRow>& rows, const RenameOptions& options,
+                            bool windowsSafe = false);
 
 } // namespace norvanta

@@ -1,5 +1,7 @@
 #include "cli/option_table.h"
 
+#include <cstdio>
+
 #include "base/atomic_file.h"
 #include "cli/option_values.h"
 #include "config/profile.h"
@@ -49,6 +51,7 @@ void ApplyProfileFile(CliState& state, const CliOption&, std::string_view value)
     const ProfileImport imported = ImportOption(file, state.Text);
     if (!imported.Ok) throw UsageError{imported.Message};
     if (!imported.Found) throw UsageError{"the profile " + file + " has no section [Option]"};
+    if (!imported.Warning.empty()) std::fprintf(stderr, "norvanta-cli: %s\n", imported.Warning.c_str());
     if (const Result<> applied = ApplyProfile(imported.Read, state.Options, state.Text); !applied)
         throw UsageError{applied.error().Message};
     if (const ProfileEntry* filter = imported.Read.Find("ComboBoxFilter"))
@@ -402,6 +405,14 @@ const std::vector<CliOption>& CliOptions() {
          "Start from the window's saved switches (\"LgnoreExt\", \"IncludeSubDir\", \"DirRename\", "
          "\"SameName\") instead of the defaults.",
          G::Input, L, ApplyPhase::Setup, ApplyWindowSettings},
+        {"windows-safe", 0, K::Switch, "",
+         "Replace the nine characters Windows forbids in names (\\ : * ? \" < > |) by look-alikes in every "
+         "new "
+         "name, not only on file systems that forbid them (FAT, exFAT, NTFS, SMB shares).",
+         G::Rules, L, O,
+         [](CliState& state, const CliOption& option, std::string_view value) {
+             state.WindowsSafeNames = ParseSwitch(Flag(option), value);
+         }},
 
         // ---- Output and records ----
         {"dry-run", 'n', K::Switch, "",

@@ -60,7 +60,7 @@ TextLookup LanguageTable::AsTextLookup() const {
 
 Result<> LoadLanguageTable(const std::string& path, LanguageTable& table) {
     if (!FileExists(path)) return {};
-    const Result<std::string> text = ReadFileContent(path);
+    const Result<std::string> text = ReadTextFile(path);
     if (!text) {
         table.SetLines({});
         return Fail(text.error().Code,
@@ -90,7 +90,7 @@ std::string TrimOrDefault(std::string_view text, std::string_view defaultText) {
 
 std::string ReadLanguageText(std::string_view key, const std::string& path, std::string_view defaultText) {
     if (!FileExists(path)) return std::string(defaultText);
-    const Result<std::string> text = ReadFileContent(path);
+    const Result<std::string> text = ReadTextFile(path);
     if (!text) return std::string(defaultText);
     std::optional<std::string> value = IniDocument::Parse(*text).Value(kLanguageSection, key);
     return value ? *value : std::string(defaultText);
@@ -98,7 +98,7 @@ std::string ReadLanguageText(std::string_view key, const std::string& path, std:
 
 TextLookup LanguageFileLookup(const std::string& path) {
     if (!FileExists(path)) return BuiltInText;
-    const Result<std::string> text = ReadFileContent(path);
+    const Result<std::string> text = ReadTextFile(path);
     if (!text) return BuiltInText;
     // Parsed once: a run asks for a status text per row.
     auto document = std::make_shared<const IniDocument>(IniDocument::Parse(*text));

@@ -539,8 +539,18 @@ bool ReadEntryValue(ProfileEntry& entry, std::string_view value, const TextLooku
 ProfileImport ImportOption(const std::string& file, const TextLookup& lookup) {
     ProfileImport result;
     const SettingsFile settings(file);
+    if (!settings.ReadErrorMessage().empty()) {
+        // Found, so that the window shows why; nothing is read.
+        result.Found = true;
+        result.Ok = false;
+        result.Message = settings.ReadErrorMessage();
+        return result;
+    }
     if (settings.Entries(kOptionSection).empty()) return result;
     result.Found = true;
+    if (const size_t sections = settings.Document().SectionCount(kOptionSection); sections > 1)
+        result.Warning = "the profile " + file + " holds section [Option] " + std::to_string(sections) +
+                         " times; they are read as one, the first value of a key counting";
     for (const ProfileKey& key : ProfileKeys()) {
         ProfileEntry entry;
         entry.Name = std::string(key.Name);

@@ -109,7 +109,10 @@ struct ProfileImport {
     bool Found = false;  // section "Option" had entries; otherwise nothing changes
     Profile Read;        // the entries read, in order; on an error, those before it
     bool Ok = true;      // false on a conversion error, which stops the import
-    std::string Message; // the conversion error
+    std::string Message; // the conversion error, or why the file was not read
+    // Said but not stopping the import: section "Option" more than once (their entries are read
+    // as one, the first of a key counting).
+    std::string Warning;
 };
 // Reads section "Option" of the file (a missing text entry reads as empty, a missing spin
 // entry as "1", a missing boolean is left out so its control keeps its state; a drop-down text of

@@ -12,7 +12,7 @@ namespace norvanta {
 namespace {
 
 IniDocument ReadDocument(const std::string& path) {
-    const Result<std::string> text = ReadFileContent(path);
+    const Result<std::string> text = ReadTextFile(path);
     if (!text) return {};
     return IniDocument::Parse(*text);
 }
@@ -49,7 +49,7 @@ std::string SettingsFilePathOf(const std::string& baseName) {
     // over once, when the per-user file does not exist yet.
     const std::string old = ProgramFolder() + baseName + ".ini";
     if (!FileExists(path) && FileExists(old)) {
-        const Result<std::string> text = ReadFileContent(old);
+        const Result<std::string> text = ReadTextFile(old);
         if (text) (void)WriteSettingsText(path, *text);
     }
     return path;
@@ -106,7 +106,7 @@ std::string ReadSetting(const std::string& file, const TextSetting& key) {
 
 Result<> WriteSettingText(const std::string& file, std::string_view section, std::string_view key,
                           std::string_view value) {
-    const Result<std::string> text = ReadFileContent(file);
+    const Result<std::string> text = ReadTextFile(file);
     // Rewriting a file we could not read would lose its other values.
     if (!text && text.error().Code != ENOENT) return std::unexpected(text.error());
     IniDocument document = IniDocument::Parse(text ? *text : std::string());
@@ -115,11 +115,13 @@ Result<> WriteSettingText(const std::string& file, std::string_view section, std
 }
 
 SettingsFile::SettingsFile(std::string path) : m_path(std::move(path)) {
-    const Result<std::string> text = ReadFileContent(m_path);
+    const Result<std::string> text = ReadTextFile(m_path);
     if (text)
         m_document = IniDocument::Parse(*text);
-    else if (text.error().Code != ENOENT)
+    else if (text.error().Code != ENOENT) {
         m_readError = text.error().Code;
+        m_readErrorMessage = text.error().Message;
+    }
 }
 
 SettingsFile::~SettingsFile() {

@@ -79,6 +79,9 @@ inline constexpr IntSetting kRefreshFileList{kSettingSection, "RefreshFileList",
 inline constexpr IntSetting kResetOptionsAfterRename{kSettingSection, "ResetOptionsAfterRename", 1};
 inline constexpr IntSetting kClearFileList{kSettingSection, "ClearFileList", 0};
 inline constexpr IntSetting kRecordLog{kSettingSection, "RecordLog", 0};
+// Names are made fit for Windows everywhere: the nine characters Windows forbids become
+// look-alikes in every new name, not only on the file systems that forbid them.
+inline constexpr BoolSetting kWindowsSafeNames{kSettingSection, "WindowsSafeNames", false};
 // The folder of the last file or folder chosen in a file dialog; empty: the home folder.
 inline constexpr TextSetting kLastFolder{kSettingSection, "LastFolder", ""};
 // How many runs the rename history keeps for undo.
@@ -137,6 +140,8 @@ public:
         return m_document.Entries(section);
     }
     const IniDocument& Document() const { return m_document; }
+    // Why the file exists but was not read (too large, not a regular file...); "" when it was.
+    const std::string& ReadErrorMessage() const { return m_readErrorMessage; }
 
     bool Dirty() const { return m_dirty; }
     // Writes the whole file back; on failure the values stay unsaved (and the copy dirty).
@@ -151,6 +156,7 @@ private:
     IniDocument m_document;
     bool m_dirty = false;
     int m_readError = 0; // the file exists but could not be read
+    std::string m_readErrorMessage;
 };
 
 // Tries to open the file for writing without changing it, creating it empty when missing.

@@ -181,6 +181,9 @@ inline constexpr TextKey kScriptProblemName{"ScriptProblemName", "脚本的问�
 inline constexpr TextKey kFolderNotWritable{"FolderNotWritable", "文件夹不可写"};
 inline constexpr TextKey kFileChanged{"FileChanged", "计划改名之后文件已被换掉"};
 inline constexpr TextKey kSameFileAsRow{"SameFileAsRow", "与第 %d 行是同一个文件"};
+inline constexpr TextKey kNotForThisFolder{"NotForThisFolder", "此文件夹所在的文件系统不接受这个名称"};
+inline constexpr TextKey kNameCut{"NameCut", "名称过长，已截短"};
+inline constexpr TextKey kPatternTooSlow{"PatternTooSlow", "对这个名称，正则表达式耗时过长"};
 inline constexpr TextKey kConflicts{"Conflicts", "%d 个冲突"};
 inline constexpr TextKey kRenameOthersQuestion{"RenameOthers?", "%d 行无法改名。是否改名其余的行？"};
 inline constexpr TextKey kRenameOthers{"RenameOthers", "改名其余的行"};

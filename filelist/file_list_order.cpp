@@ -5,6 +5,7 @@
 #include "filelist/list_cells.h"
 #include "filelist/natural_compare.h"
 #include "filetime/file_times.h"
+#include "rules/regex.h"
 
 #include <algorithm>
 #include <numeric>
@@ -36,10 +37,10 @@ public:
     FilterRegex& operator=(const FilterRegex&) = delete;
 
     bool Valid() const { return m_code != nullptr && m_match != nullptr; }
-    // A matching error counts as no match.
+    // A matching error (a pattern that gives up on the name included) counts as no match.
     bool Finds(std::string_view subject) const {
         return pcre2_match(m_code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0,
-                           m_match, nullptr) >= 0;
+                           m_match, RegexLimits()) >= 0;
     }
 
 private:

@@ -10,9 +10,11 @@ std::string InPlaceEditText(std::string_view newName, bool ignoreExt) {
 }
 
 std::optional<std::string> InPlaceEditedName(std::string_view path, std::string_view newName, bool ignoreExt,
-                                             std::string_view typed) {
+                                             std::string_view typed, bool windowsSafe) {
     if (typed == InPlaceEditText(newName, ignoreExt)) return std::nullopt;
-    std::string name = ReplaceInvalidFileNameChars(typed);
+    NameContext context;
+    context.WindowsSafeNames = windowsSafe;
+    std::string name = ReplaceForbiddenFileNameChars(std::string(typed), path, context);
     if (ignoreExt) name += ExtensionOf(path);
     return name;
 }

@@ -14,9 +14,9 @@ std::string InPlaceEditText(std::string_view newName, bool ignoreExt);
 // The name to keep for the row at `path` when the editor closes with `typed` (its bytes; the
 // bytes it showed when the text was not touched). Nothing when `typed` is what the editor showed
 // for `newName`, so an editor left unchanged changes nothing. Otherwise the typed text with the
-// characters no file name may hold replaced, followed, while extensions are left alone, by the
-// file's own extension (as the text mode does).
+// characters the file's folder cannot hold in a name replaced (all nine with `windowsSafe`),
+// followed, while extensions are left alone, by the file's own extension (as the text mode does).
 std::optional<std::string> InPlaceEditedName(std::string_view path, std::string_view newName, bool ignoreExt,
-                                             std::string_view typed);
+                                             std::string_view typed, bool windowsSafe = false);
 
 } // namespace norvanta

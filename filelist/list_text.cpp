@@ -119,9 +119,9 @@ ImportLine SplitImportLine(std::string_view line) {
     size_t tab = line.find('\t');
     if (tab == std::string_view::npos) return {std::string(line), {}};
     std::string_view first = Trim(line.substr(0, tab));
+    // A new name is kept whole: one holding "/" is not quietly cut to its last part (which would
+    // rename the file to a name never asked for) but fails as unusable when the rows are planned.
     std::string_view second = Trim(line.substr(tab + 1));
-    size_t delimiter = second.find_last_of("\\/");
-    if (delimiter != std::string_view::npos) second.remove_prefix(delimiter + 1);
     return {std::string(first), std::string(second)};
 }
 

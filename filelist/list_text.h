@@ -33,8 +33,8 @@ Result<std::vector<std::string>> ReadNameList(const std::string& path, const Lis
 std::optional<std::vector<std::string>> ReadListFile(const std::string& path);
 
 // A line of an import: without a tab `First` is the whole line and `Second` is empty; with one,
-// both parts around the first tab are trimmed of characters 0 to 32 and `Second` is cut to the
-// part after its last "\" or "/".
+// both parts around the first tab are trimmed of characters 0 to 32. `Second` is the new name as
+// given, "/" and all.
 struct ImportLine {
     std::string First;
     std::string Second;

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -227,11 +228,55 @@ void PrepareExiv2() {
     });
 }
 
-Result<MediaMetadata> ReadPicture(const std::string& openPath) {
+// A read stops at the budget: a tag block that claims more than its format allows, or a file
+// whose content is far from its head (a sparse file of gigabytes, a stream of zeros), gives no
+// data with a reason instead of holding the thread that asked.
+struct ReadBudget {
+    std::chrono::steady_clock::time_point Deadline = std::chrono::steady_clock::now() + kMetadataTimeBudget;
+    uint64_t BytesLeft = kMetadataByteBudget;
+    bool Spent = false;
+
+    // Whether `bytes` more may be read.
+    bool Take(uint64_t bytes) {
+        if (!Spent && (bytes > BytesLeft || std::chrono::steady_clock::now() > Deadline)) Spent = true;
+        if (Spent) return false;
+        BytesLeft -= bytes;
+        return true;
+    }
+};
+
+std::unexpected<Error> OverBudget() {
+    return Fail(ETIMEDOUT, "the metadata takes too long to read");
+}
+
+// The head of the file, at most the byte budget, read within the time budget. Pictures keep their
+// metadata near the start; what lies beyond is the picture itself.
+Result<std::string> ReadHead(int fd, uint64_t fileSize) {
+    ReadBudget budget;
+    std::string bytes(static_cast<size_t>(std::min<uint64_t>(fileSize, kMetadataByteBudget)), '\0');
+    constexpr size_t kChunk = size_t{1} << 20;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const size_t want = std::min(kChunk, bytes.size() - done);
+        if (!budget.Take(want)) return OverBudget();
+        const ssize_t got = pread(fd, bytes.data() + done, want, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return Fail(errno, std::strerror(errno));
+        if (got == 0) break;
+        done += static_cast<size_t>(got);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+Result<MediaMetadata> ReadPicture(int fd, uint64_t fileSize) {
     PrepareExiv2();
+    const Result<std::string> head = ReadHead(fd, fileSize);
+    if (!head) return std::unexpected(head.error());
     MediaMetadata data;
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(openPath, false);
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(
+            reinterpret_cast<const Exiv2::byte*>(head->data()), static_cast<long>(head->size()));
         if (image.get() == nullptr) return Fail(0, "not a picture");
         image->readMetadata();
         data.Kind = MediaKind::Picture;
@@ -298,10 +343,50 @@ int LeadingNumber(const TagLib::String& text) {
     return number;
 }
 
+// TagLib's file stream, reading nothing more once the budget is spent (it then sees the end of
+// the file). Never writes.
+class BoundedStream : public TagLib::IOStream {
+public:
+    BoundedStream(int fd, ReadBudget& budget) : m_stream(fd, true), m_budget(budget) {}
+    TagLib::FileName name() const override { return m_stream.name(); }
+    TagLib::ByteVector readBlock(unsigned long length) override {
+        if (!m_budget.Take(length)) return {};
+        return m_stream.readBlock(length);
+    }
+    void writeBlock(const TagLib::ByteVector&) override {}
+    void insert(const TagLib::ByteVector&, unsigned long, unsigned long) override {}
+    void removeBlock(unsigned long, unsigned long) override {}
+    bool readOnly() const override { return true; }
+    bool isOpen() const override { return m_stream.isOpen(); }
+    void seek(long offset, Position p) override { m_stream.seek(offset, p); }
+    void clear() override { m_stream.clear(); }
+    long tell() const override { return m_stream.tell(); }
+    long length() override { return m_stream.length(); }
+    void truncate(long) override {}
+
+private:
+    TagLib::FileStream m_stream;
+    ReadBudget& m_budget;
+};
+
+// An ID3v2 tag at the head claims a size (28 bits, at most 256 MiB); one that claims more than
+// the file holds is damaged.
+bool Id3TagFits(std::string_view head, uint64_t fileSize) {
+    if (head.size() < 10 || !StartsWith(head, "ID3")) return true;
+    uint64_t size = 0;
+    for (size_t i = 6; i < 10; ++i) {
+        const auto b = static_cast<unsigned char>(head[i]);
+        if (b & 0x80) return false;
+        size = (size << 7) | b;
+    }
+    return size + 10 <= fileSize;
+}
+
 Result<MediaMetadata> ReadAudio(int fd, Container container) {
     const int streamFd = dup(fd); // the stream closes its descriptor
     if (streamFd < 0) return Fail(errno, std::strerror(errno));
-    TagLib::FileStream stream(streamFd, true);
+    ReadBudget budget;
+    BoundedStream stream(streamFd, budget);
     if (!stream.isOpen()) return Fail(0, "cannot read the file");
     const auto style = TagLib::AudioProperties::Fast;
     std::unique_ptr<TagLib::File> file;
@@ -329,6 +414,7 @@ Result<MediaMetadata> ReadAudio(int fd, Container container) {
     default:
         return Fail(0, "not an audio file");
     }
+    if (budget.Spent) return OverBudget();
     if (!file->isValid()) return Fail(0, "not an audio file");
 
     MediaMetadata data;
@@ -348,6 +434,7 @@ Result<MediaMetadata> ReadAudio(int fd, Container container) {
         const int ms = audio->lengthInMilliseconds();
         if (ms > 0) data.DurationSeconds = (ms + 500) / 1000;
     }
+    if (budget.Spent) return OverBudget();
     return data;
 }
 
@@ -421,8 +508,12 @@ Result<MediaMetadata> ReadMediaMetadata(const std::string& path) {
     const Container container = Detect(head);
     // MP4, MOV and M4V share their start with M4A audio; a file without a video track is audio.
     if (container == Container::Mp4Audio)
-        if (Result<MediaMetadata> video = ReadVideo(fd, st.st_size)) return video;
-    if (container == Container::Picture) return ReadPicture("/proc/self/fd/" + std::to_string(fd));
+        if (Result<MediaMetadata> video = ReadVideo(fd, st.st_size); video || video.error().Code == ETIMEDOUT)
+            return video;
+    const auto size = static_cast<uint64_t>(st.st_size);
+    if (container == Container::Picture) return ReadPicture(fd, size);
+    if (container == Container::Mpeg && !Id3TagFits(head, size))
+        return Fail(EINVAL, "the tag block is larger than the file");
     return ReadAudio(fd, container);
 }
 
@@ -431,8 +522,17 @@ std::shared_ptr<const MediaMetadata> CachedMediaMetadata(const std::string& path
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return EmptyMetadata();
     if (auto kept = g_cache.Find(path, st)) return std::move(*kept);
     Result<MediaMetadata> read = ReadMediaMetadata(path);
-    std::shared_ptr<const MediaMetadata> data =
-        read ? std::make_shared<const MediaMetadata>(std::move(*read)) : EmptyMetadata();
+    std::shared_ptr<const MediaMetadata> data;
+    if (read) {
+        data = std::make_shared<const MediaMetadata>(std::move(*read));
+    } else if (read.error().Code == ETIMEDOUT || read.error().Code == EINVAL) {
+        // Given up on: the row can say why it has no values.
+        auto unread = std::make_shared<MediaMetadata>();
+        unread->Unread = read.error().Message;
+        data = std::move(unread);
+    } else {
+        data = EmptyMetadata();
+    }
     g_cache.Keep(path, st, data);
     return data;
 }

@@ -2,6 +2,7 @@
 
 #include "base/result.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -55,6 +56,9 @@ struct MediaMetadata {
     // Video: the date the container records the film was made, in local time
     std::optional<CivilDateTime> Recorded;
 
+    // Why a media file gave no data (over the budget, a damaged tag block); "" otherwise.
+    std::string Unread;
+
     bool operator==(const MediaMetadata&) const = default;
 };
 
@@ -64,16 +68,22 @@ struct MediaMetadata {
 enum class MetadataField { DateTaken, Camera, Artist, Album, Track, Duration, VideoDate, Resolution };
 std::string MetadataFieldText(MetadataField field, const MediaMetadata& data);
 
+// What one read of a file's metadata may take: beyond it the file gives no data, with a reason.
+inline constexpr std::chrono::milliseconds kMetadataTimeBudget{400};
+inline constexpr uint64_t kMetadataByteBudget = uint64_t{32} << 20;
+
 // Reads a picture's metadata through Exiv2 (JPEG under any name, TIFF, PNG, WebP, HEIF/AVIF,
 // the TIFF-based raw formats, CR3, RAF ...) or an audio file's tags through TagLib (MP3, FLAC,
 // Ogg Vorbis and Opus, M4A) or a video's container through MediaInfo (MP4, MOV, M4V, MKV, WebM,
 // AVI). The format is told from the content, not the name. Only regular
 // files are opened: a folder, a FIFO or a device is an error, as is a file neither library
-// reads. Never throws.
+// reads. A read is bounded by the budgets above (pictures are read from their first 32 MiB);
+// sparse files and FIFOs never block it. Never throws.
 Result<MediaMetadata> ReadMediaMetadata(const std::string& path);
 
 // The same, remembered per path, size and modification time, so a file is read once until it
-// changes. Anything unreadable gives an empty record (Kind Other). Safe from several threads.
+// changes. Anything unreadable gives an empty record (Kind Other), with the reason in Unread when
+// the file is one that was given up on. Safe from several threads.
 std::shared_ptr<const MediaMetadata> CachedMediaMetadata(const std::string& path);
 void ClearMediaMetadataCache();
 

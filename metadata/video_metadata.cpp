@@ -3,6 +3,7 @@
 #include <MediaInfo/MediaInfo.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -111,13 +112,16 @@ Result<MediaMetadata> ReadVideo(int fd, int64_t size) {
     info.Option(L"ParseSpeed", L"0");
     info.Open_Buffer_Init(static_cast<ZenLib::int64u>(size), 0);
     std::vector<unsigned char> buffer(16 * 1024);
+    const auto deadline = std::chrono::steady_clock::now() + kMetadataTimeBudget;
+    uint64_t bytesLeft = kMetadataByteBudget;
     int64_t offset = 0;
-    int64_t readSoFar = 0;
-    while (readSoFar < kVideoReadLimit && offset < size) {
+    while (offset < size) {
+        if (bytesLeft < buffer.size() || std::chrono::steady_clock::now() > deadline)
+            return Fail(ETIMEDOUT, "the metadata takes too long to read");
         const ssize_t got = pread(fd, buffer.data(), buffer.size(), offset);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
-        readSoFar += got;
+        bytesLeft -= static_cast<uint64_t>(got);
         offset += got;
         const size_t status = info.Open_Buffer_Continue(buffer.data(), static_cast<size_t>(got));
         if (status & 0x08) break; // finished: everything wanted is known

@@ -15,9 +15,9 @@ bool LooksLikeVideo(std::string_view head);
 bool IsIsoMediaHead(std::string_view head);
 
 // Reads a video's recording date, length and frame size from the open regular file `fd` of
-// `size` bytes. At most kVideoReadLimit bytes are read, whatever the container asks for, so a
-// damaged or hostile file can't make the list read gigabytes. Fails when no video track is found.
-inline constexpr int64_t kVideoReadLimit = 16 * 1024 * 1024;
+// `size` bytes. The read keeps to the budgets of every metadata read (kMetadataByteBudget,
+// kMetadataTimeBudget) whatever the container asks for, so a damaged or hostile file can't make
+// the list read gigabytes: beyond them it fails with ETIMEDOUT. Fails when no video track is found.
 Result<MediaMetadata> ReadVideo(int fd, int64_t size);
 
 } // namespace norvanta

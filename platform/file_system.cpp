@@ -4,15 +4,19 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+#include <utility>
 
 namespace norvanta {
 
 namespace {
 
 BeforeRenameHook g_beforeRename;
+ClaimMadeHook g_claimMade;
 bool g_noReplaceUnsupported = false;
 std::atomic<uint64_t> g_tempCounter{0};
 EntryLookupHook g_entryLookup;
@@ -43,24 +47,102 @@ int LinkThenUnlink(FolderHandles::At from, FolderHandles::At to) {
     return 0;
 }
 
+// Our claim on a target name: a file holding a token of its own, or an empty folder, and what
+// the system said of it once made.
+struct Claim {
+    std::string Token; // files
+    size_t Size = 0;
+    struct stat Entry {};
+};
+
+std::string ClaimToken() {
+    return "norvanta claim " + std::to_string(getpid()) + " " + std::to_string(++g_tempCounter) + "\n";
+}
+
+// Whether the entry at the name is still the claim we made: another program may have saved its
+// own file onto the name (a rename over it: another inode) or written into our claim (its size
+// or time, and its token). Whatever follows the last look-up until the rename is the window.
+bool StillOurs(FolderHandles::At to, const Claim& claim, bool isDir) {
+    // A shorter save written into the claim changes neither its size nor, at FAT's two seconds,
+    // its time: the token is read back first.
+    if (!isDir) {
+        const int fd = openat(to.Fd, to.Name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return false;
+        std::string read(claim.Token.size() + 1, '\0');
+        const ssize_t n = pread(fd, read.data(), read.size(), 0);
+        close(fd);
+        if (n != static_cast<ssize_t>(claim.Token.size()) ||
+            read.compare(0, claim.Token.size(), claim.Token) != 0)
+            return false;
+    }
+    // Asked of the file system itself: FUSE would answer a size from its cache.
+    struct statx now {};
+    if (statx(to.Fd, to.Name, AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &now) != 0 ||
+        makedev(now.stx_dev_major, now.stx_dev_minor) != claim.Entry.st_dev ||
+        now.stx_ino != claim.Entry.st_ino || now.stx_mtime.tv_sec != claim.Entry.st_mtim.tv_sec ||
+        static_cast<long>(now.stx_mtime.tv_nsec) != claim.Entry.st_mtim.tv_nsec ||
+        now.stx_nlink != claim.Entry.st_nlink)
+        return false;
+    return isDir ? S_ISDIR(now.stx_mode) : S_ISREG(now.stx_mode) && now.stx_size == claim.Size;
+}
+
 // The errno value of a failure, 0 on success.
-int ClaimThenReplace(FolderHandles::At from, FolderHandles::At to, bool isDir) {
-    // The file system refuses both the flag and hard links (folders, or vfat through FUSE). The
-    // target is claimed first by creating an empty entry of the same kind there, which fails when
-    // anything exists; the rename then replaces only that empty entry of our own.
+int ClaimThenReplace(FolderHandles::At from, FolderHandles::At to, bool isDir, const std::string& toPath) {
+    // The file system refuses both the flag and hard links (folders, or vfat and exFAT through
+    // FUSE). The target is claimed first by creating an entry of the same kind there, which fails
+    // when anything exists; the rename then replaces only that entry of our own, and only if it
+    // is still ours right before. What remains is the moment between that last check and the
+    // rename: a program that renames its own file onto the name then, or writes into the claim
+    // it opened before, loses its save. Such file systems offer no call that replaces only a
+    // given entry, so that moment cannot be closed; it is kept to one look-up.
+    Claim claim;
     if (isDir) {
         if (mkdirat(to.Fd, to.Name, 0700) != 0) return errno;
+        if (fstatat(to.Fd, to.Name, &claim.Entry, AT_SYMLINK_NOFOLLOW) != 0) return EEXIST;
     } else {
-        int fd = openat(to.Fd, to.Name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = openat(to.Fd, to.Name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) return errno;
+        claim.Token = ClaimToken();
+        const std::string& token = claim.Token;
+        claim.Size = token.size();
+        const bool made = write(fd, token.data(), token.size()) == static_cast<ssize_t>(token.size()) &&
+                          fstat(fd, &claim.Entry) == 0;
+        const int error = made ? 0 : (errno != 0 ? errno : EIO);
         close(fd);
+        if (!made) return error;
+        // The time the system keeps may be coarser than the one it told while the file was open.
+        struct statx settled {};
+        if (statx(to.Fd, to.Name, AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &settled) ==
+                0 &&
+            settled.stx_ino == claim.Entry.st_ino && settled.stx_size == claim.Size) {
+            claim.Entry.st_mtim.tv_sec = settled.stx_mtime.tv_sec;
+            claim.Entry.st_mtim.tv_nsec = settled.stx_mtime.tv_nsec;
+            claim.Entry.st_nlink = settled.stx_nlink;
+        }
     }
-    if (renameat(from.Fd, from.Name, to.Fd, to.Name) != 0) {
-        const int error = errno;
-        unlinkat(to.Fd, to.Name, isDir ? AT_REMOVEDIR : 0);
-        return error;
+    if (g_claimMade) g_claimMade(toPath);
+    // Someone else's file now: it stays, and the row fails as if the name had been taken first.
+    if (!StillOurs(to, claim, isDir)) return EEXIST;
+    int error = 0;
+    // The FUSE library may count the claim as open for a moment after it was closed (it is told
+    // so later) and hide it rather than let it go, which fusefat refuses: it is tried again.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (renameat(from.Fd, from.Name, to.Fd, to.Name) == 0) return 0;
+        error = errno;
+        if ((error != EPERM && error != EBUSY) || isDir || !StillOurs(to, claim, isDir)) break;
+        usleep(1000);
+        if (!StillOurs(to, claim, isDir)) return EEXIST;
     }
-    return 0;
+    const bool ours = StillOurs(to, claim, isDir);
+    if (ours) unlinkat(to.Fd, to.Name, isDir ? AT_REMOVEDIR : 0);
+    // Some file systems (vfat through FUSE) never rename a folder over another one, not even an
+    // empty one of our own. A folder can only ever replace an empty folder, never a file or
+    // anything with content: with the claim gone again, a plain rename risks no data.
+    if (isDir && ours && (error == EPERM || error == EEXIST || error == ENOTEMPTY)) {
+        if (renameat(from.Fd, from.Name, to.Fd, to.Name) == 0) return 0;
+        error = errno;
+    }
+    return error;
 }
 
 PathStat StatAt(const std::string& path, FolderHandles::At at) {
@@ -96,7 +178,7 @@ Result<RenameMethod> RenameAt(const std::string& fromPath, const std::string& to
         if (error == 0) return RenameMethod::LinkUnlink;
         if (error == EEXIST || error == ENOENT) return Refused(fromPath, toPath, error);
     }
-    error = ClaimThenReplace(from, to, S_ISDIR(st.st_mode));
+    error = ClaimThenReplace(from, to, S_ISDIR(st.st_mode), toPath);
     if (error != 0) return Refused(fromPath, toPath, error);
     return RenameMethod::ClaimThenReplace;
 }
@@ -194,6 +276,10 @@ Result<std::string> RenameToTemporary(const std::string& from, const std::string
 
 void SetBeforeRenameHookForTesting(BeforeRenameHook hook) {
     g_beforeRename = std::move(hook);
+}
+
+void SetClaimMadeHookForTesting(ClaimMadeHook hook) {
+    g_claimMade = std::move(hook);
 }
 
 void SetNoReplaceUnsupportedForTesting(bool unsupported) {

@@ -60,7 +60,7 @@ PathStat StatPath(const std::string& path, FolderHandles& folders);
 enum class RenameMethod {
     NoReplace,        // renameat2 with RENAME_NOREPLACE: atomic, the normal case
     LinkUnlink,       // link then unlink: atomic no-replace for files where the flag is refused
-    ClaimThenReplace, // folders where the flag is refused: an empty folder of our own is made at
+    ClaimThenReplace, // where the flag and hard links are refused: an entry of our own is made at
                       // the target (which fails when it is taken) and replaced by the rename
 };
 
@@ -81,6 +81,10 @@ Result<std::string> RenameToTemporary(const std::string& from, const std::string
 using BeforeRenameHook = std::function<int(const std::string& from, const std::string& to)>;
 void SetBeforeRenameHookForTesting(BeforeRenameHook hook);
 void SetNoReplaceUnsupportedForTesting(bool unsupported);
+// And one that runs once a target is claimed (see RenameMethod::ClaimThenReplace), before the
+// claim is checked and renamed over: where another program's save would land. {}: none.
+using ClaimMadeHook = std::function<void(const std::string& to)>;
+void SetClaimMadeHookForTesting(ClaimMadeHook hook);
 // And a lookup asked for a path that does not exist, which may name the entry found instead (as
 // a case-insensitive file system would); {}: none.
 using EntryLookupHook = std::function<std::optional<std::string>(const std::string& path)>;

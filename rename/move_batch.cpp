@@ -57,7 +57,27 @@ uint32_t MoveBatch::FindClaim(std::string_view path) const {
 }
 
 uint32_t MoveBatch::FindClaim(std::string_view path, uint64_t hash) const {
-    return m_claims.Find(hash, [&](uint32_t id) { return m_moves[id].To == path; });
+    const uint32_t exact = m_claims.Find(hash, [&](uint32_t id) { return m_moves[id].To == path; });
+    if (exact != HashSlots::kNone || m_foldedClaims.empty()) return exact;
+    auto folded = m_foldedClaims.find(FoldedPath(path));
+    return folded == m_foldedClaims.end() ? HashSlots::kNone : folded->second;
+}
+
+bool MoveBatch::CaseBlind(std::string_view folder) {
+    if (folder != m_lastNamingFolder) {
+        m_lastNamingFolder = folder;
+        m_lastCaseBlind = NamingOf(folder).CaseBlind;
+    }
+    return m_lastCaseBlind;
+}
+
+std::string MoveBatch::FoldedPath(std::string_view path) {
+    const std::string_view folder = FolderWithSlash(path);
+    return std::string(folder) + FoldedName(path.substr(folder.size()));
+}
+
+void MoveBatch::ClaimFolded(std::string_view to, uint32_t move) {
+    if (CaseBlind(FolderWithSlash(to))) m_foldedClaims.try_emplace(FoldedPath(to), move);
 }
 
 MoveBatch::RowHashes MoveBatch::HashesOf(std::string_view source, std::string_view target) {
@@ -91,8 +111,12 @@ void MoveBatch::EnsureSourceIndex() {
     if (m_sourceIndexBuilt) return;
     m_sourceIndexBuilt = true;
     m_sources.reserve(m_paths.size());
-    for (size_t row = 0; row < m_paths.size(); ++row)
-        if (m_paths[row]) m_sources.try_emplace(*m_paths[row], row);
+    for (size_t row = 0; row < m_paths.size(); ++row) {
+        if (!m_paths[row]) continue;
+        m_sources.try_emplace(*m_paths[row], row);
+        if (CaseBlind(FolderWithSlash(*m_paths[row])))
+            m_foldedSources.try_emplace(FoldedPath(*m_paths[row]), row);
+    }
 }
 
 // Whether `other` will leave its current name, as far as `row` can know.
@@ -165,6 +189,7 @@ MoveBatch::Attempt MoveBatch::TryMove(size_t row, std::string_view to, int& erro
     m_moves.push_back(Move{row, kNoRow, to, false, isDir, State::Pending});
     m_nextWaiter.push_back(kNone);
     m_claims.Insert(hashes.Target, static_cast<uint32_t>(m));
+    ClaimFolded(to, static_cast<uint32_t>(m));
     Settle(m_moves[m], true);
     ReleaseWaiters(row);
     return Attempt::Moved;
@@ -186,8 +211,15 @@ MoveBatch::TargetCheck MoveBatch::CheckTarget(size_t row, std::string_view targe
     PathStat stat = Stat(target);
     if (!stat.Exists) return {TargetKind::Free, false, kNoRow};
     EnsureSourceIndex();
-    if (auto source = m_sources.find(target); source != m_sources.end()) {
-        size_t other = source->second;
+    auto source = m_sources.find(target);
+    size_t other = source != m_sources.end() ? source->second : kNoRow;
+    // Where letter case is ignored, the entry found may be a listed one under another spelling:
+    // the row's own (a change of letter case only), or another row's.
+    if (other == kNoRow && !m_foldedSources.empty())
+        if (auto folded = m_foldedSources.find(FoldedPath(target)); folded != m_foldedSources.end())
+            other = folded->second;
+    if (other != kNoRow) {
+        if (other == row) return {TargetKind::Self, stat.IsDir, row};
         if (MovesAway(row, other)) return {TargetKind::WaitFor, stat.IsDir, other};
         return {TargetKind::Held, stat.IsDir, other};
     }
@@ -199,7 +231,7 @@ MoveBatch::TargetCheck MoveBatch::CheckTarget(size_t row, std::string_view targe
         EnsureInodeIndex();
         auto inode = m_inodes.find(InodeKey{stat.Dev, stat.Ino});
         if (inode != m_inodes.end() && inode->second != kNoRow) {
-            size_t other = inode->second;
+            other = inode->second;
             if (other == row) return {TargetKind::Self, stat.IsDir, row};
             if (MovesAway(row, other)) return {TargetKind::WaitFor, stat.IsDir, other};
         }
@@ -225,6 +257,7 @@ void MoveBatch::AddMove(size_t row, std::string_view to, const TargetCheck& chec
         Move{row, waitsFor, to, check.Kind == TargetKind::Self, static_cast<int8_t>(isDir), State::Pending});
     m_nextWaiter.push_back(kNone);
     m_claims.Insert(HashText(m_moves[m].To), static_cast<uint32_t>(m));
+    ClaimFolded(to, static_cast<uint32_t>(m));
     if (waitsFor == kNoRow) return RunChain(m);
     if (m_decided[waitsFor] &&
         (MoveOf(waitsFor) == kNoRow || m_moves[MoveOf(waitsFor)].Status == State::Failed)) {

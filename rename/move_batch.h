@@ -5,6 +5,7 @@
 #include "base/progress.h"
 #include "journal/run_journal.h"
 #include "platform/file_system.h"
+#include "platform/folder_naming.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -207,6 +208,15 @@ private:
     // targets are all free never pays for them.
     bool m_sourceIndexBuilt = false;
     std::unordered_map<std::string_view, size_t> m_sources;
+    // Folders whose file system finds a name in any letter case: there the sources and the
+    // claims are also found by their folded names (a path's folder, then its folded name).
+    bool CaseBlind(std::string_view folder);
+    static std::string FoldedPath(std::string_view path);
+    void ClaimFolded(std::string_view to, uint32_t move);
+    std::string m_lastNamingFolder{"\0"};
+    bool m_lastCaseBlind = false;
+    std::unordered_map<std::string, size_t> m_foldedSources;
+    std::unordered_map<std::string, uint32_t> m_foldedClaims;
     struct InodeKey {
         uint64_t Dev;
         uint64_t Ino;

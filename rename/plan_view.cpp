@@ -3,6 +3,7 @@
 #include "base/name_hash.h"
 #include "base/path_text.h"
 #include "platform/folder_entries.h"
+#include "platform/folder_naming.h"
 #include "rename/move_batch.h"
 
 #include <algorithm>
@@ -185,6 +186,13 @@ std::unique_ptr<PlanView::Listing> PlanView::ReadListing(const std::string& fold
 
 void PlanView::FinishListing(Listing& listing, const std::string& folder, FolderHandles& folders) const {
     if (!listing.Usable) return;
+    // Known from the file system; on FUSE each spelling has an inode number of its own, so the
+    // look-up below would not tell.
+    if (NamingOf(folder).CaseBlind) {
+        listing.Usable = false;
+        listing.IgnoresCase = true;
+        return;
+    }
     // Room for the names the dry run brings in, mostly one per entry.
     listing.Read.Entries.reserve(listing.Read.Entries.size() * 2 + 16);
     listing.Read.Names.reserve(listing.Read.Names.size() * 2 + 256);

@@ -146,7 +146,7 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
     std::array<std::optional<std::string>, 5> plainStatus;
     const auto statusOf = [&](const RowOutcome& outcome, size_t row) {
         const auto kind = static_cast<size_t>(outcome.Result);
-        if (outcome.Reason != RowReason::None || kind >= plainStatus.size())
+        if (outcome.Reason != RowReason::None || outcome.Cut || kind >= plainStatus.size())
             return RowStatusText(outcome, text, plan.ReasonDetail(row));
         if (!plainStatus[kind]) plainStatus[kind] = RowStatusText(outcome, text, plan.InvalidRegex);
         return *plainStatus[kind];

@@ -3,9 +3,11 @@
 #include "base/path_text.h"
 #include "config/language.h"
 #include "config/text_registry.h"
+#include "platform/folder_naming.h"
 #include "rename/name_limit.h"
 #include "rules/new_name.h"
 #include "rules/script_rule.h"
+#include "rules/regex.h"
 
 #include <algorithm>
 #include <array>
@@ -113,7 +115,7 @@ std::string RowReasonText(const RowOutcome& outcome, const TextLookup& text, con
     const std::string row = std::to_string(outcome.Other + 1);
     switch (outcome.Reason) {
     case RowReason::None:
-        return {};
+        return outcome.Cut ? Text(text, texts::kNameCut) : std::string();
     case RowReason::SameTarget:
         return FormatText(Text(text, texts::kSameTargetAsRow), {row});
     case RowReason::TargetExists:
@@ -140,14 +142,19 @@ std::string RowReasonText(const RowOutcome& outcome, const TextLookup& text, con
         return Text(text, texts::kFileChanged);
     case RowReason::SameFileAsRow:
         return FormatText(Text(text, texts::kSameFileAsRow), {row});
+    case RowReason::PatternTooSlow:
+        return Text(text, texts::kPatternTooSlow);
+    case RowReason::NotForThisFolder:
+        return Text(text, texts::kNotForThisFolder);
     }
     return {};
 }
 
 std::string RowStatusText(const RowOutcome& outcome, const TextLookup& text, const std::string& detail) {
     std::string status = RowStatusText(outcome.Result, text);
-    if ((outcome.Result == RowResult::Failed || outcome.Result == RowResult::Unchanged) &&
-        outcome.Reason != RowReason::None)
+    if (((outcome.Result == RowResult::Failed || outcome.Result == RowResult::Unchanged) &&
+         outcome.Reason != RowReason::None) ||
+        (outcome.Result == RowResult::Succeeded && outcome.Cut))
         status += ": " + RowReasonText(outcome, text, detail);
     return status;
 }
@@ -163,7 +170,8 @@ public:
             MoveBatch& batch, const std::string& invalidRegex, const std::atomic<bool>* cancel)
         : m_rows(rows), m_newName(newName), m_resolveClashes(resolveClashes), m_batch(batch),
           m_invalidRegex(invalidRegex), m_cancel(cancel), m_n(rows.size()),
-          m_texts(std::make_shared<std::vector<TextArena>>(2)), m_hashes(new MoveBatch::RowHashes[m_n]) {
+          m_texts(std::make_shared<std::vector<TextArena>>(2)), m_hashes(new MoveBatch::RowHashes[m_n]),
+          m_gaveUp(new std::atomic<bool>[m_n]), m_cut(new std::atomic<bool>[m_n]) {
         m_plan.InvalidRegex = invalidRegex;
         m_plan.Rows.resize(m_n);
         m_plan.Names.resize(m_n);
@@ -199,8 +207,26 @@ private:
     static constexpr size_t kNamesOnTwoThreads = 20000;
     static constexpr size_t kChunk = 1024;
 
-    // A row whose name the rules compute cannot move while the rules are broken.
-    bool Blocked(const RenameRow& row) const { return !m_invalidRegex.empty() && !row.CustomName; }
+    // A row whose name the rules compute cannot move while the rules are broken, nor when its
+    // pattern gave up on the name (that name is not the one the rules ask for).
+    bool Blocked(const RenameRow& row) const {
+        return (!m_invalidRegex.empty() && !row.CustomName) ||
+               GaveUp(static_cast<size_t>(&row - m_rows.data()));
+    }
+    bool GaveUp(size_t i) const {
+        return m_anyGaveUp.load(std::memory_order_relaxed) && m_gaveUp[i].load(std::memory_order_relaxed);
+    }
+    // Whether the file system of the row's folder takes its name (only Windows' file systems
+    // refuse some); asked of the system once per folder. This thread only.
+    bool Fits(size_t i, std::string_view name) {
+        const std::string_view folder = FolderWithSlash(m_rows[i].Path);
+        if (!m_fitsKnown || folder != m_fitsFolder) {
+            m_fitsKnown = true;
+            m_fitsFolder = folder;
+            m_fitsNaming = NamingOf(folder);
+        }
+        return NameFitsFolder(name, m_fitsNaming);
+    }
 
     // A row's target is its folder and its name, kept as one text.
     std::string_view TargetOf(size_t i) const {
@@ -251,9 +277,23 @@ private:
                 return;
             }
             const RenameRow& row = m_rows[i];
-            KeepName(
-                arena, i,
-                AskedName(i, row.Path, row.Checked, row.CustomName ? &*row.CustomName : nullptr, m_newName));
+            std::string asked;
+            bool gaveUp = false;
+            if (row.CustomName) {
+                asked = *row.CustomName;
+            } else {
+                ClearRegexGaveUp();
+                asked = m_newName(i, row.Path, row.Checked);
+                gaveUp = RegexGaveUp();
+            }
+            m_gaveUp[i].store(gaveUp, std::memory_order_relaxed);
+            if (gaveUp) m_anyGaveUp.store(true, std::memory_order_relaxed);
+            const size_t askedSize = asked.size();
+            KeepName(arena, i, CutLongName(std::move(asked)));
+            // A name cut to fit: the run says so rather than just "succeeded".
+            const bool cut = m_plan.Names[i].size() != askedSize;
+            m_cut[i].store(cut, std::memory_order_relaxed);
+            if (cut) m_anyCut.store(true, std::memory_order_relaxed);
             m_hashes[i] = MoveBatch::HashesOf(row.Path, TargetOf(i));
         }
     }
@@ -331,7 +371,8 @@ private:
     }
     void GiveSource(size_t i) {
         const RenameRow& row = m_rows[i];
-        const bool mayMove = row.Checked && !Blocked(row) && UsableName(m_plan.Names[i]);
+        const bool mayMove =
+            row.Checked && !Blocked(row) && UsableName(m_plan.Names[i]) && Fits(i, m_plan.Names[i]);
         m_batch.AddSource(i, row.Path, mayMove && TargetOf(i) != row.Path);
     }
 
@@ -383,11 +424,15 @@ private:
         const RenameRow& row = m_rows[i];
         const std::string_view target = TargetOf(i);
         const std::string_view name = m_plan.Names[i];
-        const bool wantsMove = row.Checked && !Blocked(row) && target != row.Path && UsableName(name);
+        const bool wantsMove =
+            row.Checked && !Blocked(row) && target != row.Path && UsableName(name) && Fits(i, name);
         if (wantsMove && TriedAtOnce(i, target)) return true;
         const PathStat source = m_batch.StatSource(i);
         if (!source.Exists) {
             Missing(i);
+        } else if (row.Checked && GaveUp(i)) {
+            // A pattern that gave up may have left the name as it was: that is no answer either.
+            Stay(i, RowResult::Failed, RowReason::PatternTooSlow);
         } else if (target == row.Path || !row.Checked) {
             Stay(i, RowResult::Unchanged);
         } else if (Blocked(row)) {
@@ -400,6 +445,8 @@ private:
             Stay(i, RowResult::Failed, RowReason::ScriptFailed);
         } else if (!UsableName(name)) {
             Stay(i, RowResult::Failed, RowReason::UnusableName);
+        } else if (!Fits(i, name)) {
+            Stay(i, RowResult::Failed, RowReason::NotForThisFolder);
         } else {
             // A target is checked against every row's wish to move.
             if (!GiveSourcesUpTo(m_n)) return false;
@@ -463,6 +510,9 @@ private:
     }
 
     void CountFailing() {
+        if (m_anyCut)
+            for (size_t i = 0; i < m_n; ++i)
+                m_plan.Rows[i].Cut = m_plan.Rows[i].Result == RowResult::Succeeded && m_cut[i].load();
         for (size_t i = 0; i < m_n; ++i) {
             if (!Fails(m_plan.Rows[i].Result)) continue;
             if (m_plan.Failing++ == 0) m_plan.FirstFailing = i;
@@ -483,6 +533,14 @@ private:
     std::unique_ptr<MoveBatch::RowHashes[]> m_hashes;
     std::unordered_map<std::string, int> m_clashCounter;
     size_t m_sourced = 0; // rows given to the batch
+    // Each written by the thread naming its row, read once it is named.
+    std::unique_ptr<std::atomic<bool>[]> m_gaveUp; // the pattern gave up on the row's name
+    std::unique_ptr<std::atomic<bool>[]> m_cut;    // the name asked for was cut to fit
+    std::atomic<bool> m_anyGaveUp{false};
+    std::atomic<bool> m_anyCut{false};
+    bool m_fitsKnown = false;
+    std::string_view m_fitsFolder;
+    FolderNaming m_fitsNaming;
 
     // The naming thread and what it shares with this one.
     std::atomic<bool> m_stopNaming{false};

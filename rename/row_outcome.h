@@ -26,6 +26,8 @@ enum class RowReason : uint8_t {
     SystemError,       // the file system refused: Error holds errno
     FileChanged,       // the entry at the row's path is no longer the file the run planned to move
     SameFileAsRow,     // the row's file is the one of an earlier row (Other), listed again
+    PatternTooSlow,    // the regular expression gave up on this name (its match limits)
+    NotForThisFolder,  // the folder's file system does not take the name (FAT: "?", a final dot)
 };
 
 inline constexpr size_t kNoOtherRow = static_cast<size_t>(-1);
@@ -37,6 +39,7 @@ struct RowOutcome {
     bool Numbered = false;      // the name clashed and got "(n)" added
     size_t Other = kNoOtherRow; // the row a reason names
     int Error = 0;              // errno for SystemError
+    bool Cut = false;           // the name asked for was too long and was cut to fit
     bool operator==(const RowOutcome&) const = default;
 };
 
@@ -45,8 +48,9 @@ inline bool Fails(RowResult result) {
     return result == RowResult::Failed || result == RowResult::Same || result == RowResult::NoExist;
 }
 
-// The reason in words ("" for None); `detail` is the regular expression's error message, or
-// for a script's failure the row's failed name (RenamePlan::ReasonDetail gives the right one).
+// The reason in words ("" for None, or the note of a cut name); `detail` is the regular
+// expression's error message, or for a script's failure the row's failed name
+// (RenamePlan::ReasonDetail gives the right one).
 std::string RowReasonText(const RowOutcome& outcome, const TextLookup& text, const std::string& detail = {});
 
 } // namespace norvanta

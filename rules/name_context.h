@@ -2,6 +2,7 @@
 
 #include "filetime/file_times.h"
 #include "metadata/media_metadata.h"
+#include "platform/folder_naming.h"
 #include "platform/program_location.h"
 #include "rules/picture_tool.h"
 
@@ -42,6 +43,12 @@ struct NameContext {
     // the same for the same row and slot, so that painting, the plan and the run agree. Empty: a
     // fresh value at every call.
     std::function<std::string(const std::string& path, std::string_view slot)> RandomText;
+
+    // What the file system of a row's folder forbids in names: only those characters are mapped
+    // to look-alikes. With WindowsSafeNames all nine are, wherever the file lives (for files
+    // bound for Windows).
+    std::function<FolderNaming(std::string_view folder)> NamingOf = norvanta::NamingOf;
+    bool WindowsSafeNames = false;
 
     // Readers of further file data belong here, each with its real service as the default.
 };

@@ -175,12 +175,6 @@ bool HasInvalidFileNameChar(std::string_view text) {
                        [](char c) { return kInvalidByte[static_cast<unsigned char>(c)]; });
 }
 
-// Most names hold none of the nine characters and keep their own string.
-std::string WithValidFileNameChars(std::string&& text) {
-    if (!HasInvalidFileNameChar(text)) return std::move(text);
-    return ReplaceInvalidFileNameChars(text);
-}
-
 // rfind, through memrchr: rfind steps back one byte at a time.
 size_t LastOf(std::string_view text, char c) {
     if (text.empty()) return std::string_view::npos;
@@ -302,6 +296,29 @@ std::string ReplaceInvalidFileNameChars(std::string_view text) {
         } else {
             out += c;
         }
+    }
+    return out;
+}
+
+std::string ReplaceForbiddenFileNameChars(std::string text, std::string_view path,
+                                          const NameContext& context) {
+    // Most names hold none of the nine characters and keep their own string.
+    if (!HasInvalidFileNameChar(text)) return text;
+    const size_t slash = LastOf(path, '/');
+    const std::string_view folder =
+        slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+    if (context.WindowsSafeNames || (context.NamingOf && context.NamingOf(folder).WindowsNames))
+        return ReplaceInvalidFileNameChars(text);
+    // A name here holds anything but "/", and the name the file has never holds one: what the
+    // rules brought in is all that changes.
+    if (text.find('/') == std::string::npos) return text;
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        if (c == '/')
+            out += "／";
+        else
+            out += c;
     }
     return out;
 }
@@ -477,7 +494,7 @@ std::string GetNewFileName(const RenameOptions& options, const std::string& path
 
     if (options.IgnoreExt) working += ext;
 
-    working = WithValidFileNameChars(std::move(working));
+    working = ReplaceForbiddenFileNameChars(std::move(working), path, context);
     if (!options.Script.empty()) {
         ScriptOutcome outcome =
             RunScript(options.Script, ScriptRow{working, path, index, context.RowCount}, context);
@@ -486,7 +503,7 @@ std::string GetNewFileName(const RenameOptions& options, const std::string& path
         if (outcome.Name) {
             if (outcome.Name->find('\0') != std::string::npos)
                 return FailedName(static_cast<char>(ScriptFailure::NotAName), "string with a NUL byte");
-            working = WithValidFileNameChars(std::move(*outcome.Name));
+            working = ReplaceForbiddenFileNameChars(std::move(*outcome.Name), path, context);
         }
     }
     return working;

@@ -35,6 +35,10 @@ std::string_view ShownNewName(std::string_view name, std::string_view path);
 // The nine characters a file name may not hold, and their mapping to full-width look-alikes.
 inline constexpr std::string_view kInvalidFileNameChars = "\\/:*?\"<>|";
 std::string ReplaceInvalidFileNameChars(std::string_view text);
+// The same for the characters the file system of the folder of `path` forbids: all nine where it
+// takes Windows names (or with `windowsSafe`), else only "/". Other characters are left alone.
+std::string ReplaceForbiddenFileNameChars(std::string text, std::string_view path,
+                                          const NameContext& context);
 
 // 32 lower-case hex digits from a fresh random 128-bit value.
 std::string RandomName();

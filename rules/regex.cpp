@@ -47,6 +47,10 @@ struct MatchDataDeleter {
     void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
 };
 
+struct MatchContextDeleter {
+    void operator()(pcre2_match_context* context) const { pcre2_match_context_free(context); }
+};
+
 struct CachedCode {
     std::unique_ptr<pcre2_code, CodeDeleter> Code;
     // Case-sensitive and made of characters that only stand for themselves: its matches are the
@@ -67,6 +71,8 @@ struct ThreadRegex {
     // it is cheaper than hashing it. Map nodes stay put until the cache is cleared.
     const CodeCache::value_type* Last = nullptr;
     std::unique_ptr<pcre2_match_data, MatchDataDeleter> MatchData;
+    std::unique_ptr<pcre2_match_context, MatchContextDeleter> Context;
+    bool GaveUp = false;
     // Reused buffers for the replacement text and the replaced subject.
     std::string Text;
     std::string Out;
@@ -80,6 +86,18 @@ pcre2_match_data* MatchDataFor(const pcre2_code* code) {
     if (!data || pcre2_get_ovector_count(data.get()) < captures + 1)
         data.reset(pcre2_match_data_create(captures + 1 < 16 ? 16 : captures + 1, nullptr));
     return data.get();
+}
+
+pcre2_match_context* Limits() {
+    return RegexLimits();
+}
+
+// Notes a match that stopped at a limit; returns rc.
+int Checked(int rc) {
+    if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT ||
+        rc == PCRE2_ERROR_JIT_STACKLIMIT)
+        t_regex.GaveUp = true;
+    return rc;
 }
 
 // Whether pcre2_substitute would accept the text as its UTF replacement.
@@ -154,6 +172,24 @@ uint32_t CompileOptions(uint32_t flags) {
 
 } // namespace
 
+pcre2_match_context* RegexLimits() {
+    auto& context = t_regex.Context;
+    if (!context) {
+        context.reset(pcre2_match_context_create(nullptr));
+        pcre2_set_match_limit(context.get(), kRegexMatchLimit);
+        pcre2_set_depth_limit(context.get(), kRegexDepthLimit);
+    }
+    return context.get();
+}
+
+void ClearRegexGaveUp() {
+    t_regex.GaveUp = false;
+}
+
+bool RegexGaveUp() {
+    return t_regex.GaveUp;
+}
+
 std::optional<RegexProblem> FindRegexProblem(std::string_view pattern, uint32_t flags) {
     int error = 0;
     PCRE2_SIZE errorOffset = 0;
@@ -202,8 +238,8 @@ std::string RegexMatch::Group(std::string_view subject, size_t k) const {
 std::optional<RegexMatch> RegexFirstMatch(const pcre2_code* code, std::string_view subject, size_t start) {
     if (!code || start > subject.size()) return std::nullopt;
     pcre2_match_data* data = MatchDataFor(code);
-    int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), start, 0, data,
-                         nullptr);
+    int rc = Checked(pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), start, 0,
+                                 data, Limits()));
     if (rc <= 0) return std::nullopt;
     uint32_t captures = 0;
     pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &captures);
@@ -225,13 +261,15 @@ std::optional<std::string> RegexReplaceLiteral(const pcre2_code* code, std::stri
     std::string out(subject.size() + replacement.size() + 64, '\0');
     for (int attempt = 0; attempt < 2; ++attempt) {
         PCRE2_SIZE outLength = out.size();
-        int rc = pcre2_substitute(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0,
-                                  options, nullptr, nullptr, reinterpret_cast<PCRE2_SPTR>(replacement.data()),
-                                  replacement.size(), reinterpret_cast<PCRE2_UCHAR*>(out.data()), &outLength);
+        int rc =
+            pcre2_substitute(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, options,
+                             nullptr, Limits(), reinterpret_cast<PCRE2_SPTR>(replacement.data()),
+                             replacement.size(), reinterpret_cast<PCRE2_UCHAR*>(out.data()), &outLength);
         if (rc >= 0) {
             out.resize(outLength);
             return out;
         }
+        Checked(rc);
         if (rc != PCRE2_ERROR_NOMEMORY) return std::nullopt;
         out.assign(outLength, '\0');
     }
@@ -248,7 +286,7 @@ bool RegexReplaceAllByFirstMatch(const pcre2_code* code, std::string& subject, s
     const auto* s = reinterpret_cast<PCRE2_SPTR>(subject.data());
     const size_t length = subject.size();
     pcre2_match_data* data = MatchDataFor(code);
-    int rc = pcre2_match(code, s, length, 0, 0, data, nullptr);
+    int rc = Checked(pcre2_match(code, s, length, 0, 0, data, Limits()));
     if (rc <= 0) return false;
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
     const std::string_view text = ExpandedReplacement(replacement, subject, rc, ovector, state.Text);
@@ -266,7 +304,8 @@ bool RegexReplaceAllByFirstMatch(const pcre2_code* code, std::string& subject, s
     PCRE2_SIZE lastEnd = PCRE2_UNSET;
     PCRE2_SIZE lastStart = PCRE2_UNSET;
     for (bool first = true;; first = false) {
-        if (!first) rc = pcre2_match(code, s, length, start, PCRE2_NO_UTF_CHECK | retry, data, nullptr);
+        if (!first)
+            rc = Checked(pcre2_match(code, s, length, start, PCRE2_NO_UTF_CHECK | retry, data, Limits()));
         if (rc < 0) {
             if (rc != PCRE2_ERROR_NOMATCH) return false;
             if (retry == 0 || start >= length) break;

@@ -22,6 +22,16 @@ enum RegexFlags : uint32_t {
     kRegexLiteral = 2,
 };
 
+// Every match is bounded (PCRE2's match and depth limits): a pattern that backtracks without end
+// gives up on the name instead of holding the thread. Giving up is not "no match": it sets this
+// thread's flag, which the caller clears before a name and reads after it.
+inline constexpr uint32_t kRegexMatchLimit = 200000;
+inline constexpr uint32_t kRegexDepthLimit = 5000;
+// This thread's match context with those limits, for callers that match on their own.
+pcre2_match_context* RegexLimits();
+void ClearRegexGaveUp();
+bool RegexGaveUp();
+
 // A compiled pattern from a per-thread cache; null when the pattern does not compile.
 const pcre2_code* CompiledRegex(std::string_view pattern, uint32_t flags);
 

@@ -21,7 +21,7 @@ fi
 ./scripts/install-deps.sh
 
 build=build-fuzz
-targets=(ini_document list_import profile_reader new_name)
+targets=(ini_document list_import profile_reader new_name metadata_reader)
 CC=clang-16 CXX=clang++-16 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVANTA_FUZZ=ON \
     -DNORVANTA_GUI=OFF -DNORVANTA_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]/%/_fuzz}"

@@ -140,7 +140,7 @@ using MatchData = std::unique_ptr<pcre2_match_data, MatchDataDeleter>;
 int Match(const pcre2_code* code, std::string_view subject, size_t start, uint32_t options,
           pcre2_match_data* data) {
     return pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), start, options,
-                       data, nullptr);
+                       data, RegexLimits());
 }
 
 // Replaces every match of the line; the first match is already in `data`. Empty matches advance
@@ -340,7 +340,7 @@ std::optional<std::string> TextModeEditor::NameOfLine(size_t row, std::string_vi
     RestoreLineBreaks(name);
     name += ext;
     if (name.find_first_of(kInvalidFileNameChars) != std::string::npos)
-        name = ReplaceInvalidFileNameChars(name);
+        name = ReplaceForbiddenFileNameChars(std::move(name), path, m_context);
     // A line put back to the computed name is no name of the user's.
     if (name == computed) return std::nullopt;
     return name;

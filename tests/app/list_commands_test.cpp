@@ -5,8 +5,8 @@
 #include "app/list_commands.h"
 #include "app/list_view.h"
 #include "app/main_window.h"
-#include "widgets/qt_text.h"
 #include "platform/program_location.h"
+#include "widgets/qt_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -266,10 +266,11 @@ private slots:
         QTest::addColumn<QString>("expected");
         // An editor left as shown keeps no name of its own.
         QTest::addColumn<bool>("kept");
+        // The list's folder is no Windows file system: only "/" cannot stay.
         QTest::newRow("without extension") << true << "b"
-                                           << "x:y" << U("x：y.txt") << true;
+                                           << "x:y/z" << U("x:y／z.txt") << true;
         QTest::newRow("with extension") << false << "b.txt"
-                                        << "p?q|r.doc" << U("p？q｜r.doc") << true;
+                                        << "p?q|r.doc" << U("p?q|r.doc") << true;
         QTest::newRow("left unchanged") << false << "b.txt"
                                         << "b.txt"
                                         << "b.txt" << false;

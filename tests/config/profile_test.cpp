@@ -419,5 +419,46 @@ TEST(OptionEntry, RejectsUnknownNamesAndBadBooleansWithoutChange) {
     EXPECT_EQ(options, before);
 }
 
+// A profile saved as UTF-16 or with lone CR line ends reads like one in UTF-8 with LF; a second
+// [Option] section is read with the first and said; one over 4 MiB is not read, with the reason.
+TEST(Profile, TextFilesOfEveryShapeAreReadOrRefusedWithAReason) {
+    TempDir dir;
+    const std::string utf8 = "[Option]\nComboBoxFilter=abc\n";
+    std::string utf16le = "\xFF\xFE";
+    for (char c : utf8) {
+        utf16le += c;
+        utf16le += '\0';
+    }
+    std::string utf16be = "\xFE\xFF";
+    for (char c : utf8) {
+        utf16be += '\0';
+        utf16be += c;
+    }
+    for (const std::string& text : {utf16le, utf16be, std::string("[Option]\rComboBoxFilter=abc\r")}) {
+        const ProfileImport read = ImportOption(dir.WriteFile("p.txt", text));
+        ASSERT_TRUE(read.Found);
+        EXPECT_TRUE(read.Ok) << read.Message;
+        const ProfileEntry* filter = read.Read.Find("ComboBoxFilter");
+        ASSERT_NE(filter, nullptr);
+        EXPECT_EQ(filter->Text, "abc");
+        EXPECT_EQ(read.Warning, "");
+    }
+    const std::string twice =
+        dir.WriteFile("twice.txt", "[Option]\nComboBoxFilter=a\n[Option]\nComboBoxFilter=b\n");
+    const ProfileImport doubled = ImportOption(twice);
+    EXPECT_TRUE(doubled.Ok);
+    EXPECT_EQ(doubled.Read.Find("ComboBoxFilter")->Text, "a");
+    EXPECT_EQ(doubled.Warning,
+              "the profile " + twice +
+                  " holds section [Option] 2 times; they are read as one, the first value of a key counting");
+
+    const std::string big = dir.WriteFile("big.txt", utf8 + std::string(size_t{5} << 20, ';'));
+    const ProfileImport refused = ImportOption(big);
+    EXPECT_TRUE(refused.Found);
+    EXPECT_FALSE(refused.Ok);
+    EXPECT_EQ(refused.Message, big + " is larger than 4 MiB and is not read");
+    EXPECT_TRUE(refused.Read.Entries.empty());
+}
+
 } // namespace
 } // namespace norvanta

@@ -27,7 +27,8 @@ const EditCase kEditCases[] = {
     {"/d/.config.bak", ".config.bak", true, ".config", ".cfg", ".cfg.bak"},
     {"/d/a.txt", "A.TXT", true, "A", "b", "b.txt"},
     {"/d/a.txt", "A.TXT", false, "A.TXT", "b.md", "b.md"},
-    {"/d/a.txt", "a.txt", true, "a", "x:y/z", "x：y／z.txt"},
+    // Only what the folder cannot hold is replaced: "/" here ("/d" is no Windows file system).
+    {"/d/a.txt", "a.txt", true, "a", "x:y/z", "x:y／z.txt"},
     {"/d/a.txt", "a.txt", true, "a", "", ".txt"},
 };
 
@@ -39,6 +40,10 @@ TEST(InPlaceEdit, ShowsTheNameAndKeepsOnlyWhatWasChanged) {
         EXPECT_EQ(InPlaceEditedName(c.Path, c.NewName, c.IgnoreExt, c.Typed ? c.Typed : shown), c.Kept)
             << label;
     }
+}
+
+TEST(InPlaceEdit, WindowsSafeNamesReplaceAllNine) {
+    EXPECT_EQ(InPlaceEditedName("/d/a.txt", "a.txt", true, "x:y/z?", true), "x：y／z？.txt");
 }
 
 } // namespace

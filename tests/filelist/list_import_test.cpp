@@ -66,8 +66,9 @@ TEST(ListTextTest, ImportLineShapes) {
     const Case cases[] = {
         {" /a b ", " /a b ", ""},
         {"/a.jpg\t", "/a.jpg", ""},
-        {" /a.jpg \t D:\\x\\1.jpg \t\t", "/a.jpg", "1.jpg"},
-        {"a.jpg\t/x/y/1.jpg", "a.jpg", "1.jpg"},
+        {" /a.jpg \t D:\\x\\1.jpg \t\t", "/a.jpg", "D:\\x\\1.jpg"},
+        {"a.jpg\t/x/y/1.jpg", "a.jpg", "/x/y/1.jpg"},
+        {"/a.jpg\tsub/b.txt", "/a.jpg", "sub/b.txt"},
         {"a\tb\tc", "a", "b\tc"},
     };
     for (const Case& c : cases) {
@@ -104,16 +105,16 @@ TEST_F(ListImportTest, EachLineShape) {
     std::string b = dir.WriteFile("sub/b.jpg");
     std::string c = dir.WriteFile("c.jpg");
     model.ImportFileList({
-        a + "\t",             // a path alone, with a tab: added, no name
-        b + "\tD:\\x\\1.jpg", // path and a name with a foreign folder
-        "a.jpg\t2.jpg",       // a listed file name
-        "A.jpg\t3.jpg",       // letter case matters
-        "c.jpg\t4.jpg",       // not listed: nothing
-        " " + c,              // a leading space: not a path, names row 5 (none)
+        a + "\t",        // a path alone, with a tab: added, no name
+        b + "\tx/1.jpg", // path and a name with a folder: kept whole, for the plan to refuse
+        "a.jpg\t2.jpg",  // a listed file name
+        "A.jpg\t3.jpg",  // letter case matters
+        "c.jpg\t4.jpg",  // not listed: nothing
+        " " + c,         // a leading space: not a path, names row 5 (none)
     });
     EXPECT_EQ(model.FileList(), (Lines{a, b}));
     EXPECT_EQ(Name(a), "2.jpg");
-    EXPECT_EQ(Name(b), "1.jpg");
+    EXPECT_EQ(Name(b), "x/1.jpg");
     EXPECT_EQ(model.CustomNameCount(), 2u);
     EXPECT_TRUE(model.CustomNamesInUse());
     EXPECT_EQ(model.CheckedCount(), 2u);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace norvanta {
 namespace {
@@ -160,6 +161,43 @@ TEST(MediaMetadataCache, ReadsAgainOnlyWhenTheFileChanged) {
     const auto second = CachedMediaMetadata(path);
     ASSERT_TRUE(second->Taken);
     EXPECT_EQ(second->Taken->Day, 2);
+}
+
+// A file of 2 GiB that is nearly all hole, with the head of a tagged MP3: TagLib would scan all
+// of it for a frame; the read gives up at its budget, with a reason the row can show, and the
+// cache keeps that answer. (How long it takes: bench_metadata's SparseFile.)
+TEST(MediaMetadata, AHugeSparseFileGivesNoDataWithAReason) {
+    test::TempDir dir;
+    struct Case {
+        const char* Name;
+        std::string Head;
+    };
+    // An ID3v2 tag of 16 bytes, then nothing but zeros; the JPEG's start, then zeros.
+    const Case cases[] = {
+        {"big.mp3", std::string("ID3\x03\x00\x00\x00\x00\x00\x10", 10) + std::string(16, '\0')},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.WriteFile(c.Name, c.Head);
+        ASSERT_EQ(truncate(path.c_str(), off_t{2} << 30), 0);
+        const Result<MediaMetadata> read = ReadMediaMetadata(path);
+        ASSERT_FALSE(read) << c.Name;
+        EXPECT_EQ(read.error().Code, ETIMEDOUT) << c.Name;
+        const std::shared_ptr<const MediaMetadata> cached = CachedMediaMetadata(path);
+        EXPECT_EQ(cached->Kind, MediaKind::Other) << c.Name;
+        EXPECT_EQ(cached->Unread, "the metadata takes too long to read") << c.Name;
+    }
+}
+
+// A tag block that claims more than the file holds is damaged: no data, and why.
+TEST(MediaMetadata, ATagLargerThanTheFileIsRefused) {
+    test::TempDir dir;
+    // A synchsafe size of 0x0FFFFFFF in a file of a few bytes.
+    const std::string path =
+        dir.WriteFile("claims.mp3", std::string("ID3\x03\x00\x00\x7F\x7F\x7F\x7F", 10) + "x");
+    const Result<MediaMetadata> read = ReadMediaMetadata(path);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().Message, "the tag block is larger than the file");
+    EXPECT_EQ(CachedMediaMetadata(path)->Unread, "the tag block is larger than the file");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/case_insensitive_folder.h"
 #include "platform/program_location.h"
 #include "rename/rename_fixture.h"
+#include "rules/regex.h"
 
 #include <cerrno>
 #include <cstring>
@@ -274,6 +275,29 @@ TEST_F(RenamePlanTest, NamesAreThoseTheRunUsesAfterTheLengthCut) {
         EXPECT_EQ(run.RenamedList[i].NewPath, P(std::string(plan.Names[i]))) << i;
 }
 
+// A name cut to fit is reported as cut, in the preview and the run; a hand-given name holding a
+// folder is refused, not cut to its last part.
+TEST_F(RenamePlanTest, ACutNameSaysSoAndANameWithAFolderIsRefused) {
+    MakeFiles({"a.txt", "b.txt", "c.txt"});
+    std::vector<RenameRow> rows = Rows({"a.txt", "b.txt", "c.txt"});
+    rows[1].CustomName = "sub/b.txt";
+    rows[2].CustomName = std::string(300, 'z') + ".txt";
+    const NewNameFunction names = Names({{"a.txt", std::string(300, 'x') + ".txt"}});
+    RenamePlan plan = PlanRename(rows, names, true);
+    RowOutcome cut = kRenamed;
+    cut.Cut = true;
+    EXPECT_EQ(plan.Rows,
+              (std::vector<RowOutcome>{cut, Outcome(RowResult::Failed, RowReason::UnusableName), cut}));
+    EXPECT_EQ(RowStatusText(plan.Rows[0], BuiltInText), "√ 成功: 名称过长，已截短");
+    RenameRunResult run = RunRename(rows, names, true);
+    EXPECT_EQ(run.Outcomes, plan.Rows);
+    EXPECT_EQ(run.Statuses[0], "√ 成功: 名称过长，已截短");
+    EXPECT_EQ(run.Statuses[1], "x 失败: 名称不可用");
+    EXPECT_EQ(Listing(), (Files{{std::string(251, 'x') + ".txt", "a.txt"},
+                                {"b.txt", "b.txt"},
+                                {std::string(251, 'z') + ".txt", "c.txt"}}));
+}
+
 TEST_F(RenamePlanTest, AnInvalidRegexFailsTheComputedNamesOnly) {
     MakeFiles({"a", "b", "c"});
     std::vector<RenameRow> rows = Rows({"a", "b", "c"});
@@ -290,6 +314,27 @@ TEST_F(RenamePlanTest, AnInvalidRegexFailsTheComputedNamesOnly) {
         RunRename(rows, Names({{"a", "x"}, {"c", "z"}}), true, BuiltInText, {}, settings.InvalidRegex);
     EXPECT_EQ(run.Outcomes, plan.Rows);
     EXPECT_EQ(Listing(), (Files{{"a", "a"}, {"typed", "b"}, {"c", "c"}}));
+}
+
+// A pattern that gives up on a name fails that row with the reason, in the preview and the run
+// alike, even where the name it left is the old one; names it finishes on are renamed.
+TEST_F(RenamePlanTest, APatternThatGivesUpFailsItsRow) {
+    const std::string slow = std::string(40, 'a') + "!x";
+    MakeFiles({slow, "aaaa!x", "typed"});
+    std::vector<RenameRow> rows = Rows({slow, "aaaa!x", "typed"});
+    rows[2].CustomName = "hand";
+    const NewNameFunction regex = [](size_t, const std::string& path, bool) {
+        std::string name = path.substr(path.rfind('/') + 1);
+        RegexReplaceAllByFirstMatch(CompiledRegex("(a+)+$|x$", 0), name, "y");
+        return name;
+    };
+    RenamePlan plan = PlanRename(rows, regex, true);
+    EXPECT_EQ(plan.Rows, (std::vector<RowOutcome>{Outcome(RowResult::Failed, RowReason::PatternTooSlow),
+                                                  kRenamed, kRenamed}));
+    EXPECT_EQ(RowStatusText(plan.Rows[0], BuiltInText), "x 失败: 对这个名称，正则表达式耗时过长");
+    RenameRunResult run = RunRename(rows, regex, true);
+    EXPECT_EQ(run.Outcomes, plan.Rows);
+    EXPECT_EQ(Listing(), (Files{{slow, slow}, {"aaaa!y", "aaaa!x"}, {"hand", "typed"}}));
 }
 
 // The access check is a seam: the tests run as root in CI, where every folder is writable.

@@ -93,8 +93,15 @@ TEST_F(MetadataTags, EachTagGivesItsValueAndNothingWhereTheFileHasNone) {
 TEST_F(MetadataTags, ValuesGoThroughTheNameCharacterReplacementAndAreNotExpandedAgain) {
     const std::string flac = Copy("tagged.flac", "song.flac");
     const std::string tif = Copy("dated.tif", "scan.tif");
+    // Where the folder takes Windows names only, the tags' "?" cannot stay; "/" can stay nowhere.
+    m_context.NamingOf = [](std::string_view) { return FolderNaming{true, true}; };
     m_options.Template = "<track> <title>";
     EXPECT_EQ(GetNewFileName(m_options, flac, 0, true, m_context), "03 So What？.flac");
+    m_options.Template = "<camera>";
+    EXPECT_EQ(GetNewFileName(m_options, tif, 0, true, m_context), "NIKON CORPORATION COOLPIX A／B.tif");
+    m_context.NamingOf = [](std::string_view) { return FolderNaming{}; };
+    m_options.Template = "<track> <title>";
+    EXPECT_EQ(GetNewFileName(m_options, flac, 0, true, m_context), "03 So What?.flac");
     m_options.Template = "<camera>";
     EXPECT_EQ(GetNewFileName(m_options, tif, 0, true, m_context), "NIKON CORPORATION COOLPIX A／B.tif");
 

@@ -21,11 +21,18 @@ struct PipelineCase {
 
 class NewNamePipeline : public ::testing::TestWithParam<PipelineCase> {};
 
+// The cases' folder "/d/" is on a file system that takes Windows names only (FAT, exFAT...).
+NameContext OnWindowsFileSystem() {
+    NameContext context;
+    context.NamingOf = [](std::string_view) { return FolderNaming{true, true}; };
+    return context;
+}
+
 TEST_P(NewNamePipeline, GivesTheExpectedName) {
     const PipelineCase& c = GetParam();
     RenameOptions options;
     c.Set(options);
-    EXPECT_EQ(GetNewFileName(options, c.Path, c.Index, true, NameContext{}), c.Expected) << c.Label;
+    EXPECT_EQ(GetNewFileName(options, c.Path, c.Index, true, OnWindowsFileSystem()), c.Expected) << c.Label;
 }
 
 const PipelineCase kPipelineCases[] = {
@@ -376,6 +383,43 @@ TEST(NewName, RandomNameIs32HexDigitsAndFreshEachCall) {
     const std::string b = GetNewFileName(options, "/d/a.txt", 0, true, NameContext{});
     EXPECT_TRUE(std::regex_match(a, std::regex("[0-9a-f]{32}\\.txt"))) << a;
     EXPECT_NE(a, b);
+}
+
+// Only what the folder's file system forbids is mapped, and the name the file has never holds
+// that: parts the rules leave alone stay as they are. With WindowsSafeNames all nine are mapped
+// wherever the file lives.
+TEST(NewName, MapsOnlyWhatTheFoldersFileSystemForbids) {
+    struct Case {
+        const char* Label;
+        std::function<void(RenameOptions&)> Set;
+        const char* Path;
+        bool WindowsNames;
+        bool WindowsSafe;
+        const char* Expected;
+    };
+    const auto extLower = [](RenameOptions& o) { o.ExtCase = ExtCaseMode::Lowercase; };
+    const auto prefix = [](RenameOptions& o) { o.Prefix = "a:b/c?"; };
+    const Case cases[] = {
+        {"untouched parts on ext4", extLower, "/d/Meeting: notes?.TXT", false, false, "Meeting: notes?.txt"},
+        {"untouched parts, Windows-safe", extLower, "/d/Meeting: notes?.TXT", false, true,
+         "Meeting： notes？.txt"},
+        {"a rule's slash on ext4", prefix, "/d/x.txt", false, false, "a:b／c?x.txt"},
+        {"a rule's text on FAT", prefix, "/d/x.txt", true, false, "a：b／c？x.txt"},
+        {"a rule's text, Windows-safe", prefix, "/d/x.txt", false, true, "a：b／c？x.txt"},
+        {"a tag left as typed on ext4", [](RenameOptions& o) { o.Suffix = "<self>"; }, "/d/x.txt", false,
+         false, "x<self>.txt"},
+    };
+    for (const Case& c : cases) {
+        RenameOptions options;
+        c.Set(options);
+        NameContext context;
+        context.NamingOf = [&c](std::string_view folder) {
+            EXPECT_EQ(folder, "/d/");
+            return FolderNaming{c.WindowsNames, c.WindowsNames};
+        };
+        context.WindowsSafeNames = c.WindowsSafe;
+        EXPECT_EQ(GetNewFileName(options, c.Path, 0, true, context), c.Expected) << c.Label;
+    }
 }
 
 TEST(NewName, StableRandomNamesRepeatForARowAndSlotAndDifferOtherwise) {

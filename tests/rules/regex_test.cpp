@@ -180,5 +180,30 @@ TEST(CompiledRegex, StaysRightWhenTheCacheIsEmptiedForNewPatterns) {
     EXPECT_EQ(subject, "q99 q");
 }
 
+// A pattern that backtracks without end gives up on a long name: that is told apart from "no
+// match" (a shorter name that it does match is rewritten as ever).
+TEST(RegexLimits, AGivenUpMatchIsNotNoMatch) {
+    const pcre2_code* code = CompiledRegex("(a+)+$|x$", 0);
+    ASSERT_NE(code, nullptr);
+    std::string shortName = "aaaa!x";
+    ClearRegexGaveUp();
+    EXPECT_TRUE(RegexReplaceAllByFirstMatch(code, shortName, "-"));
+    EXPECT_FALSE(RegexGaveUp());
+    EXPECT_EQ(shortName, "aaaa!-");
+
+    std::string longName = std::string(40, 'a') + "!x";
+    ClearRegexGaveUp();
+    EXPECT_FALSE(RegexReplaceAllByFirstMatch(code, longName, "-"));
+    EXPECT_TRUE(RegexGaveUp());
+    ClearRegexGaveUp();
+    EXPECT_FALSE(RegexGaveUp());
+
+    EXPECT_FALSE(RegexFirstMatch(code, longName));
+    EXPECT_TRUE(RegexGaveUp());
+    ClearRegexGaveUp();
+    EXPECT_FALSE(RegexReplaceLiteral(code, longName, "-", true));
+    EXPECT_TRUE(RegexGaveUp());
+}
+
 } // namespace
 } // namespace norvanta

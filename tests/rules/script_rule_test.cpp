@@ -64,8 +64,12 @@ TEST(ScriptRule, RunsAfterEveryOtherRuleOnTheNameSoFar) {
     options.Prefix = "p_";
     options.ExtCase = ExtCaseMode::Uppercase;
     options.Script = "return row.name .. '|' .. row.base .. '|' .. row.ext .. '|' .. row.original";
-    // The bar is a character no name may hold: the script's result is mended as the rules' are.
-    EXPECT_EQ(GetNewFileName(options, "/d/a.txt", 0, true, {}), "p_a.TXT｜p_a｜.TXT｜a.txt");
+    // The script's result is mended as the rules' are: a bar stays where the folder takes it, and
+    // becomes its look-alike where names must suit Windows.
+    EXPECT_EQ(GetNewFileName(options, "/d/a.txt", 0, true, {}), "p_a.TXT|p_a|.TXT|a.txt");
+    NameContext windows;
+    windows.WindowsSafeNames = true;
+    EXPECT_EQ(GetNewFileName(options, "/d/a.txt", 0, true, windows), "p_a.TXT｜p_a｜.TXT｜a.txt");
 }
 
 TEST(ScriptRule, NilKeepsTheNameSoFarAndAnUncheckedRowIsNotRun) {

@@ -1,5 +1,7 @@
 #include "textmode/text_mode.h"
 
+#include "platform/folder_naming.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -252,23 +254,34 @@ TEST_F(TextModeTest, APastedBlockGoesToTheLinesFromTheCurrentOneOn) {
 }
 
 TEST_F(TextModeTest, StoredNamesHaveInvalidCharactersReplaced) {
+    // Where the folder takes Windows names only, all nine go; elsewhere only "/".
     const struct {
+        bool WindowsNames;
         bool IgnoreExt;
         const char* Line;
         const char* Expected;
     } cases[] = {
-        {false, "x/y?", "x／y？"}, {false, "a:b*c\"d<e>f|g\\h", "a：b＊c”d＜e＞f｜g＼h"},
-        {false, "", ""},           {true, "x/y?", "x／y？.txt"},
-        {true, "", ".txt"},
+        {true, false, "x/y?", "x／y？"},
+        {true, false, "a:b*c\"d<e>f|g\\h", "a：b＊c”d＜e＞f｜g＼h"},
+        {true, false, "", ""},
+        {true, true, "x/y?", "x／y？.txt"},
+        {true, true, "", ".txt"},
+        {false, false, "x/y?", "x／y?"},
+        {false, false, "a:b*c\"d<e>f|g\\h", "a:b*c\"d<e>f|g\\h"},
+        {false, true, "x/y?", "x／y?.txt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Line);
+        SetFolderNamingForTesting([&c](const std::string&) {
+            return FolderNaming{c.WindowsNames, c.WindowsNames};
+        });
         options.IgnoreExt = c.IgnoreExt;
         model.ClearList();
         AddRows({"/d/a.txt"});
         editor.ApplyNameEdits(c.Line + std::string("\n"));
         EXPECT_EQ(Custom("/d/a.txt"), c.Expected);
     }
+    SetFolderNamingForTesting({});
 }
 
 TEST_F(TextModeTest, ProfileMemoTextWritesNamesWhicheverPageIsActive) {

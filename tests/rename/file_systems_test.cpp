@@ -1,0 +1,212 @@
+// Renames on the file systems of USB sticks, through FUSE as a desktop mounts them: names that
+// differ only in letter case are one entry there, "?" and a final dot cannot be in a name, and
+// neither RENAME_NOREPLACE nor hard links exist.
+#include "rename/rename_plan.h"
+
+#include "journal/run_history.h"
+#include "platform/file_system.h"
+#include "platform/folder_naming.h"
+#include "platform/program_location.h"
+#include "support/fuse_mount.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <unistd.h>
+
+namespace norvanta {
+
+[[maybe_unused]] static void PrintTo(const RowOutcome& outcome, std::ostream* out) {
+    *out << "{result " << static_cast<int>(outcome.Result) << ", reason " << static_cast<int>(outcome.Reason)
+         << ", other " << static_cast<long long>(outcome.Other) << ", error " << outcome.Error << "}";
+}
+
+namespace {
+
+using test::FuseKind;
+using test::FuseMount;
+using test::ReadWholeFile;
+using Files = std::map<std::string, std::string>;
+
+RowOutcome Outcome(RowResult result, RowReason reason = RowReason::None, size_t other = kNoOtherRow) {
+    return RowOutcome{result, reason, false, other, 0};
+}
+const RowOutcome kRenamed = Outcome(RowResult::Succeeded);
+
+class FuseFileSystemTest : public ::testing::TestWithParam<FuseKind> {
+protected:
+    void SetUp() override {
+        m_mount = std::make_unique<FuseMount>(GetParam());
+        if (!m_mount->Mounted())
+            GTEST_SKIP() << FuseKindName(GetParam()) << " through FUSE: " << m_mount->Why();
+        m_folder = m_mount->Path() + "/";
+    }
+    void TearDown() override { m_mount.reset(); }
+
+    std::string P(const std::string& name) const { return m_folder + name; }
+    void MakeFile(const std::string& name) const {
+        const int fd = open(P(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0) << name;
+        ASSERT_EQ(write(fd, name.data(), name.size()), static_cast<ssize_t>(name.size()));
+        close(fd);
+    }
+    std::vector<RenameRow> Rows(const std::vector<std::string>& names) const {
+        std::vector<RenameRow> rows;
+        for (const std::string& name : names)
+            rows.push_back(RenameRow{P(name), true, std::nullopt});
+        return rows;
+    }
+    static NewNameFunction Names(std::map<std::string, std::string> names) {
+        return [names = std::move(names)](size_t, const std::string& path, bool) {
+            std::string current = path.substr(path.rfind('/') + 1);
+            auto it = names.find(current);
+            return it == names.end() ? current : it->second;
+        };
+    }
+    // Name -> content (folders "<dir>"), as readdir spells the names. The FUSE library keeps a
+    // file that is replaced while open under a hidden name until it is closed, and drops it a
+    // moment later: those are left out unless asked for.
+    Files Listing(bool withHidden = false) const {
+        Files listing;
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder)) {
+            const std::string name = entry.path().filename().string();
+            if (!withHidden && name.starts_with(".fuse_hidden")) continue;
+            listing[name] = entry.is_directory() ? "<dir>" : ReadWholeFile(entry.path().string());
+        }
+        return listing;
+    }
+
+    // A run as the front ends make it: planned, journalled, then carried out.
+    RenameRunResult Run(const std::vector<RenameRow>& rows, const NewNameFunction& names) {
+        if (m_journals.empty()) {
+            Result<std::string> folder = PrivateFolder(m_journalDir / "journals");
+            if (!folder) throw std::runtime_error(folder.error().Message);
+            m_journals = *folder;
+        }
+        Result<RunJournal> journal = StartRunJournal(m_journals, RunKind::Rename, 0, rows.size(), m_folder);
+        if (!journal) throw std::runtime_error(journal.error().Message);
+        RenameRunResult run = RunRename(rows, names, false, *journal);
+        EXPECT_FALSE(run.JournalError) << run.JournalError->Message;
+        journal->Close();
+        return run;
+    }
+
+    std::unique_ptr<FuseMount> m_mount;
+    std::string m_folder;
+    test::TempDir m_journalDir;
+    std::string m_journals;
+};
+
+TEST_P(FuseFileSystemTest, TheFolderIsKnownAsCaseBlindWithWindowsNames) {
+    // fusefat takes ASCII names only.
+    const FolderNaming expected{true, true, GetParam() == FuseKind::Fat};
+    EXPECT_EQ(NamingOf(m_mount->Path()), expected);
+    EXPECT_EQ(NamingOf(m_folder), expected);
+    // The probe leaves nothing behind.
+    EXPECT_TRUE(Listing().empty());
+}
+
+// A change of letter case only, of files and folders, in the preview and the run: each goes
+// through a temporary name, which the journal records.
+TEST_P(FuseFileSystemTest, ChangesOfLetterCaseOnlyAreRenamed) {
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        MakeFile(name);
+    ASSERT_EQ(mkdir(P("dir").c_str(), 0755), 0);
+    const std::vector<RenameRow> rows = Rows({"a.txt", "b.txt", "dir"});
+    const NewNameFunction names = Names({{"a.txt", "A.txt"}, {"b.txt", "B.TXT"}, {"dir", "Dir"}});
+    const RenamePlan plan = PlanRename(rows, names, false);
+    EXPECT_EQ(plan.Rows, (std::vector<RowOutcome>{kRenamed, kRenamed, kRenamed}));
+    const RenameRunResult run = Run(rows, names);
+    EXPECT_EQ(run.Outcomes, plan.Rows);
+    EXPECT_EQ(Listing(),
+              (Files{{"A.txt", "a.txt"}, {"B.TXT", "b.txt"}, {"Dir", "<dir>"}, {"c.txt", "c.txt"}}));
+    // The journal recorded the temporary names: the run is taken back the same way.
+    const RenameRunResult back =
+        Run(Rows({"A.txt", "B.TXT", "Dir"}), Names({{"A.txt", "a.txt"}, {"B.TXT", "b.txt"}, {"Dir", "dir"}}));
+    EXPECT_EQ(back.Outcomes, plan.Rows);
+    EXPECT_EQ(Listing().count("a.txt"), 1u);
+    EXPECT_EQ(Listing().count("A.txt"), 0u);
+}
+
+// What the folder refuses is refused in the preview already, for the same reason as in the run:
+// two new names that differ only in letter case, a name held by another file in other case, and
+// names FAT cannot hold.
+TEST_P(FuseFileSystemTest, ThePreviewSaysWhatTheFolderRefuses) {
+    for (const char* name : {"a.txt", "x.txt", "y.txt", "b.txt", "c.txt", "d.txt"})
+        MakeFile(name);
+    const std::vector<RenameRow> rows = Rows({"x.txt", "y.txt", "b.txt", "c.txt", "d.txt"});
+    const NewNameFunction names = Names({{"x.txt", "New.txt"},
+                                         {"y.txt", "new.TXT"},
+                                         {"b.txt", "A.TXT"},
+                                         {"c.txt", "q?.txt"},
+                                         {"d.txt", "e."}});
+    const RenamePlan plan = PlanRename(rows, names, false);
+    const std::vector<RowOutcome> expected{kRenamed, Outcome(RowResult::Failed, RowReason::SameTarget, 0),
+                                           Outcome(RowResult::Failed, RowReason::TargetExists),
+                                           Outcome(RowResult::Failed, RowReason::NotForThisFolder),
+                                           Outcome(RowResult::Failed, RowReason::NotForThisFolder)};
+    EXPECT_EQ(plan.Rows, expected);
+    const RenameRunResult run = Run(rows, names);
+    EXPECT_EQ(run.Outcomes, expected);
+    EXPECT_EQ(Listing(), (Files{{"a.txt", "a.txt"},
+                                {"New.txt", "x.txt"},
+                                {"y.txt", "y.txt"},
+                                {"b.txt", "b.txt"},
+                                {"c.txt", "c.txt"},
+                                {"d.txt", "d.txt"}}));
+}
+
+// Another program saves a file onto the target name while we claim it, its own way each time:
+// straight into the name (so into our claim), or a new file renamed over it. Its file is never
+// replaced: the rename sees the claim is no longer ours and fails as if the name had been taken.
+TEST_P(FuseFileSystemTest, AFileSavedOntoAClaimedTargetIsNeverReplaced) {
+    constexpr int kTries = 500;
+    const std::string source = P("s.txt");
+    const std::string target = P("t.txt");
+    const std::string scratch = P("save.tmp");
+    int lost = 0;
+    int saves = 0;
+    for (int i = 0; i < kTries; ++i) {
+        const std::string ours = "ours " + std::to_string(i);
+        const std::string foreign = "foreign " + std::to_string(i);
+        {
+            const int fd = open(source.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(write(fd, ours.data(), ours.size()), static_cast<ssize_t>(ours.size()));
+            close(fd);
+        }
+        const bool atomicSave = i % 2 == 1;
+        bool saved = false;
+        SetClaimMadeHookForTesting([&](const std::string& to) {
+            ASSERT_EQ(to, target);
+            const std::string& into = atomicSave ? scratch : target;
+            // No truncating open: fusefat hangs on one that follows a rename closely.
+            const int fd = open(into.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0);
+            saved = write(fd, foreign.data(), foreign.size()) == static_cast<ssize_t>(foreign.size());
+            saved = close(fd) == 0 && saved;
+            if (atomicSave) saved = saved && rename(scratch.c_str(), target.c_str()) == 0;
+        });
+        const Result<RenameMethod> renamed = RenameNoReplace(source, target);
+        SetClaimMadeHookForTesting({});
+        ASSERT_TRUE(saved) << "try " << i;
+        ++saves;
+        EXPECT_FALSE(renamed) << "try " << i;
+        const Files listing = Listing();
+        // A save into the name as it is writes over what is there without cutting it.
+        if (listing.count("t.txt") == 0 || !listing.at("t.txt").starts_with(foreign)) ++lost;
+        EXPECT_EQ(listing.count("s.txt") ? listing.at("s.txt") : "", ours) << "try " << i;
+        for (const std::string& path : {source, target, scratch})
+            unlink(path.c_str());
+        ASSERT_TRUE(Listing().empty()) << "try " << i;
+    }
+    EXPECT_EQ(saves, kTries);
+    EXPECT_EQ(lost, 0) << "foreign files replaced in " << kTries << " tries";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sticks, FuseFileSystemTest, ::testing::Values(FuseKind::Fat, FuseKind::ExFat),
+                         [](const auto& kind) { return std::string(test::FuseKindName(kind.param)); });
+
+} // namespace
+} // namespace norvanta
