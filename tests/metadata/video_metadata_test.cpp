@@ -62,6 +62,20 @@ TEST(VideoMetadata, EachContainerGivesDateSizeAndLength) {
     }
 }
 
+// A phone writes the index behind the media: reaching it is a jump, not a read, so even behind
+// more media than a metadata read may take the values are found.
+TEST(VideoMetadata, IndexBehindTheMediaIsReachedByAJump) {
+    const test::ScopedTimeZone zone("UTC-8");
+    const test::TempDir dir;
+    const std::string path = test::WriteSparseMp4IndexLast(
+        dir / "phone.mp4", {k20240701091530, 1920, 1080, 187000}, size_t{kMetadataByteBudget} + (8u << 20));
+    const Result<MediaMetadata> data = ReadMediaMetadata(path);
+    ASSERT_TRUE(data) << data.error().Message;
+    EXPECT_EQ(data->Kind, MediaKind::Video);
+    EXPECT_EQ(data->Recorded, (CivilDateTime{2024, 7, 1, 17, 15, 30}));
+    EXPECT_EQ(MetadataFieldText(MetadataField::Resolution, *data), "1920x1080");
+}
+
 TEST(VideoMetadata, ColumnTexts) {
     const test::ScopedTimeZone zone("UTC-8"); // eight hours east of UTC
     const test::TempDir dir;

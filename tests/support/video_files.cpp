@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace norvanta::test {
 
@@ -105,6 +107,20 @@ std::string Mp4File(const VideoFacts& facts, const std::string& brand, bool with
     const std::string moov = Box("moov", mvhd + trak);
     const std::string mdat = Box("mdat", std::string(mediaBytes, '\0'));
     return Box("ftyp", brand + Be(0, 4) + brand) + (indexLast ? mdat + moov : moov + mdat);
+}
+
+std::string WriteSparseMp4IndexLast(const std::string& path, const VideoFacts& facts, size_t mediaBytes) {
+    const std::string index = Mp4File(facts, "isom", true, 0, true);
+    constexpr size_t kMediaStart = 28; // the 20-byte "ftyp" box and the media box's header
+    std::string head = index.substr(0, kMediaStart);
+    head.replace(20, 4, Be(8 + mediaBytes, 4)); // the media box's size
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return path;
+    (void)!pwrite(fd, head.data(), head.size(), 0);
+    (void)!pwrite(fd, index.data() + kMediaStart, index.size() - kMediaStart,
+                  static_cast<off_t>(kMediaStart + mediaBytes));
+    close(fd);
+    return path;
 }
 
 std::string MatroskaFile(const VideoFacts& facts, const std::string& docType) {

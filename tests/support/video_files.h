@@ -36,6 +36,9 @@ struct VideoFacts {
 // index, or come before it with `indexLast`, as phones write them.
 std::string Mp4File(const VideoFacts& facts, const std::string& brand, bool withVideo = true,
                     size_t mediaBytes = 4, bool indexLast = false);
+// Writes at `path` an MP4 whose index follows `mediaBytes` of media data, the media left as a
+// hole so the file takes no room; returns the path.
+std::string WriteSparseMp4IndexLast(const std::string& path, const VideoFacts& facts, size_t mediaBytes);
 // Matroska or, with DocType "webm", WebM.
 std::string MatroskaFile(const VideoFacts& facts, const std::string& docType);
 // AVI, its recording date as the "IDIT" chunk of cameras in local time ("Mon Jul 01 09:15:30 2024").
