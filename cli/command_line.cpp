@@ -137,6 +137,12 @@ const CliCommand* ParseCommandLine(int argc, char** argv, CliState& state) {
         std::fputs(HelpText().c_str(), stdout);
         return nullptr;
     }
+    // Asked by scripts and package checks, often in loops: answered before the language file is
+    // read and the option parser is built, which take longer than the answer.
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::fputs(VersionText().c_str(), stdout);
+        return nullptr;
+    }
     ChooseLanguage(state, "");
     ParsedApp parsed;
     BuildApp(parsed, state);

@@ -39,15 +39,19 @@ struct FileListModel::Entry {
     bool Live(bool allShared) const { return (Flags & kInList) || (!allShared && (Flags & kInAll)); }
 };
 
-// Path texts packed in large blocks: no per-path allocation, and texts never move.
+// Path texts packed in large blocks: no per-path allocation, and texts never move. The blocks
+// grow from 64 KiB to 2 MiB, so that a list of a few files does not pay for zeroing a huge page.
 struct FileListModel::Arena {
     static constexpr size_t kBlockSize = size_t{2} << 20;
+    static constexpr size_t kFirstBlockSize = size_t{64} << 10;
     struct Block {
         char* Data;
         size_t Size;
     };
     std::vector<Block> Blocks;
-    size_t Used = kBlockSize;
+    char* Cursor = nullptr; // the free end of the block being filled
+    size_t Room = 0;
+    size_t LastSize = 0;      // of the block being filled
     std::vector<char*> Spare; // blocks taken ahead (Reserve), used in turn before new ones
 
     Arena() = default;
@@ -64,9 +68,9 @@ struct FileListModel::Arena {
     // order it is filled.
     void Reserve(size_t bytes, std::vector<Prefault::Range>& room) {
         size_t free = 0;
-        if (!Blocks.empty() && Used < kBlockSize) {
-            room.push_back({Blocks.back().Data + Used, kBlockSize - Used});
-            free += kBlockSize - Used;
+        if (Room > 0) {
+            room.push_back({Cursor, Room});
+            free += Room;
         }
         for (free += Spare.size() * kBlockSize; free < bytes; free += kBlockSize)
             Spare.push_back(static_cast<char*>(AllocateLarge(kBlockSize)));
@@ -80,23 +84,29 @@ struct FileListModel::Arena {
             Block block{static_cast<char*>(AllocateLarge(text.size())), text.size()};
             std::memcpy(block.Data, text.data(), text.size());
             // Before the block being filled, which stays last.
-            Blocks.insert(Blocks.empty() ? Blocks.end() : Blocks.end() - 1, block);
+            Blocks.insert(Blocks.empty() || Cursor == nullptr ? Blocks.end() : Blocks.end() - 1, block);
             return block.Data;
         }
-        if (Used + text.size() > kBlockSize) {
-            char* block = nullptr;
-            if (Spare.empty()) {
-                block = static_cast<char*>(AllocateLarge(kBlockSize));
-            } else {
-                block = Spare.front();
+        if (text.size() > Room) {
+            Block block{nullptr, kBlockSize};
+            if (!Spare.empty()) {
+                block.Data = Spare.front();
                 Spare.erase(Spare.begin());
+            } else {
+                block.Size = LastSize == 0 ? kFirstBlockSize : std::min(kBlockSize, LastSize * 2);
+                while (block.Size < text.size())
+                    block.Size *= 2;
+                block.Data = static_cast<char*>(AllocateLarge(block.Size));
             }
-            Blocks.push_back({block, kBlockSize});
-            Used = 0;
+            Blocks.push_back(block);
+            Cursor = block.Data;
+            Room = block.Size;
+            LastSize = block.Size;
         }
-        char* out = Blocks.back().Data + Used;
+        char* out = Cursor;
         std::memcpy(out, text.data(), text.size());
-        Used += text.size();
+        Cursor += text.size();
+        Room -= text.size();
         return out;
     }
 };

@@ -82,13 +82,13 @@ inline constexpr std::string_view kHelpText = R"NVHELP(﻿Norvanta 使用帮助
   <ctime>       文件创建时间，格式 YYYY-MM-DD HHnnss
   <mdate>       文件修改日期，格式 YYYY-MM-DD
   <mtime>       文件修改时间，格式 YYYY-MM-DD HHnnss
-  <pdate>       图片拍摄日期，格式 YYYY-MM-DD（需要 Plugins 文件夹中的 jhead）
-  <ptime>       图片拍摄时间，格式 YYYY-MM-DD HH-MM-SS（同上）
-  <w>           图片宽度（像素，同上）
-  <h>           图片高度（像素，同上）
+  <pdate>       图片拍摄日期，格式 YYYY-MM-DD
+  <ptime>       图片拍摄时间，格式 YYYY-MM-DD HH-MM-SS
+  <w>           图片宽度（像素）
+  <h>           图片高度（像素）
 )NVHELP";
-inline constexpr std::size_t kHelpTextSize = 3923;
-inline constexpr std::string_view kHelpTextMd5 = "bb8bfb8e6fc6fbb5ce39e82dd0aad4a8";
+inline constexpr std::size_t kHelpTextSize = 3851;
+inline constexpr std::string_view kHelpTextMd5 = "522097f12ee97ebbf210eeb6135cce37";
 
 // The help text of each other language file, by the file's name.
 struct TranslatedHelpText {

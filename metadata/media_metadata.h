@@ -32,6 +32,9 @@ struct MediaMetadata {
 
     // Pictures; the width and height also of a video's frames
     std::optional<CivilDateTime> Taken;
+    // The date the picture tool reads: Exif only, the original date, else the main one (IFD0),
+    // else the digitized one. What <pdate> and <ptime> of a .jpg name have always given.
+    std::optional<CivilDateTime> ExifDate;
     int64_t Width = 0;
     int64_t Height = 0;
     std::string Camera; // make and model, the make left out when the model repeats it

@@ -183,7 +183,8 @@ public:
     Planner& operator=(const Planner&) = delete;
 
     RenamePlan Run() {
-        ReadFoldersAhead();
+        // A thread costs more than it saves when there is little to read and name.
+        if (m_n >= kReadAheadRows) ReadFoldersAhead();
         StartNaming();
         constexpr size_t kAhead = 16;
         for (size_t i = 0; i < m_n; ++i) {
@@ -205,6 +206,7 @@ public:
 private:
     // From this many rows on, a second thread names the rows ahead.
     static constexpr size_t kNamesOnTwoThreads = 20000;
+    static constexpr size_t kReadAheadRows = 1000;
     static constexpr size_t kChunk = 1024;
 
     // A row whose name the rules compute cannot move while the rules are broken, nor when its

@@ -2,13 +2,9 @@
 
 #include "base/utf8.h"
 
-#include <Lexicon.hpp>
-#include <MarisaDict.hpp>
+#include "metadata/library_readers.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <exception>
-#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -24,24 +20,19 @@ std::optional<char32_t> SingleCodePoint(std::string_view text) {
     return cp;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 } // namespace
 
 ChineseScriptMap ChineseScriptMap::Load(const std::string& path) {
     ChineseScriptMap result;
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return result;
-    try {
-        const opencc::MarisaDictPtr dict = opencc::MarisaDict::NewFromFile(file.get());
-        for (const auto& entry : *dict->GetLexicon()) {
-            const auto key = SingleCodePoint(entry->Key());
-            const auto value = SingleCodePoint(entry->GetDefault());
-            if (key && value && *key != *value) result.m_pairs.emplace_back(*key, *value);
-        }
-    } catch (const std::exception&) {
+    const LibraryReaders* readers = LoadLibraryReaders();
+    if (readers == nullptr) return result;
+    const auto keep = [](void* context, std::string_view keyText, std::string_view valueText) {
+        const auto key = SingleCodePoint(keyText);
+        const auto value = SingleCodePoint(valueText);
+        if (key && value && *key != *value)
+            static_cast<ChineseScriptMap*>(context)->m_pairs.emplace_back(*key, *value);
+    };
+    if (!readers->ReadCharacterDictionary(path, keep, &result)) {
         // A damaged dictionary counts as a missing one: the mapping changes nothing.
         result.m_pairs.clear();
         return result;

@@ -1,8 +1,10 @@
 #include "rules/metadata_tags.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
 namespace norvanta {
 
@@ -115,6 +117,17 @@ std::optional<std::string> FormattedDateValue(std::string_view inner, LazyFile& 
     return value ? FormatCivil(format, *value) : std::string();
 }
 
+// The names the picture tool used to read: ending in ".jpg", in any letter case.
+bool NamedJpg(std::string_view path) {
+    const size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    if (name.size() <= 4 || name[name.size() - 4] != '.') return false;
+    std::string ext(name.substr(name.size() - 3));
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == "jpg";
+}
+
 } // namespace
 
 CivilDateTime CivilFromDateTime(DateTime value) {
@@ -203,7 +216,10 @@ bool ExpandPictureTagsFromMetadata(std::string& text, const std::string& path, c
     LazyFile file(path, context);
     const MediaMetadata& data = file.Metadata();
     if (data.Kind != MediaKind::Picture) return false;
-    const std::optional<CivilDateTime> taken = data.Taken ? data.Taken : file.Modified();
+    // A .jpg keeps the date the picture tool, its reader of old, gave it; where the Exif has
+    // none, the date of the XMP, which the tool did not read, rather than the file's.
+    const std::optional<CivilDateTime>& own = NamedJpg(path) && data.ExifDate ? data.ExifDate : data.Taken;
+    const std::optional<CivilDateTime> taken = own ? own : file.Modified();
     const std::string day = taken ? FormatCivil("%Y-%m-%d", *taken) : std::string();
     const std::string full = taken ? FormatCivil("%Y-%m-%d %H-%M-%S", *taken) : std::string();
     const std::pair<std::string_view, std::string> values[] = {

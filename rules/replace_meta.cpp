@@ -136,7 +136,10 @@ std::string ReplaceMeta(const RenameOptions& options, const std::string& input, 
     const bool hasPictureTag =
         std::any_of(std::begin(kPictureTags), std::end(kPictureTags),
                     [&](std::string_view tag) { return text.find(tag) != std::string::npos; });
-    if (hasPictureTag && HasJpgExtension(path) && context.PictureToolPresent()) {
+    // Every picture is read in-process; the picture tool, where present, is asked only about a
+    // .jpg that reader does not know.
+    if (hasPictureTag && !ExpandPictureTagsFromMetadata(text, path, context) && HasJpgExtension(path) &&
+        context.PictureToolPresent()) {
         // A tool that tells nothing leaves its tags as they are.
         if (const std::optional<PictureInfo> info = context.ReadPictureInfo(path)) {
             ReplaceAllOf(text, "<ptime>", info->TimeTaken);
@@ -144,8 +147,6 @@ std::string ReplaceMeta(const RenameOptions& options, const std::string& input, 
             ReplaceAllOf(text, "<w>", info->Width);
             ReplaceAllOf(text, "<h>", info->Height);
         }
-    } else if (hasPictureTag) {
-        ExpandPictureTagsFromMetadata(text, path, context);
     }
     ExpandMetadataTags(text, path, context);
     return text;

@@ -30,11 +30,16 @@ pass() { echo "ok: $*"; }
 prefix=$tmp/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for f in bin/norvanta-cli share/norvanta/Language/ENG.ini share/man/man1/norvanta-cli.1.gz \
+for f in bin/norvanta-cli libexec/norvanta/norvanta-readers.so share/norvanta/Language/ENG.ini share/man/man1/norvanta-cli.1.gz \
     share/bash-completion/completions/norvanta-cli share/zsh/vendor-completions/_norvanta-cli \
     share/fish/vendor_completions.d/norvanta-cli.fish; do
     [ -e "$prefix/$f" ] && pass "installed $f" || fail "missing $f"
 done
+# The module of readers is found from the installed program.
+cp tests/data/metadata/camera.jpeg "$tmp/camera.jpeg"
+[ "$(HOME="$tmp/readers-home" XDG_CONFIG_HOME= XDG_STATE_HOME= "$prefix/bin/norvanta-cli" preview --template '<camera>' "$tmp/camera.jpeg" | cut -f2)" = "Canon EOS R5.jpeg" ] &&
+    pass "installed readers read a picture" || fail "installed readers do not read a picture"
+rm -f "$tmp/camera.jpeg"
 gzip -t "$prefix/share/man/man1/norvanta-cli.1.gz" 2>/dev/null && pass "manual page compressed" ||
     fail "manual page is not gzip"
 gui=0

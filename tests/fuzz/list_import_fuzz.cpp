@@ -11,7 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& line : norvanta::SplitLines(text)) {
         if (line.find('\n') != std::string::npos) std::abort();
         const norvanta::ImportLine split = norvanta::SplitImportLine(line);
-        if (split.Second.find_first_of("/\\") != std::string::npos) std::abort();
+        // The new name is kept as given, "/" and all (the planner refuses it); only a line with a
+        // tab has one, and the path ends at the first tab.
+        if (!split.Second.empty() && line.find('\t') == std::string::npos) std::abort();
+        if (split.First.find('\t') != std::string::npos) std::abort();
     }
     return 0;
 }

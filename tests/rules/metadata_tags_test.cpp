@@ -123,14 +123,21 @@ TEST_F(MetadataTags, PictureTagsComeFromTheMetadataForEveryPictureButTheToolsJpg
     m_options.Template = "<pdate>_<name>";
     EXPECT_EQ(GetNewFileName(m_options, jpeg, 0, true, m_context), "2024-07-01_PXL_20240703.jpeg");
 
-    // With the tool present, ".jpg" keeps asking the tool and nothing else.
+    // With the tool present, ".jpg" is read in-process too; the tool answers only for a .jpg the
+    // reader does not know.
+    int toolRuns = 0;
     m_context.PictureToolPresent = [] { return true; };
-    m_context.ReadPictureInfo = [](const std::string&) {
+    m_context.ReadPictureInfo = [&](const std::string&) {
+        ++toolRuns;
         return std::optional<PictureInfo>(PictureInfo{"1999-09-09", "1999-09-09 01-02-03", "7", "8"});
     };
     const std::string jpg = Copy("camera.jpeg", "d.JPG");
-    EXPECT_EQ(Expand("<pdate> <w>x<h>", jpg), "1999-09-09 7x8");
+    EXPECT_EQ(Expand("<pdate> <w>x<h>", jpg), "2024-07-01 16x12");
     EXPECT_EQ(Expand("<pdate>", jpeg), "2024-07-01");
+    EXPECT_EQ(toolRuns, 0);
+    const std::string unknown = m_dir.WriteFile("e.jpg", "no picture");
+    EXPECT_EQ(Expand("<pdate> <w>x<h>", unknown), "1999-09-09 7x8");
+    EXPECT_EQ(toolRuns, 1);
 }
 
 // Counters restart for each new name: rows are grouped by their names with the counters left out.
