@@ -301,17 +301,25 @@ TEST_F(HandoffChannel, ManySlowSendersDoNotShutOutALaterStart) {
 // A window ended by a signal takes its socket file with it.
 TEST_F(HandoffChannel, ASignalledWindowRemovesItsSocket) {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        // The child says when its handlers are in place: a signal before that ends it the default
+        // way, which is not what is tested here.
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::close(ready[0]);
             auto listener = HandoffListener::Listen(m_socket, {}, {}, 0ms);
             if (!listener) ::_exit(2);
             (*listener)->RemoveOnTerminationSignals();
+            (void)!::write(ready[1], "r", 1);
             for (;;)
                 ::pause();
         }
-        for (int i = 0; i < 500 && !test::Exists(m_socket); ++i)
-            std::this_thread::sleep_for(10ms);
+        ::close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
         struct stat st {};
         ASSERT_EQ(::lstat(m_socket.c_str(), &st), 0);
         ASSERT_EQ(::kill(child, signal), 0);
