@@ -80,6 +80,8 @@ constexpr OptionalColumn kOptionalColumns[] = {
     {ColumnKind::Album, texts::kAlbumColumn, settings::kShowAlbum},
     {ColumnKind::Track, texts::kTrackColumn, settings::kShowTrack},
     {ColumnKind::Duration, texts::kDurationColumn, settings::kShowDuration},
+    {ColumnKind::VideoDate, texts::kVideoDateColumn, settings::kShowVideoDate},
+    {ColumnKind::Resolution, texts::kResolutionColumn, settings::kShowResolution},
 };
 
 } // namespace

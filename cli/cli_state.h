@@ -17,7 +17,19 @@ struct UsageError {
 };
 
 // The column the rows are sorted by before the new names are computed.
-enum class SortKey { Name, Size, ModifyTime, Extension, DateTaken, Artist, Album, Track };
+enum class SortKey {
+    Name,
+    Size,
+    ModifyTime,
+    Extension,
+    DateTaken,
+    Artist,
+    Album,
+    Track,
+    VideoDate,
+    Duration,
+    Resolution
+};
 
 // Which listed files become rows, and in which order.
 struct ListSelection {

@@ -51,6 +51,12 @@ ColumnKind SortColumn(SortKey key) {
         return ColumnKind::Album;
     case SortKey::Track:
         return ColumnKind::Track;
+    case SortKey::VideoDate:
+        return ColumnKind::VideoDate;
+    case SortKey::Duration:
+        return ColumnKind::Duration;
+    case SortKey::Resolution:
+        return ColumnKind::Resolution;
     case SortKey::Extension:
         return ColumnKind::Extension;
     }

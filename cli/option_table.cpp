@@ -204,8 +204,10 @@ void ApplyCase(CliState& state, const CliOption& option, std::string_view value)
 }
 
 void ApplySort(CliState& state, const CliOption& option, std::string_view value) {
-    constexpr SortKey kKeys[] = {SortKey::Name,      SortKey::Size,   SortKey::ModifyTime, SortKey::Extension,
-                                 SortKey::DateTaken, SortKey::Artist, SortKey::Album,      SortKey::Track};
+    constexpr SortKey kKeys[] = {SortKey::Name,      SortKey::Size,      SortKey::ModifyTime,
+                                 SortKey::Extension, SortKey::DateTaken, SortKey::Artist,
+                                 SortKey::Album,     SortKey::Track,     SortKey::VideoDate,
+                                 SortKey::Duration,  SortKey::Resolution};
     state.Selection.Sort = kKeys[ParseChoice(Flag(option), value, option.Choices)];
 }
 
@@ -380,10 +382,12 @@ const std::vector<CliOption>& CliOptions() {
          "With -r, list N levels at most: 1 the named folder's own entries, 2 also its subfolders', and so "
          "on.",
          G::Selection, L, O, ApplyMaxDepth},
-        {"sort", 0, K::Value, "name|size|mtime|ext|exif-date|artist|album|track",
-         "Order the rows (and so the counters) by this column; exif-date is the date a picture was taken, "
-         "artist, album and track come from audio tags.",
-         G::Selection, L, O, ApplySort, "", "name|size|mtime|ext|exif-date|artist|album|track"},
+        {"sort", 0, K::Value, "COLUMN",
+         "Order the rows (and so the counters) by COLUMN: name, size, mtime, ext, exif-date (the date a "
+         "picture was taken), artist, album, track (audio tags), video-date (the date a video was "
+         "recorded), duration or resolution (of a video; duration also of audio).",
+         G::Selection, L, O, ApplySort, "",
+         "name|size|mtime|ext|exif-date|artist|album|track|video-date|duration|resolution"},
         {"reverse", 0, K::Switch, "", "Sort in descending order.", G::Selection, L, O,
          ApplySelectionSwitch<&ListSelection::Reverse>},
 

@@ -219,8 +219,11 @@ std::string TagNoteText(const TextLookup& lookup) {
                                      "<year>",
                                      "<genre>",
                                      "<duration>",
+                                     "<vdate>",
+                                     "<resolution>",
                                      "<date:%Y-%m-%d_%H%M>",
                                      "<pdate:%Y-%m-%d>",
+                                     "<vdate:%Y%m%d_%H%M>",
                                      "<mdate:%Y%m%d>"};
     std::string note = lookup(texts::kTemplateNote.Key, texts::kTemplateNote.Default) + "\n\n";
     for (std::string_view tag : noteOrder) {

@@ -53,6 +53,8 @@ inline constexpr BoolSetting kShowArtist{kSettingSection, "ShowArtist", false};
 inline constexpr BoolSetting kShowAlbum{kSettingSection, "ShowAlbum", false};
 inline constexpr BoolSetting kShowTrack{kSettingSection, "ShowTrack", false};
 inline constexpr BoolSetting kShowDuration{kSettingSection, "ShowDuration", false};
+inline constexpr BoolSetting kShowVideoDate{kSettingSection, "ShowVideoDate", false};
+inline constexpr BoolSetting kShowResolution{kSettingSection, "ShowResolution", false};
 inline constexpr IntSetting kModifyTimeIndex{kSettingSection, "ModifyTimeIndex", -1};
 inline constexpr IntSetting kDirectoryIndex{kSettingSection, "DirectoryIndex", -1};
 // Read as an integer at start and in the settings dialog, as a boolean at close.

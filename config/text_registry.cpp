@@ -75,6 +75,8 @@ const std::vector<TextKey>& TextRegistry() {
                                     texts::kAlbumColumn,
                                     texts::kTrackColumn,
                                     texts::kDurationColumn,
+                                    texts::kVideoDateColumn,
+                                    texts::kResolutionColumn,
                                     texts::kReadingMetadata,
                                     texts::kAutoWidth,
                                     texts::kSetTop,

@@ -89,6 +89,8 @@ inline constexpr TextKey kArtistColumn{"ArtistColumn", "艺术家"};
 inline constexpr TextKey kAlbumColumn{"AlbumColumn", "专辑"};
 inline constexpr TextKey kTrackColumn{"TrackColumn", "音轨"};
 inline constexpr TextKey kDurationColumn{"DurationColumn", "时长"};
+inline constexpr TextKey kVideoDateColumn{"VideoDateColumn", "录制日期"};
+inline constexpr TextKey kResolutionColumn{"ResolutionColumn", "分辨率"};
 inline constexpr TextKey kReadingMetadata{"ReadingMetadata", "正在读取元数据…"};
 inline constexpr TextKey kAutoWidth{"AutoWidth", "自适应列宽"};
 inline constexpr TextKey kSetTop{"SetTop", "置顶"};

@@ -740,6 +740,8 @@ std::string FileListModel::CellText(size_t row, ColumnKind column) const {
     case ColumnKind::Album:
     case ColumnKind::Track:
     case ColumnKind::Duration:
+    case ColumnKind::VideoDate:
+    case ColumnKind::Resolution:
         return MetadataFieldText(*MetadataFieldOfColumn(column), *CachedMediaMetadata(std::string(path)));
     }
     return {};
@@ -759,6 +761,10 @@ std::optional<MetadataField> MetadataFieldOfColumn(ColumnKind kind) {
         return MetadataField::Track;
     case ColumnKind::Duration:
         return MetadataField::Duration;
+    case ColumnKind::VideoDate:
+        return MetadataField::VideoDate;
+    case ColumnKind::Resolution:
+        return MetadataField::Resolution;
     default:
         return std::nullopt;
     }

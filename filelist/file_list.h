@@ -40,7 +40,10 @@ enum class ColumnKind {
     Artist,
     Album,
     Track,
-    Duration
+    Duration,
+    // A video's container
+    VideoDate,
+    Resolution
 };
 
 // The metadata field a column shows; nothing for the other columns.

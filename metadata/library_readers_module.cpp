@@ -1,5 +1,6 @@
 // The readers built on Exiv2, TagLib and OpenCC, loaded by LoadLibraryReaders on first use.
 #include "metadata/library_readers.h"
+#include "metadata/video_metadata.h"
 
 #include <exiv2/exiv2.hpp>
 #include <taglib/fileref.h>
@@ -491,7 +492,12 @@ Result<MediaMetadata> ReadMedia(const std::string& path) {
     if (got <= 0) return Fail(got < 0 ? errno : 0, "empty or unreadable file");
     const std::string_view head(buffer.data(), static_cast<size_t>(got));
 
+    if (LooksLikeVideo(head)) return ReadVideo(fd, st.st_size);
     const Container container = Detect(head);
+    // MP4, MOV and M4V share their start with M4A audio; a file without a video track is audio.
+    if (container == Container::Mp4Audio)
+        if (Result<MediaMetadata> video = ReadVideo(fd, st.st_size); video || video.error().Code == ETIMEDOUT)
+            return video;
     const auto size = static_cast<uint64_t>(st.st_size);
     if (container == Container::Picture) return ReadPicture(fd, size);
     if (container == Container::Mpeg && !Id3TagFits(head, size))

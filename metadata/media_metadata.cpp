@@ -42,6 +42,15 @@ std::string MetadataFieldText(MetadataField field, const MediaMetadata& data) {
         return data.Album;
     case MetadataField::Track:
         return data.Track > 0 ? std::to_string(data.Track) : std::string();
+    case MetadataField::VideoDate:
+        if (!data.Recorded) return {};
+        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", data.Recorded->Year,
+                      data.Recorded->Month, data.Recorded->Day, data.Recorded->Hour, data.Recorded->Minute,
+                      data.Recorded->Second);
+        return buffer;
+    case MetadataField::Resolution:
+        if (data.Kind != MediaKind::Video || data.Width <= 0 || data.Height <= 0) return {};
+        return std::to_string(data.Width) + "x" + std::to_string(data.Height);
     case MetadataField::Duration:
         if (data.DurationSeconds < 0) return {};
         std::snprintf(buffer, sizeof buffer, "%lld:%02lld", static_cast<long long>(data.DurationSeconds / 60),

@@ -22,15 +22,15 @@ struct CivilDateTime {
     bool operator==(const CivilDateTime&) const = default;
 };
 
-enum class MediaKind { Other, Picture, Audio };
+enum class MediaKind { Other, Picture, Audio, Video };
 
-// What a picture's Exif/XMP or an audio file's tags tell. A value the file does not give is
-// empty (texts), 0 (numbers) or nothing (dates); texts are as the file holds them, not yet made
-// fit for a file name.
+// What a picture's Exif/XMP, an audio file's tags or a video's container tell. A value the file does not give
+// is empty (texts), 0 (numbers) or nothing (dates); texts are as the file holds them, not yet made fit for a
+// file name.
 struct MediaMetadata {
     MediaKind Kind = MediaKind::Other;
 
-    // Pictures
+    // Pictures; the width and height also of a video's frames
     std::optional<CivilDateTime> Taken;
     // The date the picture tool reads: Exif only, the original date, else the main one (IFD0),
     // else the digitized one. What <pdate> and <ptime> of a .jpg name have always given.
@@ -56,7 +56,10 @@ struct MediaMetadata {
     int Track = 0;
     int Disc = 0;
     int Year = 0;
-    int64_t DurationSeconds = -1; // -1 unknown
+    int64_t DurationSeconds = -1; // -1 unknown; also a video's length
+
+    // Video: the date the container records the film was made, in local time
+    std::optional<CivilDateTime> Recorded;
 
     // Why a media file gave no data (over the budget, a damaged tag block); "" otherwise.
     std::string Unread;
@@ -65,8 +68,9 @@ struct MediaMetadata {
 };
 
 // The values the list can show and sort by, as column texts: "2024-07-01 09:15:30", the camera,
-// artist and album, the track number, "3:07". Empty where the file has no value.
-enum class MetadataField { DateTaken, Camera, Artist, Album, Track, Duration };
+// artist and album, the track number, "3:07", a video's date like the date taken and its frame
+// size "1920x1080". Empty where the file has no value.
+enum class MetadataField { DateTaken, Camera, Artist, Album, Track, Duration, VideoDate, Resolution };
 std::string MetadataFieldText(MetadataField field, const MediaMetadata& data);
 
 // What one read of a file's metadata may take: beyond it the file gives no data, with a reason.
@@ -75,7 +79,8 @@ inline constexpr uint64_t kMetadataByteBudget = uint64_t{32} << 20;
 
 // Reads a picture's metadata through Exiv2 (JPEG under any name, TIFF, PNG, WebP, HEIF/AVIF,
 // the TIFF-based raw formats, CR3, RAF ...) or an audio file's tags through TagLib (MP3, FLAC,
-// Ogg Vorbis and Opus, M4A). The format is told from the content, not the name. Only regular
+// Ogg Vorbis and Opus, M4A) or a video's container through MediaInfo (MP4, MOV, M4V, MKV, WebM,
+// AVI). The format is told from the content, not the name. Only regular
 // files are opened: a folder, a FIFO or a device is an error, as is a file neither library
 // reads. A read is bounded by the budgets above (pictures are read from their first 32 MiB);
 // sparse files and FIFOs never block it. Never throws.

@@ -64,6 +64,13 @@ private:
     std::optional<CivilDateTime> m_modified;
 };
 
+// A video's <vdate> like <pdate>, and its frame size; empty for any other file.
+std::optional<std::string> VideoTagValue(std::string_view name, const MediaMetadata& data) {
+    if (name == "vdate") return data.Recorded ? FormatCivil("%Y-%m-%d", *data.Recorded) : std::string();
+    if (name == "resolution") return MetadataFieldText(MetadataField::Resolution, data);
+    return std::nullopt;
+}
+
 std::optional<std::string> SimpleTagValue(std::string_view name, LazyFile& file) {
     using Field = std::string MediaMetadata::*;
     static constexpr std::pair<std::string_view, Field> kTexts[] = {
@@ -86,6 +93,7 @@ std::optional<std::string> SimpleTagValue(std::string_view name, LazyFile& file)
     if (name == "disc") return NumberOrEmpty(file.Metadata().Disc);
     if (name == "year") return NumberOrEmpty(file.Metadata().Year);
     if (name == "duration") return DurationText(file.Metadata().DurationSeconds);
+    if (std::optional<std::string> video = VideoTagValue(name, file.Metadata())) return video;
     return std::nullopt;
 }
 
@@ -121,6 +129,8 @@ std::optional<std::string> FormattedDateValue(std::string_view inner, LazyFile& 
     } else if (which == "pdate") {
         value =
             file.Metadata().Kind == MediaKind::Picture ? PictureDate(path, context, settings) : std::nullopt;
+    } else if (which == "vdate") {
+        value = file.Metadata().Recorded;
     } else if (which == "mdate") {
         value = file.Modified();
     } else {

@@ -29,8 +29,9 @@ CivilDateTime AddSeconds(const CivilDateTime& value, int64_t seconds);
 // Expands the tags that read a file's own data or format a date freely, every occurrence, in one
 // pass (a value that looks like a tag is not expanded again): pictures <camera>, <lens>, <iso>,
 // <exposure>, <fnumber>, <focal>, <orientation>, <gps>; audio <artist>, <album>, <title>,
-// <track>, <disc>, <year>, <genre>, <duration>; the content's <md5>, <sha1>, <sha256>, <crc32>,
-// <sha256:8> for the first 8 hex digits; and <date:FORMAT> (now), <pdate:FORMAT> (taken),
+// <track>, <disc>, <year>, <genre>, <duration> (also of a video); video <vdate> (recorded) and
+// <resolution> ("1920x1080"); the content's <md5>, <sha1>, <sha256>, <crc32>, <sha256:8> for the
+// first 8 hex digits; and <date:FORMAT> (now), <pdate:FORMAT> (taken), <vdate:FORMAT> (recorded),
 // <mdate:FORMAT> (modified). A value the file does not have is the settings' missing text.
 void ExpandMetadataTags(std::string& text, const std::string& path, const NameContext& context,
                         const TagSettings& settings = {});

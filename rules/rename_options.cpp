@@ -114,8 +114,12 @@ const TagDescriptionList& BuiltInTagDescriptions() {
         {"<sha256>", "<sha256>   文件内容的 SHA-256 值"},
         {"<sha256:8>", "<sha256:8>   SHA-256 值的前 8 位"},
         {"<crc32>", "<crc32>   文件内容的 CRC32 值"},
+        // Read from a video's container
+        {"<vdate>", "<vdate>   视频录制日期"},
+        {"<resolution>", "<resolution>   视频分辨率，如 1920x1080"},
         {"<date:%Y-%m-%d_%H%M>", "<date:%Y-%m-%d_%H%M>   当前日期时间，格式可改"},
         {"<pdate:%Y-%m-%d>", "<pdate:%Y-%m-%d>   拍摄日期，格式可改"},
+        {"<vdate:%Y%m%d_%H%M>", "<vdate:%Y%m%d_%H%M>   录制日期时间，格式可改"},
         {"<mdate:%Y%m%d>", "<mdate:%Y%m%d>   修改日期，格式可改"},
     };
     return list;
@@ -165,8 +169,11 @@ std::string_view TagExample(std::string_view tag) {
         {"<sha256>", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
         {"<sha256:8>", "ba7816bf"},
         {"<crc32>", "352441c2"},
+        {"<vdate>", "2024-07-14"},
+        {"<resolution>", "1920x1080"},
         {"<date:%Y-%m-%d_%H%M>", "2026-01-01_1200"},
         {"<pdate:%Y-%m-%d>", "2024-07-14"},
+        {"<vdate:%Y%m%d_%H%M>", "20240714_1815"},
         {"<mdate:%Y%m%d>", "20240714"},
     };
     for (const auto& [name, example] : kExamples)

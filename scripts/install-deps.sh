@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     libpcre2-dev libssl-dev zlib1g-dev libopencc-dev opencc libcli11-dev
-    libexiv2-dev libtag1-dev libicu-dev libexpat1-dev liblua5.4-dev
+    libexiv2-dev libtag1-dev libmediainfo-dev libicu-dev libexpat1-dev liblua5.4-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     jhead libimage-exiftool-perl
     googletest libgtest-dev libgmock-dev libbenchmark-dev

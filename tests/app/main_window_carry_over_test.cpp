@@ -141,7 +141,7 @@ private slots:
         QCOMPARE(Find<QComboBox>("ComboBoxFileName")->accessibleName(), U("新文件名"));
         // The tag boxes offer the descriptions in the new language only, once each.
         auto* prefix = Find<QComboBox>("ComboBoxInsertPrefix");
-        QCOMPARE(prefix->count(), 41);
+        QCOMPARE(prefix->count(), 44);
         QVERIFY(prefix->findText(QStringLiteral("<name>"), Qt::MatchStartsWith) >= 0);
         CheckWork(w, paths);
 

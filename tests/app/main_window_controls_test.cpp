@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(Find<QComboBox>("ComboBoxDeleteDirection")->currentIndex(), 1);
         QCOMPARE(Find<QComboBox>("ComboBoxInsertDirection")->currentIndex(), 1);
         QCOMPARE(Find<QComboBox>("ComboBoxExtName")->count(), 10);
-        QCOMPARE(Find<QComboBox>("ComboBoxInsertPrefix")->count(), 41);
+        QCOMPARE(Find<QComboBox>("ComboBoxInsertPrefix")->count(), 44);
         // The content digests are in the tag list, and the missing-data text feeds the options.
         for (const char* tag : {"<md5>", "<sha1>", "<sha256>", "<sha256:8>", "<crc32>"})
             QVERIFY2(

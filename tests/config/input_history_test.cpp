@@ -22,9 +22,9 @@ TEST(InputHistory, FourteenBoxesWithoutTheTwoReplaceNames) {
 
 TEST(InputHistory, BuiltInItemsPerBox) {
     const std::tuple<const char*, bool, int> cases[] = {
-        {"ComboBoxExtName", false, 10},    {"ComboBoxInsertPrefix", true, 41},
-        {"ComboBoxInsertText", false, 41}, {"ComboBoxTemplate", false, 41},
-        {"ComboBoxTemplate", true, 45},    {"ComboBoxFileName", true, 0},
+        {"ComboBoxExtName", false, 10},    {"ComboBoxInsertPrefix", true, 44},
+        {"ComboBoxInsertText", false, 44}, {"ComboBoxTemplate", false, 44},
+        {"ComboBoxTemplate", true, 48},    {"ComboBoxFileName", true, 0},
         {"ComboBoxTextReplace", false, 0},
     };
     for (auto [name, picture, count] : cases) {

@@ -2,6 +2,7 @@
 #include "metadata/media_metadata.h"
 
 #include "support/temp_dir.h"
+#include "support/video_files.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -67,6 +68,41 @@ TEST_F(MetadataColumns, SortByDateTakenPutsThePicturesInTheOrderTheyWereTaken) {
     m_model.SortRows(ColumnKind::DateTaken, false);
     EXPECT_EQ(FileNames().front(), "PXL_1.avif");
     EXPECT_EQ(FileNames().back(), "notes.txt");
+}
+
+TEST_F(MetadataColumns, VideoColumnsShowAndSortByTheContainersValues) {
+    const test::ScopedTimeZone zone("UTC");
+    ClearMediaMetadataCache();
+    const auto video = [this](const std::string& name, int64_t daysLater, int width, int height, int64_t ms) {
+        const test::VideoFacts facts{daysLater < 0 ? 0 : test::k20240701091530 + daysLater * 86400, width,
+                                     height, ms};
+        m_model.AddFileToList(m_dir.WriteFile(name, name.ends_with(".mkv")
+                                                        ? test::MatroskaFile(facts, "matroska")
+                                                        : test::Mp4File(facts, "isom")));
+    };
+    video("VID_3.mp4", 2, 3840, 2160, 600000); // 2024-07-03, ten minutes
+    video("VID_1.mkv", 0, 640, 480, 59000);    // 2024-07-01
+    video("VID_2.mp4", 1, 1920, 1080, 187000); // 2024-07-02
+    video("VID_0.mp4", -1, 1280, 720, 5000);   // no date: first when ascending
+    Add("", "notes.txt");
+    const std::tuple<ColumnKind, std::vector<std::string>> cases[] = {
+        {ColumnKind::VideoDate,
+         {"", "", "2024-07-01 09:15:30", "2024-07-02 09:15:30", "2024-07-03 09:15:30"}},
+        // 640 before 1280 before 3840, whatever the digits' count
+        {ColumnKind::Resolution, {"", "640x480", "1280x720", "1920x1080", "3840x2160"}},
+        {ColumnKind::Duration, {"", "0:05", "0:59", "3:07", "10:00"}},
+    };
+    for (const auto& [kind, expected] : cases) {
+        m_model.SortRows(kind, true);
+        std::vector<std::string> cells;
+        for (size_t row = 0; row < m_model.RowCount(); ++row)
+            cells.push_back(m_model.CellText(row, kind));
+        EXPECT_EQ(cells, expected);
+    }
+    m_model.SortRows(ColumnKind::VideoDate, false);
+    EXPECT_EQ(FileNames().front(), "VID_3.mp4");
+    EXPECT_EQ(m_model.CellText(0, ColumnKind::DateTaken), ""); // a video is not a picture
+    ClearMediaMetadataCache();
 }
 
 } // namespace

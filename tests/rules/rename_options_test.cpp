@@ -46,7 +46,7 @@ TEST(RenameOptions, TagDescriptionsGoThroughTheLookupAndMapBackToTags) {
         return key == "<r>" ? std::string("<r>  random") : std::string(def);
     };
     TagDescriptionList list = TagDescriptions(english);
-    ASSERT_EQ(list.size(), 45u); // 21 tags, then 24 that read the file itself or format dates
+    ASSERT_EQ(list.size(), 48u); // 21 tags, then 27 that read the file itself or format dates
     EXPECT_EQ(list[6].second, "<r>  random");
     EXPECT_EQ(list[21].first, "<camera>");
     EXPECT_EQ(TagFromDescription(list, "<pdate:%Y-%m-%d>   拍摄日期，格式可改"), "<pdate:%Y-%m-%d>");
