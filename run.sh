@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds the window and norvanta-cli (not the tests) and starts the window
 # with the given paths.
 set -euo pipefail

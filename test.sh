@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds everything with warnings as errors and runs every test;
 # then runs the core and command-line tests again under AddressSanitizer + UBSan, and the core
 # tests under ThreadSanitizer (the planner, the folder view and the scans use threads).

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The splitter between the option pages and the list, which keeps its place in the settings.
 
 #include <QFrame>
 #include <QPointer>

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/dialogs.h"
 
-#include "widgets/qt_text.h"
 #include "config/settings_file.h"
+#include "widgets/qt_text.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The window's file dialogs and message boxes, with the hooks tests answer them by.
 
 #include <QMessageBox>
 #include <QString>

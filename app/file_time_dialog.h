@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The dialog that sets the file times of every listed file.
 
 #include "filetime/file_times.h"
 

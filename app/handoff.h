@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The window's end of the single-instance hand-off: listening, and taking the paths a later start
+// sends.
 
 #include <QObject>
 

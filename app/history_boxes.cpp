@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/history_boxes.h"
 
-#include "widgets/qt_text.h"
 #include "config/input_history.h"
 #include "config/settings_file.h"
+#include "widgets/qt_text.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The input history of the option pages' combo boxes, read and saved through the core.
 
 #include <QObject>
 

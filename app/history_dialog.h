@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The run history window: every journalled run, with undo, redo and recovery.
 
 #include "base/text_lookup.h"
 #include "config/text_registry.h"

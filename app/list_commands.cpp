@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user's commands on the list view: row menu, check-box click, keys, in-place edit,
 // opening a file or its folder, dragging one row and copying names.
 #include "app/list_commands.h"

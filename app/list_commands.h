@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The list's commands (context menu, keys): open, copy, move up and down, delete, edit.
 
 #include <QObject>
 #include <QUrl>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list panel's view: columns, selection, the extension boxes and the links under the list.
 #include "app/list_panel.h"
 

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The panel around the list: the extension boxes, the links and the counts under it.
 
 #include "app/list_commands.h"
 #include "config/text_registry.h"

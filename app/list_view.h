@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The list view and its model over the core's FileListModel; cells come from the core.
 
 #include "filelist/file_list.h"
 

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// MainWindow: wires the option pages, the list panel, the menus and the life of the window.
 
 #include "base/result.h"
 #include "config/language.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window as designed: every control with its component name and built-in caption.
 #include "app/custom_splitter.h"
 #include "app/list_panel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file list side of the window: the view's columns and status bar, adding and importing,
 // renaming and undo through the core.
 #include "app/dialogs.h"

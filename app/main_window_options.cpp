@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The option pages: reading them into RenameOptions, the reset, profiles and the controls that
 // act on each other.
 #include "app/dialogs.h"

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// Reads the metadata of the rows about to be painted ahead of the paint.
 
 #include <QObject>
 

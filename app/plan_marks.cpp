@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/plan_marks.h"
 
 #include "filelist/row_names.h"

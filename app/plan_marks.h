@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The marks the list shows for rows the plan says will fail.
 
 #include "filelist/file_list.h"
 #include "rename/rename_plan.h"

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/qt_translations.h"
 
-#include "widgets/qt_text.h"
 #include "config/language.h"
+#include "widgets/qt_text.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

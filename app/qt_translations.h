@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// Qt's own translations for the interface language.
 
 #include <string>
 

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The light and dark themes of the window.
 
 #include <QColor>
 

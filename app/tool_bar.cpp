@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/tool_bar.h"
 
 #include "app/pages/controls.h"

@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// Whole-file reads and crash-safe writes (temporary file, flush, rename) for settings, profiles,
+// lists and logs; used by config/, filelist/, rename/ and the front ends.
 
 #include <cstdint>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // FileStampCache: what was read from a file, kept by path and good while the file keeps its size

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // HashSlots: an open-addressing table of 32-bit ids by 64-bit hash, for the planner's and the

@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// IniDocument: the INI text of settings, profiles and language files, kept as lines so that a
+// rewrite leaves comments and order alone; used by config/.
 
 #include <optional>
 #include <string>

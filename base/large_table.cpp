@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/large_table.h"
 
 #include <atomic>
@@ -24,7 +25,8 @@ void* AllocateLarge(size_t bytes) {
     if (!IsLarge(bytes)) return ::operator new(bytes);
     const size_t size = RoundUp(bytes);
     // One huge page more than asked, so that a 2 MiB boundary falls inside; the ends are given back.
-    void* mapped = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* mapped =
+        mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) throw std::bad_alloc();
     const auto start = reinterpret_cast<uintptr_t>(mapped);
     const uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // LargeTableAllocator: memory for the big tables of a list of a million rows (hash slots, folder

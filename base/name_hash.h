@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// HashName: the seeded 64-bit hash of names that the planner, the folder view and the list's
+// indexes look names up by.
 
 #include <cstdint>
 #include <cstring>

@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// Pieces of a path as bytes (file name, extension, folder) and absolute paths; used by every
+// layer above.
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// Prefault: touches fresh memory on a thread of its own while the caller fills it, for the
+// million-row tables of filelist/ and rename/.
 
 #include <cstddef>
 #include <thread>

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// Result<T> and Error: what core functions return instead of throwing across module borders.
 
 #include <cstring>
 #include <expected>

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// TextArena: many short texts in a few big blocks, for the new names of a big plan (rename/).
 
 #include <cstddef>
 #include <memory>

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// TextLookup: how the core asks for a user-visible text by its language key; the built-in lookup.
 
 #include <functional>
 #include <memory>

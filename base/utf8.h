@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// UTF-8 by code point (length, offsets, decoding) for the rename rules, which count characters.
 
 #include <cstddef>
 #include <string>

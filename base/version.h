@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The program's version, for --version and the About window.
 
 #include <string_view>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench/tools/rename_workload.h"
 #include "rename/rename_plan.h"
 #include "support/temp_dir.h"

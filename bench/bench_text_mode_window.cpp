@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text mode in the window at a million rows, on the offscreen platform: entering the page, a line
 // typed, replace over all lines, leaving the page, with the resident memory after each.
 //   norvanta-bench-text-window [ROWS]

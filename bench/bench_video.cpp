@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "metadata/media_metadata.h"
 #include "rules/metadata_tags.h"
 #include "support/temp_dir.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # norvanta-cli preview against Debian's rename (file-rename -n -d) showing the same change —
 # IMG_ replaced by Photo_ — for every file of one large folder: by a regular expression, or with
 # MODE lua by the script rule (return row.name:gsub("^IMG_", "Photo_")) against the same Perl

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # norvanta-cli rename against Debian's rename (file-rename) and mmv doing the same change — a
 # prefix "x_" on every file of one folder — on a fresh tree each run. Prints the median of each.
 #   bench/compare_cli_rename.sh [BUILD_DIR] [N] [RUNS]

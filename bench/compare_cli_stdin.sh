@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # norvanta-cli preview of one large folder given as a PATH against the same preview of its files
 # read from standard input: NUL-separated (--from0, as find -print0 writes them) and one a line
 # ("-"). The lists are written to files first, so the times are norvanta-cli's alone; one more

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # norvanta-cli preview of "<sha256>" names against sha256sum over the same N files of SIZE_KB
 # kilobytes each (page cache warm for both: the first run of each is not counted). The goal is
 # norvanta-cli within 1.2x of sha256sum. Prints the median time of each and the ratio.

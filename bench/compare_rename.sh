@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renames N files of one folder to "new_" + name, side by side: the bare floor loop (one stat of
 # source and target and a no-replace rename per file) and the rename executor with its write-ahead
 # journal, as the programs run it; with RENAME set, that command too (it gets the names on standard input,

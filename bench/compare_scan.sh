@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times a folder scan into the file list (BM_ScanFolder) against `find DIR -type f` on the same
 # tree of 100,000 files. Usage: bench/compare_scan.sh [path/to/norvanta-bench] [runs]
 set -eu

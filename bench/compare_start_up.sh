@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up cost of norvanta-cli: --version and a preview of one file, against the floor of a C++
 # program that prints one line, and mmv's usage message when mmv is installed. Each round runs
 # every command RUNS times under perf stat (rounds alternate the order); prints the min and

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Kills norvanta-cli at random moments while it renames N files of one folder (a shift, swaps or
 # cycles of five, in turn), then recovers with --finish or --rollback (chosen at random; the
 # recovery itself is killed at a random moment every other time and run again) and checks that

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Interrupts norvanta-cli at random moments -- SIGKILL, SIGINT or SIGTERM, or a disk that fills up
 # while the journal is written -- in renames, undos, redos and both recoveries, over a flat folder,
 # a nested tree and rows reached through "..", all on a small loop-mounted ext4 file system. After

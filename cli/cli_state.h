@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// CliState: everything a norvanta-cli command line sets.
 
 #include "base/text_lookup.h"
 #include "config/language.h"

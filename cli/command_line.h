@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// Parsing norvanta-cli's command line into a command and its CliState.
 
 #include "cli/cli_state.h"
 #include "cli/commands.h"

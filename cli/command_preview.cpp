@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/path_text.h"
 #include "cli/commands.h"
 #include "cli/conflicts.h"

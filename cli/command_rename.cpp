@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/atomic_file.h"
 #include "base/path_text.h"
 #include "cli/commands.h"
@@ -75,7 +76,8 @@ int RunRename(CliState& state) {
                          state.Options.SameName, host, state.Text, state.Log, CliHistoryPlace(state));
     if (!run) throw UsageError{RefusalText(run.error())};
     const RenameRunResult& result = *run;
-    const NewNameFunction asked = state.Output.Json ? NewNamesFor(before, state.Options, state.WindowsSafeNames) : NewNameFunction();
+    const NewNameFunction asked =
+        state.Output.Json ? NewNamesFor(before, state.Options, state.WindowsSafeNames) : NewNameFunction();
     bool anyFailed = false;
     RowWriter writer(state.Output, true);
     std::string wanted;

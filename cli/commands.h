@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The commands of norvanta-cli (preview, rename, undo, redo, history, recover).
 
 #include "cli/cli_state.h"
 

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The CLI's outcome words and its report of the rows that would fail.
 
 #include "cli/cli_state.h"
 #include "rename/rename_plan.h"

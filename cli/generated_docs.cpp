@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/generated_docs.h"
 
 #include "base/atomic_file.h"
@@ -242,9 +243,10 @@ std::string BashCompletion() {
     // "--sort=mt": bash splits at "=" when COMP_WORDBREAKS holds it (the usual case), else not.
     // Without that split, the word is "--sort=mt" and what is offered keeps the "--sort=".
     out += "    local eqpre=\n";
-    out += "    if [[ $cur == = ]]; then\n        cur=\n    elif [[ $prev == = && $COMP_CWORD -gt 1 ]]; then\n"
-           "        prev=${COMP_WORDS[COMP_CWORD-2]}\n    elif [[ $cur == --*=* ]]; then\n"
-           "        prev=${cur%%=*}\n        eqpre=$prev=\n        cur=${cur#*=}\n    fi\n";
+    out +=
+        "    if [[ $cur == = ]]; then\n        cur=\n    elif [[ $prev == = && $COMP_CWORD -gt 1 ]]; then\n"
+        "        prev=${COMP_WORDS[COMP_CWORD-2]}\n    elif [[ $cur == --*=* ]]; then\n"
+        "        prev=${cur%%=*}\n        eqpre=$prev=\n        cur=${cur#*=}\n    fi\n";
     out += "    for ((i = 1; i < COMP_CWORD; i++)); do\n";
     out += "        case ${COMP_WORDS[i]} in\n";
     for (const CliCommand& command : CliCommands())
@@ -288,12 +290,14 @@ std::string BashCompletion() {
         default:
             out += "            COMPREPLY=()\n";
         }
-        out += "            [[ -n $eqpre ]] && COMPREPLY=(\"${COMPREPLY[@]/#/$eqpre}\")\n            return ;;\n";
+        out += "            [[ -n $eqpre ]] && COMPREPLY=(\"${COMPREPLY[@]/#/$eqpre}\")\n            return "
+               ";;\n";
     }
     out += "    esac\n";
     out += "    if [[ -z $command ]]; then\n";
-    out += "        COMPREPLY=($(compgen -W '" + commands +
-           " --help --version --list-options --list-tags --language-template --check-language' -- \"$cur\"))\n";
+    out +=
+        "        COMPREPLY=($(compgen -W '" + commands +
+        " --help --version --list-options --list-tags --language-template --check-language' -- \"$cur\"))\n";
     out += "        return\n    fi\n";
     out += "    if [[ $cur == -* ]]; then\n        local options\n        case $command in\n";
     for (const CliCommand& command : CliCommands()) {
@@ -318,7 +322,8 @@ std::string ZshCompletion() {
     out += "        _describe -t commands 'norvanta-cli command' commands\n";
     out += "        _arguments '(- *)'{-h,--help}'[show the help]' '(- *)--version[show the version]' "
            "'(- *)--list-options[list the profile entries]' '(- *)--list-tags[list the tags]' "
-           "'(- *)--language-template[print a new language file]' '*--check-language[check a language file]:file:_files'\n";
+           "'(- *)--language-template[print a new language file]' '*--check-language[check a language "
+           "file]:file:_files'\n";
     out += "        return\n    fi\n    local command=${words[2]}\n    shift words\n    (( CURRENT-- ))\n";
     out += "    case $command in\n";
     for (const CliCommand& command : CliCommands()) {

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The manual page and the shell completions, generated from the option table.
 
 #include "base/text_lookup.h"
 

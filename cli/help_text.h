@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The texts of norvanta-cli --help.
 
 #include "base/text_lookup.h"
 #include "cli/option_table.h"

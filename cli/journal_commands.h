@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// Where the CLI keeps its journals, and how it words a refusal.
 
 #include "base/result.h"
 #include "cli/cli_state.h"

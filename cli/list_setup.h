@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// Filling a FileListModel from the CLI's paths and selection, and its new-name function.
 
 #include "cli/cli_state.h"
 #include "filelist/file_list.h"

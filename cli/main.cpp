@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // norvanta-cli: the rename engine for scripts and large batches, without a window.
 #include "cli/command_line.h"
 #include "rules/picture_tool.h"

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// Every option of norvanta-cli: its name, value, commands and what it sets.
 
 #include "cli/cli_state.h"
 

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// Parsing the values of norvanta-cli's options, with their error messages.
 
 #include "cli/cli_state.h"
 #include "rules/rename_options.h"

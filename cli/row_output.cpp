@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/row_output.h"
 
 #include "base/utf8.h"

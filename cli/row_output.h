@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// RowWriter: norvanta-cli's rows as text, NUL-separated or JSON.
 
 #include "cli/cli_state.h"
 

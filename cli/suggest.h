@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// Did-you-mean for mistyped options and commands.
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The input history of the window's combo boxes, kept in the settings file.
 
 #include "base/text_lookup.h"
 #include "config/settings_file.h"

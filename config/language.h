@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// LanguageTable: a loaded language file and the lookups of its texts; the list of languages.
 
 #include "base/result.h"
 

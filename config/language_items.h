@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The items of the drop-down lists in the user's language.
 
 #include "base/text_lookup.h"
 #include "rules/rename_options.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "config/plural_rules.h"
 
 #include "base/ini_document.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The plural rules a language file may name, and the choice of a text's form for a count. Used

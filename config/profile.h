@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// Rename profiles: the option table (every profile key, its control and kind) and profiles read
+// and written as INI; shared by the window and the CLI.
 
 #include "base/atomic_file.h"
 #include "base/result.h"

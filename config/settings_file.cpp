@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "config/settings_file.h"
 
 #include "platform/program_location.h"

@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The settings file (norvanta.ini): typed keys with their defaults, reads and writes, and the
+// program's file locations.
 
 #include "base/atomic_file.h"
 #include "base/ini_document.h"

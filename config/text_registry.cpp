@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "config/text_registry.h"
 
 #include "rules/option_check.h"

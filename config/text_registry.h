@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// Every user-visible text of the program by language key, with its built-in default.
 
 #include "base/text_lookup.h"
 

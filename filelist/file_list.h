@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// FileListModel: the rows of the list (paths, check marks, statuses, hand-given names), its
+// columns and the last run's pairs; the window and the CLI both fill one.
 
 #include "base/prefault.h"
 #include "base/result.h"

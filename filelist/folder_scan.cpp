@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "filelist/folder_scan.h"
 
 #include "base/hash_slots.h"

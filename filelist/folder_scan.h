@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// Adding files and folders: folder scans in name order, path kinds, the listings a scan keeps for
+// the plan.
 
 #include "platform/folder_entries.h"
 

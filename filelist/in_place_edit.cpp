@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "filelist/in_place_edit.h"
 
 #include "base/path_text.h"

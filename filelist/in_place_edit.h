@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The text an in-place edit of a new name starts with.
 
 #include <optional>
 #include <string>

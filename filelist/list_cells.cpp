@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "filelist/list_cells.h"
 
 #include "filetime/file_times.h"

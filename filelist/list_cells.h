@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The texts of the list's size and time cells.
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a restart of the window carries into the new one: every row of the list in its order,
 // the marks, the hand-given new names and whether they are in use. Written to a text file by

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// Name lists and exported lists as text: decoding (UTF-8, UTF-16, line ends), reading and writing.
 
 #include "base/result.h"
 

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// NaturalCompare: names compared with their numbers as numbers, for the list's sorts.
 
 #include <string_view>
 

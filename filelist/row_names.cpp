@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "filelist/row_names.h"
 
 #include "rules/counter_groups.h"

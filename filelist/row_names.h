@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The new-name function of a list's rows, as the window and the CLI compute them.
 
 #include "filelist/file_list.h"
 #include "rules/name_context.h"

@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// File times as the program shows and sets them (local date-times), read and written with the
+// system's calls; used by rules/, filelist/ and the file-time dialog.
 
 #include "base/result.h"
 

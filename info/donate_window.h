@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The Donate window.
 
 #include "base/text_lookup.h"
 

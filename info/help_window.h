@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The help window, which shows the help text of the interface language.
 
 #include <QDialog>
 

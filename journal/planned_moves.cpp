@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "journal/planned_moves.h"
 
 #include "platform/file_system.h"

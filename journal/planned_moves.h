@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// Carrying out journalled steps in order, groups turned back when a step fails; used by runs,
+// undo, redo and recovery.
 
 #include "journal/run_journal.h"
 

@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The history of runs in the journal folder: undo, redo, recovery of interrupted runs and their
+// texts; used by both front ends.
 
 #include "base/progress.h"
 #include "base/result.h"

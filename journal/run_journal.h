@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// RunJournal: the write-ahead journal of one run (header, plan, progress marks, end) and its
+// reader.
 
 #include "base/result.h"
 

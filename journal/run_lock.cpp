@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "journal/run_lock.h"
 
 #include <algorithm>
@@ -79,7 +80,8 @@ Result<RunLocks> RunLocks::Take(const std::string& journalFolder, const std::vec
     const bool all = keys.size() >= kMostFolders;
     const int every = LockFile(lockFolder + "all.lock", all ? LOCK_EX : LOCK_SH);
     if (every < 0) {
-        if (errno == EWOULDBLOCK) return busy(keys.size() == 1 ? keys.front().Folder : "some of these folders");
+        if (errno == EWOULDBLOCK)
+            return busy(keys.size() == 1 ? keys.front().Folder : "some of these folders");
         return Fail(errno, "cannot lock " + lockFolder + "all.lock: " + std::strerror(errno));
     }
     locks.m_fds.push_back(every);

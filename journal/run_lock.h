@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// RunLocks: one run per folder at a time (a lock file per folder in the journal folder),
+// taken by rename, undo, redo and recovery in both front ends.
 
 #include "base/result.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "metadata/file_hash.h"
 
 #include "base/file_stamp_cache.h"

@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// Digests of a file's content (MD5, SHA-1, SHA-256, CRC32) for the hash tags, streamed and kept
+// by path, size and modification time; used by rules/.
 
 #include <atomic>
 #include <optional>

@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The readers that need Exiv2, TagLib, OpenCC or ICU, loaded on first use from a module of
+// our own; used by metadata/ and rules/.
 
 #include "metadata/media_metadata.h"
 

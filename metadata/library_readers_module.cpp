@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The readers built on Exiv2, TagLib and OpenCC, loaded by LoadLibraryReaders on first use.
 #include "metadata/library_readers.h"
 #include "metadata/video_metadata.h"

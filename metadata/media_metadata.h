@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// Picture and audio tags read in-process (Exiv2, TagLib) and cached by file; used by rules/ for
+// the template tags and by filelist/ for columns and sorts.
 
 #include "base/result.h"
 

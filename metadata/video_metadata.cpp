@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "metadata/video_metadata.h"
 
 #include <MediaInfo/MediaInfo.h>

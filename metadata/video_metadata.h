@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The video reader (MediaInfo): recording date, frame size and length of MP4, MOV, M4V, MKV,
+// WebM and AVI files, for the video tags and columns.
 
 #include "base/result.h"
 #include "metadata/media_metadata.h"

@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// What the desktop says of light and dark (GNOME's gsettings, KDE's kdeglobals), for the window's
+// theme.
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The file-manager actions (Nautilus script, Dolphin service menu, Nemo action, Thunar custom
+// action) that Settings adds and takes away, in the user's XDG folders.
 
 #include <string>
 #include <vector>

@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The file system as the core sees it: lstat, renames that never replace, temporary names, open
+// folder handles; used by rename/ and journal/.
 
 #include "base/result.h"
 

@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// FolderEntries: a folder read whole with getdents (names, types, inode numbers), for the folder
+// scan and the plan view.
 
 #include "base/large_table.h"
 

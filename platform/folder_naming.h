@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// FolderNaming: how a folder compares and takes names (case-blind, Windows names only), from
+// statfs and a probe; used by the planner and the name rules.
 
 #include <functional>
 #include <optional>

@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The single-instance hand-off: the window's local socket, its private folder and the message a
+// later start sends; used by app/.
 
 #include "base/result.h"
 

@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// Where the program and its files live: program folder, portable mode, XDG config and state
+// folders; used by config/ and the front ends.
 
 #include "base/result.h"
 

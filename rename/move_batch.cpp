@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "rename/move_batch.h"
 
 #include "base/name_hash.h"

@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// MoveBatch: the moves of a run decided in row order over the plan view, chains and cycles
+// included, recorded as the steps the journal carries out.
 
 #include "base/hash_slots.h"
 #include "base/large_table.h"

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The length limit of a file name and how a name is cut or numbered to fit it.
 
 #include <cstddef>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "rename/plan_view.h"
 
 #include "base/name_hash.h"

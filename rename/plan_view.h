@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// PlanView: the folders as a run would leave them, read once and changed in memory, so that a
+// plan is decided without touching the disk.
 
 #include "platform/file_system.h"
 #include "platform/folder_entries.h"

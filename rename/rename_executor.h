@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// RunRename and its results: a run planned, journalled and carried out; status and summary texts
+// and what happens after a run (RenameHost).
 
 #include "base/result.h"
 #include "base/text_lookup.h"

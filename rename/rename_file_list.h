@@ -1,10 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// Rename and undo of a whole FileListModel with its journal, as both front ends start them.
 
 #include "base/text_lookup.h"
 #include "filelist/file_list.h"
+#include "journal/run_history.h"
 #include "rename/rename_executor.h"
-#include "journal/run_history.h"
-#include "journal/run_history.h"
 #include "rules/name_context.h"
 #include "rules/rename_options.h"
 

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The rename log (log.txt) and the error log lines.
 
 #include "base/result.h"
 #include "filelist/file_list.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "rename/rename_plan.h"
 
 #include "base/path_text.h"
@@ -6,8 +7,8 @@
 #include "platform/folder_naming.h"
 #include "rename/name_limit.h"
 #include "rules/new_name.h"
-#include "rules/script_rule.h"
 #include "rules/regex.h"
+#include "rules/script_rule.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// RenamePlan and DecideRenames: every row's outcome and final name, the one place where targets are
+// decided, for the preview and the run.
 
 #include "base/text_arena.h"
 #include "rename/move_batch.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // RenameRow: one row handed to a rename run or a preview (its path, check mark and hand-given

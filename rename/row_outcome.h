@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// RowOutcome: a row's planned or final result with its reason, and their texts.
 
 #include "base/text_lookup.h"
 

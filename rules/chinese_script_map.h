@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// ChineseScriptMap: simplified and traditional characters, loaded from OpenCC's tables, for
+// the Chinese transforms.
 
 #include <cstddef>
 #include <string>

@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The Chinese transforms of the rename rules: script conversion, numerals, pinyin and its
+// initials.
 
 #include <string>
 

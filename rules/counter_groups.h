@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// CounterGroups: the numbering of rows by folder or extension that the counter tags use.
 
 #include "rules/name_context.h"
 #include "rules/rename_options.h"

@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The template tags that read a file's data (picture date and size, audio tags) and their
+// formatting; used by the new-name pipeline.
 
 #include "metadata/media_metadata.h"
 #include "rules/name_context.h"

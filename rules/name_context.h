@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// NameContext: the services a new name may need (clock, file times, metadata, picture tool), passed
+// in by the front ends and replaced by tests.
 
 #include "filetime/file_times.h"
 #include "metadata/file_hash.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "rules/new_name.h"
 
 #include "base/utf8.h"

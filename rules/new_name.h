@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// GetNewFileName and its steps: the new-name pipeline every front end computes names with.
 
 #include "rules/name_context.h"
 #include "rules/rename_options.h"

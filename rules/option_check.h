@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// Checks of a set of options before they are used (regular expressions, ranges), for the window's
+// messages and the CLI's errors.
 
 #include "base/result.h"
 #include "rules/rename_options.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "rules/picture_tool.h"
 
 #include "base/file_stamp_cache.h"

@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The external picture tool (jhead) run as a process for picture data, with a time limit and a
+// cache; the fallback of the picture tags.
 
 #include <chrono>
 #include <functional>

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The pinyin of each common Chinese character (generated data in data/pinyin/).
 
 #include <array>
 #include <cstddef>

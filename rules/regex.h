@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// Compiled PCRE2 patterns, cached, and the first-match replacement the rules and text mode use.
 
 #include <algorithm>
 #include <cstddef>

@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// RenameOptions: every rule of the option pages as one value, with its modes and ranges; read by
+// the pipeline, filled by the window and the CLI.
 
 #include "base/text_lookup.h"
 

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// ReplaceMeta: the template tags (counters, dates, folder names, random text) expanded in a text.
 
 #include "rules/name_context.h"
 #include "rules/rename_options.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Script mode: a few lines of Lua run for each checked row after all other rules, in a sandbox

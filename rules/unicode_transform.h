@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The Unicode conversions of the Convert rule (normal forms, any script to Latin, plain ASCII),

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets of tests/fuzz with clang and runs each for a while (default 60 s)
 # from its seed corpus. Exits non-zero when a target finds a crash, a leak or a hang; the input
 # that caused it is left in build-fuzz/findings/. Usage: scripts/fuzz.sh [SECONDS]

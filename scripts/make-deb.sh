@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from debian/ on a clean copy of the tree, as dpkg-buildpackage would
 # on a fresh checkout, and puts norvanta_<version>_amd64.deb (and its .buildinfo and .changes)
 # in the given folder (default: build). Extra arguments go to dpkg-buildpackage; set

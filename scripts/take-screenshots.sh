@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the README's pictures of the main window: English and Chinese, light and dark, at
 # 1024x768 and 1400x1000, one of the conflict marks, and German, Japanese, Russian (light) and
 # Traditional Chinese (dark) at 1024x768, on Qt's offscreen platform (no display needed), into

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs a build into a staging prefix and uses it as an installed program on a fresh account:
 # the program folder is read-only, there is no settings file anywhere, HOME and the XDG folders
 # point into a temporary folder, and nothing may be written anywhere but the XDG configuration

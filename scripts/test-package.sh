@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package on a clean copy of the tree (scripts/make-deb.sh), checks it with
 # lintian (no errors; a warning fails too, so that every one left is named in an override), installs
 # it, lists what it put where, runs both programs from it and removes it again.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Fails on an #include that goes the wrong way between the source folders.
 
 Each folder may include itself and the folders its row names (and, through them, what those

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// Text mode: the new names of all rows as lines, with find and replace over them.
 
 #include "filelist/file_list.h"
 #include "filelist/row_names.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Names a screen reader reads out for the controls of a window, in the interface language.
 // Used by the main window and its dialogs after their texts are set, and again when the

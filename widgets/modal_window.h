@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// ModalWindow: dialogs shown modally, with the hook that lets tests answer them.
 
 #include <functional>
 

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// Conversions between the core's UTF-8 texts and QString.
 
 #include <QString>
 

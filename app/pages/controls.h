@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// Small helpers that build the option pages' controls with their object names.
 
 #include "widgets/qt_text.h"
 

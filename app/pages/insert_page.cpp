@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/pages/insert_page.h"
 
 #include "app/pages/controls.h"
-#include "widgets/qt_text.h"
 #include "config/input_history.h"
 #include "config/language.h"
+#include "widgets/qt_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>

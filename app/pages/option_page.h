@@ -1,4 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// OptionPage: what every option page does (read and apply its profile entries, reset, signal a
+// change).
 
 #include "config/profile.h"
 #include "rules/rename_options.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Page "脚本": the script rule's editor (Memo2), its examples and recent scripts, and the

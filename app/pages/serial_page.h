@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The serial-number option page.
 
 #include "app/pages/option_page.h"
 

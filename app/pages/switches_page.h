@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The page of the run's switches (clashes, folders, extension).
 
 #include "app/pages/option_page.h"
 #include "filelist/file_list.h"

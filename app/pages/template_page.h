@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The Template option page and its tag list.
 
 #include "app/pages/option_page.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/pages/text_lines_view.h"
 
 #include "widgets/qt_text.h"

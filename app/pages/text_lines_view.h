@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The Text mode page's lines as a virtual list over the rows' names, edited in place.
 
 #include <QAbstractListModel>
 #include <QListView>

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The Text mode page.
 
 #include "app/pages/option_page.h"
 #include "app/pages/text_lines_view.h"

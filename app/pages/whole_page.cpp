@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/pages/whole_page.h"
 
 #include "app/pages/controls.h"
-#include "widgets/qt_text.h"
 #include "config/language.h"
 #include "config/text_registry.h"
+#include "widgets/qt_text.h"
 
 #include <QComboBox>
 #include <QEvent>

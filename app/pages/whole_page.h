@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+
+// The whole-name option page (case, new name, extension).
 
 #include "app/pages/option_page.h"
 

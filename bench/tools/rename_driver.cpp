@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command-line driver for bench/compare_rename.sh:
 //   norvanta-bench-rename_driver make FOLDER N    creates N empty files
 //   norvanta-bench-rename_driver floor FOLDER     renames every file X to new_X (bare loop)

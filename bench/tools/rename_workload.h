@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The work the rename benchmarks time: N files of one folder renamed to "new_" + name, by the

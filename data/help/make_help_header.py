@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes info/help_text.h from data/help/: the Chinese help text help.txt and one help_XXX.txt
 per language file XXX, each as a raw string literal with the MD5 digest of its bytes, which the
 help window checks before it shows the text.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Compares rules/pinyin_table_data.inc with two independent reading sources (optional check).
 
 - Unihan kMandarin (Debian package unicode-data): the most customary reading of a character.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Generates rules/pinyin_table_data.inc, the reading table of the pinyin conversions.
 
 One toneless lower-case reading (ü written as v) for each of the 6763 Chinese characters of

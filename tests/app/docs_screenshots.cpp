@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Takes the README's pictures of the main window on the offscreen platform:
 //   docs_screenshots LANGUAGE THEME WIDTH HEIGHT OUT.png [PAGE]
 // LANGUAGE is a shipped language file's name (ENG, CNS, DEU...), THEME the setting's value (1 light,

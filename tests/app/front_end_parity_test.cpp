@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window and the command line are two faces of one engine: the same options, new names and
 // renames from the same settings.
 #include "app/dialogs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The history window over real journals: runs of the window's core and of the command line, newest
 // first, and a chosen run turned back or refused with the reason.
 #include "app/dialogs.h"

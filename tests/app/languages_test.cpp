@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window in each shipped language: chosen by the locale, shown whole at 1024×768, with Qt's
 // own dialogs, the help, About and Donate in the same language.
 #include "app/file_time_dialog.h"

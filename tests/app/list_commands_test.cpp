@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list view's commands on the real window, offscreen: row menu, keys, check-box click,
 // in-place edit, opening and the clipboard.
 #include "app/dialogs.h"

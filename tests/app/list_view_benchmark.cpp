@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Timings of the list view over a large list and of a rename from the window. Without
 // NORVANTA_GUI_BENCH=1 the lists are small, so the code paths still run under ctest.
 #include "app/gui_test_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list's table view on the offscreen platform: columns and keyboard moves.
 #include "app/list_view.h"
 

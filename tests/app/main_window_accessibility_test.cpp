@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window and its dialogs from the keyboard and for a screen reader: the Tab order, the
 // links, the access keys of the menus, the in-place editor's keys and the controls' names.
 #include "app/dialogs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Never throwing work away: a change of theme or language applies to the running window, and a
 // restart carries the list, its marks, the options and the page over into the new window.
 #include "app/dialogs.h"

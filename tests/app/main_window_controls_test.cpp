@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's controls: names, captions, defaults and what the language file sets.
 #include "app/list_view.h"
 #include "app/main_window_fixture.h"

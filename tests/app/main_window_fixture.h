@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the main window's test files share: a fresh sandboxed window per test and short ways to
 // reach its controls, cells and settings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run journals as the main window meets them: unrecordable runs, interrupted runs, history.
 #include "app/dialogs.h"
 #include "app/main_window_fixture.h"

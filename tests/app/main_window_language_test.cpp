@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One language at a time: the window and its dialogs run in English and in Chinese, every text
 // they show is collected (captions, menus, hints, the status bar, the list's headers and statuses,
 // questions, dialogs, the names a screen reader reads) and checked for the other language.
@@ -89,7 +90,8 @@ public:
         static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
         static const QRegularExpression kept(QStringLiteral(
             "<[^>]*>|Norvanta|\\b(OK|ISO|mm|txt|Ctrl|Shift|Tab|Enter|Esc|Delete|F\\d+|[KMGTP]?B|"
-            "YYYY|MM|DD|HH|SS|HHnnss|YYYYMMDDHHnnss|jhead|Plugins|TAB|PCRE2?|Unicode|NFC|NFD|ASCII|Lua|nil|row(\\.\\w+)?)\\b|"
+            "YYYY|MM|DD|HH|SS|HHnnss|YYYYMMDDHHnnss|jhead|Plugins|TAB|PCRE2?|Unicode|NFC|NFD|ASCII|Lua|nil|"
+            "row(\\.\\w+)?)\\b|"
             "[\\w.-]+\\.(txt|jpg|png|md|pdf|mp3|zip|ini)\\b|/[^\\s]*|\\$\\d|\\\\[sdDwW]|\\[abc\\]|"
             "\\(\\.\\+\\)|https?://\\S+|\\S+@\\S+"));
         QStringList faults;

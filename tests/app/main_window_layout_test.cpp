@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the main window is laid out: tool bar, splitter, columns and notes in each language.
 #include "app/main_window_fixture.h"
 #include "config/settings_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's file list: adding, clearing, columns, cell hints and paths handed over.
 #include "app/dialogs.h"
 #include "app/handoff.h"

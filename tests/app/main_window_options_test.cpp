@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The option pages of the main window and the new names they give.
 #include "app/list_view.h"
 #include "app/main_window_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renames and undos from the main window, with their progress and results.
 #include "app/dialogs.h"
 #include "app/main_window_fixture.h"

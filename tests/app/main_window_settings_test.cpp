@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the main window keeps between starts: profiles, histories, size, theme.
 #include "app/dialogs.h"
 #include "app/main_window_fixture.h"

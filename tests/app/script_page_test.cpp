@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The script page of the real main window, on the offscreen platform.
 #include "app/gui_test_support.h"
 #include "app/list_view.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings, file time, help, about and donate windows on the offscreen platform.
 #include "app/dialogs.h"
 #include "app/file_time_dialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the list shows is what Rename does: hand-given names from a profile, the question before a
 // run, the check marks around a run and its undo.
 #include "app/dialogs.h"
@@ -123,7 +124,8 @@ private slots:
         QVERIFY(w.ImportOption(file));
         Painted();
         QCOMPARE(Cell(0, 3), QStringLiteral("stale.txt"));
-        QTest::mouseClick(m_window->findChild<QLabel*>(QStringLiteral("LabelDropHandGivenNames")), Qt::LeftButton);
+        QTest::mouseClick(m_window->findChild<QLabel*>(QStringLiteral("LabelDropHandGivenNames")),
+                          Qt::LeftButton);
         Painted();
         QCOMPARE(Cell(0, 3), QStringLiteral("a_s.txt"));
         QCOMPARE(Cell(1, 3), QStringLiteral("b_s.txt"));

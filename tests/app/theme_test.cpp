@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dark theme and the choice of theme from the desktop's settings, on the offscreen platform.
 #include "app/gui_test_support.h"
 #include "app/theme.h"

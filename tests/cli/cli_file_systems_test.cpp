@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line on the file systems of USB sticks (FAT through FUSE) and on the local one:
 // only what the folder's file system forbids is replaced, and only in what the rules produced.
 #include "cli/run_cli.h"

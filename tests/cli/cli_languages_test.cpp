@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/atomic_file.h"
 #include "cli/run_cli.h"
 #include "config/language.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/utf8.h"
 #include "cli/json_lines.h"
 #include "cli/run_cli.h"

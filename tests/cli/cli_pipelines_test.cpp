@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line in real trees and pipelines: paths from standard input, folders left out,
 // filters that say what they match, tags and JSON from one place, and the habits of other tools.
 #include "cli/json_lines.h"

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # norvanta-cli binds the tag, Chinese-script and Unicode libraries only when a name needs them:
 # none is linked into the program, --version and a plain preview never load the module of
 # readers, and a name that reads a picture's Exif does.

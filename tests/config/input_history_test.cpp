@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "config/input_history.h"
 
 #include "rules/rename_options.h"

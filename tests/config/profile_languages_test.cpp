@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "config/language.h"
 #include "config/language_items.h"
 #include "config/profile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any text read as an INI document: reading, listing, writing a value and reading it back.
 #include "base/ini_document.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as an imported file list: decoding, line splitting and the path/new-name split.
 #include "filelist/list_text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a picture or an audio file: the metadata reader under every name and behind every
 // head it tells formats by, so that each parser (Exiv2's, TagLib's and our own checks) sees them.
 #include "metadata/media_metadata.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random rename options on a random name: the new-name computation never fails or crashes.
 #include "config/profile.h"
 #include "rules/name_context.h"

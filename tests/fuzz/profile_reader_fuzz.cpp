@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any file as a rename profile: the import, then the options the window or the command line
 // would take from it.
 #include "config/profile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "filelist/file_list.h"
 #include "metadata/media_metadata.h"
 

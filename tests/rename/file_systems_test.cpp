@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renames on the file systems of USB sticks, through FUSE as a desktop mounts them: names that
 // differ only in letter case are one entry there, "?" and a final dot cannot be in a name, and
 // neither RENAME_NOREPLACE nor hard links exist.

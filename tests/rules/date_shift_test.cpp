@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Camera clock shifts and UTC offsets, on pictures given their dates here with exiftool.
 #include "rules/metadata_tags.h"
 #include "rules/option_check.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "rules/metadata_tags.h"
 
 #include "rules/counter_groups.h"

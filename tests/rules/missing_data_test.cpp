@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tags a file has no data for, and <artist> of pictures, on files made here with exiftool.
 #include "filelist/file_list.h"
 #include "rules/metadata_tags.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "rules/name_context.h"
 #include "rules/new_name.h"
 #include "rules/option_check.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The in-process reader and the picture tool give a .jpg the same picture tags.
 #include "filetime/file_times.h"
 #include "platform/program_location.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "rules/replace_meta.h"
 
 #include "filetime/file_times.h"

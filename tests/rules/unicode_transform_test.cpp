@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "rules/unicode_transform.h"
 
 #include "rules/new_name.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the small picture and audio files the metadata tests read. Run once from this folder;
 # the results are committed, so building and testing need none of these tools:
 # imagemagick, libimage-exiftool-perl, libheif-examples, webp, ffmpeg.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the JPEGs that the two picture readers (the picture tool and the in-process one) are
 # compared on. Run once from this folder; the results are committed, so building and testing need
 # neither tool: imagemagick, libimage-exiftool-perl.
