@@ -604,14 +604,18 @@ TEST_F(RenamePlanTest, PreviewEqualsTheRunForRandomLists) {
         SCOPED_TRACE(description);
         RenamePlan plan = PlanRename(rows, newName, resolve);
         ASSERT_EQ(Listing(), before);
-        FolderListings listings;
-        std::vector<std::string> scanned;
-        GetFileList(Folder(), true, scanned, &listings);
-        PlanView overScan;
-        overScan.Adopt(std::move(listings));
-        RenamePlan fromScan = PlanRename(rows, newName, resolve, overScan);
-        ASSERT_EQ(fromScan.Rows, plan.Rows);
-        ASSERT_EQ(fromScan.Names, plan.Names);
+        {
+            FolderListings listings;
+            std::vector<std::string> scanned;
+            GetFileList(Folder(), true, scanned, &listings);
+            // The view's reader thread may still be reading folders ahead; it is joined at the end
+            // of this block, before the simulated folder's look-up goes away.
+            PlanView overScan;
+            overScan.Adopt(std::move(listings));
+            RenamePlan fromScan = PlanRename(rows, newName, resolve, overScan);
+            ASSERT_EQ(fromScan.Rows, plan.Rows);
+            ASSERT_EQ(fromScan.Names, plan.Names);
+        }
         Result<RunJournal> journal =
             StartRunJournal(*journals, RunKind::Rename, 0, rows.size(), Folder() + "/");
         ASSERT_TRUE(journal) << journal.error().Message;
