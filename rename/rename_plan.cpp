@@ -27,9 +27,6 @@ namespace norvanta {
 
 namespace {
 
-// From this many rows on, the names are computed on two threads.
-constexpr size_t kNamesOnTwoThreads = 20000;
-
 // A name the file system could take as one entry of the row's own folder.
 bool UsableName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
