@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <utility>
 
 namespace norvanta {
 
@@ -25,6 +26,27 @@ const std::shared_ptr<const MediaMetadata>& EmptyMetadata() {
 }
 
 } // namespace
+
+std::string MediaMetadata::*MediaTextField(std::string_view name) {
+    using Field = std::string MediaMetadata::*;
+    static constexpr std::pair<std::string_view, Field> kTexts[] = {
+        {"camera", &MediaMetadata::Camera},
+        {"lens", &MediaMetadata::Lens},
+        {"iso", &MediaMetadata::Iso},
+        {"exposure", &MediaMetadata::Exposure},
+        {"fnumber", &MediaMetadata::FNumber},
+        {"focal", &MediaMetadata::Focal},
+        {"orientation", &MediaMetadata::Orientation},
+        {"gps", &MediaMetadata::Gps},
+        {"artist", &MediaMetadata::Artist},
+        {"album", &MediaMetadata::Album},
+        {"title", &MediaMetadata::Title},
+        {"genre", &MediaMetadata::Genre},
+    };
+    for (const auto& [key, field] : kTexts)
+        if (key == name) return field;
+    return nullptr;
+}
 
 std::string MetadataFieldText(MetadataField field, const MediaMetadata& data) {
     char buffer[64];

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace norvanta {
 
@@ -74,6 +75,10 @@ struct MediaMetadata {
 // The values the list can show and sort by, as column texts: "2024-07-01 09:15:30", the camera,
 // artist and album, the track number, "3:07", a video's date like the date taken and its frame
 // size "1920x1080". Empty where the file has no value.
+// The text fields of a file's data by the name the tags and scripts use ("camera", "artist"...);
+// null for any other name.
+std::string MediaMetadata::*MediaTextField(std::string_view name);
+
 enum class MetadataField { DateTaken, Camera, Artist, Album, Track, Duration, VideoDate, Resolution };
 std::string MetadataFieldText(MetadataField field, const MediaMetadata& data);
 

@@ -73,23 +73,7 @@ std::optional<std::string> VideoTagValue(std::string_view name, const MediaMetad
 }
 
 std::optional<std::string> SimpleTagValue(std::string_view name, LazyFile& file) {
-    using Field = std::string MediaMetadata::*;
-    static constexpr std::pair<std::string_view, Field> kTexts[] = {
-        {"camera", &MediaMetadata::Camera},
-        {"lens", &MediaMetadata::Lens},
-        {"iso", &MediaMetadata::Iso},
-        {"exposure", &MediaMetadata::Exposure},
-        {"fnumber", &MediaMetadata::FNumber},
-        {"focal", &MediaMetadata::Focal},
-        {"orientation", &MediaMetadata::Orientation},
-        {"gps", &MediaMetadata::Gps},
-        {"artist", &MediaMetadata::Artist},
-        {"album", &MediaMetadata::Album},
-        {"title", &MediaMetadata::Title},
-        {"genre", &MediaMetadata::Genre},
-    };
-    for (const auto& [tag, field] : kTexts)
-        if (tag == name) return Clean(file.Metadata().*field);
+    if (const auto field = MediaTextField(name)) return Clean(file.Metadata().*field);
     if (name == "track") return TrackText(file.Metadata().Track);
     if (name == "disc") return NumberOrEmpty(file.Metadata().Disc);
     if (name == "year") return NumberOrEmpty(file.Metadata().Year);

@@ -293,25 +293,6 @@ std::time_t SecondsOf(const CivilDateTime& value) {
     return std::mktime(&fields);
 }
 
-struct MediaText {
-    std::string_view Key;
-    std::string MediaMetadata::*Field;
-};
-constexpr MediaText kMediaTexts[] = {
-    {"camera", &MediaMetadata::Camera},
-    {"lens", &MediaMetadata::Lens},
-    {"iso", &MediaMetadata::Iso},
-    {"exposure", &MediaMetadata::Exposure},
-    {"fnumber", &MediaMetadata::FNumber},
-    {"focal", &MediaMetadata::Focal},
-    {"orientation", &MediaMetadata::Orientation},
-    {"gps", &MediaMetadata::Gps},
-    {"artist", &MediaMetadata::Artist},
-    {"album", &MediaMetadata::Album},
-    {"title", &MediaMetadata::Title},
-    {"genre", &MediaMetadata::Genre},
-};
-
 // row.KEY: computed when asked, so a script that never reads a tag never opens the file.
 int RowIndex(lua_State* lua) {
     RowData* data = tRunning ? tRunning->Current : nullptr;
@@ -370,16 +351,12 @@ int RowIndex(lua_State* lua) {
         const MediaMetadata* media = data->Media();
         PushNumberOrNil(lua, media ? media->DurationSeconds : -1, media && media->DurationSeconds >= 0);
     } else {
-        for (const MediaText& text : kMediaTexts) {
-            if (text.Key != key) continue;
-            const MediaMetadata* media = data->Media();
-            if (media)
-                PushTextOrNil(lua, media->*text.Field);
-            else
-                lua_pushnil(lua);
-            return 1;
-        }
-        return luaL_error(lua, "row has no field '%s'", key.data());
+        const auto field = MediaTextField(key);
+        if (!field) return luaL_error(lua, "row has no field '%s'", key.data());
+        if (const MediaMetadata* media = data->Media())
+            PushTextOrNil(lua, media->*field);
+        else
+            lua_pushnil(lua);
     }
     return 1;
 }
