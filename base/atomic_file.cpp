@@ -147,10 +147,17 @@ Result<> WriteFileAtomically(const std::string& path, const std::string& content
     return {};
 }
 
-Result<std::string> ReadFileContent(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return FailOn(path, errno);
+namespace {
+
+std::unexpected<Error> TooLarge(const std::string& path, uint64_t maxBytes) {
+    return Fail(EFBIG, path + " is larger than " + std::to_string(maxBytes >> 20) + " MiB and is not read");
+}
+
+// The rest of an open file, closing it; fails with EFBIG past `maxBytes` (the file may grow while
+// it is read).
+Result<std::string> ReadAllAndClose(int fd, const std::string& path, uint64_t maxBytes, size_t expected) {
     std::string content;
+    content.reserve(expected);
     char buffer[65536];
     for (;;) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
@@ -161,10 +168,22 @@ Result<std::string> ReadFileContent(const std::string& path) {
             return FailOn(path, error);
         }
         if (n == 0) break;
+        if (content.size() + static_cast<size_t>(n) > maxBytes) {
+            close(fd);
+            return TooLarge(path, maxBytes);
+        }
         content.append(buffer, static_cast<size_t>(n));
     }
     close(fd);
     return content;
+}
+
+} // namespace
+
+Result<std::string> ReadFileContent(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return FailOn(path, errno);
+    return ReadAllAndClose(fd, path, UINT64_MAX, 0);
 }
 
 Result<std::string> ReadTextFile(const std::string& path, uint64_t maxBytes) {
@@ -175,30 +194,11 @@ Result<std::string> ReadTextFile(const std::string& path, uint64_t maxBytes) {
         close(fd);
         return FailOn(path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     }
-    const auto tooLarge = [&] {
+    if (static_cast<uint64_t>(st.st_size) > maxBytes) {
         close(fd);
-        return Fail(EFBIG,
-                    path + " is larger than " + std::to_string(maxBytes >> 20) + " MiB and is not read");
-    };
-    if (static_cast<uint64_t>(st.st_size) > maxBytes) return tooLarge();
-    std::string content;
-    content.reserve(static_cast<size_t>(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            close(fd);
-            return FailOn(path, error);
-        }
-        if (n == 0) break;
-        // The file may grow while it is read.
-        if (content.size() + static_cast<size_t>(n) > maxBytes) return tooLarge();
-        content.append(buffer, static_cast<size_t>(n));
+        return TooLarge(path, maxBytes);
     }
-    close(fd);
-    return content;
+    return ReadAllAndClose(fd, path, maxBytes, static_cast<size_t>(st.st_size));
 }
 
 bool FileExists(const std::string& path) {
