@@ -3,6 +3,7 @@
 
 #include "base/name_hash.h"
 #include "base/path_text.h"
+#include "platform/file_system.h"
 #include "rename/plan_view.h"
 
 #include <bit>
@@ -377,10 +378,81 @@ void MoveBatch::ReleaseWaiters(size_t row) {
         if (m_moves[w].Status == State::Pending) RunChain(w);
 }
 
-// cycle[k] takes the name of cycle[k + 1], the last one takes that of cycle[0]. The first file
-// steps aside to a temporary name, the others follow from the back, and the first one comes
-// last. If a move fails, the ones done are turned back so the cycle keeps its names.
+int MoveBatch::ExchangeRows(size_t row, size_t other, std::string_view a, std::string_view b) {
+    PathStat first;
+    PathStat second;
+    m_lastError = m_view->Exchange(a, b, &first, &second);
+    if (m_lastError != 0) return m_lastError;
+    if (m_plan) {
+        MoveStep step{std::string(a), std::string(b), first.Dev, first.Ino, static_cast<uint32_t>(row),
+                      m_group,        first.IsDir};
+        step.Kind = StepKind::Exchange;
+        step.OtherDev = second.Dev;
+        step.OtherIno = second.Ino;
+        step.OtherRow = static_cast<uint32_t>(other);
+        step.OtherIsDir = second.IsDir;
+        m_plan->push_back(std::move(step));
+    }
+    return 0;
+}
+
+// A cycle whose names are each another row's very name, in a folder whose file system exchanges
+// names and tells letter case apart, of files that are not one another's hard links.
+bool MoveBatch::CanExchange(const std::vector<size_t>& cycle) {
+    const std::string_view folder = FolderWithSlash(From(m_moves[cycle[0]]));
+    if (folder != m_lastExchangeFolder) {
+        m_lastExchangeFolder = folder;
+        m_lastExchanges = ExchangeWorksIn(folder);
+    }
+    if (!m_lastExchanges || CaseBlind(folder)) return false;
+    for (size_t k = 0; k < cycle.size(); ++k) {
+        const Move& move = m_moves[cycle[k]];
+        const Move& next = m_moves[cycle[(k + 1) % cycle.size()]];
+        if (move.Self || move.To != From(next) || FolderWithSlash(From(move)) != folder) return false;
+    }
+    if (cycle.size() == 2) {
+        const PathStat a = Stat(From(m_moves[cycle[0]]));
+        const PathStat b = Stat(From(m_moves[cycle[1]]));
+        return a.Exists && b.Exists && !a.SameEntryAs(b);
+    }
+    std::unordered_map<uint64_t, uint64_t> inodes; // by inode: device
+    for (size_t c : cycle) {
+        const PathStat stat = Stat(From(m_moves[c]));
+        if (!stat.Exists) return false;
+        auto [it, inserted] = inodes.try_emplace(stat.Ino, stat.Dev);
+        if (!inserted && it->second == stat.Dev) return false;
+    }
+    return true;
+}
+
+// cycle[k] takes the name of cycle[k + 1], the last one takes that of cycle[0]: the first name
+// trades places with each of the others in turn, which brings every file to its new name and
+// the last one to the first name. Should an exchange fail, those done are exchanged back.
+void MoveBatch::RunExchanges(const std::vector<size_t>& cycle) {
+    GroupSteps group(*this);
+    const std::string& hub = From(m_moves[cycle[0]]);
+    size_t k = 1;
+    for (; k < cycle.size(); ++k)
+        if (ExchangeRows(m_moves[cycle[k - 1]].Row, m_moves[cycle[k]].Row, hub, From(m_moves[cycle[k]])) != 0)
+            break;
+    if (k == cycle.size()) {
+        for (size_t c : cycle)
+            Settle(m_moves[c], true);
+        return;
+    }
+    const int error = m_lastError;
+    for (size_t j = k; j-- > 1;)
+        (void)ExchangeRows(m_moves[cycle[j - 1]].Row, m_moves[cycle[j]].Row, From(m_moves[cycle[j]]), hub);
+    for (size_t c : cycle)
+        Settle(m_moves[c], false, nullptr, error);
+}
+
+// cycle[k] takes the name of cycle[k + 1], the last one takes that of cycle[0]. Unless the names
+// can be exchanged, the first file steps aside to a temporary name, the others follow from the
+// back, and the first one comes last. If a move fails, the ones done are turned back so the
+// cycle keeps its names.
 void MoveBatch::RunCycle(const std::vector<size_t>& cycle) {
+    if (CanExchange(cycle)) return RunExchanges(cycle);
     Move& first = m_moves[cycle[0]];
     GroupSteps group(*this);
     std::optional<std::string> temp = Park(first.Row, From(first));

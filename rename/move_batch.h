@@ -40,8 +40,10 @@ private:
 
 // A set of renames that may depend on each other (a shift of numbered names, a swap), planned in
 // row order. A move whose target is free is carried out at once; one whose target is the current
-// name of another row that moves away waits for that row. Cycles of waiting moves are broken
-// through a temporary name in the same folder at the end (Finish).
+// name of another row that moves away waits for that row. Cycles of waiting moves are carried out
+// at the end (Finish): where the file system exchanges two names in one call, a cycle of k files
+// is k - 1 exchanges; elsewhere (and where letter case is ignored) its first file steps aside to a
+// temporary name in the same folder.
 class MoveBatch {
 public:
     enum class TargetKind {
@@ -181,6 +183,11 @@ private:
     void FailWaiters(size_t row);
     void ReleaseWaiters(size_t row);
     void RunCycle(const std::vector<size_t>& cycle);
+    bool CanExchange(const std::vector<size_t>& cycle);
+    // The entries at `a` and `b` (the files of rows `row` and `other`) trade names; the errno of a
+    // failure, 0 on success.
+    int ExchangeRows(size_t row, size_t other, std::string_view a, std::string_view b);
+    void RunExchanges(const std::vector<size_t>& cycle);
     size_t MoveOf(size_t row) const { return m_rowToMove[row]; }
     const std::string& From(const Move& move) const { return *m_paths[move.Row]; }
 
@@ -219,6 +226,8 @@ private:
     void ClaimFolded(std::string_view to, uint32_t move);
     std::string m_lastNamingFolder{"\0"};
     bool m_lastCaseBlind = false;
+    std::string m_lastExchangeFolder{"\0"};
+    bool m_lastExchanges = false;
     std::unordered_map<std::string, size_t> m_foldedSources;
     std::unordered_map<std::string, uint32_t> m_foldedClaims;
     struct InodeKey {

@@ -38,17 +38,21 @@ void CarryOutPlan(const std::vector<MoveStep>& steps, RenamePlan& plan, RunJourn
         notDone.push_back(i);
         const auto error = done.Errors.find(i);
         const int errorOfStep = error != done.Errors.end() ? error->second : 0;
-        int& rowError = rowErrors[steps[i].Row];
-        if (rowError == 0) rowError = errorOfStep;
+        ForEachMovement(steps[i], [&](const StepMovement& move) {
+            int& rowError = rowErrors[move.Row];
+            if (rowError == 0) rowError = errorOfStep;
+        });
         if (steps[i].Group != 0 && errorOfStep != 0) groupErrors.try_emplace(steps[i].Group, errorOfStep);
     }
     std::vector<const std::string*> rowFinal(rows, nullptr);
     std::vector<const std::string*> rowHome(rows, nullptr);
     std::vector<uint32_t> rowGroup(rows, 0);
     for (const MoveStep& step : steps) {
-        rowFinal[step.Row] = &step.To;
-        if (!rowHome[step.Row]) rowHome[step.Row] = &step.From;
-        if (step.Group != 0) rowGroup[step.Row] = step.Group;
+        ForEachMovement(step, [&](const StepMovement& move) {
+            rowFinal[move.Row] = move.To;
+            if (!rowHome[move.Row]) rowHome[move.Row] = move.From;
+            if (step.Group != 0) rowGroup[move.Row] = step.Group;
+        });
     }
     const auto fail = [&](size_t row) {
         RowOutcome& outcome = plan.Rows[row];
