@@ -112,13 +112,19 @@ void MoveBatch::PrefetchEntry(size_t row, const RowHashes& hashes, int stage) co
 void MoveBatch::EnsureSourceIndex() {
     if (m_sourceIndexBuilt) return;
     m_sourceIndexBuilt = true;
-    m_sources.reserve(m_paths.size());
+    m_sources.Reserve(m_paths.size());
     for (size_t row = 0; row < m_paths.size(); ++row) {
         if (!m_paths[row]) continue;
-        m_sources.try_emplace(*m_paths[row], row);
+        const uint64_t hash = HashText(*m_paths[row]);
+        if (FindSource(*m_paths[row], hash) == kNoRow) m_sources.Insert(hash, static_cast<uint32_t>(row));
         if (CaseBlind(FolderWithSlash(*m_paths[row])))
             m_foldedSources.try_emplace(FoldedPath(*m_paths[row]), row);
     }
+}
+
+size_t MoveBatch::FindSource(std::string_view path, uint64_t hash) const {
+    const uint32_t row = m_sources.Find(hash, [&](uint32_t r) { return *m_paths[r] == path; });
+    return row == HashSlots::kNone ? kNoRow : row;
 }
 
 // Whether `other` will leave its current name, as far as `row` can know.
@@ -148,8 +154,8 @@ void MoveBatch::EnsureInodeIndex() {
 
 size_t MoveBatch::EarlierRowOfPath(size_t row) {
     EnsureSourceIndex();
-    auto source = m_sources.find(*m_paths[row]);
-    return source != m_sources.end() && source->second < row ? source->second : kNoRow;
+    const size_t source = FindSource(*m_paths[row], HashText(*m_paths[row]));
+    return source < row ? source : kNoRow;
 }
 
 bool MoveBatch::HasMoved(size_t row) const {
@@ -213,8 +219,7 @@ MoveBatch::TargetCheck MoveBatch::CheckTarget(size_t row, std::string_view targe
     PathStat stat = Stat(target);
     if (!stat.Exists) return {TargetKind::Free, false, kNoRow};
     EnsureSourceIndex();
-    auto source = m_sources.find(target);
-    size_t other = source != m_sources.end() ? source->second : kNoRow;
+    size_t other = FindSource(target, HashText(target));
     // Where letter case is ignored, the entry found may be a listed one under another spelling:
     // the row's own (a change of letter case only), or another row's.
     if (other == kNoRow && !m_foldedSources.empty())

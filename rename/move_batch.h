@@ -218,7 +218,8 @@ private:
     // The indexes of the rows' paths and entries are built only when first needed: a run whose
     // targets are all free never pays for them.
     bool m_sourceIndexBuilt = false;
-    std::unordered_map<std::string_view, size_t> m_sources;
+    HashSlots m_sources; // the first row of each path
+    size_t FindSource(std::string_view path, uint64_t hash) const;
     // Folders whose file system finds a name in any letter case: there the sources and the
     // claims are also found by their folded names (a path's folder, then its folded name).
     bool CaseBlind(std::string_view folder);
