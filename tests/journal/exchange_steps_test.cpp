@@ -170,6 +170,27 @@ TEST_F(ExchangeStepsTest, AnUndoLeavesACycleWhoseFileWasReplaced) {
     EXPECT_EQ(Listing(), expected);
 }
 
+// An exchange the system refuses in the middle of a cycle: those done are exchanged back, and
+// every row of the cycle fails with the reason.
+TEST_F(ExchangeStepsTest, AFailingExchangeInsideACycleExchangesTheCycleBack) {
+    const ShapeCase& shape = Shapes()[2];
+    for (const char* failing : {"2", "4", "5"}) {
+        SCOPED_TRACE(std::string("refused with ") + failing);
+        NewFolder();
+        MakeFiles(shape.Names);
+        const std::string refused = P(failing);
+        SetBeforeRenameHookForTesting(
+            [&](const std::string&, const std::string& to) { return to == refused ? EIO : 0; });
+        const RenameRunResult run = JournalledRun(shape.Names, shape.NewNames);
+        SetBeforeRenameHookForTesting({});
+        const RowOutcome failed{RowResult::Failed, RowReason::SystemError, false, kNoOtherRow, EIO};
+        EXPECT_EQ(run.Outcomes, std::vector<RowOutcome>(shape.Names.size(), failed));
+        EXPECT_EQ(Listing(), Before(shape));
+        for (size_t i = 0; i < shape.Names.size(); ++i)
+            EXPECT_EQ(run.RenamedList[i], (RenamedPair{P(shape.Names[i]), P(shape.Names[i])}));
+    }
+}
+
 // ---- Killed at every point ----
 
 // Runs `work` in a child process killed just before (or, with `after`, just after) its rename
