@@ -191,6 +191,25 @@ TEST_F(ExchangeStepsTest, AFailingExchangeInsideACycleExchangesTheCycleBack) {
     }
 }
 
+// When an exchange fails and the one before it cannot be taken back either (only a racing
+// process could do that), each row tells where its file is.
+TEST_F(ExchangeStepsTest, AnExchangeThatCannotBeTakenBackTellsWhereTheFilesAre) {
+    const ShapeCase& shape = Shapes()[1];
+    MakeFiles(shape.Names);
+    const std::string a = P("a"), b = P("b"), c = P("c");
+    SetBeforeRenameHookForTesting([&](const std::string& from, const std::string& to) {
+        return to == c || (from == b && to == a) ? EIO : 0;
+    });
+    const RenameRunResult run = JournalledRun(shape.Names, shape.NewNames);
+    SetBeforeRenameHookForTesting({});
+    EXPECT_EQ(Listing(), (Files{{"a", "b"}, {"b", "a"}, {"c", "c"}}));
+    EXPECT_EQ(run.Results,
+              (std::vector<RowResult>{RowResult::Succeeded, RowResult::Failed, RowResult::Failed}));
+    EXPECT_EQ(run.RenamedList, (std::vector<RenamedPair>{{a, b}, {b, a}, {c, c}}));
+    const RunRecord record = ListRunJournals(Journals()).back();
+    EXPECT_EQ(record.Strays, (std::unordered_map<uint32_t, std::string>{{1, a}}));
+}
+
 // ---- Killed at every point ----
 
 // Runs `work` in a child process killed just before (or, with `after`, just after) its rename
