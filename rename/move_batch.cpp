@@ -415,11 +415,8 @@ bool MoveBatch::CanExchange(const std::vector<size_t>& cycle) {
         const Move& next = m_moves[cycle[(k + 1) % cycle.size()]];
         if (move.Self || move.To != From(next) || FolderWithSlash(From(move)) != folder) return false;
     }
-    if (cycle.size() == 2) {
-        const PathStat a = Stat(From(m_moves[cycle[0]]));
-        const PathStat b = Stat(From(m_moves[cycle[1]]));
-        return a.Exists && b.Exists && !a.SameEntryAs(b);
-    }
+    // Two names of one file are found by the exchange itself, which then changes nothing.
+    if (cycle.size() == 2) return true;
     std::unordered_map<uint64_t, uint64_t> inodes; // by inode: device
     for (size_t c : cycle) {
         const PathStat stat = Stat(From(m_moves[c]));
@@ -432,24 +429,27 @@ bool MoveBatch::CanExchange(const std::vector<size_t>& cycle) {
 
 // cycle[k] takes the name of cycle[k + 1], the last one takes that of cycle[0]: the first name
 // trades places with each of the others in turn, which brings every file to its new name and
-// the last one to the first name. Should an exchange fail, those done are exchanged back.
-void MoveBatch::RunExchanges(const std::vector<size_t>& cycle) {
+// the last one to the first name. Should an exchange fail, those done are exchanged back. False,
+// with nothing planned, when the first two names are one file's.
+bool MoveBatch::RunExchanges(const std::vector<size_t>& cycle) {
     GroupSteps group(*this);
     const std::string& hub = From(m_moves[cycle[0]]);
     size_t k = 1;
     for (; k < cycle.size(); ++k)
         if (ExchangeRows(m_moves[cycle[k - 1]].Row, m_moves[cycle[k]].Row, hub, From(m_moves[cycle[k]])) != 0)
             break;
+    if (k == 1 && m_lastError == kSameEntry) return false;
     if (k == cycle.size()) {
         for (size_t c : cycle)
             Settle(m_moves[c], true);
-        return;
+        return true;
     }
     const int error = m_lastError;
     for (size_t j = k; j-- > 1;)
         (void)ExchangeRows(m_moves[cycle[j - 1]].Row, m_moves[cycle[j]].Row, From(m_moves[cycle[j]]), hub);
     for (size_t c : cycle)
         Settle(m_moves[c], false, nullptr, error);
+    return true;
 }
 
 // cycle[k] takes the name of cycle[k + 1], the last one takes that of cycle[0]. Unless the names
@@ -457,7 +457,7 @@ void MoveBatch::RunExchanges(const std::vector<size_t>& cycle) {
 // back, and the first one comes last. If a move fails, the ones done are turned back so the
 // cycle keeps its names.
 void MoveBatch::RunCycle(const std::vector<size_t>& cycle) {
-    if (CanExchange(cycle)) return RunExchanges(cycle);
+    if (CanExchange(cycle) && RunExchanges(cycle)) return;
     Move& first = m_moves[cycle[0]];
     GroupSteps group(*this);
     std::optional<std::string> temp = Park(first.Row, From(first));

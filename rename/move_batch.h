@@ -67,6 +67,9 @@ public:
     };
     // The Error of a move that a dry run finds in a folder it may not change.
     static constexpr int kFolderNotWritable = -1;
+    // What an exchange in the view answers for two names of one file (hard links): the system
+    // would take it for no change at all.
+    static constexpr int kSameEntry = -3;
 
     // The batch decides over the view and touches nothing on disk: a run records its steps
     // (PlanOnly) and carries them out once they are in its journal; a preview only decides.
@@ -187,7 +190,7 @@ private:
     // The entries at `a` and `b` (the files of rows `row` and `other`) trade names; the errno of a
     // failure, 0 on success.
     int ExchangeRows(size_t row, size_t other, std::string_view a, std::string_view b);
-    void RunExchanges(const std::vector<size_t>& cycle);
+    bool RunExchanges(const std::vector<size_t>& cycle);
     size_t MoveOf(size_t row) const { return m_rowToMove[row]; }
     const std::string& From(const Move& move) const { return *m_paths[move.Row]; }
 

@@ -392,6 +392,7 @@ int PlanView::Exchange(std::string_view a, std::string_view b, PathStat* first, 
             if (!statB.Exists) return ENOENT;
             exactB = true;
         }
+        if (statA.SameEntryAs(statB)) return MoveBatch::kSameEntry;
         listing->Describe(*entryA, statB, exactB);
         listing->Describe(*entryB, statA, exactA);
     } else {
@@ -401,6 +402,7 @@ int PlanView::Exchange(std::string_view a, std::string_view b, PathStat* first, 
         statB = Stat(pathB);
         if (!statA.Exists || !statB.Exists) return ENOENT;
         if (!FolderWritable(folder)) return MoveBatch::kFolderNotWritable;
+        if (statA.SameEntryAs(statB)) return MoveBatch::kSameEntry;
         const std::string keyA = Key(pathA, *listing);
         const std::string keyB = Key(pathB, *ListingOf(FolderWithSlash(b)));
         m_vacated.erase(keyA);

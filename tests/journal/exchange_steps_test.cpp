@@ -210,6 +210,32 @@ TEST_F(ExchangeStepsTest, AnExchangeThatCannotBeTakenBackTellsWhereTheFilesAre) 
     EXPECT_EQ(record.Strays, (std::unordered_map<uint32_t, std::string>{{1, a}}));
 }
 
+// Two names of one file in a cycle: an exchange of them would change nothing the journal could
+// tell apart, so such a cycle goes through a temporary name, and comes back by undo.
+TEST_F(ExchangeStepsTest, HardLinksInACycleGoThroughATemporaryName) {
+    struct Case {
+        std::string Label;
+        size_t ShapeIndex;
+        std::string Link, Target; // Link is made a second name of Target
+    };
+    for (const Case& c : {Case{"swap", 0, "b", "a"}, Case{"three", 1, "c", "b"}}) {
+        SCOPED_TRACE(c.Label);
+        const ShapeCase& shape = Shapes()[c.ShapeIndex];
+        NewFolder();
+        MakeFiles(shape.Names);
+        ASSERT_EQ(unlink(P(c.Link).c_str()), 0);
+        ASSERT_EQ(link(P(c.Target).c_str(), P(c.Link).c_str()), 0);
+        const RenamePlan preview = PlanRename(Rows(shape.Names), Names(shape.NewNames), false);
+        const RenameRunResult run = JournalledRun(shape.Names, shape.NewNames);
+        EXPECT_EQ(run.Outcomes, preview.Rows);
+        EXPECT_EQ(run.Succeeded, static_cast<int>(shape.Names.size()));
+        EXPECT_EQ(CountSteps(LastPlan()).Exchanges, 0u);
+        Result<ReplayReport> undo = UndoRun(Journals(), ListRunJournals(Journals()).back().Id, RunKind::Undo);
+        ASSERT_TRUE(undo) << undo.error().Message;
+        EXPECT_EQ(undo->Failed, 0u);
+    }
+}
+
 // ---- Killed at every point ----
 
 // Runs `work` in a child process killed just before (or, with `after`, just after) its rename
