@@ -1,9 +1,10 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Swaps the names of PAIRS pairs of files of one folder (each file takes the name of the other
-# file of its pair), side by side: the floor, one renameat2(RENAME_EXCHANGE) per pair, and the
-# rename executor with its write-ahead journal, as the programs run it. A fresh tree for every
-# timed run; the two alternate, the first one changing from run to run. Every run is checked
+# file of its pair), side by side: the floor, one renameat2(RENAME_EXCHANGE) per pair, the
+# rename executor with its write-ahead journal, as the programs run it, and the same executor with
+# exchanges refused (each swap through a temporary name, as on FAT). A fresh tree for every timed
+# run; the order rotates from run to run. Every run is checked
 # (each file, by inode, under its partner's name). Prints every time, then min and median of
 # each and their ratios.
 #
@@ -31,7 +32,7 @@ listing() { find "$dir" -mindepth 1 -maxdepth 1 -printf '%i %f\n' | LC_ALL=C sor
 
 run=0
 while [ $run -lt "$RUNS" ]; do
-    if [ $((run % 2)) -eq 0 ]; then order="floor journal"; else order="journal floor"; fi
+    case $((run % 3)) in 0) order="floor journal parked" ;; 1) order="journal parked floor" ;; *) order="parked floor journal" ;; esac
     for tool in $order; do
         rm -rf "$dir" "$WORK/journals"
         mkdir "$dir"
@@ -45,6 +46,7 @@ while [ $run -lt "$RUNS" ]; do
         case $tool in
         floor) "$DRIVER" swap-floor "$dir" >/dev/null ;;
         journal) "$DRIVER" swap "$dir" "$WORK/journals" >/dev/null ;;
+        parked) "$DRIVER" swap-parked "$dir" "$WORK/journals" >/dev/null ;;
         esac
         end=$(now_ns)
         listing | cmp -s - "$WORK/want" || { echo "$tool: the names are not swapped" >&2; exit 1; }
@@ -63,10 +65,13 @@ stat_of() { # tool -> "min median"
 
 f=$(stat_of floor)
 j=$(stat_of journal)
+p=$(stat_of parked)
 echo
-echo "$f $j" | awk -v pairs="$PAIRS" '{
-    printf "pairs=%d (ms)        min   median\n", pairs
-    printf "floor (exchange)  %6.0f  %7.0f\n", $1, $2
-    printf "journalled        %6.0f  %7.0f\n", $3, $4
-    printf "journalled/floor  %6.2f  %7.2f\n", $3 / $1, $4 / $2 }'
+echo "$f $j $p" | awk -v pairs="$PAIRS" '{
+    printf "pairs=%d (ms)                 min   median\n", pairs
+    printf "floor (exchange)           %6.0f  %7.0f\n", $1, $2
+    printf "journalled                 %6.0f  %7.0f\n", $3, $4
+    printf "journalled, parked         %6.0f  %7.0f\n", $5, $6
+    printf "journalled/floor           %6.2f  %7.2f\n", $3 / $1, $4 / $2
+    printf "journalled, parked/floor   %6.2f  %7.2f\n", $5 / $1, $6 / $2 }'
 echo "raw times: $RESULTS"

@@ -6,6 +6,8 @@
 //   norvanta-bench-rename_driver swap-floor FOLDER        swaps the names of sorted pairs, one
 //                                                          renameat2(RENAME_EXCHANGE) per pair
 //   norvanta-bench-rename_driver swap FOLDER JOURNALS     the same swaps through the executor
+//   norvanta-bench-rename_driver swap-parked FOLDER JOURNALS  the same, each swap through a temporary
+//                                                          name (as where exchanges are refused)
 // Prints the number of files renamed.
 
 #include "bench/tools/rename_workload.h"
@@ -19,11 +21,11 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "make") == 0)
         return MakeFiles(argv[2], std::strtoull(argv[3], nullptr, 10)) ? 0 : 1;
     const bool journalled =
-        argc == 4 && (std::strcmp(argv[1], "journal") == 0 || std::strcmp(argv[1], "swap") == 0);
+        argc == 4 && (std::strcmp(argv[1], "journal") == 0 || std::strncmp(argv[1], "swap", 4) == 0);
     if (argc != 3 && !journalled) {
         std::fprintf(stderr,
                      "usage: %s make FOLDER N | floor FOLDER | journal FOLDER JOURNALS | swap-floor FOLDER | "
-                     "swap FOLDER JOURNALS\n",
+                     "swap FOLDER JOURNALS | swap-parked FOLDER JOURNALS\n",
                      argv[0]);
         return 2;
     }
@@ -37,7 +39,10 @@ int main(int argc, char** argv) {
         renamed = FloorSwap(folder, names);
     else if (std::strcmp(argv[1], "swap") == 0)
         renamed = ExecutorSwap(folder, names, std::string(argv[3]) + "/");
-    else if (journalled)
+    else if (std::strcmp(argv[1], "swap-parked") == 0) {
+        norvanta::SetExchangeRefusedForTesting(true, false);
+        renamed = ExecutorSwap(folder, names, std::string(argv[3]) + "/");
+    } else if (journalled)
         renamed = ExecutorRename(folder, names, std::string(argv[3]) + "/");
     else
         return 2;
