@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
+#include <thread>
 #include <unicode/translit.h>
 #include <unicode/utf8.h>
 #include <vector>
@@ -44,6 +45,26 @@ TEST(UnicodeTransform, NormalFormsScriptsAndAscii) {
         SCOPED_TRACE(c.Label);
         EXPECT_EQ(c.Convert(c.Text), c.Expected);
     }
+}
+
+// The ASCII table is filled as characters are first met, from whichever thread meets them.
+TEST(UnicodeTransform, PlainAsciiFromSeveralThreadsAtOnce) {
+    const std::vector<std::string> names = {"Tiếng Việt",  "Đà Nẵng ảnh", "Hồ Chí Minh", "Łódź",
+                                            "Ørsted Æble", "Щука и ёж",   "Ǆemal ǈ",     "€ „x“ — ½"};
+    const std::vector<std::string> expected = {"Tieng Viet",   "Da Nang anh", "Ho Chi Minh", "Lodz",
+                                               "Orsted AEble", "Suka i ez",   "DZemal Lj",   " ,,x\" -  1/2"};
+    std::vector<std::vector<std::string>> got(8);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < got.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (size_t i = 0; i < names.size(); ++i)
+                got[t].push_back(ToPlainAscii(names[(i + t) % names.size()]));
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (size_t t = 0; t < got.size(); ++t)
+        for (size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(got[t][i], expected[(i + t) % names.size()]) << names[(i + t) % names.size()];
 }
 
 // What ICU's own transliterators make of text in Latin, Cyrillic and common characters: the
