@@ -191,6 +191,7 @@ private:
         }
         std::vector<Identity> now = group.Start;
         size_t first = begin;
+        bool known = true; // `now` is what the names hold
         if (m_checkIdentity) {
             std::vector<Identity> disk(group.Names.size(), Identity{0, 0});
             size_t differ = 0;
@@ -215,6 +216,8 @@ private:
                     m_out.Steps[i] = StepState::AlreadyDone;
                 now = std::move(after);
                 first = done;
+            } else {
+                known = false;
             }
         }
         size_t i = first;
@@ -238,7 +241,9 @@ private:
                 std::swap(now[from], now[to]);
             }
         }
-        // Where each file of the group ends: at home, at its target, or else a stray.
+        // Where each file of the group ends: at home, at its target, or else a stray. (Where the
+        // disk matched no arrangement, the reasons say what was found.)
+        if (!known) return;
         std::vector<Identity> final = group.Start;
         for (const auto& [from, to] : group.Slots)
             std::swap(final[from], final[to]);
