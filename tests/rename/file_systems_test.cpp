@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Renames on the file systems of USB sticks, through FUSE as a desktop mounts them: names that
-// differ only in letter case are one entry there, "?" and a final dot cannot be in a name, and
-// neither RENAME_NOREPLACE nor hard links exist.
+// Renames on the file systems of USB sticks, through FUSE as a desktop mounts them (and by the
+// kernel's vfat where it has one): names that differ only in letter case are one entry there,
+// "?" and a final dot cannot be in a name, and through FUSE neither RENAME_NOREPLACE nor hard
+// links exist.
 #include "rename/rename_plan.h"
 
 #include "journal/run_history.h"
@@ -44,8 +45,7 @@ class FuseFileSystemTest : public ::testing::TestWithParam<FuseKind> {
 protected:
     void SetUp() override {
         m_mount = std::make_unique<FuseMount>(GetParam());
-        if (!m_mount->Mounted())
-            GTEST_SKIP() << FuseKindName(GetParam()) << " through FUSE: " << m_mount->Why();
+        if (!m_mount->Mounted()) GTEST_SKIP() << FuseKindName(GetParam()) << ": " << m_mount->Why();
         m_folder = m_mount->Path() + "/";
     }
     void TearDown() override { m_mount.reset(); }
@@ -105,7 +105,7 @@ protected:
 };
 
 TEST_P(FuseFileSystemTest, TheFolderIsKnownAsCaseBlindWithWindowsNames) {
-    // fusefat takes ASCII names only.
+    // fusefat takes ASCII names only; the kernel's vfat any.
     const FolderNaming expected{true, true, GetParam() == FuseKind::Fat};
     EXPECT_EQ(NamingOf(m_mount->Path()), expected);
     EXPECT_EQ(NamingOf(m_folder), expected);
@@ -168,6 +168,7 @@ TEST_P(FuseFileSystemTest, ThePreviewSaysWhatTheFolderRefuses) {
 // the name then and written only after the rename call returned. Its file is never replaced: the
 // rename fails as if the name had been taken first.
 TEST_P(FuseFileSystemTest, AFileSavedOntoTheTargetBeforeTheLastLookIsNeverReplaced) {
+    if (GetParam() == FuseKind::KernelFat) GTEST_SKIP() << "the kernel's vfat renames with RENAME_NOREPLACE";
     constexpr int kTries = 501;
     const std::string source = P("s.txt");
     const std::string target = P("t.txt");
@@ -375,10 +376,12 @@ TEST_P(ConcurrentSaveTest, ASaveMadeWhileTheRenameRunsIsNeverReplaced) {
     EXPECT_EQ(lost, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sticks, ConcurrentSaveTest, ::testing::Values(FuseKind::Fat, FuseKind::ExFat),
+INSTANTIATE_TEST_SUITE_P(Sticks, ConcurrentSaveTest,
+                         ::testing::Values(FuseKind::Fat, FuseKind::ExFat, FuseKind::KernelFat),
                          [](const auto& kind) { return std::string(test::FuseKindName(kind.param)); });
 
-INSTANTIATE_TEST_SUITE_P(Sticks, FuseFileSystemTest, ::testing::Values(FuseKind::Fat, FuseKind::ExFat),
+INSTANTIATE_TEST_SUITE_P(Sticks, FuseFileSystemTest,
+                         ::testing::Values(FuseKind::Fat, FuseKind::ExFat, FuseKind::KernelFat),
                          [](const auto& kind) { return std::string(test::FuseKindName(kind.param)); });
 
 } // namespace
