@@ -135,6 +135,24 @@ TEST_P(FuseFileSystemTest, ChangesOfLetterCaseOnlyAreRenamed) {
     EXPECT_EQ(Listing().count("A.txt"), 0u);
 }
 
+// exFAT compares letters beyond ASCII without regard to case too: a change of their case only
+// goes through a temporary name, and two new names that differ so are one (fusefat takes ASCII
+// names only, and the kernel's vfat compares only ASCII so).
+TEST_P(FuseFileSystemTest, LettersBeyondAsciiAreComparedAsExFatDoes) {
+    if (GetParam() != FuseKind::ExFat) GTEST_SKIP() << "exFAT only";
+    for (const char* name : {"é.txt", "x.txt", "y.txt"})
+        MakeFile(name);
+    const std::vector<RenameRow> rows = Rows({"é.txt", "x.txt", "y.txt"});
+    const NewNameFunction names = Names({{"é.txt", "É.txt"}, {"x.txt", "Ωmega.txt"}, {"y.txt", "ωMEGA.txt"}});
+    const RenamePlan plan = PlanRename(rows, names, false);
+    const std::vector<RowOutcome> expected{kRenamed, kRenamed,
+                                           Outcome(RowResult::Failed, RowReason::SameTarget, 1)};
+    EXPECT_EQ(plan.Rows, expected);
+    const RenameRunResult run = Run(rows, names);
+    EXPECT_EQ(run.Outcomes, expected);
+    EXPECT_EQ(Listing(), (Files{{"É.txt", "é.txt"}, {"Ωmega.txt", "x.txt"}, {"y.txt", "y.txt"}}));
+}
+
 // What the folder refuses is refused in the preview already, for the same reason as in the run:
 // two new names that differ only in letter case, a name held by another file in other case, and
 // names FAT cannot hold.
