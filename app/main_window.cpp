@@ -139,6 +139,9 @@ void MainWindow::FormCreate() {
     // 5. Stores exist with the window; the undo button waits for a rename.
     m_buttonCancelRename->setEnabled(false);
     m_nameContext.WindowsSafeNames = SettingsFile(m_settingsPath).Read(settings::kWindowsSafeNames);
+    // The window never waits for a file: what the names need of the files' content is read on
+    // a worker, and every name here (painted, planned, run) comes from what was read.
+    m_nameContext = KnownContentOnly(std::move(m_nameContext));
     m_textMode = std::make_unique<TextModeEditor>(
         m_files, [this] { return ReadRenameOptions(); }, m_nameContext);
     m_textModePage->SetLineSource(
@@ -190,6 +193,18 @@ void MainWindow::FormCreate() {
         m_progressBar->setValue(static_cast<int>(done * 1000 / std::max<qint64>(total, 1)));
     });
     connect(m_metadataWarmer, &MetadataWarmer::Finished, this, &MainWindow::MetadataRead);
+    m_contentReader = new MetadataWarmer(this);
+    connect(m_contentReader, &MetadataWarmer::Progress, this, &MainWindow::ContentReadProgress);
+    connect(m_contentReader, &MetadataWarmer::Finished, this, &MainWindow::ContentRead);
+    m_listPanel->Model()->SetPendingProvider([this](size_t row) { return NewNamePending(row); },
+                                             ToQ(Text(texts::kReadingFile)));
+    m_listPanel->Model()->SetRowNoteProvider([this](size_t row) -> QString {
+        if (row >= m_files.RowCount()) return {};
+        // Why the file gave its tags nothing, once it was read.
+        const std::shared_ptr<const MediaMetadata> known = KnownMediaMetadata(std::string(m_files.Path(row)));
+        if (!known || known->Unread.empty()) return {};
+        return ToQ(UnreadText(known->Unread, m_language.AsTextLookup()));
+    });
     m_planMarks = new PlanMarks(this);
     connect(m_planMarks, &PlanMarks::Ready, this, &MainWindow::ShowPlanMarks);
     m_listPanel->Model()->SetHandGivenProvider(
@@ -198,7 +213,8 @@ void MainWindow::FormCreate() {
     m_listPanel->Model()->SetPlannedStatusProvider(
         [this](size_t row) -> std::optional<ListViewModel::PlannedStatus> {
             const RenamePlan* plan = m_planMarks->Current();
-            if (!plan || row >= plan->Rows.size() || !Fails(plan->Rows[row].Result)) return std::nullopt;
+            // A row waiting for its file says so in its new name.
+            if (!plan || !IsConflict(*plan, row)) return std::nullopt;
             const TextLookup text = m_language.AsTextLookup();
             return ListViewModel::PlannedStatus{
                 ToQ(RowStatusText(plan->Rows[row], text, plan->ReasonDetail(row))),
