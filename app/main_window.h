@@ -13,6 +13,7 @@
 #include "rules/rename_options.h"
 #include "textmode/text_mode.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -280,6 +281,7 @@ private:
     void ReadContentForNames(const RenameOptions& options);
     bool ReadingFor(const RenameOptions& options) const;
     void ContentReadProgress(qint64 done, qint64 total);
+    void ShowReadingProgress();
     void ContentRead();
     void HideReadingProgress();
     // Rename is offered while no row waits for its file.
@@ -334,6 +336,8 @@ private:
     qint64 m_readDone = 0;
     qint64 m_readTotal = 0;
     QToolButton* m_stopReadingButton = nullptr;
+    QTimer* m_readClock = nullptr;
+    QElapsedTimer m_readStarted;
 
     // Says when the list's pending refresh or clear runs.
     QTimer* m_timer1 = nullptr;

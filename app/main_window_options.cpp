@@ -263,6 +263,10 @@ std::string MainWindow::NewNameForRow(size_t row) {
     // is in (a row the script fails keeps its own name, as the plan then says).
     const std::string path(m_files.Path(row));
     const RenamePlan* plan = m_planMarks ? m_planMarks->Current() : nullptr;
+    // A row the plan found waiting shows its name as soon as its file is read; the plan follows
+    // when the whole list is.
+    if (plan && row < plan->Rows.size() && plan->Rows[row].Reason == RowReason::ContentPending)
+        plan = nullptr;
     bool pending = false;
     m_memoName = ShownNewName(plan, row, [&] {
         std::string asked =
@@ -270,7 +274,6 @@ std::string MainWindow::NewNameForRow(size_t row) {
         pending = IsPendingName(asked);
         return IsFailedName(asked) ? std::string(ShownNewName(asked, path)) : asked;
     });
-    if (plan && row < plan->Rows.size()) pending = plan->Rows[row].Reason == RowReason::ContentPending;
     m_memoPending = pending;
     m_memoRow = row;
     m_memoGeneration = m_paintGeneration;

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -82,23 +83,37 @@ void MainWindow::ReadContentForNames(const RenameOptions& options) {
         if (hook) hook(listed.Path);
         names(row, listed.Path, listed.Checked);
     });
+    m_readStarted.start();
+    if (!m_readClock) {
+        m_readClock = new QTimer(this);
+        connect(m_readClock, &QTimer::timeout, this, &MainWindow::ShowReadingProgress);
+    }
+    m_readClock->start(100);
     ShowRenameAvailable();
 }
 
-void MainWindow::ContentReadProgress(qint64 done, qint64 total) {
-    m_readDone = done;
-    m_readTotal = total;
+void MainWindow::ContentReadProgress(qint64, qint64) {
     // What is in shows at once; the plan waits for the whole list.
     ForgetShownNames();
     m_listPanel->Model()->Repaint();
-    if (done >= total) return;
+}
+
+void MainWindow::ShowReadingProgress() {
+    if (m_contentReading != ContentReading::Running) {
+        m_readClock->stop();
+        return;
+    }
+    // A reading over within a moment shows no progress at all.
+    if (m_readStarted.elapsed() < 200) return;
+    m_readDone = m_contentReader->Done();
+    m_readTotal = m_contentReader->Total();
     m_progressBar->setRange(0, 1000);
-    m_progressBar->setValue(static_cast<int>(done * 1000 / std::max<qint64>(total, 1)));
+    m_progressBar->setValue(static_cast<int>(m_readDone * 1000 / std::max<qint64>(m_readTotal, 1)));
     m_progressBar->setVisible(true);
     m_stopReadingButton->setText(ToQ(Text(texts::kStopReading)));
     m_stopReadingButton->setVisible(true);
-    m_statusPanel->setText(
-        ToQ(FormatText(Text(texts::kReadingFiles), {std::to_string(done), std::to_string(total)})));
+    m_statusPanel->setText(ToQ(
+        FormatText(Text(texts::kReadingFiles), {std::to_string(m_readDone), std::to_string(m_readTotal)})));
 }
 
 void MainWindow::ContentRead() {
@@ -128,6 +143,9 @@ void MainWindow::StopReadingClick() {
 }
 
 void MainWindow::HideReadingProgress() {
+    if (m_readClock) m_readClock->stop();
+    m_readDone = m_contentReader->Done();
+    m_readTotal = m_contentReader->Total();
     m_progressBar->setVisible(false);
     m_stopReadingButton->setVisible(false);
 }

@@ -28,6 +28,8 @@ void MetadataWarmer::Start(std::vector<std::string> paths) {
 
 void MetadataWarmer::StartJob(size_t count, ReadItem read) {
     m_running = true;
+    m_done = 0;
+    m_total = static_cast<qint64>(count);
     {
         std::lock_guard lock(m_mutex);
         m_pending = Job{++m_latest, count, std::move(read)};
@@ -73,6 +75,8 @@ void MetadataWarmer::RunJob(const Job& job) {
     using Clock = std::chrono::steady_clock;
     const qint64 total = static_cast<qint64>(job.Count);
     std::vector<bool> read(job.Count, false);
+    m_done = 0;
+    m_total = total;
     size_t next = 0;
     size_t done = 0;
     auto last = Clock::now();
@@ -97,6 +101,7 @@ void MetadataWarmer::RunJob(const Job& job) {
         if (m_cancel.load()) return; // what was cut short is not in
         read[*item] = true;
         ++done;
+        m_done = static_cast<qint64>(done);
         if (Clock::now() - last > std::chrono::milliseconds(50)) {
             last = Clock::now();
             Report(job.Id, static_cast<qint64>(done), total, false);

@@ -41,6 +41,9 @@ public:
     void Prefer(size_t item);
     void Cancel();
     bool Running() const { return m_running; }
+    // How many items of the job under way are read, of how many.
+    qint64 Done() const { return m_done.load(std::memory_order_relaxed); }
+    qint64 Total() const { return m_total.load(std::memory_order_relaxed); }
     // The flag the job's readers watch (set by Cancel and by the end of the window).
     const std::atomic<bool>& CancelFlag() const { return m_cancel; }
 
@@ -68,6 +71,8 @@ private:
     bool m_stop = false;
     std::atomic<bool> m_cancel{false};
     std::atomic<uint64_t> m_latest{0};
+    std::atomic<qint64> m_done{0};
+    std::atomic<qint64> m_total{0};
     bool m_running = false;
     std::thread m_worker;
 };
