@@ -87,8 +87,9 @@ void MetadataWarmer::RunJob(const Job& job) {
         {
             std::lock_guard lock(m_mutex);
             while (!m_preferred.empty() && !item) {
-                const size_t wanted = m_preferred.back();
-                m_preferred.pop_back();
+                // In the order asked: a paint asks from the top row down.
+                const size_t wanted = m_preferred.front();
+                m_preferred.pop_front();
                 if (wanted < job.Count && !read[wanted]) item = wanted;
             }
         }
