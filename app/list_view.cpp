@@ -125,7 +125,10 @@ QString ListViewModel::CellText(int row, int column) const {
         if (m_files.Status(r).empty()) return PlannedOrNote(r, false);
         return ToQ(m_files.Status(r));
     default:
-        return ToQ(m_files.CellText(r, KindOfColumn(column)));
+        if (std::optional<std::string> known = m_files.KnownCellText(r, KindOfColumn(column)))
+            return ToQ(*known);
+        if (m_metadataWanted) m_metadataWanted(r);
+        return m_pendingText;
     }
 }
 

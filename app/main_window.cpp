@@ -198,6 +198,9 @@ void MainWindow::FormCreate() {
     connect(m_contentReader, &MetadataWarmer::Finished, this, &MainWindow::ContentRead);
     m_listPanel->Model()->SetPendingProvider([this](size_t row) { return NewNamePending(row); },
                                              ToQ(Text(texts::kReadingFile)));
+    m_columnReader = new MetadataWarmer(this);
+    connect(m_columnReader, &MetadataWarmer::Progress, this, [this] { m_listPanel->Model()->Repaint(); });
+    m_listPanel->Model()->SetMetadataWanted([this](size_t row) { ReadColumnMetadata(row); });
     m_listPanel->Model()->SetRowNoteProvider([this](size_t row) -> QString {
         if (row >= m_files.RowCount()) return {};
         // Why the file gave its tags nothing, once it was read.

@@ -184,7 +184,8 @@ public slots:
     // Sorts by the column at once (the header click, once any metadata it needs is read).
     void SortByColumn(int column);
     bool MetadataReading() const;
-    // Lists longer than this read their metadata in the background before such a sort.
+    // Lists longer than this read their metadata in the background before such a sort, without
+    // first looking whether it is all read already (shorter lists whose files are read sort at once).
     void SetMetadataReadAtOnce(size_t rows) { m_metadataReadAtOnce = rows; }
     // List view commands: in-place edit of one new name, opening a row's file or folder.
     void ListView1DblClick();
@@ -284,6 +285,10 @@ private:
     void ShowReadingProgress();
     void ContentRead();
     void HideReadingProgress();
+    // A metadata column's cell waits for its file: the list's files are read on a worker.
+    void ReadColumnMetadata(size_t row);
+    // Every row's metadata is read already (for a sort at once).
+    bool MetadataKnown() const;
     // Rename is offered while no row waits for its file.
     void ShowRenameAvailable();
     // False (and the files read again) when some row's name is not known.
@@ -337,6 +342,9 @@ private:
     qint64 m_readTotal = 0;
     QToolButton* m_stopReadingButton = nullptr;
     QTimer* m_readClock = nullptr;
+    // Reads the files of the metadata columns, once for each state of the list.
+    MetadataWarmer* m_columnReader = nullptr;
+    std::optional<uint64_t> m_columnReadRevision;
     QElapsedTimer m_readStarted;
 
     // Says when the list's pending refresh or clear runs.

@@ -167,6 +167,21 @@ bool MainWindow::NamesKnownForRun(const RenamePlan& plan, const RenameOptions& o
     return false;
 }
 
+void MainWindow::ReadColumnMetadata(size_t row) {
+    // Once for each state of the list: a file that keeps changing is not read for ever.
+    if (m_columnReadRevision != m_files.Revision()) {
+        m_columnReadRevision = m_files.Revision();
+        m_columnReader->Start(m_files.FileList());
+    }
+    m_columnReader->Prefer(row);
+}
+
+bool MainWindow::MetadataKnown() const {
+    for (size_t row = 0; row < m_files.RowCount(); ++row)
+        if (!KnownMediaMetadata(std::string(m_files.Path(row)))) return false;
+    return true;
+}
+
 bool MainWindow::ReadingNames() const {
     return m_contentReading == ContentReading::Running;
 }

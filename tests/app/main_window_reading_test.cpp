@@ -11,8 +11,11 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QHeaderView>
+#include <QMenu>
 #include <QProgressBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <condition_variable>
@@ -195,6 +198,43 @@ private slots:
         QTRY_COMPARE(Cell(1, kNewName), QStringLiteral("_small.txt"));
         QCOMPARE(w.Model()->index(0, kStatus).data(Qt::ToolTipRole).toString(),
                  U("无数据：元数据读取耗时过长"));
+    }
+
+    // A metadata column's cells wait for their files the same way, and a sort by the column reads
+    // the files on the worker even for a short list.
+    void metadataColumnsWaitForTheirFiles() {
+        const std::string big = m_sandbox->Files.WriteFile(
+            "m/big.mp3", std::string("ID3\x03\x00\x00\x00\x00\x00\x10", 10) + std::string(16, '\0'));
+        QCOMPARE(truncate(big.c_str(), off_t{2} << 30), 0);
+        const std::string song = m_sandbox->Files / "m/song.mp3";
+        fs::copy_file(std::string(NORVANTA_TEST_DATA_DIR) + "/metadata/tagged.mp3", song);
+        auto& w = Open({big, song});
+        w.SetMetadataReadAtOnce(100);
+        QTimer::singleShot(0, [] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* action : menu->actions())
+                if (action->text() == U("艺术家")) action->trigger();
+            menu->close();
+        });
+        w.ListView1ContextPopup(w.View()->horizontalHeader()->geometry().center());
+        const int column = w.Model()->ColumnOfKind(ColumnKind::Artist);
+        QVERIFY(column >= 0);
+        QCOMPARE(Cell(0, column), U("读取中…"));
+        QCOMPARE(Cell(1, column), U("读取中…"));
+        QTRY_COMPARE_WITH_TIMEOUT(Cell(1, column), QStringLiteral("Miles Example"), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(Cell(0, column), QString(), 1000);
+        QCOMPARE(Cell(0, kStatus), U("无数据：元数据读取耗时过长"));
+
+        // Read now: a sort at once. A file not read yet sends the sort to the worker.
+        w.ListView1ColumnClick(column);
+        QVERIFY(!w.MetadataReading());
+        const std::string other = m_sandbox->Files / "m/other.mp3";
+        fs::copy_file(std::string(NORVANTA_TEST_DATA_DIR) + "/metadata/tagged.mp3", other);
+        w.AddFile(other);
+        w.ListView1ColumnClick(column);
+        QVERIFY(w.MetadataReading());
+        QTRY_VERIFY(!w.MetadataReading());
     }
 
     // A digest of every file of a long list: the status bar counts the files read and offers to
