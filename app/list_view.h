@@ -50,6 +50,7 @@ public:
         m_pending = std::move(provider);
         m_pendingText = std::move(text);
     }
+    void SetPendingText(QString text) { m_pendingText = std::move(text); }
     bool Pending(size_t row) const { return m_pending && m_pending(row); }
     // A metadata cell whose file is not read yet shows the pending text and asks for it here.
     void SetMetadataWanted(std::function<void(size_t row)> wanted) { m_metadataWanted = std::move(wanted); }

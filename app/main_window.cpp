@@ -364,6 +364,7 @@ void MainWindow::ApplyLanguageLive() {
     NameControlsForReaders();
     m_listPanel->SetFiles(m_settingsPath, m_languagePath);
     m_listPanel->RetitleColumns(m_language);
+    m_listPanel->Model()->SetPendingText(ToQ(Text(texts::kReadingFile)));
     m_toolBar->LoadSettings(SettingsFile(m_settingsPath));
     m_toolBar->LastToolButtonSetPos(width());
     LoadQtTranslations(languageName);

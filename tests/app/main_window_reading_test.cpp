@@ -158,6 +158,28 @@ private slots:
             QVERIFY(fs::exists(path));
     }
 
+    // The pending rows and the progress speak the interface language, also after it is changed.
+    void pendingRowsSpeakTheLanguage() {
+        const std::string a = m_sandbox->Files.WriteFile("l/a.txt", "a");
+        const std::string b = m_sandbox->Files.WriteFile("l/b.txt", "b");
+        ReadGate& gate = Gate([&](const std::string& path) { return path == b; });
+        auto& w = OpenIn("ENG", {a, b});
+        SetTemplate("<md5>");
+        QTRY_VERIFY(gate.Holding());
+        QTRY_COMPARE(Cell(1, kNewName), QStringLiteral("reading…"));
+        QTRY_COMPARE(w.StatusText(), QStringLiteral("Reading files: 1 / 2"));
+        QCOMPARE(Find<QToolButton>("ButtonStopReading")->text(), QStringLiteral("Stop reading"));
+        WriteFileText(SettingsPath(), "[Setting]\nLanguage=CNS\n");
+        w.ApplyLanguageLive();
+        QTRY_COMPARE(Cell(1, kNewName), U("读取中…"));
+        // The language's options may differ (its item lists): a new reading then counts afresh.
+        QTRY_VERIFY(w.StatusText().startsWith(U("正在读取文件：")));
+        QVERIFY(w.StatusText().endsWith(QStringLiteral(" / 2")));
+        QCOMPARE(Find<QToolButton>("ButtonStopReading")->text(), U("停止读取"));
+        gate.Open();
+        QTRY_COMPARE(Cell(1, kNewName), QStringLiteral("92eb5ffee6ae2fec3ad71c777531578f.txt"));
+    }
+
     // A file of 2 GB that is nearly all hole with an ID3 header: its read is held on the worker
     // (a read that takes long), and the window paints meanwhile; then the row has its reason
     // within a second.
