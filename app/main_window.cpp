@@ -621,6 +621,8 @@ void MainWindow::LockControls(bool lock) {
     for (QWidget* container : {m_panel1, static_cast<QWidget*>(m_toolBar)})
         for (QWidget* child : container->findChildren<QWidget*>())
             child->setEnabled(!lock);
+    // Rename stays off while rows wait for their files.
+    if (!lock) ShowRenameAvailable();
 }
 
 // ---- Drop ----

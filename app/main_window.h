@@ -285,6 +285,8 @@ private:
     void ShowReadingProgress();
     void ContentRead();
     void HideReadingProgress();
+    // Ends a reading for options no longer shown when the names shown now need nothing of it.
+    void DropStaleReading();
     // A metadata column's cell waits for its file: the list's files are read on a worker.
     void ReadColumnMetadata(size_t row);
     // Every row's metadata is read already (for a sort at once).
@@ -346,6 +348,7 @@ private:
     MetadataWarmer* m_columnReader = nullptr;
     std::optional<uint64_t> m_columnReadRevision;
     QElapsedTimer m_readStarted;
+    bool m_statusShowsReading = false;
 
     // Says when the list's pending refresh or clear runs.
     QTimer* m_timer1 = nullptr;

@@ -251,6 +251,9 @@ std::string MainWindow::NewNameForRow(size_t row) {
         const RenameOptions options = ReadRenameOptions();
         FollowNameState(options);
         m_paintOptions = options;
+        // A reading for other options goes on only if these need it too (the paint tells).
+        if (m_contentReading == ContentReading::Running && !ReadingFor(options))
+            QTimer::singleShot(0, this, &MainWindow::DropStaleReading);
         m_paintNames = ListNewNames(m_files, options, m_nameContext, false);
         if (m_planMarks) m_planMarks->Request(m_files, options, m_nameContext);
         ++m_paintGeneration;

@@ -114,12 +114,12 @@ void MainWindow::ShowReadingProgress() {
     m_stopReadingButton->setVisible(true);
     m_statusPanel->setText(ToQ(
         FormatText(Text(texts::kReadingFiles), {std::to_string(m_readDone), std::to_string(m_readTotal)})));
+    m_statusShowsReading = true;
 }
 
 void MainWindow::ContentRead() {
     m_contentReading = ContentReading::Done;
     HideReadingProgress();
-    UpdateStatusBar();
     // Every name is known now: the plan and the text page's lines take them.
     if (m_planMarks) m_planMarks->Replan();
     ForgetShownNames();
@@ -142,12 +142,26 @@ void MainWindow::StopReadingClick() {
     ShowRenameAvailable();
 }
 
+void MainWindow::DropStaleReading() {
+    if (m_contentReading != ContentReading::Running || !m_paintOptions || ReadingFor(*m_paintOptions)) return;
+    // The names shown now need none of it: rename is offered again, and the plan asks for what
+    // rows off the screen may still need.
+    m_contentReader->Cancel();
+    m_contentReading = ContentReading::Idle;
+    m_readOptions.reset();
+    HideReadingProgress();
+    ShowRenameAvailable();
+}
+
 void MainWindow::HideReadingProgress() {
     if (m_readClock) m_readClock->stop();
     m_readDone = m_contentReader->Done();
     m_readTotal = m_contentReader->Total();
     m_progressBar->setVisible(false);
     m_stopReadingButton->setVisible(false);
+    // The counts again in place of the progress (nothing else said meanwhile is overwritten).
+    if (m_statusShowsReading) StatusBarCheckedCount(m_files.RowCount(), m_files.CheckedCount());
+    m_statusShowsReading = false;
 }
 
 void MainWindow::ShowRenameAvailable() {

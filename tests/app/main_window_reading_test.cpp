@@ -180,6 +180,25 @@ private slots:
         QTRY_COMPARE(Cell(1, kNewName), QStringLiteral("92eb5ffee6ae2fec3ad71c777531578f.txt"));
     }
 
+    // Options whose names need nothing of the files end a reading for the options before: the
+    // progress goes and Rename is offered at once.
+    void aReadingNoLongerNeededEnds() {
+        const std::string a = m_sandbox->Files.WriteFile("n/a.txt", "a");
+        ReadGate& gate = Gate([](const std::string&) { return true; });
+        auto& w = Open({a});
+        SetTemplate("<md5>");
+        QTRY_VERIFY(gate.Holding());
+        QTRY_VERIFY(Find<QProgressBar>("ProgressBar1")->isVisible());
+        QVERIFY(!RenameOffered());
+        SetTemplate("<name>_x");
+        QTRY_VERIFY(!w.ReadingNames());
+        QCOMPARE(Cell(0, kNewName), QStringLiteral("a_x.txt"));
+        QVERIFY(RenameOffered());
+        QVERIFY(!Find<QProgressBar>("ProgressBar1")->isVisible());
+        QCOMPARE(w.StatusText(), U("1 个，选中 1 个"));
+        gate.Open();
+    }
+
     // A file of 2 GB that is nearly all hole with an ID3 header: its read is held on the worker
     // (a read that takes long), and the window paints meanwhile; then the row has its reason
     // within a second.
