@@ -185,7 +185,8 @@ void MainWindow::ReadColumnMetadata(size_t row) {
     // Once for each state of the list: a file that keeps changing is not read for ever.
     if (m_columnReadRevision != m_files.Revision()) {
         m_columnReadRevision = m_files.Revision();
-        m_columnReader->Start(m_files.FileList());
+        // The rows painted only: a column does not read a whole list of files.
+        m_columnReader->StartAsked(m_files.FileList());
     }
     m_columnReader->Prefer(row);
 }

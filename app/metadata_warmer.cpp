@@ -26,13 +26,20 @@ void MetadataWarmer::Start(std::vector<std::string> paths) {
              [shared](size_t item, const std::atomic<bool>&) { CachedMediaMetadata((*shared)[item]); });
 }
 
-void MetadataWarmer::StartJob(size_t count, ReadItem read) {
+void MetadataWarmer::StartAsked(std::vector<std::string> paths) {
+    auto shared = std::make_shared<const std::vector<std::string>>(std::move(paths));
+    StartJob(
+        shared->size(),
+        [shared](size_t item, const std::atomic<bool>&) { CachedMediaMetadata((*shared)[item]); }, true);
+}
+
+void MetadataWarmer::StartJob(size_t count, ReadItem read, bool askedOnly) {
     m_running = true;
     m_done = 0;
     m_total = static_cast<qint64>(count);
     {
         std::lock_guard lock(m_mutex);
-        m_pending = Job{++m_latest, count, std::move(read)};
+        m_pending = Job{++m_latest, count, std::move(read), askedOnly};
         m_preferred.clear();
     }
     m_wake.notify_one();
@@ -46,6 +53,7 @@ void MetadataWarmer::Prefer(size_t item) {
         if (m_preferred.size() >= 256) m_preferred.pop_front();
         m_preferred.push_back(item);
     }
+    m_wake.notify_one();
 }
 
 void MetadataWarmer::Cancel() {
@@ -55,6 +63,7 @@ void MetadataWarmer::Cancel() {
     m_preferred.clear();
     m_cancel = true;
     ++m_latest;
+    m_wake.notify_one();
 }
 
 void MetadataWarmer::Run() {
@@ -79,13 +88,25 @@ void MetadataWarmer::RunJob(const Job& job) {
     m_total = total;
     size_t next = 0;
     size_t done = 0;
+    size_t reported = 0;
     auto last = Clock::now();
     while (done < job.Count) {
         // A newer job, or a cancel, ends this one between items.
         if (m_cancel.load(std::memory_order_relaxed) || m_latest.load() != job.Id) return;
         std::optional<size_t> item;
         {
-            std::lock_guard lock(m_mutex);
+            std::unique_lock lock(m_mutex);
+            // Nothing asked for: what was read shows, then wait for a wish, the next job or the end.
+            if (job.AskedOnly && m_preferred.empty() && done != reported) {
+                reported = done;
+                Report(job.Id, static_cast<qint64>(done), total, false);
+            }
+            if (job.AskedOnly)
+                m_wake.wait(lock, [&] {
+                    return m_stop || m_pending || m_cancel.load() || m_latest.load() != job.Id ||
+                           !m_preferred.empty();
+                });
+            if (m_stop || m_pending || m_cancel.load() || m_latest.load() != job.Id) return;
             while (!m_preferred.empty() && !item) {
                 // In the order asked: a paint asks from the top row down.
                 const size_t wanted = m_preferred.front();
@@ -93,6 +114,7 @@ void MetadataWarmer::RunJob(const Job& job) {
                 if (wanted < job.Count && !read[wanted]) item = wanted;
             }
         }
+        if (!item && job.AskedOnly) continue; // asked for already
         if (!item) {
             while (next < job.Count && read[next])
                 ++next;
@@ -105,6 +127,7 @@ void MetadataWarmer::RunJob(const Job& job) {
         m_done = static_cast<qint64>(done);
         if (Clock::now() - last > std::chrono::milliseconds(50)) {
             last = Clock::now();
+            reported = done;
             Report(job.Id, static_cast<qint64>(done), total, false);
         }
     }

@@ -35,8 +35,12 @@ public:
 
     // Reads the metadata of these files; a reading under way gives way.
     void Start(std::vector<std::string> paths);
-    // Reads items 0 to count - 1 with `read`; a reading under way gives way.
-    void StartJob(size_t count, ReadItem read);
+    // Reads items 0 to count - 1 with `read`; a reading under way gives way. With `askedOnly`
+    // only the items Prefer asks for are read, as they are asked (the rows painted), and the job
+    // goes on until the next one.
+    void StartJob(size_t count, ReadItem read, bool askedOnly = false);
+    // Reads the metadata of these files as Prefer asks for them.
+    void StartAsked(std::vector<std::string> paths);
     // Reads this item of the job under way next.
     void Prefer(size_t item);
     void Cancel();
@@ -58,6 +62,7 @@ private:
         uint64_t Id = 0;
         size_t Count = 0;
         ReadItem Read;
+        bool AskedOnly = false;
     };
     void Run();
     void RunJob(const Job& job);

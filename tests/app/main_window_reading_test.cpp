@@ -278,6 +278,31 @@ private slots:
         QTRY_VERIFY(!w.MetadataReading());
     }
 
+    // A column reads the files of the rows painted, not the whole list.
+    void aColumnReadsOnlyThePaintedRows() {
+        std::vector<std::string> paths;
+        for (int i = 0; i < 400; ++i)
+            paths.push_back(m_sandbox->Files.WriteFile("c/f" + std::to_string(1000 + i) + ".txt", "x"));
+        auto& w = Open(paths);
+        QTimer::singleShot(0, [] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* action : menu->actions())
+                if (action->text() == U("艺术家")) action->trigger();
+            menu->close();
+        });
+        w.ListView1ContextPopup(w.View()->horizontalHeader()->geometry().center());
+        const int column = w.Model()->ColumnOfKind(ColumnKind::Artist);
+        QVERIFY(column >= 0);
+        w.View()->viewport()->repaint();
+        QTRY_COMPARE(Cell(0, column), QString());
+        QTest::qWait(100);
+        size_t known = 0;
+        for (const std::string& path : paths)
+            known += KnownMediaMetadata(path) != nullptr;
+        QVERIFY2(known > 0 && known < 100, qPrintable(QString::number(known)));
+    }
+
     // A digest of every file of a long list: the status bar counts the files read and offers to
     // stop; stopped, the digest under way ends, the rows not read stay pending and the run is
     // refused until they are read again.
