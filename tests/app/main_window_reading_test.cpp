@@ -3,6 +3,7 @@
 // the rows shown as pending until their data is in, with progress and a stop for a big run, and
 // no rename while a checked row's name is not known.
 #include "app/main_window_fixture.h"
+#include "app/pages/text_lines_view.h"
 #include "metadata/file_hash.h"
 #include "metadata/media_metadata.h"
 #include "widgets/qt_text.h"
@@ -14,6 +15,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QProgressBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -178,6 +180,25 @@ private slots:
         QCOMPARE(Find<QToolButton>("ButtonStopReading")->text(), U("停止读取"));
         gate.Open();
         QTRY_COMPARE(Cell(1, kNewName), QStringLiteral("92eb5ffee6ae2fec3ad71c777531578f.txt"));
+    }
+
+    // The text page's lines take the names once the files are read; a line left alone meanwhile
+    // gives no hand-given name.
+    void textModeLinesFillInOnceRead() {
+        const std::string a = m_sandbox->Files.WriteFile("t/a.txt", "a");
+        ReadGate& gate = Gate([](const std::string&) { return true; });
+        auto& w = Open({a});
+        SetTemplate("<crc32>");
+        QTRY_VERIFY(gate.Holding());
+        auto* pages = Find<QTabWidget>("PageControl1");
+        pages->setCurrentIndex(6);
+        QAbstractItemModel* lines = Find<TextLinesView>("Memo1")->model();
+        // Lines leave the extension out while the rules do.
+        QCOMPARE(lines->index(0, 0).data().toString(), QStringLiteral("a"));
+        gate.Open();
+        QTRY_COMPARE(lines->index(0, 0).data().toString(), QStringLiteral("e8b7be43"));
+        QCOMPARE(w.Files().CustomNameCount(), size_t{0});
+        QTRY_COMPARE(Cell(0, kNewName), QStringLiteral("e8b7be43.txt"));
     }
 
     // Options whose names need nothing of the files end a reading for the options before: the
