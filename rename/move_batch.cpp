@@ -43,11 +43,11 @@ void MoveBatch::EnsureRows() {
 
 MoveBatch::~MoveBatch() = default;
 
-PathStat MoveBatch::Stat(const std::string& path) {
-    return m_view->Stat(path);
+PathStat MoveBatch::Stat(std::string_view path) {
+    return m_view->Stat(std::string(path));
 }
 
-void MoveBatch::AddSource(size_t row, const std::string& path, bool mayMove) {
+void MoveBatch::AddSource(size_t row, const RowPath& path, bool mayMove) {
     EnsureRows();
     m_paths[row] = &path;
     m_mayMove[row] = mayMove;
@@ -111,13 +111,19 @@ void MoveBatch::PrefetchEntry(size_t row, const RowHashes& hashes, int stage) co
 void MoveBatch::EnsureSourceIndex() {
     if (m_sourceIndexBuilt) return;
     m_sourceIndexBuilt = true;
-    m_sources.reserve(m_paths.size());
+    m_sources.Reserve(m_paths.size());
     for (size_t row = 0; row < m_paths.size(); ++row) {
         if (!m_paths[row]) continue;
-        m_sources.try_emplace(*m_paths[row], row);
+        // Rows go in in order: a path listed twice is found as its first row.
+        m_sources.Insert(HashText(*m_paths[row]), static_cast<uint32_t>(row));
         if (CaseBlind(FolderWithSlash(*m_paths[row])))
             m_foldedSources.try_emplace(FoldedPath(*m_paths[row]), row);
     }
+}
+
+size_t MoveBatch::FindSource(std::string_view path) const {
+    const uint32_t row = m_sources.Find(HashText(path), [&](uint32_t id) { return *m_paths[id] == path; });
+    return row == HashSlots::kNone ? kNoRow : row;
 }
 
 // Whether `other` will leave its current name, as far as `row` can know.
@@ -147,8 +153,8 @@ void MoveBatch::EnsureInodeIndex() {
 
 size_t MoveBatch::EarlierRowOfPath(size_t row) {
     EnsureSourceIndex();
-    auto source = m_sources.find(*m_paths[row]);
-    return source != m_sources.end() && source->second < row ? source->second : kNoRow;
+    const size_t source = FindSource(*m_paths[row]);
+    return source != kNoRow && source < row ? source : kNoRow;
 }
 
 bool MoveBatch::HasMoved(size_t row) const {
@@ -175,7 +181,7 @@ PathStat MoveBatch::StatSource(size_t row) {
 
 MoveBatch::Attempt MoveBatch::TryMove(size_t row, std::string_view to, int& error, const RowHashes& hashes) {
     EnsureRows();
-    const std::string& from = *m_paths[row];
+    const std::string_view from = *m_paths[row];
     if (int failure = RenameRow(row, from, to, &hashes); failure != 0) {
         error = failure;
         // The source and the target share their folder: when that is gone (or is no folder any
@@ -202,18 +208,14 @@ MoveBatch::TargetCheck MoveBatch::CheckTarget(size_t row, std::string_view targe
     if (claim != HashSlots::kNone) {
         Move& claimer = m_moves[claim];
         if (claimer.IsDir < 0)
-            claimer.IsDir =
-                Stat(std::string(claimer.Status == State::Moved ? claimer.To
-                                                                : std::string_view(From(claimer))))
-                    .IsDir;
+            claimer.IsDir = Stat(claimer.Status == State::Moved ? claimer.To : From(claimer)).IsDir;
         return {TargetKind::Claimed, claimer.IsDir == 1, claimer.Row};
     }
     const std::string target(targetText);
     PathStat stat = Stat(target);
     if (!stat.Exists) return {TargetKind::Free, false, kNoRow};
     EnsureSourceIndex();
-    auto source = m_sources.find(target);
-    size_t other = source != m_sources.end() ? source->second : kNoRow;
+    size_t other = FindSource(target);
     // Where letter case is ignored, the entry found may be a listed one under another spelling:
     // the row's own (a change of letter case only), or another row's.
     if (other == kNoRow && !m_foldedSources.empty())
@@ -272,8 +274,7 @@ void MoveBatch::AddMove(size_t row, std::string_view to, const TargetCheck& chec
 void MoveBatch::Settle(Move& move, bool moved, const std::string* finalPath, int error) {
     move.Status = moved ? State::Moved : State::Failed;
     move.Error = moved ? 0 : error;
-    if (finalPath && *finalPath != (moved ? move.To : std::string_view(From(move))))
-        m_strayPaths.emplace(move.Row, *finalPath);
+    if (finalPath && *finalPath != (moved ? move.To : From(move))) m_strayPaths.emplace(move.Row, *finalPath);
     ++m_done;
     Report(false);
 }
@@ -297,7 +298,7 @@ int MoveBatch::RenameRow(size_t row, std::string_view from, std::string_view to,
     return 0;
 }
 
-std::optional<std::string> MoveBatch::Park(size_t row, const std::string& from) {
+std::optional<std::string> MoveBatch::Park(size_t row, std::string_view from) {
     const std::string folder(FolderWithSlash(from));
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string temp = TemporaryName(folder);

@@ -154,7 +154,7 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
     };
     for (size_t i = 0; i < n; ++i) {
         const RowOutcome& outcome = plan.Rows[i];
-        run.RenamedList.push_back(RenamedPair{rows[i].Path, plan.FinalPath(rows, i)});
+        run.RenamedList.push_back(RenamedPair{rows[i].Path.String(), plan.FinalPath(rows, i)});
         run.Results.push_back(outcome.Result);
         switch (outcome.Result) {
         case RowResult::Succeeded:

@@ -49,7 +49,9 @@ void WriteBack(FileListModel& list, const RenameRunResult& result) {
 
 } // namespace
 
-std::vector<RenameRow> RenameRowsOf(const FileListModel& list) {
+namespace {
+
+std::vector<RenameRow> RowsOf(const FileListModel& list, bool views) {
     const size_t n = list.RowCount();
     std::vector<RenameRow> rows;
     rows.reserve(n);
@@ -58,11 +60,23 @@ std::vector<RenameRow> RenameRowsOf(const FileListModel& list) {
     ahead.Start({{rows.data(), n * sizeof(RenameRow)}});
     for (size_t i = 0; i < n; ++i) {
         RenameRow& row = rows.emplace_back();
-        row.Path = std::string(list.Path(i));
+        const std::string_view path = list.Path(i);
+        row.Path = views ? RowPath::View(path) : RowPath(path);
         row.Checked = list.IsChecked(i);
-        if (const std::string* custom = list.CustomName(row.Path)) row.CustomName = *custom;
+        if (list.CustomNameCount() != 0)
+            if (const std::string* custom = list.CustomName(path)) row.CustomName = *custom;
     }
     return rows;
+}
+
+} // namespace
+
+std::vector<RenameRow> RenameRowsOf(const FileListModel& list) {
+    return RowsOf(list, false);
+}
+
+std::vector<RenameRow> RenameRowsViewing(const FileListModel& list) {
+    return RowsOf(list, true);
 }
 
 Result<RenameRunResult> JournalledReName(FileListModel& list, const NewNameFunction& newName,
@@ -95,7 +109,8 @@ Result<RenameRunResult> JournalledReName(FileListModel& list, const NewNameFunct
         StartRunJournal(*folder, RunKind::Rename, 0, n, std::string(FolderWithSlash(list.Path(0))));
     if (!journal) return std::unexpected(journal.error());
 
-    RenameRunResult result = RunRename(RenameRowsOf(list), newName, resolveClashes, *journal, text,
+    // The list stays as it is until the run is over.
+    RenameRunResult result = RunRename(RenameRowsViewing(list), newName, resolveClashes, *journal, text,
                                        [&](size_t done, size_t total) { host.ShowProgress(done, total); });
     if (result.RenamedNothing) {
         // Nothing moved, so the journal records nothing; left behind it would pass for an
