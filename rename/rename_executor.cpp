@@ -121,11 +121,14 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
     // once that record is on disk.
     std::vector<MoveStep> steps;
     steps.reserve(n);
-    auto view = std::make_unique<PlanView>(FolderWritableCheck(), true);
-    MoveBatch batch(n, *view);
-    batch.PlanOnly(&steps);
-    RenamePlan plan = DecideRenames(rows, newName, resolveClashes, batch, invalidRegex);
-    view.reset();
+    RenamePlan plan;
+    {
+        // The view and the batch go once the steps are recorded: a million rows' tables.
+        PlanView view(FolderWritableCheck(), true);
+        MoveBatch batch(n, view);
+        batch.PlanOnly(&steps);
+        plan = DecideRenames(rows, newName, resolveClashes, batch, invalidRegex);
+    }
 
     RenameRunResult run;
     run.RenamedList.reserve(n);
@@ -142,6 +145,8 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
     } else {
         CarryOutPlan(steps, plan, journal, progress, run);
     }
+    // Carried out and on disk: the rows' results take their room.
+    decltype(steps)().swap(steps);
     run.Statuses.reserve(n);
     // Most rows share a handful of statuses: each is put together once.
     std::array<std::optional<std::string>, 5> plainStatus;

@@ -40,11 +40,12 @@ void WriteBack(FileListModel& list, const RenameRunResult& result) {
     list.ClearStatuses();
     for (size_t i = 0; i < result.Statuses.size(); ++i)
         list.SetStatus(i, result.Statuses[i]);
-    list.SetRenamedList(result.RenamedList, result.JournalId);
     // Hand-given names serve one run only.
     list.ClearCustomNames();
-    // Each row shows its file where it now is, before any refresh.
-    list.FollowMovedFiles(list.RenamedList());
+    // Each row shows its file where it now is, before any refresh; the list's old paths are let
+    // go before it takes its copy of the pairs.
+    list.FollowMovedFiles(result.RenamedList);
+    list.SetRenamedList(result.RenamedList, result.JournalId);
 }
 
 } // namespace
