@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# norvanta-cli rename side by side with the floor (a bare loop of two lstat and one no-replace
-# renameat2 per file, norvanta-bench-rename_driver floor-sixty), Debian's rename (file-rename)
+# norvanta-cli rename side by side with the floor (a bare loop of one no-replace renameat2 per
+# file, norvanta-bench-rename_driver floor-sixty), Debian's rename (file-rename)
 # and mmv, all making the same change: in one folder of N files, "_x" after every name whose
 # stem ends in 0 to 5 (a regular expression that matches 60% of them). A fresh tree for every
 # timed run; the order of the tools rotates from run to run. Prints min and median time and the

@@ -4,7 +4,7 @@
 //   norvanta-bench-rename_driver floor FOLDER     renames every file X to new_X (bare loop)
 //   norvanta-bench-rename_driver journal FOLDER JOURNALS  the executor with its journal in JOURNALS
 //   norvanta-bench-rename_driver floor-sixty FOLDER  renames every X0.txt ... X5.txt to X0_x.txt ...
-//                                                     (bare loop; the change compare_cli_rename.sh asks for)
+//                                                     (bare renameat2 loop; compare_cli_rename.sh's change)
 //   norvanta-bench-rename_driver preview-floor FOLDER  reads the folder and prints each path with the
 //                                                     name IMG_ replaced by Photo_ (compare_cli_preview.sh)
 // Prints the number of files renamed (the preview floor prints its lines).
@@ -57,19 +57,17 @@ int PreviewFloor(const std::string& folder) {
     return 0;
 }
 
-// The bare loop for "the stem ends in 0 to 5: _x after it", as FloorRename does for a prefix.
+// The bare loop for "the stem ends in 0 to 5: _x after it": one no-replace renameat2 per file
+// and nothing else (no lstat, no plan, no journal), the least a safe rename can do.
 size_t FloorSixty(const std::string& folder, const std::vector<std::string>& names) {
     size_t renamed = 0;
     std::string from;
     std::string to;
-    struct stat st;
     for (const std::string& name : names) {
         const size_t dot = name.rfind('.');
         if (dot == std::string::npos || dot == 0 || name[dot - 1] < '0' || name[dot - 1] > '5') continue;
         from.assign(folder).append("/").append(name);
         to.assign(folder).append("/").append(name, 0, dot).append("_x").append(name, dot);
-        if (lstat(from.c_str(), &st) != 0) continue;
-        if (lstat(to.c_str(), &st) == 0) continue;
         if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) ++renamed;
     }
     return renamed;
