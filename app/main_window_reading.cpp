@@ -73,8 +73,8 @@ void MainWindow::ReadContentForNames(const RenameOptions& options) {
     NameContext context = ContentReadingContext();
     context.RowCount = static_cast<int64_t>(rows->size());
     // Only what the names ask for is read: the rows' names are computed there, and thrown away.
-    RowNameFunction names =
-        ComputedNewNames(options, std::move(context), [rows](size_t row) { return (*rows)[row].Path.String(); });
+    RowNameFunction names = ComputedNewNames(options, std::move(context),
+                                             [rows](size_t row) { return (*rows)[row].Path.String(); });
     m_contentReader->StartJob(rows->size(), [rows, names = std::move(names),
                                              hook = ReadHook()](size_t row, const std::atomic<bool>&) {
         const RenameRow& listed = (*rows)[row];
