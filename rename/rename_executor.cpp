@@ -125,11 +125,14 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
     // once that record is on disk.
     std::vector<MoveStep> steps;
     steps.reserve(n);
-    auto view = std::make_unique<PlanView>(FolderWritableCheck(), true);
-    MoveBatch batch(n, *view);
-    batch.PlanOnly(&steps);
-    RenamePlan plan = DecideRenames(rows, newName, resolveClashes, batch, invalidRegex);
-    view.reset();
+    RenamePlan plan;
+    {
+        // The view and the batch go once the steps are recorded: a million rows' tables.
+        PlanView view(FolderWritableCheck(), true);
+        MoveBatch batch(n, view);
+        batch.PlanOnly(&steps);
+        plan = DecideRenames(rows, newName, resolveClashes, batch, invalidRegex);
+    }
 
     RenameRunResult run;
     run.RenamedList.reserve(n);
@@ -146,6 +149,8 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
     } else {
         CarryOutPlan(steps, plan, journal, progress, run);
     }
+    // Carried out and on disk: the rows' results take their room.
+    decltype(steps)().swap(steps);
     run.Statuses.reserve(n);
     // Most rows share a handful of statuses: each is put together once.
     std::array<std::optional<std::string>, 5> plainStatus;
@@ -158,7 +163,7 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
     };
     for (size_t i = 0; i < n; ++i) {
         const RowOutcome& outcome = plan.Rows[i];
-        run.RenamedList.push_back(RenamedPair{rows[i].Path, plan.FinalPath(rows, i)});
+        run.RenamedList.push_back(RenamedPair{rows[i].Path.String(), plan.FinalPath(rows, i)});
         run.Results.push_back(outcome.Result);
         switch (outcome.Result) {
         case RowResult::Succeeded:
