@@ -32,6 +32,8 @@ public:
         std::cerr << "norvanta-cli: " << message << '\n';
         m_recordFailed = true;
     }
+    // The command ends with the run's report: the list is never looked at again.
+    bool KeepsListAfterRun() const override { return false; }
     bool RecordFailed() const { return m_recordFailed; }
 
 private:
@@ -85,7 +87,7 @@ int RunRename(CliState& state) {
     for (size_t row = 0; row < result.Results.size(); ++row) {
         const RowResult r = result.Results[row];
         if (Fails(r)) anyFailed = true;
-        const RenamedPair& pair = result.RenamedList[row];
+        const RenamedPairView pair = result.RenamedList[row];
         wanted = pair.NewPath;
         if (state.Output.Json) {
             if (Fails(r) && row < before.size()) {

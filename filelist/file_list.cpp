@@ -397,7 +397,7 @@ void FileListModel::Refresh() {
         if (!IsChecked(row)) unchecked.emplace(Path(row));
     ResetStore();
     ClearStatuses();
-    for (const RenamedPair& pair : m_renamedList)
+    for (const RenamedPairView pair : m_renamedList)
         AddFileToList(pair.NewPath);
     FinishRebuild();
     if (unchecked.empty()) return;
@@ -406,7 +406,7 @@ void FileListModel::Refresh() {
     UpdateListViewCount();
 }
 
-void FileListModel::FollowMovedFiles(const std::vector<RenamedPair>& moves) {
+void FileListModel::FollowMovedFiles(const RenamedPairs& moves) {
     if (moves.empty() || m_rows.empty()) return;
     // A run's pairs come in row order: the pair at a row's own index is tried first, and the
     // look-up by path is built only for lists that changed since.
@@ -417,7 +417,7 @@ void FileListModel::FollowMovedFiles(const std::vector<RenamedPair>& moves) {
         if (!indexed) {
             indexed = true;
             to.reserve(moves.size());
-            for (const RenamedPair& pair : moves)
+            for (const RenamedPairView pair : moves)
                 to.emplace(pair.OldPath, pair.NewPath);
         }
         const auto moved = to.find(path);

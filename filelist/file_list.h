@@ -9,6 +9,7 @@
 
 #include "base/large_table.h"
 #include "filelist/folder_scan.h"
+#include "filelist/renamed_pairs.h"
 #include "metadata/media_metadata.h"
 #include "platform/folder_entries.h"
 #include <cstddef>
@@ -60,12 +61,6 @@ inline constexpr int kColumnFilePath = 7;
 
 // The work the window's one-shot timer carries out when it fires.
 enum class DelayedAction { None, Refresh, Clear };
-
-struct RenamedPair {
-    std::string OldPath;
-    std::string NewPath;
-    bool operator==(const RenamedPair&) const = default;
-};
 
 // How a folder is expanded into rows (the two folder switches of the options page).
 struct FolderScanOptions {
@@ -193,13 +188,13 @@ public:
     bool CustomNamesInUse() const { return m_customNamesInUse; }
     void SetCustomNamesInUse(bool value) { m_customNamesInUse = value; }
 
-    const std::vector<RenamedPair>& RenamedList() const { return m_renamedList; }
-    // `runId`: the journal of the run the pairs record (0: none).
-    void SetRenamedList(std::vector<RenamedPair> pairs, uint64_t runId = 0) {
+    const RenamedPairs& RenamedList() const { return m_renamedList; }
+    // `runId`: the journal of the run the pairs record (0: none). A run's own pairs are shared,
+    // not copied.
+    void SetRenamedList(RenamedPairs pairs, uint64_t runId = 0) {
         m_renamedList = std::move(pairs);
         m_renamedRunId = runId;
     }
-    std::vector<RenamedPair>& MutableRenamedList() { return m_renamedList; }
     uint64_t RenamedRunId() const { return m_renamedRunId; }
     void SetRenamedRunId(uint64_t runId) { m_renamedRunId = runId; }
 
@@ -244,7 +239,7 @@ public:
     // Rows whose file moved from a pair's OldPath show its NewPath from now on (name, size and
     // the rest read from where the file is), keeping their order, marks and statuses; the view
     // is told at once, so a run's result shows without waiting for the refresh.
-    void FollowMovedFiles(const std::vector<RenamedPair>& moves);
+    void FollowMovedFiles(const RenamedPairs& moves);
 
     // ---- Delayed actions --------------------------------------------------------------------
 
@@ -382,7 +377,7 @@ private:
     std::vector<std::pair<uint64_t, std::string>> m_customChanges;
     void CustomNameChanged(std::string_view path);
     bool m_customNamesInUse = false;
-    std::vector<RenamedPair> m_renamedList;
+    RenamedPairs m_renamedList;
     uint64_t m_renamedRunId = 0;
 
     DelayedAction m_pendingAction = DelayedAction::None;

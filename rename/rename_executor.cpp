@@ -135,7 +135,13 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
     }
 
     RenameRunResult run;
-    run.RenamedList.reserve(n);
+    {
+        // Each new path is about as long as its old one: the pairs' block is taken once.
+        size_t pathBytes = 0;
+        for (const RenameRow& row : rows)
+            pathBytes += row.Path.View().size() + 1;
+        run.RenamedList.reserve(n, pathBytes * 2 + pathBytes / 8);
+    }
     run.Results.reserve(n);
     run.JournalId = journal.Id();
     if (auto written = journal.WritePlan(steps); !written) {
@@ -163,7 +169,7 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
     };
     for (size_t i = 0; i < n; ++i) {
         const RowOutcome& outcome = plan.Rows[i];
-        run.RenamedList.push_back(RenamedPair{rows[i].Path.String(), plan.FinalPath(rows, i)});
+        run.RenamedList.push_back(rows[i].Path.View(), plan.FinalPath(rows, i));
         run.Results.push_back(outcome.Result);
         switch (outcome.Result) {
         case RowResult::Succeeded:

@@ -26,10 +26,10 @@ namespace norvanta {
 using NewNameFunction = std::function<std::string(size_t row, const std::string& path, bool checked)>;
 
 struct RenameRunResult {
-    std::vector<RowResult> Results;       // per row
-    std::vector<RowOutcome> Outcomes;     // per row, with the reason of a failure
-    std::vector<std::string> Statuses;    // per row, the status column's text (with the reason)
-    std::vector<RenamedPair> RenamedList; // per row: (old, new), or (old, old) when not renamed
+    std::vector<RowResult> Results;    // per row
+    std::vector<RowOutcome> Outcomes;  // per row, with the reason of a failure
+    std::vector<std::string> Statuses; // per row, the status column's text (with the reason)
+    RenamedPairs RenamedList;          // per row: (old, new), or (old, old) when not renamed
     int Succeeded = 0;
     int Failed = 0; // Same counts here too
     int Unchanged = 0;
@@ -86,6 +86,9 @@ public:
     virtual void StartTimer(DelayedAction /*action*/, int /*intervalMs*/) {}
     virtual void ResetRenameOption() {}
     virtual void UpdateListViewCount() {}
+    // Whether the list is shown or used again once the run is over; when not, it is left as it
+    // was rather than rebuilt around the files' new paths (a command that ends with the run).
+    virtual bool KeepsListAfterRun() const { return true; }
     // The moment the run's log entry is stamped with.
     virtual std::time_t LogTime() { return std::time(nullptr); }
     // The run could not be recorded (journal or log): the message names the cause. The window

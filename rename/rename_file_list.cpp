@@ -121,7 +121,7 @@ Result<RenameRunResult> JournalledReName(FileListModel& list, const NewNameFunct
     }
     journal->Close();
     PruneRunJournals(*folder, place.Keep);
-    WriteBack(list, result);
+    if (host.KeepsListAfterRun()) WriteBack(list, result);
     FinishRename(result, listHost, logPath);
     return result;
 }
@@ -141,8 +141,7 @@ Result<ReplayReport> JournalledUndo(FileListModel& list, uint64_t id, RenameHost
     if (listRun && !report->TurnedBack()) {
         // Nothing came back: the run stays the one to undo.
     } else if (listRun) {
-        for (RenamedPair& pair : list.MutableRenamedList())
-            std::swap(pair.OldPath, pair.NewPath);
+        list.SetRenamedList(list.RenamedList().Reversed(), list.RenamedRunId());
         // The next undo turns back this one: a redo.
         list.SetRenamedRunId(report->JournalId);
         // Each row follows its file back.
@@ -150,7 +149,7 @@ Result<ReplayReport> JournalledUndo(FileListModel& list, uint64_t id, RenameHost
         listHost.SetUndoEnabled(false);
     } else {
         // An older run: rows that show its files follow them back.
-        list.FollowMovedFiles(report->Pairs);
+        list.FollowMovedFiles(RenamedPairs(report->Pairs));
     }
     listHost.ShowStatusText(UndoMessage(report->Failed, text));
     if (report->JournalError) listHost.ShowError(report->JournalError->Message);

@@ -16,7 +16,8 @@ namespace norvanta {
 
 // The rename command as a journalled run, the one way the window and the command line rename:
 // the journal started in the history's folder before anything moves, the run, the statuses and
-// RenamedList (with the run's journal) written back and the hand-given names emptied, the history
+// RenamedList (with the run's journal) written back and the hand-given names emptied (unless the
+// host never uses the list again: KeepsListAfterRun), the history
 // kept to its size, then the finishing steps. Refused with the
 // cause, nothing renamed and the list untouched: no folder for the journal, an interrupted run
 // waiting there (kInterruptedRunCode), a journal or a plan that cannot be written. An empty list

@@ -50,9 +50,9 @@ bool LogFileWritable(const std::string& path) {
     return locked;
 }
 
-std::string RenameLogEntry(const std::vector<RenamedPair>& pairs, std::time_t when) {
+std::string RenameLogEntry(const RenamedPairs& pairs, std::time_t when) {
     std::string entry = "[" + LocalTimeText(when) + "]\r\n" + std::string(50, '-') + "\r\n";
-    for (const RenamedPair& pair : pairs) {
+    for (const RenamedPairView pair : pairs) {
         if (pair.OldPath.empty()) continue;
         entry += pair.OldPath;
         entry += "   --->   ";
@@ -63,8 +63,7 @@ std::string RenameLogEntry(const std::vector<RenamedPair>& pairs, std::time_t wh
     return entry;
 }
 
-Result<void> AppendRenameLog(const std::vector<RenamedPair>& pairs, const std::string& path,
-                             std::time_t when) {
+Result<void> AppendRenameLog(const RenamedPairs& pairs, const std::string& path, std::time_t when) {
     const Result<int> opened = OpenForAppend(path, kPrivateFileMode);
     if (!opened) return Fail(opened.error().Code, "cannot open the rename log " + opened.error().Message);
     const int fd = *opened;

@@ -18,10 +18,10 @@ bool LogFileWritable(const std::string& path);
 
 // One entry of the rename log: "[yyyy-mm-dd hh:nn:ss]", 50 "-", a line per pair whose old path
 // is not empty ("old   --->   new"), an empty line; UTF-8, CR LF.
-std::string RenameLogEntry(const std::vector<RenamedPair>& pairs, std::time_t when);
+std::string RenameLogEntry(const RenamedPairs& pairs, std::time_t when);
 // Appends an entry stamped with `when`, creating the file when missing; the error names the
 // failing step and its cause.
-Result<void> AppendRenameLog(const std::vector<RenamedPair>& pairs, const std::string& path,
+Result<void> AppendRenameLog(const RenamedPairs& pairs, const std::string& path,
                              std::time_t when = std::time(nullptr));
 
 // The error log line "YYYY-MM-DD HH:nn:ss---Error:" + text.

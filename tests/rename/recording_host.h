@@ -16,6 +16,7 @@ public:
     bool UseSettingsFile = false; // read the settings file as a real host does
     size_t ProgressCalls = 0;
     std::time_t Now = 0; // the log stamp; 0: the real time
+    bool KeepsList = true;
 
     void ShowItemCount() override { Calls.push_back("ItemCount"); }
     void ShowStatusText(const std::string& text) override { Calls.push_back("Status:" + text); }
@@ -32,6 +33,7 @@ public:
     }
     void ResetRenameOption() override { Calls.push_back("ResetOptions"); }
     void UpdateListViewCount() override { Calls.push_back("Redraw"); }
+    bool KeepsListAfterRun() const override { return KeepsList; }
     std::time_t LogTime() override { return Now != 0 ? Now : RenameHost::LogTime(); }
 };
 

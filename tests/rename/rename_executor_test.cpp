@@ -180,7 +180,7 @@ TEST_F(RenameRunTest, LongNamesAreCutToCharactersAndBytes) {
     EXPECT_EQ(run.RenamedList[1].NewPath, P(Repeat(han, 83) + ".txt"));
     // The numbered name of a full-length name is cut again to fit.
     EXPECT_EQ(run.RenamedList[2].NewPath, P(Repeat("c", 248) + "(2).txt"));
-    EXPECT_EQ(test::ReadWholeFile(run.RenamedList[1].NewPath), "b.txt");
+    EXPECT_EQ(test::ReadWholeFile(std::string(run.RenamedList[1].NewPath)), "b.txt");
 }
 
 TEST_F(RenameRunTest, UnusableNamesFailWithoutTouchingTheDisk) {

@@ -109,6 +109,10 @@ TEST_F(RenameHostTest, RenameOverTheFileListWritesBackAndUndoes) {
     EXPECT_EQ(list.Status(2), "- 无改变");
     EXPECT_EQ(list.Status(3), "x 不存在");
     EXPECT_EQ(list.RenamedList(), run.RenamedList);
+    EXPECT_EQ(list.RenamedList(), (std::vector<RenamedPair>{{P("a.txt"), P("new_a.txt")},
+                                                            {P("b.txt"), P("typed.txt")},
+                                                            {P("c.txt"), P("c.txt")},
+                                                            {P("gone.txt"), P("gone.txt")}}));
     EXPECT_EQ(list.CustomNameCount(), 0u);
     // Each row shows its file where it now is, without waiting for the refresh; marks and
     // statuses stay with their rows.
@@ -205,6 +209,23 @@ TEST_F(JournalledListTest, ARunIsJournalledAndTheListsUndoTurnsItBackThenRedoes)
     EXPECT_EQ(RunKindText(history[1].Record, BuiltInText),
               "重做（撤销第 " + std::to_string(undo->JournalId) + " 次）");
     EXPECT_EQ(RunStateText(history[1], BuiltInText), "完成");
+}
+
+// A host that ends with the run (the command line) gets the whole result, and the list is not
+// rebuilt around the new paths nor handed a record it would never use.
+TEST_F(JournalledListTest, AHostDoneWithTheListAfterTheRunLeavesItAsItWas) {
+    MakeFiles({"a", "b"});
+    Fill({"a", "b"});
+    m_host.KeepsList = false;
+    Result<RenameRunResult> run = Rename({{"a", "x"}});
+    ASSERT_TRUE(run) << run.error().Message;
+    EXPECT_EQ(Listing(), (Files{{"x", "a"}, {"b", "b"}}));
+    EXPECT_EQ(run->RenamedList, (std::vector<RenamedPair>{{P("a"), P("x")}, {P("b"), P("b")}}));
+    EXPECT_EQ(run->Statuses[0], "√ 成功");
+    EXPECT_EQ(m_list.Path(0), P("a"));
+    EXPECT_EQ(m_list.Path(1), P("b"));
+    EXPECT_TRUE(m_list.RenamedList().empty());
+    EXPECT_EQ(m_list.Status(0), "");
 }
 
 // An undo that brought no file back leaves the list's run the one to undo, not one to redo.

@@ -120,7 +120,7 @@ TEST_F(RenamePlanTest, TenRowsWithOneTargetShowNineConflicts) {
         const std::vector<RenameRow> rows = Rows(names);
         for (size_t i = 0; i < 10; ++i) {
             EXPECT_EQ(run.RenamedList[i].NewPath, plan.FinalPath(rows, i)) << i;
-            EXPECT_TRUE(StatPath(run.RenamedList[i].NewPath).Exists) << i;
+            EXPECT_TRUE(StatPath(std::string(run.RenamedList[i].NewPath)).Exists) << i;
         }
     }
 }
