@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -171,8 +172,20 @@ std::string EncodePlan(const std::vector<MoveStep>& steps, bool withKinds) {
         if (inserted) folders.push_back(folder);
         stepFolder[i] = it->second;
     }
+    // Sized first: grown as it is written, a million steps' plan would be held twice over.
+    size_t size = 2 * sizeof(uint64_t);
+    for (std::string_view folder : folders)
+        size += sizeof(uint32_t) + folder.size();
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const MoveStep& step = steps[i];
+        const size_t folderLength = folders[stepFolder[i]].size();
+        size += 3 * sizeof(uint32_t) + 1 + 2 * sizeof(uint64_t) + 2 * sizeof(uint16_t) +
+                (step.From.size() - std::min(folderLength, step.From.size())) +
+                (step.To.size() - std::min(folderLength, step.To.size()));
+        if (withKinds) size += 1 + (step.IsExchange() ? 2 * sizeof(uint64_t) + sizeof(uint32_t) + 1 : 0);
+    }
     std::string out;
-    out.reserve(steps.size() * 64 + 64);
+    out.reserve(size);
     Put<uint64_t>(out, folders.size());
     for (std::string_view folder : folders)
         PutText32(out, folder);
@@ -200,6 +213,7 @@ std::string EncodePlan(const std::vector<MoveStep>& steps, bool withKinds) {
         Put<uint32_t>(out, step.OtherRow);
         Put<uint8_t>(out, step.OtherIsDir ? 1 : 0);
     }
+    assert(out.size() == size);
     return out;
 }
 

@@ -135,13 +135,6 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
     }
 
     RenameRunResult run;
-    {
-        // Each new path is about as long as its old one: the pairs' block is taken once.
-        size_t pathBytes = 0;
-        for (const RenameRow& row : rows)
-            pathBytes += row.Path.View().size() + 1;
-        run.RenamedList.reserve(n, pathBytes * 2 + pathBytes / 8);
-    }
     run.Results.reserve(n);
     run.JournalId = journal.Id();
     if (auto written = journal.WritePlan(steps); !written) {
@@ -157,6 +150,14 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
     }
     // Carried out and on disk: the rows' results take their room.
     decltype(steps)().swap(steps);
+    {
+        // Each new path is about as long as its old one: the pairs' block is taken once, after
+        // the steps have gone.
+        size_t pathBytes = 0;
+        for (const RenameRow& row : rows)
+            pathBytes += row.Path.View().size() + 1;
+        run.RenamedList.reserve(n, pathBytes * 2 + pathBytes / 8);
+    }
     run.Statuses.reserve(n);
     // Most rows share a handful of statuses: each is put together once.
     std::array<std::optional<std::string>, 5> plainStatus;
