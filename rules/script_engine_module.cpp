@@ -252,7 +252,11 @@ int RowIndex(lua_State* lua) {
     size_t length = 0;
     const char* key = luaL_checklstring(lua, 2, &length);
     int64_t number = 0;
-    switch (data->Host->Field(data->Row, std::string_view(key, length), number, tText)) {
+    // Reading a file's tags has its own bound: the time it takes is not the script's.
+    const auto asked = std::chrono::steady_clock::now();
+    const ScriptField field = data->Host->Field(data->Row, std::string_view(key, length), number, tText);
+    tRunning->Deadline += std::chrono::steady_clock::now() - asked;
+    switch (field) {
     case ScriptField::Missing:
         return luaL_error(lua, "row has no field '%s'", key);
     case ScriptField::Nil:

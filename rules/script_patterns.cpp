@@ -127,6 +127,9 @@ bool InClass(int c, int letter) {
     case 'x':
         in = std::isxdigit(c);
         break;
+    case 'z': // kept by Lua for old scripts
+        in = c == 0;
+        break;
     default:
         return letter == c;
     }
