@@ -7,6 +7,8 @@
 #include "config/settings_file.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 
 #include <cerrno>
 #include <cstdlib>
@@ -109,6 +111,21 @@ TextLookup LanguageFileLookup(const std::string& path) {
     return [document](std::string_view key, std::string_view defaultText) {
         std::optional<std::string> value = document->Value(kLanguageSection, key);
         return value ? *value : std::string(defaultText);
+    };
+}
+
+TextLookup LazyLanguageFileLookup(std::string languageName) {
+    struct Lazy {
+        std::string Name;
+        std::once_flag Once;
+        TextLookup Lookup;
+    };
+    auto lazy = std::make_shared<Lazy>();
+    lazy->Name = std::move(languageName);
+    return [lazy](std::string_view key, std::string_view defaultText) {
+        std::call_once(lazy->Once,
+                       [&lazy] { lazy->Lookup = LanguageFileLookup(LanguageFilePath(lazy->Name)); });
+        return lazy->Lookup(key, defaultText);
     };
 }
 
