@@ -11,6 +11,23 @@
 
 namespace norvanta {
 
+namespace {
+
+std::function<void(const std::string&)>& ProblemSink() {
+    static std::function<void(const std::string&)> sink;
+    return sink;
+}
+
+} // namespace
+
+void SetModuleProblemSink(std::function<void(const std::string&)> sink) {
+    ProblemSink() = std::move(sink);
+}
+
+void ReportModuleProblem(const std::string& problem) {
+    if (ProblemSink()) ProblemSink()(problem);
+}
+
 // The real executable, not the path tests may set for the program's files: the modules belong
 // to the build that made the program.
 std::string ProgramModuleFolder() {

@@ -4,6 +4,7 @@
 // Modules of our own (norvanta-*.so) beside the program, opened on first use so that a command
 // that never needs their libraries does not bind them at start; used by metadata/ and rules/.
 
+#include <functional>
 #include <string>
 
 namespace norvanta {
@@ -29,5 +30,10 @@ ProgramModule OpenProgramModule(const char* file, const char* entry, int version
 
 // The folder the modules are looked for in, with a final "/".
 std::string ProgramModuleFolder();
+
+// Where a module whose absence only leaves values empty (tags, digests) says so, once: the
+// command line prints it on standard error. Set before any module is opened; unset, nowhere.
+void SetModuleProblemSink(std::function<void(const std::string&)> sink);
+void ReportModuleProblem(const std::string& problem);
 
 } // namespace norvanta

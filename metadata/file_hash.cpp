@@ -37,9 +37,13 @@ struct Fd {
 };
 
 const ProgramModule& DigestModule() {
-    static const ProgramModule loaded =
-        OpenProgramModule(kDigestFunctionsModule, kDigestFunctionsEntry, kDigestFunctionsVersion,
-                          sizeof(DigestFunctions), "the digests");
+    static const ProgramModule loaded = [] {
+        ProgramModule module =
+            OpenProgramModule(kDigestFunctionsModule, kDigestFunctionsEntry, kDigestFunctionsVersion,
+                              sizeof(DigestFunctions), "the digests");
+        if (!module.Table) ReportModuleProblem(module.Error + "; hash tags are left empty");
+        return module;
+    }();
     return loaded;
 }
 

@@ -8,9 +8,16 @@ namespace norvanta {
 namespace {
 
 const ProgramModule& Load() {
-    static const ProgramModule loaded =
-        OpenProgramModule(kLibraryReadersModule, kLibraryReadersEntry, kLibraryReadersVersion,
-                          sizeof(LibraryReaders), "the tag readers");
+    static const ProgramModule loaded = [] {
+        ProgramModule module =
+            OpenProgramModule(kLibraryReadersModule, kLibraryReadersEntry, kLibraryReadersVersion,
+                              sizeof(LibraryReaders), "the tag readers");
+        if (!module.Table)
+            ReportModuleProblem(
+                module.Error +
+                "; tags are left empty, and the Chinese and Unicode conversions leave names as they are");
+        return module;
+    }();
     return loaded;
 }
 

@@ -55,6 +55,14 @@ status=0
 [ "$status" -ne 0 ] || fail "a script without its engine succeeds"
 grep -q "the script engine could not be loaded: .*norvanta-script.so" "$tmp/err" ||
     fail "no reason for the missing engine: $(cat "$tmp/err")"
-"$tmp/bin/norvanta-cli" preview --regex --find '^a$' --replace b "$tmp/a.txt" | grep -q "b.txt" ||
+"$tmp/bin/norvanta-cli" preview --regex --find '^a$' --replace b "$tmp/a.txt" 2>"$tmp/err" | grep -q "b.txt" ||
     fail "a plain preview needs the modules"
+[ -s "$tmp/err" ] && fail "a plain preview warns: $(cat "$tmp/err")"
+# Tags and digests are left empty, and it says why, once.
+"$tmp/bin/norvanta-cli" preview --template '<camera>x<md5>' "$tmp/p.jpeg" "$tmp/a.txt" >"$tmp/out" 2>"$tmp/err"
+grep -q "x.jpeg" "$tmp/out" || fail "tags without the readers: $(cat "$tmp/out")"
+[ "$(grep -c "warning: the tag readers could not be loaded" "$tmp/err")" = 1 ] ||
+    fail "no single reason for the missing readers: $(cat "$tmp/err")"
+[ "$(grep -c "warning: the digests could not be loaded" "$tmp/err")" = 1 ] ||
+    fail "no single reason for the missing digests: $(cat "$tmp/err")"
 echo ok
