@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Start-up cost of norvanta-cli: --version and a preview of one file, against the floor of a C++
+# Start-up cost of norvanta-cli: --version, a preview of one file and the same with a one-line
+# script (which opens the script engine's module), against the floor of a C++
 # program that prints one line, and mmv's usage message when mmv is installed. Each round runs
 # every command RUNS times under perf stat (rounds alternate the order); prints the min and
 # median over the rounds of the mean wall time per start, and the page faults.
@@ -19,8 +20,9 @@ printf '#include <cstdio>\nint main() { std::puts("floor 1.0"); }\n' >"$work/flo
 c++ -O2 "$work/floor.cpp" -o "$work/floor"
 printf x >"$work/IMG_0001.jpg"
 
-names=(floor version preview)
-commands=("$work/floor" "$cli --version" "$cli preview --regex --find IMG_ --replace Photo_ $work/IMG_0001.jpg")
+names=(floor version preview script)
+commands=("$work/floor" "$cli --version" "$cli preview --regex --find IMG_ --replace Photo_ $work/IMG_0001.jpg"
+    "$cli preview --lua return(row.name:gsub('IMG_','Photo_')) $work/IMG_0001.jpg")
 if [ -n "${4:-}" ]; then
     names+=(older)
     commands+=("$4 --version")
