@@ -7,7 +7,7 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
-#include <new>
+#include <cstdlib>
 
 namespace norvanta {
 
@@ -19,9 +19,11 @@ struct Digest {
     EVP_MD_CTX* Context = nullptr;
 };
 
+// A plain struct from malloc: the module needs nothing of the C++ run-time.
 void* Begin(int kind) {
-    auto* digest = new (std::nothrow) Digest{static_cast<HashKind>(kind)};
+    auto* digest = static_cast<Digest*>(std::malloc(sizeof(Digest)));
     if (digest == nullptr) return nullptr;
+    *digest = Digest{static_cast<HashKind>(kind)};
     if (digest->Kind == HashKind::Crc32) {
         digest->Crc = crc32_z(0, nullptr, 0);
         return digest;
@@ -32,7 +34,7 @@ void* Begin(int kind) {
     digest->Context = EVP_MD_CTX_new();
     if (digest->Context == nullptr || EVP_DigestInit_ex(digest->Context, method, nullptr) != 1) {
         EVP_MD_CTX_free(digest->Context);
-        delete digest;
+        std::free(digest);
         return nullptr;
     }
     return digest;
@@ -50,7 +52,7 @@ bool Add(void* opaque, const unsigned char* data, size_t size) {
 void Drop(void* opaque) {
     auto* digest = static_cast<Digest*>(opaque);
     EVP_MD_CTX_free(digest->Context);
-    delete digest;
+    std::free(digest);
 }
 
 bool Finish(void* opaque, unsigned char* bytes, unsigned* count) {
