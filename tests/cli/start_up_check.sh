@@ -47,6 +47,25 @@ opens "$hash" norvanta-digests || fail "a hash tag does not open the digests"
 opens "$hash" norvanta-script && fail "a hash tag opens the script engine"
 grep -q "8cdc1683.txt" "$tmp/out" || fail "hash tag: $(cat "$tmp/out")"
 
+# No language file is read for a preview that shows no text, and under a locale only the heads
+# of the files are read to choose one.
+if command -v strace >/dev/null; then
+    env LANG=C.UTF-8 LC_ALL= LC_MESSAGES= LANGUAGE= strace -f -qq -e trace=openat -o "$tmp/trace" \
+        "$cli" preview --regex --find '^a$' --replace b "$tmp/a.txt" >/dev/null
+    grep -q 'Language/' "$tmp/trace" && fail "a plain preview reads language files: $(grep Language/ "$tmp/trace")"
+    env LANG=de_DE.UTF-8 LC_ALL= LC_MESSAGES= LANGUAGE= strace -f -qq -e trace=openat,read,close -o "$tmp/trace" \
+        "$cli" preview --regex --find '^a$' --replace b "$tmp/a.txt" >/dev/null
+    grep -q 'Language/DEU.ini' "$tmp/trace" || fail "the locale's choice reads no language file"
+    # Each file's head is one read of at most 4096 bytes; the one chosen is read whole only when a
+    # text is shown, which this preview never does.
+    awk '/openat\(.*Language\/.*\.ini/ { fd = $NF; next }
+         fd != "" && index($0, "close(" fd ")") { fd = ""; next }
+         fd != "" && index($0, "read(" fd ",") && $NF + 0 > 4096 { bad = 1 }
+         END { exit bad }' "$tmp/trace" || fail "a language file is read beyond its head"
+else
+    echo "strace is missing: the language file reads are not checked"
+fi
+
 # The program alone, without the folder of its modules: the script's rows fail with the reason.
 mkdir "$tmp/bin"
 cp "$cli" "$tmp/bin/norvanta-cli"
