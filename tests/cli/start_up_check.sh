@@ -50,10 +50,12 @@ grep -q "8cdc1683.txt" "$tmp/out" || fail "hash tag: $(cat "$tmp/out")"
 # No language file is read for a preview that shows no text, and under a locale only the heads
 # of the files are read to choose one.
 if command -v strace >/dev/null; then
-    env LANG=C.UTF-8 LC_ALL= LC_MESSAGES= LANGUAGE= strace -f -qq -e trace=openat -o "$tmp/trace" \
+    # LeakSanitizer cannot run under ptrace.
+    traced_asan="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+    env ASAN_OPTIONS="$traced_asan" LANG=C.UTF-8 LC_ALL= LC_MESSAGES= LANGUAGE= strace -f -qq -e trace=openat -o "$tmp/trace" \
         "$cli" preview --regex --find '^a$' --replace b "$tmp/a.txt" >/dev/null
     grep -q 'Language/' "$tmp/trace" && fail "a plain preview reads language files: $(grep Language/ "$tmp/trace")"
-    env LANG=de_DE.UTF-8 LC_ALL= LC_MESSAGES= LANGUAGE= strace -f -qq -e trace=openat,read,close -o "$tmp/trace" \
+    env ASAN_OPTIONS="$traced_asan" LANG=de_DE.UTF-8 LC_ALL= LC_MESSAGES= LANGUAGE= strace -f -qq -e trace=openat,read,close -o "$tmp/trace" \
         "$cli" preview --regex --find '^a$' --replace b "$tmp/a.txt" >/dev/null
     grep -q 'Language/DEU.ini' "$tmp/trace" || fail "the locale's choice reads no language file"
     # Each file's head is one read of at most 4096 bytes; the one chosen is read whole only when a
