@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <new>
 #include <unordered_map>
@@ -506,16 +507,29 @@ State& ThreadState() {
     return *state;
 }
 std::optional<std::string> Compile(const std::string& script) {
-    std::unique_ptr<lua_State, void (*)(lua_State*)> lua(luaL_newstate(), lua_close);
-    if (!lua) return std::string("not enough memory");
-    if (luaL_loadbufferx(lua.get(), script.data(), script.size(), kChunkName, "t") == LUA_OK)
-        return std::nullopt;
-    const char* message = lua_tostring(lua.get(), -1);
-    return std::string(message ? message : "");
+    try {
+        std::unique_ptr<lua_State, void (*)(lua_State*)> lua(luaL_newstate(), lua_close);
+        if (!lua) return std::string("not enough memory");
+        if (luaL_loadbufferx(lua.get(), script.data(), script.size(), kChunkName, "t") == LUA_OK)
+            return std::nullopt;
+        const char* message = lua_tostring(lua.get(), -1);
+        return std::string(message ? message : "");
+    } catch (const std::exception&) {
+        return std::string("not enough memory");
+    }
 }
 
+// No exception leaves the module: the program may have a C++ run-time of its own.
 ScriptOutcome Run(const std::string& script, const ScriptRow& row, void* rowData, const ScriptHost& host) {
-    return ThreadState().Run(script, row, rowData, host);
+    try {
+        return ThreadState().Run(script, row, rowData, host);
+    } catch (const std::exception&) {
+        // Only allocations throw in a row's run; nothing of the row is running any more.
+        tRunning = nullptr;
+        ScriptOutcome outcome;
+        outcome.Failure = ScriptFailure::TooMuchMemory;
+        return outcome;
+    }
 }
 
 constexpr ScriptEngine kEngine = {kScriptEngineVersion, sizeof(ScriptEngine), Run, Compile};
