@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The script rule's Lua engine, opened by RunScript and CheckScript on first use: a sandbox per
 // thread, with an instruction budget, a time limit and a memory cap per row.
+#include "rules/pattern_cost.h"
 #include "rules/script_engine.h"
-#include "rules/script_patterns.h"
 
 #include <lua.hpp>
 
@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <new>
 #include <unordered_map>
@@ -97,8 +98,8 @@ void* Allocate(void* ud, void* ptr, size_t oldSize, size_t newSize) {
 void CountHook(lua_State* lua, lua_Debug*);
 
 // Charges `steps` to the running row, and stops it once its budget or its time is spent: by
-// the hook every kHookStep instructions, and by the pattern matcher, which runs in C where no
-// hook reaches.
+// the hook every kHookStep instructions, and before each call of Lua's pattern matcher, which
+// runs in C where no hook reaches.
 void Charge(lua_State* lua, int steps) {
     State* state = tRunning;
     if (!state) return;
@@ -219,6 +220,117 @@ int SafeRep(lua_State* lua) {
     return 1;
 }
 
+// A call at the step limit costs a whole row's budget.
+constexpr long double kPatternStepsPerInstruction = kPatternStepLimit / kScriptInstructionBudget;
+
+// Charged before Lua's own matcher runs: a call that may take more than the limit is not made.
+void ChargePattern(lua_State* lua, long double steps) {
+    if (steps > kPatternStepLimit) {
+        Charge(lua, std::numeric_limits<int>::max());
+        luaL_error(lua, "script stopped: took too long");
+    }
+    Charge(lua, static_cast<int>(steps / kPatternStepsPerInstruction));
+}
+
+// The message handler of a wrapped call: an error Lua's own function raised itself (a malformed
+// pattern) gets the script's line, as it would have had the script called that function.
+int LocateOwnError(lua_State* lua) {
+    lua_Debug frame;
+    if (lua_type(lua, 1) == LUA_TSTRING && lua_getstack(lua, 1, &frame) && lua_getinfo(lua, "f", &frame)) {
+        const bool own = lua_rawequal(lua, -1, lua_upvalueindex(1));
+        lua_pop(lua, 1);
+        // Levels: this handler, Lua's function, its wrapper, the wrapper's caller.
+        if (own) {
+            luaL_where(lua, 3);
+            lua_pushvalue(lua, 1);
+            lua_concat(lua, 2);
+            return 1;
+        }
+    }
+    lua_settop(lua, 1);
+    return 1;
+}
+
+// Lua's own function (upvalue 1) with the caller's arguments, as they are.
+int CallOwn(lua_State* lua) {
+    const int arguments = lua_gettop(lua);
+    lua_pushvalue(lua, lua_upvalueindex(2));
+    lua_pushvalue(lua, lua_upvalueindex(1));
+    lua_rotate(lua, 1, 2);
+    if (lua_pcall(lua, arguments, LUA_MULTRET, 1) != LUA_OK) return lua_error(lua);
+    return lua_gettop(lua) - 1;
+}
+
+// The wrappers check the arguments as Lua's own functions do, first, so that their errors name
+// the function the script called.
+int BoundedFind(lua_State* lua) {
+    size_t length = 0;
+    size_t patternLength = 0;
+    const char* text = luaL_checklstring(lua, 1, &length);
+    const char* pattern = luaL_checklstring(lua, 2, &patternLength);
+    luaL_optinteger(lua, 3, 1);
+    const std::string_view subject(text, length);
+    const std::string_view wanted(pattern, patternLength);
+    // Upvalue 3: the function is find, whose fourth argument asks for plain text.
+    const bool plain = lua_toboolean(lua, lua_upvalueindex(3)) && lua_toboolean(lua, 4);
+    ChargePattern(lua, plain ? PlainFindSteps(subject, wanted) : PatternSteps(subject, wanted, true));
+    return CallOwn(lua);
+}
+
+// gmatch's iterator goes over the subject once in all: it is charged for all of it at once.
+int BoundedGmatch(lua_State* lua) {
+    size_t length = 0;
+    size_t patternLength = 0;
+    const char* text = luaL_checklstring(lua, 1, &length);
+    const char* pattern = luaL_checklstring(lua, 2, &patternLength);
+    luaL_optinteger(lua, 3, 1);
+    ChargePattern(lua, PatternSteps({text, length}, {pattern, patternLength}, false));
+    return CallOwn(lua);
+}
+
+// A replacement function or table runs in the VM, under the hook; a replacement text is copied
+// for every match.
+int BoundedGsub(lua_State* lua) {
+    size_t length = 0;
+    size_t patternLength = 0;
+    const char* text = luaL_checklstring(lua, 1, &length);
+    const char* pattern = luaL_checklstring(lua, 2, &patternLength);
+    const int type = lua_type(lua, 3);
+    luaL_argexpected(
+        lua, type == LUA_TNUMBER || type == LUA_TSTRING || type == LUA_TFUNCTION || type == LUA_TTABLE, 3,
+        "string/function/table");
+    const lua_Integer most = luaL_optinteger(lua, 4, static_cast<lua_Integer>(length) + 1);
+    long double steps = PatternSteps({text, length}, {pattern, patternLength}, true);
+    if (type == LUA_TNUMBER || type == LUA_TSTRING) {
+        size_t replacement = 0;
+        lua_tolstring(lua, 3, &replacement);
+        const long double matches = std::min(static_cast<long double>(length) + 1,
+                                             static_cast<long double>(std::max<lua_Integer>(most, 0)));
+        steps += matches * (static_cast<long double>(replacement) + 1);
+    }
+    ChargePattern(lua, steps);
+    return CallOwn(lua);
+}
+
+// Puts the wrappers in the string table at `string`, over Lua's own functions.
+void BoundPatterns(lua_State* lua, int string) {
+    struct Wrapper {
+        const char* Name;
+        lua_CFunction Function;
+        bool Plain;
+    };
+    for (const Wrapper& wrapper :
+         {Wrapper{"find", BoundedFind, true}, Wrapper{"match", BoundedFind, false},
+          Wrapper{"gmatch", BoundedGmatch, false}, Wrapper{"gsub", BoundedGsub, false}}) {
+        lua_getfield(lua, string, wrapper.Name);
+        lua_pushvalue(lua, -1);
+        lua_pushcclosure(lua, LocateOwnError, 1);
+        lua_pushboolean(lua, wrapper.Plain);
+        lua_pushcclosure(lua, wrapper.Function, 3);
+        lua_setfield(lua, string, wrapper.Name);
+    }
+}
+
 // Texts the host gives, kept where Lua's errors (which jump over C++ frames) destroy nothing.
 thread_local std::string tText;
 
@@ -296,7 +408,7 @@ void State::Build() {
     lua_getfield(lua, string, "rep");
     lua_pushcclosure(lua, SafeRep, 1);
     lua_setfield(lua, string, "rep");
-    InstallBoundedPatterns(lua, string, Charge);
+    BoundPatterns(lua, string);
     lua_pushnil(lua);
     lua_setfield(lua, string, "dump");
     lua_pushliteral(lua, "");
