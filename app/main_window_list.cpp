@@ -175,8 +175,8 @@ void MainWindow::ListView1ColumnClick(int column) {
     const ColumnKind kind = m_listPanel->Model()->KindOfColumn(column);
     m_metadataWarmer->Cancel();
     // A sort by the files' own data reads every file first, off the GUI thread, with progress;
-    // short lists are read at once.
-    if (MetadataFieldOfColumn(kind) && m_files.RowCount() > m_metadataReadAtOnce) {
+    // a short list whose files are all read sorts at once.
+    if (MetadataFieldOfColumn(kind) && (m_files.RowCount() > m_metadataReadAtOnce || !MetadataKnown())) {
         m_pendingSortColumn = column;
         m_progressBar->setRange(0, 1000);
         m_progressBar->setValue(0);

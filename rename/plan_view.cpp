@@ -126,6 +126,18 @@ struct PlanView::Listing {
             Index.Insert(hash, i);
         }
     }
+    // The entry takes the name a rename of the dry run gives it within its folder: no second
+    // entry for it, and the index keeps one slot per entry.
+    void Retarget(Entry& entry, uint64_t fromHash, std::string_view name, uint64_t toHash,
+                  const PathStat& stat, bool exact) {
+        const uint32_t id = IdOf(entry);
+        Index.Remove(fromHash, id);
+        entry.Offset = static_cast<uint32_t>(Read.Names.size());
+        entry.Length = static_cast<uint16_t>(name.size());
+        Read.Names += name;
+        Describe(entry, stat, exact);
+        Index.Insert(toHash, id);
+    }
     // An entry that a rename of the dry run brought here.
     void Add(std::string_view name, const PathStat& stat, bool exact) {
         Add(name, stat, exact, HashName(name));
@@ -194,10 +206,12 @@ void PlanView::FinishListing(Listing& listing, const std::string& folder, Folder
         listing.IgnoresCase = true;
         return;
     }
-    // Room for the names the dry run brings in, mostly one per entry.
-    listing.Read.Entries.reserve(listing.Read.Entries.size() * 2 + 16);
+    // Room for the names the dry run gives, mostly one per entry; entries renamed within the
+    // folder keep their place, so only those brought from elsewhere are added.
+    const size_t count = listing.Read.Entries.size();
+    listing.Read.Entries.reserve(count + count / 4 + 16);
     listing.Read.Names.reserve(listing.Read.Names.size() * 2 + 256);
-    listing.BuildIndex(listing.Read.Entries.size() * 2 + 16);
+    listing.BuildIndex(count + count / 4 + 16);
     // A folder that finds a name in other letter case (vfat, casefold) cannot be looked up by
     // spelling.
     for (const Listing::Entry& entry : listing.Read.Entries) {
@@ -357,13 +371,68 @@ int PlanView::Rename(std::string_view from, std::string_view to, PathStat* moved
         if (!stat.Exists) return ENOENT; // gone since the folder was read
         exact = true;
     }
-    source->Flags |= Listing::kVacated;
-    if (target)
+    if (target) {
+        // Back to a name the dry run emptied before.
+        source->Flags |= Listing::kVacated;
         listing->Describe(*target, stat, exact);
-    else
-        listing->Add(targetName, stat, exact, hash.To);
+    } else {
+        listing->Retarget(*source, hash.From, targetName, hash.To, stat, exact);
+    }
     if (stat.IsDir) m_vacatedFolders.emplace(from);
     if (moved) *moved = stat;
+    return 0;
+}
+
+int PlanView::Exchange(std::string_view a, std::string_view b, PathStat* first, PathStat* second) {
+    if (!m_vacatedFolders.empty() && (InVacatedFolder(a) || InVacatedFolder(b))) return ENOENT;
+    const std::string_view folder = FolderWithSlash(a);
+    Listing* listing = ListingOf(folder);
+    PathStat statA;
+    PathStat statB;
+    if (listing->Usable && FolderWithSlash(b) == folder) {
+        Listing::Entry* entryA = listing->Find(a.substr(folder.size()));
+        Listing::Entry* entryB = listing->Find(b.substr(folder.size()));
+        if (!entryA || !entryB || listing->Vacated(*entryA) || listing->Vacated(*entryB)) return ENOENT;
+        if (!FolderWritable(folder)) return MoveBatch::kFolderNotWritable;
+        statA = listing->StatOf(*entryA);
+        statB = listing->StatOf(*entryB);
+        bool exactA = (entryA->Flags & Listing::kExact) != 0;
+        bool exactB = (entryB->Flags & Listing::kExact) != 0;
+        if (m_exactSources && !exactA) {
+            statA = ExactStat(std::string(a));
+            if (!statA.Exists) return ENOENT;
+            exactA = true;
+        }
+        if (m_exactSources && !exactB) {
+            statB = ExactStat(std::string(b));
+            if (!statB.Exists) return ENOENT;
+            exactB = true;
+        }
+        if (statA.SameEntryAs(statB)) return MoveBatch::kSameEntry;
+        listing->Describe(*entryA, statB, exactB);
+        listing->Describe(*entryB, statA, exactA);
+    } else {
+        const std::string pathA(a);
+        const std::string pathB(b);
+        statA = Stat(pathA);
+        statB = Stat(pathB);
+        if (!statA.Exists || !statB.Exists) return ENOENT;
+        if (!FolderWritable(folder)) return MoveBatch::kFolderNotWritable;
+        if (statA.SameEntryAs(statB)) return MoveBatch::kSameEntry;
+        const std::string keyA = Key(pathA, *listing);
+        const std::string keyB = Key(pathB, *ListingOf(FolderWithSlash(b)));
+        m_vacated.erase(keyA);
+        m_vacated.erase(keyB);
+        m_occupied[keyA] = statB;
+        m_occupied[keyB] = statA;
+    }
+    // What was under either name is under the other one now.
+    if (statA.IsDir || statB.IsDir) {
+        m_vacatedFolders.emplace(a);
+        m_vacatedFolders.emplace(b);
+    }
+    if (first) *first = statA;
+    if (second) *second = statB;
     return 0;
 }
 

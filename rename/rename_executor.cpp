@@ -38,17 +38,21 @@ void CarryOutPlan(const std::vector<MoveStep>& steps, RenamePlan& plan, RunJourn
         notDone.push_back(i);
         const auto error = done.Errors.find(i);
         const int errorOfStep = error != done.Errors.end() ? error->second : 0;
-        int& rowError = rowErrors[steps[i].Row];
-        if (rowError == 0) rowError = errorOfStep;
+        ForEachMovement(steps[i], [&](const StepMovement& move) {
+            int& rowError = rowErrors[move.Row];
+            if (rowError == 0) rowError = errorOfStep;
+        });
         if (steps[i].Group != 0 && errorOfStep != 0) groupErrors.try_emplace(steps[i].Group, errorOfStep);
     }
     std::vector<const std::string*> rowFinal(rows, nullptr);
     std::vector<const std::string*> rowHome(rows, nullptr);
     std::vector<uint32_t> rowGroup(rows, 0);
     for (const MoveStep& step : steps) {
-        rowFinal[step.Row] = &step.To;
-        if (!rowHome[step.Row]) rowHome[step.Row] = &step.From;
-        if (step.Group != 0) rowGroup[step.Row] = step.Group;
+        ForEachMovement(step, [&](const StepMovement& move) {
+            rowFinal[move.Row] = move.To;
+            if (!rowHome[move.Row]) rowHome[move.Row] = move.From;
+            if (step.Group != 0) rowGroup[move.Row] = step.Group;
+        });
     }
     const auto fail = [&](size_t row) {
         RowOutcome& outcome = plan.Rows[row];
@@ -121,11 +125,14 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
     // once that record is on disk.
     std::vector<MoveStep> steps;
     steps.reserve(n);
-    auto view = std::make_unique<PlanView>(FolderWritableCheck(), true);
-    MoveBatch batch(n, *view);
-    batch.PlanOnly(&steps);
-    RenamePlan plan = DecideRenames(rows, newName, resolveClashes, batch, invalidRegex);
-    view.reset();
+    RenamePlan plan;
+    {
+        // The view and the batch go once the steps are recorded: a million rows' tables.
+        PlanView view(FolderWritableCheck(), true);
+        MoveBatch batch(n, view);
+        batch.PlanOnly(&steps);
+        plan = DecideRenames(rows, newName, resolveClashes, batch, invalidRegex);
+    }
 
     RenameRunResult run;
     run.RenamedList.reserve(n);
@@ -142,6 +149,8 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
     } else {
         CarryOutPlan(steps, plan, journal, progress, run);
     }
+    // Carried out and on disk: the rows' results take their room.
+    decltype(steps)().swap(steps);
     run.Statuses.reserve(n);
     // Most rows share a handful of statuses: each is put together once.
     std::array<std::optional<std::string>, 5> plainStatus;
@@ -154,7 +163,7 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
     };
     for (size_t i = 0; i < n; ++i) {
         const RowOutcome& outcome = plan.Rows[i];
-        run.RenamedList.push_back(RenamedPair{rows[i].Path, plan.FinalPath(rows, i)});
+        run.RenamedList.push_back(RenamedPair{rows[i].Path.String(), plan.FinalPath(rows, i)});
         run.Results.push_back(outcome.Result);
         switch (outcome.Result) {
         case RowResult::Succeeded:

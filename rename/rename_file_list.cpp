@@ -40,16 +40,19 @@ void WriteBack(FileListModel& list, const RenameRunResult& result) {
     list.ClearStatuses();
     for (size_t i = 0; i < result.Statuses.size(); ++i)
         list.SetStatus(i, result.Statuses[i]);
-    list.SetRenamedList(result.RenamedList, result.JournalId);
     // Hand-given names serve one run only.
     list.ClearCustomNames();
-    // Each row shows its file where it now is, before any refresh.
-    list.FollowMovedFiles(list.RenamedList());
+    // Each row shows its file where it now is, before any refresh; the list's old paths are let
+    // go before it takes its copy of the pairs.
+    list.FollowMovedFiles(result.RenamedList);
+    list.SetRenamedList(result.RenamedList, result.JournalId);
 }
 
 } // namespace
 
-std::vector<RenameRow> RenameRowsOf(const FileListModel& list) {
+namespace {
+
+std::vector<RenameRow> RowsOf(const FileListModel& list, bool views) {
     const size_t n = list.RowCount();
     std::vector<RenameRow> rows;
     rows.reserve(n);
@@ -58,11 +61,23 @@ std::vector<RenameRow> RenameRowsOf(const FileListModel& list) {
     ahead.Start({{rows.data(), n * sizeof(RenameRow)}});
     for (size_t i = 0; i < n; ++i) {
         RenameRow& row = rows.emplace_back();
-        row.Path = std::string(list.Path(i));
+        const std::string_view path = list.Path(i);
+        row.Path = views ? RowPath::View(path) : RowPath(path);
         row.Checked = list.IsChecked(i);
-        if (const std::string* custom = list.CustomName(row.Path)) row.CustomName = *custom;
+        if (list.CustomNameCount() != 0)
+            if (const std::string* custom = list.CustomName(path)) row.CustomName = *custom;
     }
     return rows;
+}
+
+} // namespace
+
+std::vector<RenameRow> RenameRowsOf(const FileListModel& list) {
+    return RowsOf(list, false);
+}
+
+std::vector<RenameRow> RenameRowsViewing(const FileListModel& list) {
+    return RowsOf(list, true);
 }
 
 Result<RenameRunResult> JournalledReName(FileListModel& list, const NewNameFunction& newName,
@@ -95,7 +110,8 @@ Result<RenameRunResult> JournalledReName(FileListModel& list, const NewNameFunct
         StartRunJournal(*folder, RunKind::Rename, 0, n, std::string(FolderWithSlash(list.Path(0))));
     if (!journal) return std::unexpected(journal.error());
 
-    RenameRunResult result = RunRename(RenameRowsOf(list), newName, resolveClashes, *journal, text,
+    // The list stays as it is until the run is over.
+    RenameRunResult result = RunRename(RenameRowsViewing(list), newName, resolveClashes, *journal, text,
                                        [&](size_t done, size_t total) { host.ShowProgress(done, total); });
     if (result.RenamedNothing) {
         // Nothing moved, so the journal records nothing; left behind it would pass for an

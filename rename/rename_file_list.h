@@ -35,5 +35,9 @@ Result<ReplayReport> JournalledUndo(FileListModel& list, uint64_t id, RenameHost
 
 // The rows of a run over the list: paths, check marks and hand-given names.
 std::vector<RenameRow> RenameRowsOf(const FileListModel& list);
+// The same with each path a view of the list's own text, not a copy: valid while the list keeps
+// its texts (until its next RemoveFile, ClearList or Refresh), or while the caller holds the
+// list's PathTexts.
+std::vector<RenameRow> RenameRowsViewing(const FileListModel& list);
 
 } // namespace norvanta

@@ -22,9 +22,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -47,10 +49,10 @@ template <typename T> T* Find(QWidget& window, const char* name) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     if (argc != 6 && argc != 7) {
-        std::fprintf(
-            stderr,
-            "usage: %s LANGUAGE THEME WIDTH HEIGHT OUT.png [PAGE|conflicts|handgiven|script|script-error]\n",
-            argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s LANGUAGE THEME WIDTH HEIGHT OUT.png "
+                     "[PAGE|conflicts|handgiven|script|script-error|reading]\n",
+                     argv[0]);
         return 2;
     }
     const std::string language = argv[1];
@@ -90,6 +92,17 @@ int main(int argc, char* argv[]) {
         args.push_back((data / name).string());
     }
 
+    // "reading": the worker is held after the third file, so that the picture shows rows named,
+    // rows still waiting and the progress of the reading.
+    static std::atomic<int> read{0};
+    static std::mutex held;
+    static std::unique_lock<std::mutex> hold(held);
+    const bool reading = argc == 7 && std::string(argv[6]) == "reading";
+    if (reading)
+        MainWindow::SetContentReadHook([](const std::string&) {
+            if (++read > 3) std::lock_guard wait(held);
+        });
+
     MainWindow window({args, {}, false});
     window.resize(width, height);
     window.show();
@@ -119,6 +132,12 @@ int main(int argc, char* argv[]) {
             }
             pages->setCurrentIndex(0);
         }
+    } else if (reading) {
+        // Digests in the names: a long list reads on while the window paints.
+        if (auto* pages = Find<QTabWidget>(window, "PageControl1"))
+            pages->setCurrentWidget(Find<QWidget>(window, "TabSheet6"));
+        if (auto* pattern = Find<QComboBox>(window, "ComboBoxTemplateAdd"))
+            pattern->setEditText(QStringLiteral("<sha256:8>_<name>"));
     } else if (conflicts) {
         // Digits deleted: the photos all want one name, and the preview says so before the run.
         if (auto* digits = Find<QCheckBox>(window, "CheckBoxDeleteNumber")) digits->setChecked(true);
@@ -140,12 +159,13 @@ int main(int argc, char* argv[]) {
         if (!Find<QLabel>(window, "LabelScriptProblem")->text().isEmpty()) break;
         QTest::qWait(100);
     }
-    QTest::qWait(100);
+    QTest::qWait(reading ? 500 : 100);
 
     // A few colours are enough for a window: an indexed picture is a fraction of the size.
     const QImage picture =
         window.grab().toImage().convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
     const bool saved = picture.save(QString::fromLocal8Bit(argv[5]), "PNG", 0);
+    if (reading) hold.unlock();
     fs::remove_all(demo);
     return saved ? 0 : 1;
 }

@@ -704,6 +704,8 @@ struct CrashSet {
     std::string Label;
     size_t Count;
     std::function<size_t(size_t)> Target; // file i is renamed to the name of file Target(i)
+    size_t Calls;                         // the renames (or exchanges) of a run
+    bool Exchanges = true;                // cycles by exchange where the file system has them
 };
 
 std::string NameOf(size_t i) {
@@ -717,6 +719,8 @@ protected:
     void SetUp() override {
         RunJournalTest::SetUp();
         const CrashSet& set = GetParam();
+        if (!set.Exchanges) WithoutExchanges();
+        if (set.Exchanges && !ExchangeWorksIn(Folder())) GTEST_SKIP() << "no exchanges on this file system";
         for (size_t i = 0; i < set.Count; ++i) {
             m_names.push_back(NameOf(i));
             m_newNames[NameOf(i)] = NameOf(set.Target(i));
@@ -748,7 +752,7 @@ protected:
 };
 
 TEST_P(CrashTest, AKilledRunIsFinishedOrRolledBackWithEveryFileOnce) {
-    const size_t n = GetParam().Count;
+    const size_t n = GetParam().Calls;
     for (size_t killAt : {size_t(0), n / 3, n - 1}) {
         for (bool finish : {false, true}) {
             SCOPED_TRACE("killed before rename " + std::to_string(killAt) +
@@ -763,7 +767,7 @@ TEST_P(CrashTest, AKilledRunIsFinishedOrRolledBackWithEveryFileOnce) {
 }
 
 TEST_P(CrashTest, AKilledRecoveryIsRecoveredAgain) {
-    const size_t n = GetParam().Count;
+    const size_t n = GetParam().Calls;
     for (bool finish : {false, true}) {
         SCOPED_TRACE(finish ? "finished" : "rolled back");
         Fresh();
@@ -776,7 +780,7 @@ TEST_P(CrashTest, AKilledRecoveryIsRecoveredAgain) {
 }
 
 TEST_P(CrashTest, AKilledUndoIsFinishedOrRolledBack) {
-    const size_t n = GetParam().Count;
+    const size_t n = GetParam().Calls;
     for (bool finish : {false, true}) {
         SCOPED_TRACE(finish ? "undo finished" : "undo rolled back");
         Fresh();
@@ -791,7 +795,7 @@ TEST_P(CrashTest, AKilledUndoIsFinishedOrRolledBack) {
 
 // Repeating an interrupted undo, or redo, finishes it, and says so.
 TEST_P(CrashTest, RepeatingAKilledUndoOrRedoFinishesIt) {
-    const size_t n = GetParam().Count;
+    const size_t n = GetParam().Calls;
     const HistoryPlace place{m_journals, 20};
     Fresh();
     StartRun();
@@ -819,12 +823,15 @@ TEST_P(CrashTest, RepeatingAKilledUndoOrRedoFinishesIt) {
     EXPECT_EQ(Listing(), m_after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sets, CrashTest,
-                         ::testing::Values(CrashSet{"shift", 2000, [](size_t i) { return i + 1; }},
-                                           CrashSet{"swaps", 2000, [](size_t i) { return i ^ 1; }},
-                                           CrashSet{"cycles", 2000,
-                                                    [](size_t i) { return i / 5 * 5 + (i % 5 + 1) % 5; }}),
-                         [](const ::testing::TestParamInfo<CrashSet>& param) { return param.param.Label; });
+INSTANTIATE_TEST_SUITE_P(
+    Sets, CrashTest,
+    ::testing::Values(CrashSet{"shift", 2000, [](size_t i) { return i + 1; }, 2000},
+                      CrashSet{"swaps", 2000, [](size_t i) { return i ^ 1; }, 1000},
+                      CrashSet{"cycles", 2000, [](size_t i) { return i / 5 * 5 + (i % 5 + 1) % 5; }, 1600},
+                      CrashSet{"swaps_parked", 2000, [](size_t i) { return i ^ 1; }, 3000, false},
+                      CrashSet{"cycles_parked", 2000, [](size_t i) { return i / 5 * 5 + (i % 5 + 1) % 5; },
+                               2400, false}),
+    [](const ::testing::TestParamInfo<CrashSet>& param) { return param.param.Label; });
 
 } // namespace
 } // namespace norvanta

@@ -8,6 +8,7 @@
 #include "platform/case_insensitive_folder.h"
 #include "platform/program_location.h"
 #include "rename/rename_fixture.h"
+#include "rules/new_name.h"
 #include "rules/regex.h"
 
 #include <cerrno>
@@ -63,15 +64,15 @@ TEST_F(RenamePlanTest, TheShownNameIsThePlansAndTheAskedOneIsCutAlike) {
         const NewNameFunction newName = Names(newNames);
         const RenamePlan plan = PlanRename(rows, newName, resolve);
         for (size_t i = 0; i < rows.size(); ++i) {
-            const std::string asked = AskedName(i, rows[i].Path, rows[i].Checked, nullptr, newName);
+            const std::string asked = AskedName(i, rows[i].Path.String(), rows[i].Checked, nullptr, newName);
             EXPECT_EQ(ShownNewName(nullptr, i, [&] { return asked; }), asked);
             EXPECT_EQ(ShownNewName(&plan, i, [] { return std::string("not asked"); }), PlannedName(plan, i));
             if (!plan.Rows[i].Numbered) {
                 EXPECT_EQ(PlannedName(plan, i), asked);
             }
         }
-        EXPECT_EQ(AskedName(2, rows[2].Path, true, nullptr, newName).size(), 255u);
-        EXPECT_EQ(AskedName(0, rows[0].Path, true, &newNames.at("c.txt"), newName), "c.txt");
+        EXPECT_EQ(AskedName(2, rows[2].Path.String(), true, nullptr, newName).size(), 255u);
+        EXPECT_EQ(AskedName(0, rows[0].Path.String(), true, &newNames.at("c.txt"), newName), "c.txt");
         EXPECT_EQ(PlannedName(plan, 1), resolve ? "a(2).txt" : "a.txt");
         EXPECT_EQ(CountConflicts(plan), resolve ? 0u : 1u);
         EXPECT_EQ(IsConflict(plan, 1), !resolve);
@@ -338,6 +339,36 @@ TEST_F(RenamePlanTest, APatternThatGivesUpFailsItsRow) {
     EXPECT_EQ(Listing(), (Files{{slow, slow}, {"aaaa!y", "aaaa!x"}, {"hand", "typed"}}));
 }
 
+// A name that waits for its file's content is never renamed to: the row keeps its name and says
+// why, in the preview and the run, and it is no conflict (the window runs once it is known); a
+// name that takes the pending row's target is decided as if that row stays.
+TEST_F(RenamePlanTest, ARowWaitingForItsFileKeepsItsName) {
+    MakeFiles({"a", "b", "c"});
+    const std::vector<RenameRow> rows = Rows({"a", "b", "c"});
+    const NewNameFunction names = [](size_t row, const std::string&, bool) {
+        return row == 1 ? PendingName() : std::string(row == 0 ? "b" : "z");
+    };
+    const RowOutcome pending = Outcome(RowResult::Failed, RowReason::ContentPending);
+    RenamePlan plan = PlanRename(rows, names, false);
+    EXPECT_EQ(plan.Rows, (std::vector<RowOutcome>{Outcome(RowResult::Failed, RowReason::TargetKept, 1),
+                                                  pending, kRenamed}));
+    EXPECT_EQ(PlannedName(plan, 1), "b");
+    EXPECT_EQ(RowStatusText(plan.Rows[1], BuiltInText), "x 失败: 文件仍在读取中，新名称尚未确定");
+    EXPECT_EQ(CountPending(plan), 1u);
+    EXPECT_EQ(CountConflicts(plan), 1u);
+    EXPECT_FALSE(IsConflict(plan, 1));
+    RenameRunResult run = RunRename(rows, names, false);
+    EXPECT_EQ(run.Outcomes, plan.Rows);
+    EXPECT_EQ(Listing(), (Files{{"a", "a"}, {"b", "b"}, {"z", "c"}}));
+}
+
+// Why a file gave its tags no data, in the language.
+TEST(UnreadText, NamesTheReason) {
+    EXPECT_EQ(UnreadText(kUnreadTooSlow, BuiltInText), "无数据：元数据读取耗时过长");
+    EXPECT_EQ(UnreadText(kUnreadTagTooLarge, BuiltInText), "无数据：标签块大于文件本身");
+    EXPECT_EQ(UnreadText("odd", BuiltInText), "无数据：odd");
+}
+
 // The access check is a seam: the tests run as root in CI, where every folder is writable.
 TEST_F(RenamePlanTest, AFolderWeMayNotChangeFailsItsMoves) {
     MakeFiles({"a", "b", "c", "d"});
@@ -366,9 +397,10 @@ TEST_F(RenamePlanTest, FailedRunsCarryTheSystemsReason) {
     EXPECT_EQ(run.Statuses[1], "√ 成功");
 }
 
-// Two files that swap names are parked first; a park the system refuses fails both rows with its
-// errno, which the refusal itself (not errno left behind) carries.
+// Without exchanges two files that swap names are parked first; a park the system refuses fails
+// both rows with its errno, which the refusal itself (not errno left behind) carries.
 TEST_F(RenamePlanTest, ARefusedParkCarriesTheSystemsReason) {
+    WithoutExchanges();
     MakeFiles({"a", "b"});
     SetBeforeRenameHookForTesting([](const std::string&, const std::string& to) {
         return to.find("/.norvanta-") != std::string::npos ? EACCES : 0;
@@ -599,8 +631,9 @@ TEST_F(RenamePlanTest, PreviewEqualsTheRunForRandomLists) {
             description += " " + name;
         description += ";";
         for (size_t i = 0; i < rows.size(); ++i)
-            description += " " + rows[i].Path.substr(Folder().size()) + (rows[i].Checked ? "" : "(off)") +
-                           "->" + (rows[i].CustomName ? "[" + *rows[i].CustomName + "]" : targets[i]);
+            description += " " + std::string(rows[i].Path.substr(Folder().size())) +
+                           (rows[i].Checked ? "" : "(off)") + "->" +
+                           (rows[i].CustomName ? "[" + *rows[i].CustomName + "]" : targets[i]);
         SCOPED_TRACE(description);
         RenamePlan plan = PlanRename(rows, newName, resolve);
         ASSERT_EQ(Listing(), before);
@@ -642,7 +675,7 @@ protected:
         options.Script = script;
         NameContext context;
         context.RowCount = static_cast<int64_t>(rows.size());
-        return ComputedNewNames(options, context, [&rows](size_t row) { return rows[row].Path; });
+        return ComputedNewNames(options, context, [&rows](size_t row) { return rows[row].Path.String(); });
     }
 };
 
