@@ -44,6 +44,7 @@ namespace norvanta {
 class CustomSplitter;
 class MetadataWarmer;
 class PlanMarks;
+class RunWorker;
 struct RenamePlan;
 class DeletePage;
 class HistoryBoxes;
@@ -128,6 +129,9 @@ public:
     std::string DirectCountText(const TextKey& key, uint64_t count) const; // direct lookup
     QTimer* Timer1() const { return m_timer1; }
     bool RenameRunning() const { return m_renaming; }
+    // Runs of fewer rows than this are waited for by the click, as short as they are; longer ones
+    // go on while the window answers, with a Cancel button. Test seam: 0 waits for none.
+    static void SetWaitedRunRows(size_t rows);
     // The tag note window (hidden until the mouse is over the "？" label).
     QWidget* TagNote() const;
     // Builds the row menu and opens it (without blocking) at a point of the list's viewport;
@@ -271,6 +275,20 @@ private:
     // Turns back run `id` (0: the list's last run) through the core; the refusal.
     std::optional<Error> UndoRun(uint64_t id);
 
+    // ---- A rename under way on the run worker ----
+    struct WindowRun;
+    enum class AfterRun : uint8_t { Nothing, Close, Exit };
+    void BuildRunControls();
+    // The list and the options stay as they are while files move: every control that would
+    // change them is disabled (and set back as it was), the list only scrolls.
+    void LockForRun(bool lock);
+    void ShowRunProgress();
+    void RunFinished();
+    void ButtonCancelRunClick();
+    // Asked to close or quit while a run is under way: true when nothing runs (any more) and the
+    // window may go; else the run is asked to stop (if the user agrees) and `after` follows it.
+    bool StopRunFirst(AfterRun after);
+
     friend class MainWindowRenameHost;
 
     StartOptions m_start;
@@ -317,6 +335,15 @@ private:
     size_t m_metadataReadAtOnce = 2000;
     void MetadataRead();
     QProgressBar* m_progressBar = nullptr;
+    QToolButton* m_buttonCancelRun = nullptr;
+    RunWorker* m_runWorker = nullptr;
+    std::shared_ptr<WindowRun> m_run;
+    AfterRun m_afterRun = AfterRun::Nothing;
+    // Paths handed over by a later start while files move: added once the run has ended.
+    std::vector<std::vector<std::string>> m_handoffDuringRun;
+    // What LockForRun disabled, to enable again.
+    std::vector<QPointer<QObject>> m_lockedForRun;
+    QObject* m_runInputGuard = nullptr;
 
     // Tool bar
     ToolBar* m_toolBar = nullptr;

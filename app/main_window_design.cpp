@@ -91,6 +91,7 @@ void MainWindow::BuildDesign() {
     m_progressBar->setMaximumWidth(220);
     m_progressBar->setVisible(false);
     status->addPermanentWidget(m_progressBar);
+    BuildRunControls();
 }
 
 void MainWindow::BuildMenus() {

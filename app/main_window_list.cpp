@@ -12,7 +12,9 @@
 #include "app/pages/text_mode_page.h"
 #include "app/pages/whole_page.h"
 #include "app/plan_marks.h"
+#include "app/run_worker.h"
 #include "app/settings_dialog.h"
+#include "app/tool_bar.h"
 #include "app/tool_icons.h"
 #include "config/language.h"
 #include "config/settings_file.h"
@@ -41,6 +43,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -49,6 +52,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace norvanta {
 
@@ -172,6 +179,8 @@ void MainWindow::NewNameEdited() {
 }
 
 void MainWindow::ListView1ColumnClick(int column) {
+    // The rows keep their order while files move.
+    if (m_renaming) return;
     const ColumnKind kind = m_listPanel->Model()->KindOfColumn(column);
     m_metadataWarmer->Cancel();
     // A sort by the files' own data reads every file first, off the GUI thread, with progress;
@@ -189,6 +198,7 @@ void MainWindow::ListView1ColumnClick(int column) {
 }
 
 void MainWindow::SortByColumn(int column) {
+    if (m_renaming) return;
     const ColumnKind kind = m_listPanel->Model()->KindOfColumn(column);
     // The new names are computed from the order before the sort.
     const RowNameFunction newName = ShownNewNames(ReadRenameOptions());
@@ -383,6 +393,103 @@ private:
     QElapsedTimer m_clock;
 };
 
+namespace {
+
+size_t& WaitedRunRows() {
+    static size_t rows = 1000;
+    return rows;
+}
+
+// Freed run buffers go back to the system: a million rows leave hundreds of megabytes in the
+// allocator's free lists otherwise (some of them in the run thread's own arena).
+void ReleaseFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+// While files move the list only scrolls: clicks, edits, drags and keys that would change the
+// rows or their marks are swallowed; moving through the rows still works.
+class RunInputGuard : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        case QEvent::KeyPress: {
+            switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+            case Qt::Key_Home:
+            case Qt::Key_End:
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+                return false;
+            default:
+                return true;
+            }
+        }
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+};
+
+// Commands still open while files move: they read the list or show a window, and change nothing.
+bool OpenDuringRun(const QString& name) {
+    static const QStringList open = {
+        QStringLiteral("MenuItemToClipboard"),
+        QStringLiteral("MenuItemToTxt"),
+        QStringLiteral("MenuStop"),
+        QStringLiteral("MenuHelp"),
+        QStringLiteral("MenuDonate"),
+        QStringLiteral("MenuAbout"),
+    };
+    return open.contains(name);
+}
+
+} // namespace
+
+// A rename handed to the run worker: the prepared run, the names computed over its own copy of
+// the rows (the worker reads nothing of the list), and what it returned.
+struct MainWindow::WindowRun {
+    PreparedRename Prepared;
+    RowNameFunction Names;
+    bool ResolveClashes = false;
+    TextLookup Text;
+    std::string MovedStatus;
+    RenameRunResult Result;
+};
+
+void MainWindow::SetWaitedRunRows(size_t rows) {
+    WaitedRunRows() = rows;
+}
+
+void MainWindow::BuildRunControls() {
+    m_runWorker = new RunWorker(this);
+    connect(m_runWorker, &RunWorker::Advanced, this, &MainWindow::ShowRunProgress);
+    connect(m_runWorker, &RunWorker::Finished, this, &MainWindow::RunFinished);
+    m_buttonCancelRun = new QToolButton(statusBar());
+    m_buttonCancelRun->setObjectName(QStringLiteral("ButtonCancelRun"));
+    m_buttonCancelRun->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_buttonCancelRun->setVisible(false);
+    connect(m_buttonCancelRun, &QToolButton::clicked, this, &MainWindow::ButtonCancelRunClick);
+    statusBar()->addPermanentWidget(m_buttonCancelRun);
+}
+
 void MainWindow::MenuRenameClick() {
     if (m_renaming) return;
     MainWindowRenameHost host(*this);
@@ -394,24 +501,147 @@ void MainWindow::MenuRenameClick() {
     // Half the rules are not run: nothing is renamed while one cannot work.
     if (!ShowOptionProblem(options)) return;
     if (!ConfirmConflicts(options)) return;
-    m_renaming = true;
-    const Result<RenameRunResult> run =
-        JournalledReName(m_files, ListNewNames(m_files, options, m_nameContext), options.SameName, host,
-                         LanguageFileLookup(m_languagePath), RenameLogPath(), WindowHistoryPlace());
-    m_progressBar->setVisible(false);
-    m_renaming = false;
-    if (!run) {
+    host.ShowItemCount();
+    Result<PreparedRename> prepared = PrepareListRename(m_files, WindowHistoryPlace());
+    if (!prepared) {
         // Nothing was renamed: without a record of the run there would be no way back.
-        if (run.error().Code == kInterruptedRunCode)
+        if (prepared.error().Code == kInterruptedRunCode)
             AskAboutInterruptedRuns();
         else
-            MessageBox::Critical(this, QStringLiteral("Norvanta"),
-                                 ToQ(FormatText(DirectText(texts::kJournalFailed), {run.error().Message})));
+            MessageBox::Critical(
+                this, QStringLiteral("Norvanta"),
+                ToQ(FormatText(DirectText(texts::kJournalFailed), {prepared.error().Message})));
         return;
     }
-    // The files moved: what was planned no longer holds.
-    m_planMarks->Forget();
-    ShowPlanMarks();
+    auto run = std::make_shared<WindowRun>();
+    run->Prepared = std::move(*prepared);
+    NameContext context = m_nameContext;
+    context.RowCount = static_cast<int64_t>(run->Prepared.Rows.size());
+    run->Names = ComputedNewNames(options, std::move(context), [rows = &run->Prepared.Rows](size_t row) {
+        return std::string((*rows)[row].Path);
+    });
+    run->ResolveClashes = options.SameName;
+    run->Text = LanguageFileLookup(m_languagePath);
+    run->MovedStatus = RowStatusText(RowResult::Succeeded, run->Text);
+    const bool waited = run->Prepared.Rows.size() < WaitedRunRows();
+    // A sort waiting for metadata would reorder the rows under the run.
+    m_metadataWarmer->Cancel();
+    m_pendingSortColumn = -1;
+    m_run = run;
+    m_renaming = true;
+    if (!waited) {
+        LockForRun(true);
+        UpdateStatusBar(ToQ(DirectText(texts::kRenameUnderWay)));
+        m_progressBar->setRange(0, 1000);
+        m_progressBar->setValue(0);
+        m_progressBar->setVisible(true);
+        m_buttonCancelRun->setText(ToQ(DirectText(texts::kButtonCancelRun)));
+        m_buttonCancelRun->setEnabled(true);
+        m_buttonCancelRun->setVisible(true);
+    }
+    m_runWorker->Start([run](const RunControl& control, const ProgressFunction& progress) {
+        run->Result =
+            CarryOutListRename(run->Prepared, run->Names, run->ResolveClashes, run->Text, progress, control);
+    });
+    if (waited) m_runWorker->Wait();
+}
+
+void MainWindow::ShowRunProgress() {
+    if (!m_run) return;
+    const std::vector<size_t> moved = m_runWorker->TakeMovedRows();
+    for (size_t row : moved)
+        m_files.SetStatus(row, m_run->MovedStatus);
+    if (!moved.empty()) m_listPanel->Model()->Repaint();
+    if (m_progressBar->isVisible() && m_runWorker->Total() > 0)
+        m_progressBar->setValue(static_cast<int>(m_runWorker->Done() * 1000 / m_runWorker->Total()));
+}
+
+void MainWindow::RunFinished() {
+    std::shared_ptr<WindowRun> run = std::move(m_run);
+    if (!run) return;
+    m_progressBar->setVisible(false);
+    m_buttonCancelRun->setVisible(false);
+    MainWindowRenameHost host(*this);
+    const Result<RenameRunResult> finished = FinishListRename(m_files, run->Prepared, std::move(run->Result),
+                                                              host, RenameLogPath(), WindowHistoryPlace());
+    run.reset();
+    LockForRun(false);
+    m_renaming = false;
+    if (!finished)
+        MessageBox::Critical(this, QStringLiteral("Norvanta"),
+                             ToQ(FormatText(DirectText(texts::kJournalFailed), {finished.error().Message})));
+    if (finished && !finished->RenamedNothing) {
+        // The files moved: what was planned no longer holds.
+        m_planMarks->Forget();
+        ShowPlanMarks();
+    }
+    ReleaseFreedMemory();
+    for (const std::vector<std::string>& paths : std::exchange(m_handoffDuringRun, {}))
+        AddHandoffPaths(paths);
+    const AfterRun after = std::exchange(m_afterRun, AfterRun::Nothing);
+    // Once this event is over: the finishing steps above may have queued work of their own.
+    if (after == AfterRun::Close) QTimer::singleShot(0, this, &QWidget::close);
+    if (after == AfterRun::Exit) QTimer::singleShot(0, this, &MainWindow::MenuStopClick);
+}
+
+void MainWindow::ButtonCancelRunClick() {
+    if (!m_runWorker->Running() || m_runWorker->Stopping()) return;
+    m_runWorker->Stop();
+    m_buttonCancelRun->setEnabled(false);
+    UpdateStatusBar(ToQ(DirectText(texts::kStoppingRun)));
+}
+
+bool MainWindow::StopRunFirst(AfterRun after) {
+    if (!m_renaming) return true;
+    // Asked already: the window goes once the run has stopped.
+    if (m_afterRun != AfterRun::Nothing) {
+        m_afterRun = after;
+        return false;
+    }
+    const auto answer =
+        MessageBox::Question(this, QStringLiteral("Norvanta"), ToQ(DirectText(texts::kStopRunQuestion)));
+    if (answer != QMessageBox::Yes) return false;
+    // The run may have ended while the question was open.
+    if (!m_renaming) return true;
+    m_afterRun = after;
+    ButtonCancelRunClick();
+    return false;
+}
+
+void MainWindow::LockForRun(bool lock) {
+    if (!lock) {
+        for (const QPointer<QObject>& object : std::exchange(m_lockedForRun, {})) {
+            if (auto* action = qobject_cast<QAction*>(object.data())) action->setEnabled(true);
+            if (auto* widget = qobject_cast<QWidget*>(object.data())) widget->setEnabled(true);
+        }
+        delete m_runInputGuard;
+        m_runInputGuard = nullptr;
+        return;
+    }
+    const auto disable = [this](QObject* object) {
+        auto* action = qobject_cast<QAction*>(object);
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (action && action->isEnabled())
+            action->setEnabled(false);
+        else if (widget && widget->isEnabled())
+            widget->setEnabled(false);
+        else
+            return;
+        m_lockedForRun.emplace_back(object);
+    };
+    // Containers: their children come back as each was.
+    disable(m_panel1);
+    disable(m_toolBar);
+    disable(m_dropHandGivenLabel);
+    for (QWidget* child : m_listPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child != m_listPanel->View()) disable(child);
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>())
+        for (QAction* action : menu->actions())
+            if (!action->menu() && !action->isSeparator() && !OpenDuringRun(action->objectName()))
+                disable(action);
+    m_runInputGuard = new RunInputGuard(this);
+    m_listPanel->View()->installEventFilter(m_runInputGuard);
+    m_listPanel->View()->viewport()->installEventFilter(m_runInputGuard);
 }
 
 HistoryPlace MainWindow::WindowHistoryPlace() const {

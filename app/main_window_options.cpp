@@ -243,7 +243,8 @@ std::string MainWindow::NewNameForRow(size_t row) {
         const RenameOptions options = ReadRenameOptions();
         FollowNameState(options);
         m_paintNames = ListNewNames(m_files, options, m_nameContext, false);
-        if (m_planMarks) m_planMarks->Request(m_files, options, m_nameContext);
+        // While files move the plan of the run stands; a second one would double its memory.
+        if (m_planMarks && !m_renaming) m_planMarks->Request(m_files, options, m_nameContext);
         ++m_paintGeneration;
         // The snapshot serves one pass of painting; the next event sees the controls again.
         QTimer::singleShot(0, this, &MainWindow::ForgetShownNames);

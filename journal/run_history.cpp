@@ -429,6 +429,9 @@ std::string RunStateText(const HistoryEntry& entry, const TextLookup& text) {
     case RunState::RolledBack:
         state = Text(text, texts::kRunRolledBack);
         break;
+    case RunState::Stopped:
+        state = Text(text, texts::kRunStopped);
+        break;
     case RunState::NeverStarted:
         state = Text(text, texts::kRunNeverStarted);
         break;
@@ -496,6 +499,10 @@ std::vector<HistoryEntry> RunHistory(const std::string& folder) {
             case RunEnd::RolledBack:
                 entry.Status = RunState::RolledBack;
                 entry.State = "rolled back after an interruption";
+                break;
+            case RunEnd::Stopped:
+                entry.Status = RunState::Stopped;
+                entry.State = "stopped by the user";
                 break;
             }
         }

@@ -65,14 +65,9 @@ std::vector<RenameRow> RenameRowsOf(const FileListModel& list) {
     return rows;
 }
 
-Result<RenameRunResult> JournalledReName(FileListModel& list, const NewNameFunction& newName,
-                                         bool resolveClashes, RenameHost& host, const TextLookup& text,
-                                         const std::string& logPath, const HistoryPlace& place) {
-    ListHost listHost(list, host);
-    listHost.ShowItemCount();
+Result<PreparedRename> PrepareListRename(const FileListModel& list, const HistoryPlace& place) {
     const size_t n = list.RowCount();
-    if (n == 0) return RenameRunResult{};
-
+    if (n == 0) return PreparedRename{};
     Result<std::string> folder = JournalFolder(place.Folder, true);
     if (!folder) return std::unexpected(folder.error());
     if (Result<void> free = NoInterruptedRun(*folder); !free) return std::unexpected(free.error());
@@ -94,20 +89,51 @@ Result<RenameRunResult> JournalledReName(FileListModel& list, const NewNameFunct
     Result<RunJournal> journal =
         StartRunJournal(*folder, RunKind::Rename, 0, n, std::string(FolderWithSlash(list.Path(0))));
     if (!journal) return std::unexpected(journal.error());
+    return PreparedRename{std::move(*folder), std::move(*locks), std::move(*journal), RenameRowsOf(list)};
+}
 
-    RenameRunResult result = RunRename(RenameRowsOf(list), newName, resolveClashes, *journal, text,
-                                       [&](size_t done, size_t total) { host.ShowProgress(done, total); });
+RenameRunResult CarryOutListRename(PreparedRename& run, const NewNameFunction& newName, bool resolveClashes,
+                                   const TextLookup& text, const ProgressFunction& progress,
+                                   const RunControl& control) {
+    RenameRunResult result =
+        RunRename(run.Rows, newName, resolveClashes, run.Journal, text, progress, {}, control);
+    // The result holds every path it needs; the rows would double them until the run is finished.
+    run.Rows = {};
+    return result;
+}
+
+Result<RenameRunResult> FinishListRename(FileListModel& list, PreparedRename& run, RenameRunResult result,
+                                         RenameHost& host, const std::string& logPath,
+                                         const HistoryPlace& place) {
+    ListHost listHost(list, host);
     if (result.RenamedNothing) {
         // Nothing moved, so the journal records nothing; left behind it would pass for an
         // interrupted run whose plan a recovery might carry out.
-        unlink(journal->Path().c_str());
-        return std::unexpected(*result.JournalError);
+        unlink(run.Journal.Path().c_str());
+        run.Journal.Close();
+        if (result.JournalError) return std::unexpected(*result.JournalError);
+        listHost.ShowStatusText(result.Summary);
+        return result;
     }
-    journal->Close();
-    PruneRunJournals(*folder, place.Keep);
+    run.Journal.Close();
+    PruneRunJournals(run.Folder, place.Keep);
     WriteBack(list, result);
     FinishRename(result, listHost, logPath);
     return result;
+}
+
+Result<RenameRunResult> JournalledReName(FileListModel& list, const NewNameFunction& newName,
+                                         bool resolveClashes, RenameHost& host, const TextLookup& text,
+                                         const std::string& logPath, const HistoryPlace& place) {
+    ListHost listHost(list, host);
+    listHost.ShowItemCount();
+    if (list.RowCount() == 0) return RenameRunResult{};
+    Result<PreparedRename> run = PrepareListRename(list, place);
+    if (!run) return std::unexpected(run.error());
+    RenameRunResult result =
+        CarryOutListRename(*run, newName, resolveClashes, text,
+                           [&](size_t done, size_t total) { host.ShowProgress(done, total); });
+    return FinishListRename(list, *run, std::move(result), host, logPath, place);
 }
 
 Result<ReplayReport> JournalledUndo(FileListModel& list, uint64_t id, RenameHost& host,

@@ -144,6 +144,8 @@ std::string RowReasonText(const RowOutcome& outcome, const TextLookup& text, con
         return Text(text, texts::kPatternTooSlow);
     case RowReason::NotForThisFolder:
         return Text(text, texts::kNotForThisFolder);
+    case RowReason::Stopped:
+        return Text(text, texts::kStoppedBeforeRow);
     }
     return {};
 }
