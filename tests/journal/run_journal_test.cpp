@@ -8,6 +8,8 @@
 #include "rename/rename_fixture.h"
 #include "rename/rename_plan.h"
 
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -825,6 +827,101 @@ INSTANTIATE_TEST_SUITE_P(Sets, CrashTest,
                                            CrashSet{"cycles", 2000,
                                                     [](size_t i) { return i / 5 * 5 + (i % 5 + 1) % 5; }}),
                          [](const ::testing::TestParamInfo<CrashSet>& param) { return param.param.Label; });
+
+// A stop asked for while files move takes effect between two groups of moves, never inside one:
+// a swap under way is finished, the rows not reached keep their names and say why, the journal
+// ends as stopped with the moves not made, and an undo takes back exactly the moves made.
+TEST_F(RunJournalTest, AStoppedRunEndsBetweenTwoGroupsAndItsUndoTakesBackWhatMoved) {
+    const std::vector<std::string> names = {"1", "2", "a", "b", "c", "d", "3"};
+    MakeFiles(names);
+    std::atomic<bool> stop{false};
+    std::vector<std::string> froms;
+    // The first move of a swap asks for the stop: that swap still ends whole.
+    SetBeforeRenameHookForTesting([&](const std::string& from, const std::string&) {
+        froms.push_back(from);
+        const std::string name = from.substr(from.rfind('/') + 1);
+        if (name == "a" || name == "b" || name == "c" || name == "d") stop = true;
+        return 0;
+    });
+    std::vector<size_t> moved;
+    RunControl control;
+    control.Stop = &stop;
+    control.RowMoved = [&](size_t row) { moved.push_back(row); };
+    RunJournal journal = NewJournal();
+    const RenameRunResult run = norvanta::RunRename(
+        Rows(names),
+        Names({{"1", "x1"}, {"2", "x2"}, {"a", "b"}, {"b", "a"}, {"c", "d"}, {"d", "c"}, {"3", "x3"}}), false,
+        journal, BuiltInText, {}, {}, control);
+    journal.Close();
+    SetBeforeRenameHookForTesting({});
+
+    // Plain moves first, then the swaps through a temporary name: the first swap ends, the second
+    // never starts.
+    const Files listing = Listing();
+    const bool abSwapped = listing.at("a") == "b";
+    EXPECT_EQ(
+        listing,
+        abSwapped
+            ? (Files{{"x1", "1"}, {"x2", "2"}, {"x3", "3"}, {"a", "b"}, {"b", "a"}, {"c", "c"}, {"d", "d"}})
+            : (Files{{"x1", "1"}, {"x2", "2"}, {"x3", "3"}, {"a", "a"}, {"b", "b"}, {"c", "d"}, {"d", "c"}}));
+    EXPECT_EQ(froms.size(), 6u) << "three plain moves and one swap of three steps";
+    EXPECT_TRUE(run.Stopped);
+    EXPECT_FALSE(run.RenamedNothing);
+    const size_t keptA = abSwapped ? 4 : 2; // the rows of the swap not reached
+    const size_t keptB = abSwapped ? 5 : 3;
+    for (size_t row = 0; row < names.size(); ++row) {
+        SCOPED_TRACE(row);
+        const bool kept = row == keptA || row == keptB;
+        EXPECT_EQ(run.Results[row], kept ? RowResult::Unchanged : RowResult::Succeeded);
+        EXPECT_EQ(run.Outcomes[row].Reason, kept ? RowReason::Stopped : RowReason::None);
+        EXPECT_EQ(run.RenamedList[row].OldPath == run.RenamedList[row].NewPath, kept);
+    }
+    EXPECT_EQ(run.Statuses[keptA], "- 无改变: 改名在这一行之前被停止");
+    EXPECT_EQ(run.Summary, "改名已停止: 成功 5 个, 失败 0 个, 未改变 2 个");
+    std::sort(moved.begin(), moved.end());
+    EXPECT_EQ(moved, (std::vector<size_t>{0, 1, abSwapped ? 2u : 4u, abSwapped ? 3u : 5u, 6}));
+
+    Result<RunRecord> record = ReadRunJournal(journal.Path());
+    ASSERT_TRUE(record) << record.error().Message;
+    EXPECT_TRUE(record->Complete);
+    EXPECT_EQ(record->End, RunEnd::Stopped);
+    EXPECT_EQ(record->Steps.size(), 9u);
+    EXPECT_EQ(record->NotDone.size(), 3u);
+    ExpectSameWithoutSteps(*record);
+    const std::vector<HistoryEntry> history = RunHistory(m_journals);
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].Status, RunState::Stopped);
+    EXPECT_EQ(history[0].State, "stopped by the user");
+    EXPECT_EQ(RunStateText(history[0], BuiltInText), "被用户停止");
+    EXPECT_EQ(LatestRunToTurnBack(history), run.JournalId);
+
+    Result<ReplayReport> undo = UndoRun(m_journals, run.JournalId, RunKind::Undo);
+    ASSERT_TRUE(undo) << undo.error().Message;
+    EXPECT_EQ(undo->Moved, 5u);
+    EXPECT_EQ(undo->Failed, 0u);
+    EXPECT_EQ(Listing(),
+              (Files{{"1", "1"}, {"2", "2"}, {"3", "3"}, {"a", "a"}, {"b", "b"}, {"c", "c"}, {"d", "d"}}));
+}
+
+// Stopped before the plan is made, a run moves nothing and writes no plan.
+TEST_F(RunJournalTest, AStopBeforeTheFirstMoveRenamesNothing) {
+    MakeFiles({"a", "b"});
+    std::atomic<bool> stop{true};
+    RunControl control;
+    control.Stop = &stop;
+    RunJournal journal = NewJournal();
+    const RenameRunResult run = norvanta::RunRename(Rows({"a", "b"}), Names({{"a", "x"}, {"b", "y"}}), false,
+                                                    journal, BuiltInText, {}, {}, control);
+    journal.Close();
+    EXPECT_TRUE(run.Stopped);
+    EXPECT_TRUE(run.RenamedNothing);
+    EXPECT_FALSE(run.JournalError);
+    EXPECT_EQ(run.Summary, "改名已停止: 成功 0 个, 失败 0 个, 未改变 0 个");
+    EXPECT_EQ(Listing(), (Files{{"a", "a"}, {"b", "b"}}));
+    Result<RunRecord> record = ReadRunJournal(journal.Path());
+    ASSERT_TRUE(record) << record.error().Message;
+    EXPECT_FALSE(record->Planned);
+}
 
 } // namespace
 } // namespace norvanta
