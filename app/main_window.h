@@ -260,8 +260,9 @@ private:
     // A row that would fail and has no status of a run: it is marked and counted.
     void ShowScriptProblem(const RenamePlan* plan);
     bool ShowsConflict(const RenamePlan& plan, size_t row) const;
-    // Asks before a run that would fail on some rows; false when the user cancels.
-    bool ConfirmConflicts(const RenameOptions& options);
+    // Asks before a run that would fail on some rows (the run's own plan counts them); false when
+    // the user cancels, and the first of them is then shown.
+    bool ConfirmConflicts(size_t conflicts, size_t firstConflict);
     // Drops the painted names: the next paint computes them again.
     void ForgetShownNames();
     RowNameFunction ShownNewNames(const RenameOptions& options) const;

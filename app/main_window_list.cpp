@@ -25,6 +25,7 @@
 #include "info/donate_window.h"
 #include "info/help_window.h"
 #include "rename/rename_file_list.h"
+#include "rename/rename_plan.h"
 #include "rules/new_name.h"
 #include "rules/option_check.h"
 #include "widgets/modal_window.h"
@@ -58,6 +59,18 @@
 #endif
 
 namespace norvanta {
+
+namespace {
+
+// Freed run buffers go back to the system: a million rows leave hundreds of megabytes in the
+// allocator's free lists otherwise (some of them in the run thread's own arena).
+void ReleaseFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
 
 // ---- Listener: what the file list asks of the view ----
 
@@ -116,6 +129,8 @@ void MainWindow::RunDelayed() {
     }
     m_timer1->stop();
     m_files.RunDelayedAction();
+    // A refresh or clear after a big run frees the list it replaced.
+    ReleaseFreedMemory();
 }
 
 // ---- View ----
@@ -400,14 +415,6 @@ size_t& WaitedRunRows() {
     return rows;
 }
 
-// Freed run buffers go back to the system: a million rows leave hundreds of megabytes in the
-// allocator's free lists otherwise (some of them in the run thread's own arena).
-void ReleaseFreedMemory() {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
-
 // While files move the list only scrolls: clicks, edits, drags and keys that would change the
 // rows or their marks are swallowed; moving through the rows still works.
 class RunInputGuard : public QObject {
@@ -500,7 +507,8 @@ void MainWindow::MenuRenameClick() {
     const RenameOptions options = ReadRenameOptions();
     // Half the rules are not run: nothing is renamed while one cannot work.
     if (!ShowOptionProblem(options)) return;
-    if (!ConfirmConflicts(options)) return;
+    // The random names of the run are the ones shown.
+    FollowNameState(options);
     host.ShowItemCount();
     Result<PreparedRename> prepared = PrepareListRename(m_files, WindowHistoryPlace());
     if (!prepared) {
@@ -539,9 +547,29 @@ void MainWindow::MenuRenameClick() {
         m_buttonCancelRun->setEnabled(true);
         m_buttonCancelRun->setVisible(true);
     }
-    m_runWorker->Start([run](const RunControl& control, const ProgressFunction& progress) {
+    const bool askOnConflicts = SettingsFile(m_settingsPath).Read(settings::kAskOnConflicts) == 1;
+    m_runWorker->Start([this, run, askOnConflicts, options](const RunControl& control,
+                                                            const ProgressFunction& progress) {
+        RunControl asking = control;
+        // Asked of the run's own plan, made against the folders as they are now: the question
+        // counts what the run then does.
+        asking.Confirm = [this, askOnConflicts, &options](const RenamePlan& plan) {
+            const size_t conflicts = CountConflicts(plan);
+            if (conflicts == 0 || !askOnConflicts) return true;
+            size_t first = 0;
+            while (first < plan.Rows.size() && !IsConflict(plan, first))
+                ++first;
+            // The run waits for the answer, so its plan stays while the window looks at it.
+            return m_runWorker->AskOnWindow([&] {
+                if (ConfirmConflicts(conflicts, first)) return true;
+                // The marks show the rows the question counted.
+                m_planMarks->Adopt(m_files, options, m_nameContext, std::make_shared<const RenamePlan>(plan));
+                ShowPlanMarks();
+                return false;
+            });
+        };
         run->Result =
-            CarryOutListRename(run->Prepared, run->Names, run->ResolveClashes, run->Text, progress, control);
+            CarryOutListRename(run->Prepared, run->Names, run->ResolveClashes, run->Text, progress, asking);
     });
     if (waited) m_runWorker->Wait();
 }

@@ -205,17 +205,11 @@ void MainWindow::JumpToFirstConflict() {
     }
 }
 
-bool MainWindow::ConfirmConflicts(const RenameOptions& options) {
-    FollowNameState(options);
-    // Planned afresh against the folders as they are now: the question counts what the run does.
-    const std::shared_ptr<const RenamePlan> plan = m_planMarks->PlanNow(m_files, options, m_nameContext);
-    ShowPlanMarks();
-    const size_t conflicts = CountConflicts(*plan);
-    if (conflicts == 0 || SettingsFile(m_settingsPath).Read(settings::kAskOnConflicts) != 1) return true;
+bool MainWindow::ConfirmConflicts(size_t conflicts, size_t firstConflict) {
     const QString question = ToQ(
         FormatText(DirectCountText(texts::kRenameOthersQuestion, conflicts), {std::to_string(conflicts)}));
     if (MessageBox::Question(this, QStringLiteral("Norvanta"), question) == QMessageBox::Yes) return true;
-    JumpToFirstConflict();
+    if (firstConflict < m_files.RowCount()) m_listPanel->ShowRow(firstConflict);
     return false;
 }
 

@@ -80,6 +80,17 @@ std::shared_ptr<const RenamePlan> PlanMarks::PlanNow(const FileListModel& list, 
     return m_plan;
 }
 
+void PlanMarks::Adopt(const FileListModel& list, const RenameOptions& options, const NameContext& context,
+                      std::shared_ptr<const RenamePlan> plan) {
+    MakeJob(list, options, context);
+    {
+        std::lock_guard lock(m_mutex);
+        m_pending.reset();
+        m_cancel = true;
+    }
+    m_plan = std::move(plan);
+}
+
 void PlanMarks::Replan() {
     m_options.reset();
     m_plan.reset();

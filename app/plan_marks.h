@@ -36,6 +36,10 @@ public:
     // also becomes the current plan.
     std::shared_ptr<const RenamePlan> PlanNow(const FileListModel& list, const RenameOptions& options,
                                               const NameContext& context);
+    // A plan made elsewhere of the list as it is, under these options (a run's own, which it
+    // asked about): it becomes the current plan.
+    void Adopt(const FileListModel& list, const RenameOptions& options, const NameContext& context,
+               std::shared_ptr<const RenamePlan> plan);
     // The plan of the newest request; null while it is being computed.
     const RenamePlan* Current() const { return m_plan.get(); }
     // Forgets the plan and the copy of the rows (the files on disk changed).

@@ -11,7 +11,15 @@ RunWorker::RunWorker(QObject* parent) : QObject(parent) {
 }
 
 RunWorker::~RunWorker() {
-    m_stop = true;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+        // A question left open is answered no: the job then ends without moving anything.
+        m_ask = nullptr;
+        m_answered = true;
+        m_answer = false;
+    }
+    m_wake.notify_all();
     if (m_thread.joinable()) m_thread.join();
 }
 
@@ -24,6 +32,8 @@ void RunWorker::Start(Job job) {
     {
         std::lock_guard lock(m_mutex);
         m_moved.clear();
+        m_ask = nullptr;
+        m_jobDone = false;
     }
     m_running = true;
     m_updates.start();
@@ -39,6 +49,11 @@ void RunWorker::Start(Job job) {
             m_total.store(total, std::memory_order_relaxed);
             m_done.store(done, std::memory_order_relaxed);
         });
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobDone = true;
+        }
+        m_wake.notify_all();
         // Queued: handled on the window's thread, and dropped with this object if it is gone.
         QMetaObject::invokeMethod(
             this, [this, id] { JobEnded(id); }, Qt::QueuedConnection);
@@ -56,8 +71,44 @@ std::vector<size_t> RunWorker::TakeMovedRows() {
 
 void RunWorker::Wait() {
     if (!m_running) return;
+    for (;;) {
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_ask || m_jobDone; });
+            if (!m_ask) break;
+        }
+        Answer();
+    }
     if (m_thread.joinable()) m_thread.join();
     JobEnded(m_job);
+}
+
+bool RunWorker::AskOnWindow(std::function<bool()> ask) {
+    std::unique_lock lock(m_mutex);
+    if (m_stop) return false;
+    m_ask = std::move(ask);
+    m_answered = false;
+    // Queued for a window that goes on; Wait answers it itself.
+    QMetaObject::invokeMethod(this, &RunWorker::Answer, Qt::QueuedConnection);
+    m_wake.notify_all();
+    m_wake.wait(lock, [this] { return m_answered; });
+    return m_answer;
+}
+
+void RunWorker::Answer() {
+    std::function<bool()> ask;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_ask) return;
+        ask = std::exchange(m_ask, nullptr);
+    }
+    const bool answer = ask();
+    {
+        std::lock_guard lock(m_mutex);
+        m_answer = answer;
+        m_answered = true;
+    }
+    m_wake.notify_all();
 }
 
 void RunWorker::JobEnded(uint64_t job) {

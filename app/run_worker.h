@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -34,8 +35,12 @@ public:
     ~RunWorker() override;
 
     void Start(Job job);
-    // Waits here for the job under way; Finished is sent before this returns.
+    // Waits here for the job under way, answering its questions; Finished is sent before this
+    // returns.
     void Wait();
+    // Called by the job: runs `ask` on the window's thread and returns its answer to the job,
+    // which waits meanwhile. A window going away answers false.
+    bool AskOnWindow(std::function<bool()> ask);
     // Asks the job to stop between two moves; Finished follows once it has.
     void Stop();
     bool Running() const { return m_running; }
@@ -54,6 +59,7 @@ signals:
 
 private:
     void JobEnded(uint64_t job);
+    void Answer();
 
     std::thread m_thread;
     uint64_t m_job = 0;
@@ -62,7 +68,13 @@ private:
     std::atomic<size_t> m_done{0};
     std::atomic<size_t> m_total{0};
     std::mutex m_mutex;
+    std::condition_variable m_wake;
     std::vector<size_t> m_moved;
+    // The job's question to the window, while it waits for the answer.
+    std::function<bool()> m_ask;
+    bool m_answered = false;
+    bool m_answer = false;
+    bool m_jobDone = false;
     QTimer m_updates;
 };
 

@@ -170,6 +170,11 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
         run.Summary = RenameSummary(0, 0, 0, text, 0, true);
         return run;
     }
+    if (control.Confirm && !control.Confirm(plan)) {
+        run.Declined = true;
+        run.RenamedNothing = true;
+        return run;
+    }
     run.RenamedList.reserve(n);
     run.Results.reserve(n);
     if (auto written = journal.WritePlan(steps); !written) {

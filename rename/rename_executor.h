@@ -41,8 +41,11 @@ struct RenameRunResult {
     std::optional<Error> JournalError;
     bool RenamedNothing = false; // the journal failure (or a stop) came before the first move
     bool Stopped = false;        // stopped on request: the rows not reached keep their names
+    bool Declined = false;       // the plan was not confirmed: nothing was renamed
     uint64_t JournalId = 0;      // the run's journal, when it has one
 };
+
+struct RenamePlan;
 
 // What a front end that runs the rename on a thread of its own may ask of it.
 struct RunControl {
@@ -51,6 +54,10 @@ struct RunControl {
     const std::atomic<bool>* Stop = nullptr;
     // Told on the run's thread each row whose file has reached its new name, as the moves go.
     std::function<void(size_t row)> RowMoved;
+    // Asked on the run's thread once every row is decided, before anything is written or moved:
+    // false ends the run there (Declined), with nothing renamed. The question a front end asks
+    // about the rows that would fail is asked of the run's own plan.
+    std::function<bool(const RenamePlan& plan)> Confirm;
 };
 
 // Renames the rows on disk (all checks first, then the moves, in an order where each target is

@@ -112,7 +112,7 @@ Result<RenameRunResult> FinishListRename(FileListModel& list, PreparedRename& ru
         unlink(run.Journal.Path().c_str());
         run.Journal.Close();
         if (result.JournalError) return std::unexpected(*result.JournalError);
-        listHost.ShowStatusText(result.Summary);
+        if (!result.Declined) listHost.ShowStatusText(result.Summary);
         return result;
     }
     run.Journal.Close();

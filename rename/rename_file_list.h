@@ -43,7 +43,8 @@ RenameRunResult CarryOutListRename(PreparedRename& run, const NewNameFunction& n
                                    const RunControl& control = {});
 // The outcome written back to the list, the journal closed, the finishing steps. Refused (and the
 // list untouched) when nothing was renamed because the journal could not be written; a run stopped
-// before its first move leaves the list as it was and only shows the summary.
+// before its first move leaves the list as it was and only shows the summary, a declined one shows
+// nothing.
 Result<RenameRunResult> FinishListRename(FileListModel& list, PreparedRename& run, RenameRunResult result,
                                          RenameHost& host, const std::string& logPath,
                                          const HistoryPlace& place);

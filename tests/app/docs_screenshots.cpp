@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "app/qt_translations.h"
 #include "config/language.h"
+#include "platform/file_system.h"
 #include "platform/program_location.h"
 
 #include <QAbstractItemView>
@@ -18,13 +19,17 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -47,10 +52,10 @@ template <typename T> T* Find(QWidget& window, const char* name) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     if (argc != 6 && argc != 7) {
-        std::fprintf(
-            stderr,
-            "usage: %s LANGUAGE THEME WIDTH HEIGHT OUT.png [PAGE|conflicts|handgiven|script|script-error]\n",
-            argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s LANGUAGE THEME WIDTH HEIGHT OUT.png "
+                     "[PAGE|conflicts|handgiven|script|script-error|running]\n",
+                     argv[0]);
         return 2;
     }
     const std::string language = argv[1];
@@ -90,13 +95,22 @@ int main(int argc, char* argv[]) {
         args.push_back((data / name).string());
     }
 
+    const std::string mode = argc == 7 ? argv[6] : "";
+    if (mode == "running")
+        // Enough files for a run that goes on while the window answers.
+        for (int i = 0; i < 3000; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "DSC_%04d.jpg", i);
+            Write(data / name, std::string());
+        }
+    if (mode == "running") args = {data.string()};
+
     MainWindow window({args, {}, false});
     window.resize(width, height);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) return 1;
     const bool conflicts = argc == 7 && std::string(argv[6]) == "conflicts";
     const bool handGiven = argc == 7 && std::string(argv[6]) == "handgiven";
-    const std::string mode = argc == 7 ? argv[6] : "";
     if (mode == "script" || mode == "script-error") {
         // The script page with the date example, or with a script that fails the rows without a year.
         if (auto* pages = Find<QTabWidget>(window, "PageControl1"))
@@ -106,6 +120,9 @@ int main(int argc, char* argv[]) {
         if (auto* memo = Find<QPlainTextEdit>(window, "Memo2"); memo && mode == "script-error")
             memo->setPlainText(QStringLiteral("local year = row.name:match(\"%d%d%d%d\")\n"
                                               "return year .. \" \" .. row.name\n"));
+    } else if (mode == "running") {
+        if (auto* prefix = Find<QComboBox>(window, "ComboBoxInsertPrefix"))
+            prefix->setEditText(QStringLiteral("<####>_"));
     } else if (handGiven) {
         // Two names typed in text mode, seen back on the first page: in italics, counted on the
         // status bar, while the other rows follow the rule.
@@ -142,9 +159,49 @@ int main(int argc, char* argv[]) {
     }
     QTest::qWait(100);
 
+    // A run held at its 1200th move, as on a slow disk, while the picture is taken.
+    std::mutex mutex;
+    std::condition_variable wake;
+    int moves = 0;
+    bool held = false;
+    bool released = false;
+    if (mode == "running") {
+        SetBeforeRenameHookForTesting([&](const std::string&, const std::string&) {
+            std::unique_lock lock(mutex);
+            if (moves++ != 1200) return 0;
+            held = true;
+            wake.wait_for(lock, std::chrono::seconds(30), [&] { return released; });
+            return 0;
+        });
+        window.MenuRenameClick();
+        if (!QTest::qWaitFor([&] {
+                std::lock_guard lock(mutex);
+                return held;
+            }))
+            std::fputs("the run did not reach its held move\n", stderr);
+        QTest::qWait(300);
+    }
+    // Under a real display (Xvfb) the screen is taken, as the user sees it; offscreen the window
+    // paints itself.
+    const QPixmap shot =
+        QGuiApplication::platformName() == QStringLiteral("xcb")
+            ? window.screen()->grabWindow(0, window.frameGeometry().x(), window.frameGeometry().y(),
+                                          window.frameGeometry().width(), window.frameGeometry().height())
+            : window.grab();
+    if (mode == "running") {
+        std::fprintf(stderr, "window %dx%d at %d,%d\n", window.width(), window.height(), window.x(),
+                     window.y());
+        {
+            std::lock_guard lock(mutex);
+            released = true;
+        }
+        wake.notify_all();
+        if (!QTest::qWaitFor([&] { return !window.RenameRunning(); }, 60000))
+            std::fputs("the run did not end\n", stderr);
+        SetBeforeRenameHookForTesting({});
+    }
     // A few colours are enough for a window: an indexed picture is a fraction of the size.
-    const QImage picture =
-        window.grab().toImage().convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    const QImage picture = shot.toImage().convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
     const bool saved = picture.save(QString::fromLocal8Bit(argv[5]), "PNG", 0);
     fs::remove_all(demo);
     return saved ? 0 : 1;

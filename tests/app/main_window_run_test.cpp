@@ -239,6 +239,36 @@ private slots:
         QCOMPARE(OriginalFiles(), kFiles);
     }
 
+    // A long run that would fail on some rows asks about them once its own plan is made, with
+    // the window going on; "no" renames nothing, leaves no journal and shows the first of them.
+    void theQuestionAboutFailingRowsComesFromTheRunsPlan_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void theQuestionAboutFailingRowsComesFromTheRunsPlan() {
+        QFETCH(bool, yes);
+        auto& w = OpenWithFiles();
+        // Gone after it was listed: the run's plan finds it missing.
+        fs::remove(m_sandbox->Files / "run/f2000.txt");
+        int row = 0;
+        while (row < kFiles && Cell(row, 2) != QStringLiteral("f2000.txt"))
+            ++row;
+        MessageBox::SetNextAnswer(yes ? QMessageBox::Yes : QMessageBox::No);
+        Action("MenuRename")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.RenameRunning(), 60000);
+        QCOMPARE(MessageBox::LastText(), U("1 行无法改名。是否改名其余的行？"));
+        QCOMPARE(RenamedFiles(), yes ? kFiles - 1 : 0);
+        QCOMPARE(Journals().size(), size_t(yes ? 1 : 0));
+        if (yes) {
+            QCOMPARE(Cell(row, 4), U("x 不存在"));
+            return;
+        }
+        QCOMPARE(w.View()->selectionModel()->selectedRows().value(0).row(), row);
+        QCOMPARE(w.ConflictCount(), size_t(1));
+        QVERIFY(Find<QComboBox>("ComboBoxInsertPrefix")->isEnabled());
+    }
+
 private:
     MainWindow& OpenWithFiles() {
         for (int i = 0; i < kFiles; ++i)
