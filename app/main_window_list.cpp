@@ -538,6 +538,7 @@ void MainWindow::MenuRenameClick() {
     m_run = run;
     m_renaming = true;
     if (!waited) {
+        m_planMarks->KeepPlanOnly();
         LockForRun(true);
         UpdateStatusBar(ToQ(DirectText(texts::kRenameUnderWay)));
         m_progressBar->setRange(0, 1000);
@@ -589,16 +590,24 @@ void MainWindow::RunFinished() {
     if (!run) return;
     m_progressBar->setVisible(false);
     m_buttonCancelRun->setVisible(false);
-    MainWindowRenameHost host(*this);
-    const Result<RenameRunResult> finished = FinishListRename(m_files, run->Prepared, std::move(run->Result),
-                                                              host, RenameLogPath(), WindowHistoryPlace());
-    run.reset();
+    std::optional<Error> failure;
+    bool moved = false;
+    {
+        MainWindowRenameHost host(*this);
+        Result<RenameRunResult> finished = FinishListRename(m_files, run->Prepared, std::move(run->Result),
+                                                            host, RenameLogPath(), WindowHistoryPlace());
+        run.reset();
+        if (!finished) failure = finished.error();
+        moved = finished && !finished->RenamedNothing;
+        // The run's per-row results (a million statuses, outcomes and pairs) go before the memory
+        // they held is handed back.
+    }
     LockForRun(false);
     m_renaming = false;
-    if (!finished)
+    if (failure)
         MessageBox::Critical(this, QStringLiteral("Norvanta"),
-                             ToQ(FormatText(DirectText(texts::kJournalFailed), {finished.error().Message})));
-    if (finished && !finished->RenamedNothing) {
+                             ToQ(FormatText(DirectText(texts::kJournalFailed), {failure->Message})));
+    if (moved) {
         // The files moved: what was planned no longer holds.
         m_planMarks->Forget();
         ShowPlanMarks();

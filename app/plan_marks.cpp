@@ -99,6 +99,15 @@ void PlanMarks::Replan() {
     m_cancel = true;
 }
 
+void PlanMarks::KeepPlanOnly() {
+    m_rows.reset();
+    m_rowsList = nullptr;
+    m_options.reset();
+    std::lock_guard lock(m_mutex);
+    m_pending.reset();
+    m_cancel = true;
+}
+
 void PlanMarks::Forget() {
     m_rows.reset();
     m_options.reset();

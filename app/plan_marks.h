@@ -42,6 +42,10 @@ public:
                std::shared_ptr<const RenamePlan> plan);
     // The plan of the newest request; null while it is being computed.
     const RenamePlan* Current() const { return m_plan.get(); }
+    // Keeps the current plan for painting and lets go of the copy of the rows it was made from
+    // (and of any plan being made): while a run makes its own, one more copy of a million rows
+    // is too many. The next request copies the rows again.
+    void KeepPlanOnly();
     // Forgets the plan and the copy of the rows (the files on disk changed).
     void Forget();
     // Forgets the plan only: the next request plans again (the disk or the random names changed),

@@ -20,6 +20,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -91,7 +94,8 @@ int main(int argc, char* argv[]) {
     tick.setInterval(10);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         if (window.RenameRunning()) {
-            longestGap = std::max(longestGap, gap.elapsed());
+            // The first tick waited for the click itself, told apart below.
+            if (ticks > 0) longestGap = std::max(longestGap, gap.elapsed());
             ++ticks;
         }
         gap.restart();
@@ -121,7 +125,7 @@ int main(int argc, char* argv[]) {
     std::printf("%-40s %10.1f ms\n", "  the click's handler returned after", clickReturned);
     std::printf("%-40s %10.1f ms\n", "  events handled again after", clickToEvents);
     std::printf("%-40s %10.1f ms\n", "  a menu open after", clickToMenu);
-    std::printf("%-40s %10lld ms (%lld ticks while running)\n", "  longest wait of a 10 ms timer",
+    std::printf("%-40s %10lld ms (%lld ticks while running)\n", "  then the longest wait of a 10 ms timer",
                 static_cast<long long>(longestGap), static_cast<long long>(ticks));
     std::printf("%s\n", qPrintable(window.StatusText()));
     // The list is rebuilt from the new names when the timer fires; not waited for here.
@@ -132,6 +136,12 @@ int main(int argc, char* argv[]) {
     Report("after the refresh");
     if (!QTest::qWaitFor([&] { return window.PlanReady(); }, 600000)) std::puts("no plan");
     Report("after the refresh, planned again");
+    // For scale: what the undo record of the run (every row's old and new path) holds.
+    window.Files().SetRenamedList({});
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+    Report("  the same without the undo record");
     std::filesystem::remove_all(folder);
     return 0;
 }
