@@ -336,12 +336,13 @@ const std::vector<CliOption>& CliOptions() {
          "What a tag gives for a file without its data (no date taken, no album ...); empty by default.",
          G::Rules, L, O, ApplyControlText, "ComboBoxMissingText"},
         {"date-shift", 0, K::Value, "[+|-][D:]HH:MM[:SS]",
-         "Correct a camera clock: add the shift to every date taken before it is formatted (four fields: "
-         "days first).",
+         "Correct a camera clock: add the shift to every date a picture was taken or a video recorded, "
+         "before it is formatted (four fields: days first).",
          G::Rules, L, O, ApplyControlText, "ComboBoxDateShift"},
         {"date-utc", 0, K::Switch, "",
-         "Give dates taken in UTC where the picture records its offset from UTC.", G::Rules, L, O,
-         ApplyControlSwitch, "CheckBoxDateUtc"},
+         "Give dates taken or recorded in UTC where the file records its offset from UTC (videos mostly "
+         "do).",
+         G::Rules, L, O, ApplyControlSwitch, "CheckBoxDateUtc"},
         {"lua", 0, K::Value, "CODE",
          "Run the Lua CODE for each checked row after every other rule: it returns the row's new name, or "
          "nil to keep the name so far (see SCRIPT MODE in the manual).",

@@ -37,7 +37,7 @@ struct LibraryReaders {
 };
 
 // Raised whenever this struct or MediaMetadata changes shape.
-inline constexpr int kLibraryReadersVersion = 5;
+inline constexpr int kLibraryReadersVersion = 6;
 inline constexpr const char* kLibraryReadersModule = "norvanta-readers.so";
 // The one symbol the module exports, of type `const LibraryReaders* ()`.
 inline constexpr const char* kLibraryReadersEntry = "norvanta_library_readers";

@@ -19,11 +19,14 @@
 #include <MarisaDict.hpp>
 #include <unicode/normalizer2.h>
 #include <unicode/translit.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/uscript.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -595,13 +598,152 @@ icu::UnicodeString InLatinLetters(const std::string& text, std::string (*pinyin)
     return out;
 }
 
+void DropNonAscii(std::string& text) {
+    std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// The plain ASCII of Latin letters with accents, punctuation and Cyrillic, character by
+// character. "Latin-ASCII" and "Cyrillic-Latin" map every character on its own (no rule of
+// theirs looks at a neighbour), but ICU's rule engine costs microseconds per name; the table
+// holds what ICU's own transliterators give for each character, asked the first time the
+// character is met. Only a combining mark depends on what stands before it: Latin-ASCII drops
+// it after a Latin letter or a digit, and anywhere else the text goes to ICU.
+class AsciiTable {
+public:
+    static AsciiTable& Get() {
+        static AsciiTable table;
+        return table;
+    }
+
+    // Nothing when a character is not for the table or a mark follows something else.
+    std::optional<std::string> Convert(std::string_view text) {
+        std::string out;
+        out.reserve(text.size());
+        bool takesMarks = false;
+        const auto length = static_cast<int32_t>(text.size());
+        for (int32_t i = 0; i < length;) {
+            const auto byte = static_cast<unsigned char>(text[static_cast<size_t>(i)]);
+            if (byte < 0x80) {
+                out += static_cast<char>(byte);
+                takesMarks = (byte >= '0' && byte <= '9') || ((byte | 0x20) >= 'a' && (byte | 0x20) <= 'z');
+                ++i;
+                continue;
+            }
+            UChar32 c = 0;
+            U8_NEXT(text.data(), i, length, c);
+            const Entry* entry = Find(c);
+            if (entry == nullptr) return std::nullopt;
+            if (entry->State.load(std::memory_order_relaxed) == Sort::Mark) {
+                if (!takesMarks) return std::nullopt;
+                continue; // a run of marks goes with the letter before it
+            }
+            out.append(entry->Text, entry->Length);
+            takesMarks = entry->State.load(std::memory_order_relaxed) == Sort::Latin;
+        }
+        return out;
+    }
+
+private:
+    enum class Sort : uint8_t { NotYet, Icu, Other, Latin, Mark };
+    struct Entry {
+        std::atomic<Sort> State{Sort::NotYet};
+        uint8_t Length = 0;
+        char Text[7] = {};
+    };
+    struct Block {
+        UChar32 First;
+        UChar32 Last;
+    };
+    // Latin-1 to the combining marks, Cyrillic, Latin Extended Additional (what Greek-Latin
+    // gives, and Vietnamese), punctuation and currency.
+    static constexpr Block kBlocks[] = {
+        {0x0080, 0x036F}, {0x0400, 0x04FF}, {0x1E00, 0x1EFF}, {0x2000, 0x20CF}};
+    static constexpr size_t kSize = [] {
+        size_t size = 0;
+        for (const Block& block : kBlocks)
+            size += static_cast<size_t>(block.Last - block.First + 1);
+        return size;
+    }();
+
+    static size_t Index(UChar32 c) {
+        size_t base = 0;
+        for (const Block& block : kBlocks) {
+            if (c >= block.First && c <= block.Last) return base + static_cast<size_t>(c - block.First);
+            base += static_cast<size_t>(block.Last - block.First + 1);
+        }
+        return kSize;
+    }
+
+    const Entry* Find(UChar32 c) {
+        const size_t index = Index(c);
+        if (index >= kSize) return nullptr;
+        Entry& entry = m_entries[index];
+        Sort sort = entry.State.load(std::memory_order_acquire);
+        if (sort == Sort::NotYet) {
+            std::lock_guard lock(m_mutex);
+            sort = entry.State.load(std::memory_order_relaxed);
+            if (sort == Sort::NotYet) {
+                sort = Fill(c, entry);
+                entry.State.store(sort, std::memory_order_release);
+            }
+        }
+        return sort == Sort::Icu ? nullptr : &entry;
+    }
+
+    // Under the lock: the transliterators here serve every thread.
+    Sort Fill(UChar32 c, Entry& entry) {
+        const auto type = static_cast<UCharCategory>(u_charType(c));
+        const bool cyrillic = c >= 0x400 && c <= 0x4FF;
+        if (type == U_NON_SPACING_MARK && !cyrillic) return Sort::Mark;
+        if (type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK)
+            return Sort::Icu;
+        icu::Transliterator* ascii = Made(m_latinAscii, "Latin-ASCII");
+        icu::Transliterator* latin = cyrillic ? Made(m_cyrillicLatin, "Cyrillic-Latin") : nullptr;
+        if (ascii == nullptr || (cyrillic && latin == nullptr)) return Sort::Icu;
+        icu::UnicodeString one(c);
+        if (latin != nullptr) latin->transliterate(one);
+        ascii->transliterate(one);
+        std::string text = Utf8Of(one);
+        DropNonAscii(text);
+        if (text.size() > sizeof entry.Text) return Sort::Icu;
+        std::memcpy(entry.Text, text.data(), text.size());
+        entry.Length = static_cast<uint8_t>(text.size());
+        UErrorCode status = U_ZERO_ERROR;
+        return uscript_getScript(c, &status) == USCRIPT_LATIN ? Sort::Latin : Sort::Other;
+    }
+
+    struct Lazy {
+        std::unique_ptr<icu::Transliterator> Made;
+        bool Tried = false;
+    };
+    static icu::Transliterator* Made(Lazy& lazy, const char* id) {
+        if (!lazy.Tried) {
+            lazy.Tried = true;
+            UErrorCode status = U_ZERO_ERROR;
+            lazy.Made.reset(icu::Transliterator::createInstance(id, UTRANS_FORWARD, status));
+            if (U_FAILURE(status)) lazy.Made.reset();
+        }
+        return lazy.Made.get();
+    }
+
+    std::mutex m_mutex;
+    Lazy m_latinAscii;
+    Lazy m_cyrillicLatin;
+    std::array<Entry, kSize> m_entries;
+};
+
 std::string ToLatin(const std::string& text, bool ascii, std::string (*pinyin)(const std::string& han)) {
+    if (!ascii) return Utf8Of(InLatinLetters(text, pinyin));
+    AsciiTable& table = AsciiTable::Get();
+    if (std::optional<std::string> plain = table.Convert(text)) return std::move(*plain);
     icu::UnicodeString latin = InLatinLetters(text, pinyin);
-    if (!ascii) return Utf8Of(latin);
-    if (icu::Transliterator* plain = ThreadTransliterator("Latin-ASCII")) plain->transliterate(latin);
+    // Kana, Hangul, Greek... come out as Latin letters with accents, which the table knows.
     std::string out = Utf8Of(latin);
+    if (std::optional<std::string> plain = table.Convert(out)) return std::move(*plain);
+    if (icu::Transliterator* plain = ThreadTransliterator("Latin-ASCII")) plain->transliterate(latin);
+    out = Utf8Of(latin);
     // What has no ASCII form is left out.
-    std::erase_if(out, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    DropNonAscii(out);
     return out;
 }
 

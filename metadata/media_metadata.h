@@ -63,8 +63,10 @@ struct MediaMetadata {
     int Year = 0;
     int64_t DurationSeconds = -1; // -1 unknown; also a video's length
 
-    // Video: the date the container records the film was made, in local time
+    // Video: the date the container records the film was made, in local time, and that local
+    // time's offset from UTC when the container gave the date in UTC (minutes east)
     std::optional<CivilDateTime> Recorded;
+    std::optional<int> RecordedOffsetMinutes;
 
     // Why a media file gave no data (over the budget, a damaged tag block); "" otherwise.
     std::string Unread;

@@ -40,10 +40,15 @@ int64_t Number(const std::string& text) {
     return pos == 0 ? -1 : value;
 }
 
+struct VideoDate {
+    CivilDateTime Local;
+    std::optional<int> OffsetMinutes; // of the local time from UTC, when the container gave UTC
+};
+
 // "2024-07-01 09:15:30 UTC" (or "UTC 2024-07-01 09:15:30" from older MediaInfo); a date
 // marked UTC is shown in local time, as every other date of the program. Containers that write
 // no zone (AVI's recording date) are taken as local already.
-std::optional<CivilDateTime> ParseVideoDate(std::string text) {
+std::optional<VideoDate> ParseVideoDate(std::string text) {
     bool utc = false;
     if (const size_t at = text.find("UTC"); at != std::string::npos) {
         utc = true;
@@ -65,7 +70,7 @@ std::optional<CivilDateTime> ParseVideoDate(std::string text) {
     if (f[0] < 1970 || f[0] > 9999 || f[1] < 1 || f[1] > 12 || f[2] < 1 || f[2] > 31 || f[3] > 23 ||
         f[4] > 59 || f[5] > 60)
         return std::nullopt;
-    if (!utc) return CivilDateTime{f[0], f[1], f[2], f[3], f[4], f[5]};
+    if (!utc) return VideoDate{{f[0], f[1], f[2], f[3], f[4], f[5]}, std::nullopt};
     std::tm tm{};
     tm.tm_year = f[0] - 1900;
     tm.tm_mon = f[1] - 1;
@@ -76,8 +81,9 @@ std::optional<CivilDateTime> ParseVideoDate(std::string text) {
     const time_t seconds = timegm(&tm);
     std::tm local{};
     if (localtime_r(&seconds, &local) == nullptr) return std::nullopt;
-    return CivilDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                         local.tm_hour,        local.tm_min,     local.tm_sec};
+    return VideoDate{
+        {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec},
+        static_cast<int>(local.tm_gmtoff / 60)};
 }
 
 void PrepareMediaInfo() {
@@ -140,7 +146,12 @@ Result<MediaMetadata> ReadVideo(int fd, int64_t size) {
     MediaMetadata data;
     data.Kind = MediaKind::Video;
     for (const wchar_t* key : {L"Encoded_Date", L"Recorded_Date", L"Mastered_Date"}) {
-        if ((data.Recorded = ParseVideoDate(Value(info, MediaInfoLib::Stream_General, key)))) break;
+        if (const std::optional<VideoDate> date =
+                ParseVideoDate(Value(info, MediaInfoLib::Stream_General, key))) {
+            data.Recorded = date->Local;
+            data.RecordedOffsetMinutes = date->OffsetMinutes;
+            break;
+        }
     }
     const int64_t width = Number(Value(info, MediaInfoLib::Stream_Video, L"Width"));
     const int64_t height = Number(Value(info, MediaInfoLib::Stream_Video, L"Height"));

@@ -65,20 +65,29 @@ private:
     std::optional<CivilDateTime> m_modified;
 };
 
+std::optional<CivilDateTime> RecordedDate(const MediaMetadata& data, const TagSettings& settings) {
+    return CorrectedClock(data.Recorded, data.RecordedOffsetMinutes, settings);
+}
+
 // A video's <vdate> like <pdate>, and its frame size; empty for any other file.
-std::optional<std::string> VideoTagValue(std::string_view name, const MediaMetadata& data) {
-    if (name == "vdate") return data.Recorded ? FormatCivil("%Y-%m-%d", *data.Recorded) : std::string();
+std::optional<std::string> VideoTagValue(std::string_view name, const MediaMetadata& data,
+                                         const TagSettings& settings) {
+    if (name == "vdate") {
+        const std::optional<CivilDateTime> recorded = RecordedDate(data, settings);
+        return recorded ? FormatCivil("%Y-%m-%d", *recorded) : std::string();
+    }
     if (name == "resolution") return MetadataFieldText(MetadataField::Resolution, data);
     return std::nullopt;
 }
 
-std::optional<std::string> SimpleTagValue(std::string_view name, LazyFile& file) {
+std::optional<std::string> SimpleTagValue(std::string_view name, LazyFile& file,
+                                          const TagSettings& settings) {
     if (const auto field = MediaTextField(name)) return Clean(file.Metadata().*field);
     if (name == "track") return TrackText(file.Metadata().Track);
     if (name == "disc") return NumberOrEmpty(file.Metadata().Disc);
     if (name == "year") return NumberOrEmpty(file.Metadata().Year);
     if (name == "duration") return DurationText(file.Metadata().DurationSeconds);
-    if (std::optional<std::string> video = VideoTagValue(name, file.Metadata())) return video;
+    if (std::optional<std::string> video = VideoTagValue(name, file.Metadata(), settings)) return video;
     return std::nullopt;
 }
 
@@ -115,7 +124,7 @@ std::optional<std::string> FormattedDateValue(std::string_view inner, LazyFile& 
         value =
             file.Metadata().Kind == MediaKind::Picture ? PictureDate(path, context, settings) : std::nullopt;
     } else if (which == "vdate") {
-        value = file.Metadata().Recorded;
+        value = RecordedDate(file.Metadata(), settings);
     } else if (which == "mdate") {
         value = file.Modified();
     } else {
@@ -270,25 +279,20 @@ std::string TrackText(int track) {
     return track > 0 ? Padded(track, 2) : std::string();
 }
 
-// The camera's date, corrected: first its clock's error, then its offset from UTC.
-// The date taken (or `own`, the date a .jpg names by) shifted by the camera-clock shift, and in
-// UTC when asked and the camera recorded its offset.
-static std::optional<CivilDateTime> CorrectedTaken(const MediaMetadata& data, const TagSettings& settings,
-                                                   const std::optional<CivilDateTime>& own) {
-    if (!own) return std::nullopt;
+std::optional<CivilDateTime> CorrectedClock(const std::optional<CivilDateTime>& value,
+                                            std::optional<int> offsetMinutes, const TagSettings& settings) {
+    if (!value) return std::nullopt;
     int64_t seconds = settings.ShiftSeconds;
-    if (settings.Utc && data.TakenOffsetMinutes) seconds -= int64_t{*data.TakenOffsetMinutes} * 60;
-    return seconds == 0 ? own : AddSeconds(*own, seconds);
-}
-static std::optional<CivilDateTime> CorrectedTaken(const MediaMetadata& data, const TagSettings& settings) {
-    return CorrectedTaken(data, settings, data.Taken);
+    if (settings.Utc && offsetMinutes) seconds -= int64_t{*offsetMinutes} * 60;
+    return seconds == 0 ? value : AddSeconds(*value, seconds);
 }
 
 std::optional<CivilDateTime> PictureDate(const std::string& path, const NameContext& context,
                                          const TagSettings& settings) {
     LazyFile file(path, context);
     if (file.Metadata().Kind != MediaKind::Picture) return std::nullopt;
-    if (file.Metadata().Taken) return CorrectedTaken(file.Metadata(), settings);
+    if (file.Metadata().Taken)
+        return CorrectedClock(file.Metadata().Taken, file.Metadata().TakenOffsetMinutes, settings);
     return file.Modified();
 }
 
@@ -306,7 +310,8 @@ bool ExpandPictureTagsFromMetadata(std::string& text, const std::string& path, c
     // A .jpg keeps the date the picture tool, its reader of old, gave it; where the Exif has
     // none, the date of the XMP, which the tool did not read, rather than the file's.
     const std::optional<CivilDateTime>& own = NamedJpg(path) && data.ExifDate ? data.ExifDate : data.Taken;
-    const std::optional<CivilDateTime> taken = own ? CorrectedTaken(data, settings, own) : file.Modified();
+    const std::optional<CivilDateTime> taken =
+        own ? CorrectedClock(own, data.TakenOffsetMinutes, settings) : file.Modified();
     const auto orMissing = [&settings](std::string value) {
         return value.empty() ? std::string(settings.Missing) : value;
     };
@@ -343,7 +348,7 @@ void ExpandMetadataTags(std::string& text, const std::string& path, const NameCo
             continue;
         }
         const std::string_view inner(text.data() + open + 1, close - open - 1);
-        std::optional<std::string> value = SimpleTagValue(inner, file);
+        std::optional<std::string> value = SimpleTagValue(inner, file, settings);
         if (!value) value = HashValue(inner, path, context);
         if (!value) value = FormattedDateValue(inner, file, path, context, settings);
         if (value) {

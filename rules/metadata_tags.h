@@ -30,6 +30,12 @@ TagSettings TagSettingsOf(const RenameOptions& options);
 std::optional<int64_t> ParseDateShift(std::string_view text);
 CivilDateTime AddSeconds(const CivilDateTime& value, int64_t seconds);
 
+// A date from a camera's clock (a picture's date taken, whoever read it, or a video's recording
+// date) as the settings want it: the clock's shift added, then, in UTC when asked and the file
+// recorded the local time's offset from UTC (minutes east).
+std::optional<CivilDateTime> CorrectedClock(const std::optional<CivilDateTime>& value,
+                                            std::optional<int> offsetMinutes, const TagSettings& settings);
+
 // Expands the tags that read a file's own data or format a date freely, every occurrence, in one
 // pass (a value that looks like a tag is not expanded again): pictures <camera>, <lens>, <iso>,
 // <exposure>, <fnumber>, <focal>, <orientation>, <gps>; audio <artist>, <album>, <title>,

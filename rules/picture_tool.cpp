@@ -36,6 +36,28 @@ void DateFromMatch(const std::string& raw, std::string& day, std::string& full) 
     full = day + " " + (text.size() >= 8 ? text.substr(text.size() - 8) : text);
 }
 
+int Digits(const std::string& text, size_t at, size_t count) {
+    int value = 0;
+    for (size_t i = at; i < at + count; ++i) {
+        if (i >= text.size() || text[i] < '0' || text[i] > '9') return -1;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+// "2020:01:02 12:34:56", the spaces between day and time any number.
+std::optional<CivilDateTime> ParseToolDate(const std::string& raw) {
+    if (raw.size() < 19) return std::nullopt;
+    const size_t time = raw.size() - 8;
+    const CivilDateTime date{Digits(raw, 0, 4),    Digits(raw, 5, 2),        Digits(raw, 8, 2),
+                             Digits(raw, time, 2), Digits(raw, time + 3, 2), Digits(raw, time + 6, 2)};
+    if (date.Year < 1 || date.Month < 1 || date.Month > 12 || date.Day < 1 || date.Day > 31 ||
+        date.Hour < 0 || date.Hour > 23 || date.Minute < 0 || date.Minute > 59 || date.Second < 0 ||
+        date.Second > 59)
+        return std::nullopt;
+    return date;
+}
+
 } // namespace
 
 void SetDiagnosticSink(std::function<void(const std::string&)> sink) {
@@ -145,6 +167,7 @@ PictureInfo ParsePictureToolOutput(const std::string& output) {
     PictureInfo info;
     if (dateTaken) {
         DateFromMatch(*dateTaken, info.DayTaken, info.TimeTaken);
+        info.Taken = ParseToolDate(*dateTaken);
     } else if (fileDate) {
         DateFromMatch(*fileDate, info.DayTaken, info.TimeTaken);
     }

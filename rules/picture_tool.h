@@ -4,6 +4,8 @@
 // The external picture tool (jhead) run as a process for picture data, with a time limit and a
 // cache; the fallback of the picture tags.
 
+#include "metadata/media_metadata.h"
+
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -17,6 +19,9 @@ struct PictureInfo {
     std::string TimeTaken; // "2020-01-02 12-34-56"
     std::string Width;
     std::string Height;
+    // The "Date/Time" line's date, which a camera-clock shift applies to; nothing when the day
+    // comes from the file date or could not be read.
+    std::optional<CivilDateTime> Taken;
 };
 
 // Runs the picture tool on one file and parses its answer. Empty when the path is no regular file

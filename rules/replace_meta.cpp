@@ -139,12 +139,22 @@ std::string ReplaceMeta(const RenameOptions& options, const std::string& input, 
                     [&](std::string_view tag) { return text.find(tag) != std::string::npos; });
     // Every picture is read in-process; the picture tool, where present, is asked only about a
     // .jpg that reader does not know.
-    if (hasPictureTag && !ExpandPictureTagsFromMetadata(text, path, context, TagSettingsOf(options))) {
+    const TagSettings settings = TagSettingsOf(options);
+    if (hasPictureTag && !ExpandPictureTagsFromMetadata(text, path, context, settings)) {
         if (HasJpgExtension(path) && context.PictureToolPresent()) {
             // A tool that tells nothing leaves its tags as they are.
             if (const std::optional<PictureInfo> info = context.ReadPictureInfo(path)) {
-                ReplaceAllOf(text, "<ptime>", info->TimeTaken);
-                ReplaceAllOf(text, "<pdate>", info->DayTaken);
+                std::string day = info->DayTaken;
+                std::string time = info->TimeTaken;
+                // The tool tells no offset from UTC: only the clock's shift applies.
+                if (const std::optional<CivilDateTime> taken =
+                        CorrectedClock(info->Taken, std::nullopt, settings);
+                    taken != info->Taken) {
+                    day = FormatCivil("%Y-%m-%d", *taken);
+                    time = FormatCivil("%Y-%m-%d %H-%M-%S", *taken);
+                }
+                ReplaceAllOf(text, "<ptime>", time);
+                ReplaceAllOf(text, "<pdate>", day);
                 ReplaceAllOf(text, "<w>", info->Width);
                 ReplaceAllOf(text, "<h>", info->Height);
             }
@@ -154,7 +164,7 @@ std::string ReplaceMeta(const RenameOptions& options, const std::string& input, 
                 ReplaceAllOf(text, tag, options.MissingText);
         }
     }
-    ExpandMetadataTags(text, path, context, TagSettingsOf(options));
+    ExpandMetadataTags(text, path, context, settings);
     return text;
 }
 

@@ -3,6 +3,7 @@
 #include "app/dialogs.h"
 #include "app/main_window_fixture.h"
 #include "config/settings_file.h"
+#include "support/video_files.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,6 +51,34 @@ private slots:
                      (back.Entries[i].Name + ": " + back.Entries[i].Text + " vs " + profile.Entries[i].Text)
                          .c_str());
         QCOMPARE(Find<QPlainTextEdit>("MemoReplace")->toPlainText(), QStringLiteral("a\nb\nc"));
+    }
+
+    // The template page's camera-clock controls reach the options and so the shown names, and a
+    // profile keeps them.
+    void dateShiftControlsReachTheNamesAndAProfile() {
+        const std::string clip = m_sandbox->Files.WriteFile(
+            "clip.mp4", test::Mp4File({test::k20240701091530, 640, 360, 2000}, "isom"));
+        auto& w = Open({clip});
+        Find<QComboBox>("ComboBoxTemplateAdd")->setEditText(QStringLiteral("<vdate:%H%M>"));
+        Find<QCheckBox>("CheckBoxDateUtc")->setChecked(true);
+        QVERIFY(w.ReadRenameOptions().DateInUtc);
+        QTRY_COMPARE(Cell(0, 3), QStringLiteral("0915.mp4"));
+        Find<QComboBox>("ComboBoxDateShift")->setEditText(QStringLiteral("-1:30"));
+        QCOMPARE(w.ReadRenameOptions().DateShift, std::string("-1:30"));
+        QTRY_COMPARE(Cell(0, 3), QStringLiteral("0745.mp4"));
+
+        const std::string file = m_sandbox->Files / "clock.txt";
+        QVERIFY(w.ExportOption(file));
+        const std::string saved = ReadFileText(file);
+        QVERIFY2(saved.find("ComboBoxDateShift=-1:30\n") != std::string::npos, saved.c_str());
+        QVERIFY2(saved.find("CheckBoxDateUtc=-1\n") != std::string::npos, saved.c_str());
+        Action("MenuReset")->trigger();
+        QCOMPARE(Find<QComboBox>("ComboBoxDateShift")->currentText(), QString());
+        QVERIFY(!Find<QCheckBox>("CheckBoxDateUtc")->isChecked());
+        QVERIFY(w.ImportOption(file));
+        QCOMPARE(Find<QComboBox>("ComboBoxDateShift")->currentText(), QStringLiteral("-1:30"));
+        QVERIFY(Find<QCheckBox>("CheckBoxDateUtc")->isChecked());
+        QTRY_COMPARE(Cell(0, 3), QStringLiteral("0745.mp4"));
     }
 
     void historySavedAtCloseAndLoaded() {

@@ -4,8 +4,10 @@
 #include "support/temp_dir.h"
 #include "support/video_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <optional>
+#include <unistd.h>
 
 namespace norvanta {
 namespace {
@@ -75,6 +77,43 @@ TEST(VideoMetadata, IndexBehindTheMediaIsReachedByAJump) {
     EXPECT_EQ(data->Kind, MediaKind::Video);
     EXPECT_EQ(data->Recorded, (CivilDateTime{2024, 7, 1, 17, 15, 30}));
     EXPECT_EQ(MetadataFieldText(MetadataField::Resolution, *data), "1920x1080");
+}
+
+// Box after small box up to the index, as a damaged or hostile file may be written: each must be
+// looked at, so the reader would go through more than a metadata read may take (and, let go on,
+// it would find the index). It stops at the byte budget with no data and why.
+TEST(VideoMetadata, ManyBoxesBeforeTheIndexStopTheReadAtTheByteBudget) {
+    const test::TempDir dir;
+    const std::string whole = test::Mp4File({k20240701091530, 1920, 1080, 187000}, "isom");
+    constexpr size_t kFtyp = 20;
+    constexpr size_t kBoxSize = 17 << 10; // a little more than the reader's block
+    constexpr size_t kBoxes = size_t{kMetadataByteBudget} / kBoxSize * 5 / 4;
+    const std::string path = dir / "boxes.mp4";
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, whole.data(), kFtyp, 0), static_cast<ssize_t>(kFtyp));
+    // Only the boxes' headers are written: their contents are holes, read as zeros.
+    const std::string header = {0,
+                                static_cast<char>(kBoxSize >> 16),
+                                static_cast<char>(kBoxSize >> 8 & 0xFF),
+                                static_cast<char>(kBoxSize & 0xFF),
+                                'f',
+                                'r',
+                                'e',
+                                'e'};
+    for (size_t i = 0; i < kBoxes; ++i)
+        ASSERT_EQ(pwrite(fd, header.data(), header.size(), static_cast<off_t>(kFtyp + i * kBoxSize)), 8);
+    const auto index = static_cast<off_t>(kFtyp + kBoxes * kBoxSize);
+    ASSERT_EQ(pwrite(fd, whole.data() + kFtyp, whole.size() - kFtyp, index),
+              static_cast<ssize_t>(whole.size() - kFtyp));
+    close(fd);
+
+    const Result<MediaMetadata> data = ReadMediaMetadata(path);
+    ASSERT_FALSE(data) << "read as kind " << static_cast<int>(data->Kind);
+    EXPECT_EQ(data.error().Code, ETIMEDOUT);
+    const std::shared_ptr<const MediaMetadata> cached = CachedMediaMetadata(path);
+    EXPECT_EQ(cached->Kind, MediaKind::Other);
+    EXPECT_EQ(cached->Unread, "the metadata takes too long to read");
 }
 
 TEST(VideoMetadata, ColumnTexts) {

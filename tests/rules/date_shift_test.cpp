@@ -2,9 +2,11 @@
 // Camera clock shifts and UTC offsets, on pictures given their dates here with exiftool.
 #include "rules/metadata_tags.h"
 #include "rules/option_check.h"
+#include "rules/picture_tool.h"
 #include "rules/replace_meta.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
+#include "support/video_files.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -110,6 +112,86 @@ TEST_F(ShiftedPictures, TheShiftAndTheOffsetApplyBeforeFormatting) {
         options.DateInUtc = c.Utc;
         EXPECT_EQ(ReplaceMeta(options, c.Text, *c.Path, 0, m_context), c.Expected)
             << c.Text << " shift \"" << c.Shift << "\" utc " << c.Utc << " on " << *c.Path;
+    }
+}
+
+// A video's recording date is a camera clock too. Containers give it in UTC, shown here eight
+// hours east; AVI's is local time with no zone, which the UTC switch can't change.
+TEST(DateShift, VideoDatesAreShiftedAndGivenInUtcLikeDatesTaken) {
+    const test::ScopedTimeZone zone("UTC-8");
+    ClearMediaMetadataCache();
+    test::TempDir dir;
+    const test::VideoFacts clip{test::k20240701091530, 1920, 1080, 4000};
+    const std::string mp4 = dir.WriteFile("clip.mp4", test::Mp4File(clip, "isom"));
+    const std::string mkv = dir.WriteFile("clip.mkv", test::MatroskaFile(clip, "matroska"));
+    const std::string avi = dir.WriteFile("clip.avi", test::AviFile(clip, "MON JUL 01 09:15:30 2024"));
+    NameContext context;
+    context.PictureToolPresent = [] { return false; };
+    struct Case {
+        const char* Text;
+        const char* Shift;
+        bool Utc;
+        const std::string* Path;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {"<vdate:%F %H%M%S>", "", false, &mp4, "2024-07-01 171530"},
+        {"<vdate:%F %H%M%S>", "+1:00", false, &mp4, "2024-07-01 181530"},
+        {"<vdate:%F %H%M%S>", "", true, &mp4, "2024-07-01 091530"},
+        {"<vdate:%F %H%M%S>", "-0:20:30", true, &mp4, "2024-07-01 085500"},
+        {"<vdate>", "-10:00", true, &mp4, "2024-06-30"},
+        {"<vdate>", "7:00", false, &mp4, "2024-07-02"},
+        {"<vdate>|<vdate:%H>", "1:00:00:00", false, &mkv, "2024-07-02|17"},
+        {"<vdate:%H%M>", "", true, &mkv, "0915"},
+        {"<vdate:%F %H%M>", "+15:00", false, &avi, "2024-07-02 0015"},
+        {"<vdate:%F %H%M>", "", true, &avi, "2024-07-01 0915"}, // local already, no offset known
+    };
+    for (const Case& c : cases) {
+        RenameOptions options;
+        options.DateShift = c.Shift;
+        options.DateInUtc = c.Utc;
+        EXPECT_EQ(ReplaceMeta(options, c.Text, *c.Path, 0, context), c.Expected)
+            << c.Text << " shift \"" << c.Shift << "\" utc " << c.Utc << " on " << *c.Path;
+    }
+    ClearMediaMetadataCache();
+}
+
+// A .jpg the in-process reader does not know goes to the picture tool: its date taken is
+// shifted too, its file date standing in is not, and it tells no offset from UTC.
+TEST(DateShift, DatesTakenFromThePictureToolAreShifted) {
+    const std::string taken = "File name    : x.jpg\nFile date    : 2019:12:31 23:58:59\n"
+                              "Date/Time    : 2024:12:31  23:30:00\nResolution   : 640 x 480\n";
+    const std::string fileDateOnly = "File date    : 2019:12:31 23:58:59\nResolution   : 640 x 480\n";
+    EXPECT_EQ(ParsePictureToolOutput(taken).Taken, (CivilDateTime{2024, 12, 31, 23, 30, 0}));
+    EXPECT_EQ(ParsePictureToolOutput(fileDateOnly).Taken, std::nullopt);
+    EXPECT_EQ(ParsePictureToolOutput("Date/Time    : 2024:13:31 23:30:00\n").Taken, std::nullopt);
+    std::string output;
+    NameContext context;
+    context.PictureToolPresent = [] { return true; };
+    context.ReadPictureInfo = [&output](const std::string&) {
+        return std::optional<PictureInfo>(ParsePictureToolOutput(output));
+    };
+    struct Case {
+        const std::string* Output;
+        const char* Shift;
+        bool Utc;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {&taken, "", false, "2024-12-31|2024-12-31 23-30-00|640"},
+        {&taken, "+0:45", false, "2025-01-01|2025-01-01 00-15-00|640"},
+        {&taken, "-1:00:00:00", true, "2024-12-30|2024-12-30 23-30-00|640"},
+        {&taken, "", true, "2024-12-31|2024-12-31 23-30-00|640"},
+        {&fileDateOnly, "+0:45", false, "2019-12-31|2019-12-31 23-58-59|640"},
+    };
+    for (const Case& c : cases) {
+        output = *c.Output;
+        RenameOptions options;
+        options.DateShift = c.Shift;
+        options.DateInUtc = c.Utc;
+        EXPECT_EQ(ReplaceMeta(options, "<pdate>|<ptime>|<w>", "/nowhere/IMG_1.JPG", 0, context), c.Expected)
+            << "shift \"" << c.Shift << "\" utc " << c.Utc << "\n"
+            << output;
     }
 }
 

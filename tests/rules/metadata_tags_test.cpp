@@ -130,7 +130,8 @@ TEST_F(MetadataTags, PictureTagsComeFromTheMetadataForEveryPictureButTheToolsJpg
     m_context.PictureToolPresent = [] { return true; };
     m_context.ReadPictureInfo = [&](const std::string&) {
         ++toolRuns;
-        return std::optional<PictureInfo>(PictureInfo{"1999-09-09", "1999-09-09 01-02-03", "7", "8"});
+        return std::optional<PictureInfo>(
+            PictureInfo{"1999-09-09", "1999-09-09 01-02-03", "7", "8", std::nullopt});
     };
     const std::string jpg = Copy("camera.jpeg", "d.JPG");
     EXPECT_EQ(Expand("<pdate> <w>x<h>", jpg), "2024-07-01 16x12");

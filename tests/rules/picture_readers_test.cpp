@@ -114,7 +114,8 @@ TEST(PictureReadersFallback, TheToolAnswersWhatTheReaderDoesNot) {
     context.PictureToolPresent = [] { return true; };
     context.ReadPictureInfo = [&](const std::string&) {
         ++toolRuns;
-        return std::optional<PictureInfo>(PictureInfo{"2020-01-02", "2020-01-02 12-34-56", "640", "480"});
+        return std::optional<PictureInfo>(
+            PictureInfo{"2020-01-02", "2020-01-02 12-34-56", "640", "480", std::nullopt});
     };
     RenameOptions options;
     EXPECT_EQ(ReplaceMeta(options, "<w>x<h> <pdate>", notPicture, 0, context), "640x480 2020-01-02");

@@ -168,7 +168,8 @@ TEST_F(PictureTags, AFailingToolLeavesTheTags) {
 TEST(NameContextReaders, PictureAndFileTimeTagsComeFromTheContext) {
     NameContext context;
     bool toolPresent = true;
-    std::optional<PictureInfo> picture = PictureInfo{"2020-01-02", "2020-01-02 12-34-56", "640", "480"};
+    std::optional<PictureInfo> picture =
+        PictureInfo{"2020-01-02", "2020-01-02 12-34-56", "640", "480", std::nullopt};
     std::vector<std::string> asked;
     context.PictureToolPresent = [&] { return toolPresent; };
     context.ReadPictureInfo = [&](const std::string& path) {
