@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Takes the README's pictures of the main window on the offscreen platform:
-//   docs_screenshots LANGUAGE THEME WIDTH HEIGHT OUT.png [PAGE]
+//   docs_screenshots LANGUAGE THEME WIDTH HEIGHT OUT.png
+//   [PAGE|conflicts|handgiven|script|script-error|running]
 // LANGUAGE is a shipped language file's name (ENG, CNS, DEU...), THEME the setting's value (1 light,
-// 2 dark), PAGE the option page shown (0, the first, unless given). Run through scripts/take-screenshots.sh,
-// which makes every picture.
+// 2 dark), PAGE the option page shown (0, the first, unless given); "running" a rename under way. Run through
+// scripts/take-screenshots.sh, which makes every picture.
 #include "app/main_window.h"
 #include "app/qt_translations.h"
 #include "config/language.h"
@@ -189,8 +190,6 @@ int main(int argc, char* argv[]) {
                                           window.frameGeometry().width(), window.frameGeometry().height())
             : window.grab();
     if (mode == "running") {
-        std::fprintf(stderr, "window %dx%d at %d,%d\n", window.width(), window.height(), window.x(),
-                     window.y());
         {
             std::lock_guard lock(mutex);
             released = true;
