@@ -273,8 +273,11 @@ private:
     QWidget* FindControl(std::string_view name) const;
     // The run journals: the user's private state folder, as many runs as the settings keep.
     HistoryPlace WindowHistoryPlace() const;
-    // Turns back run `id` (0: the list's last run) through the core; the refusal.
-    std::optional<Error> UndoRun(uint64_t id);
+    // Turns back run `id` (0: the list's last run) through the core on the run worker; the
+    // refusal. With `wait` the caller waits for the end (and gets a late refusal too); else a
+    // long undo goes on while the window answers and a late refusal is shown when it ends.
+    std::optional<Error> UndoRun(uint64_t id, bool wait = true);
+    void ShowUndoRefusal(const Error& refused);
 
     // ---- A rename under way on the run worker ----
     struct WindowRun;
@@ -339,6 +342,7 @@ private:
     QToolButton* m_buttonCancelRun = nullptr;
     RunWorker* m_runWorker = nullptr;
     std::shared_ptr<WindowRun> m_run;
+    std::optional<Error> m_undoRefusal; // of an undo its caller waited for
     AfterRun m_afterRun = AfterRun::Nothing;
     // Paths handed over by a later start while files move: added once the run has ended.
     std::vector<std::vector<std::string>> m_handoffDuringRun;

@@ -378,20 +378,6 @@ public:
     explicit MainWindowRenameHost(MainWindow& window) : m_window(window) {}
     void ShowItemCount() override { m_window.UpdateStatusBar(); }
     void ShowStatusText(const std::string& text) override { m_window.UpdateStatusBar(ToQ(text)); }
-    void ShowProgress(size_t done, size_t total) override {
-        // Large runs keep the window painting and show how far they are.
-        if (total < kProgressRows) return;
-        QProgressBar* bar = m_window.m_progressBar;
-        if (!bar->isVisible()) {
-            bar->setRange(0, 1000);
-            bar->setVisible(true);
-            m_clock.start();
-        }
-        if (done < total && m_clock.isValid() && m_clock.elapsed() < 40) return;
-        bar->setValue(static_cast<int>(done * 1000 / std::max<size_t>(total, 1)));
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        m_clock.restart();
-    }
     void SaveLastOptions() override { m_window.SaveLastOptions(); }
     PostRenameSettings ReadSettings() override { return ReadPostRenameSettings(m_window.m_settingsPath); }
     void SetUndoEnabled(bool enabled) override { m_window.m_buttonCancelRename->setEnabled(enabled); }
@@ -401,11 +387,8 @@ public:
         MessageBox::Critical(&m_window, QStringLiteral("Norvanta"), ToQ(message));
     }
 
-    static constexpr size_t kProgressRows = 3000;
-
 private:
     MainWindow& m_window;
-    QElapsedTimer m_clock;
 };
 
 namespace {
@@ -479,6 +462,10 @@ struct MainWindow::WindowRun {
     TextLookup Text;
     std::string MovedStatus;
     RenameRunResult Result;
+    // An undo (or redo) instead: the run it turns back, and what the core did.
+    uint64_t UndoId = 0;
+    bool ShowRefusal = true; // else the caller waits and shows it
+    std::optional<norvanta::Result<ReplayReport>> UndoReport;
 };
 
 void MainWindow::SetWaitedRunRows(size_t rows) {
@@ -592,19 +579,31 @@ void MainWindow::RunFinished() {
     m_buttonCancelRun->setVisible(false);
     std::optional<Error> failure;
     bool moved = false;
+    const bool undo = run->UndoId != 0;
+    const bool showRefusal = run->ShowRefusal;
     {
         MainWindowRenameHost host(*this);
-        Result<RenameRunResult> finished = FinishListRename(m_files, run->Prepared, std::move(run->Result),
-                                                            host, RenameLogPath(), WindowHistoryPlace());
+        if (undo) {
+            const Result<ReplayReport> report = FinishListUndo(
+                m_files, run->UndoId, std::move(*run->UndoReport), host, LanguageFileLookup(m_languagePath));
+            if (!report) failure = report.error();
+            // Asked of the disk again, refused or not, as files may have moved.
+            moved = true;
+        } else {
+            Result<RenameRunResult> finished = FinishListRename(
+                m_files, run->Prepared, std::move(run->Result), host, RenameLogPath(), WindowHistoryPlace());
+            if (!finished) failure = finished.error();
+            moved = finished && !finished->RenamedNothing;
+        }
         run.reset();
-        if (!finished) failure = finished.error();
-        moved = finished && !finished->RenamedNothing;
         // The run's per-row results (a million statuses, outcomes and pairs) go before the memory
         // they held is handed back.
     }
     LockForRun(false);
     m_renaming = false;
-    if (failure)
+    if (failure && undo && showRefusal) ShowUndoRefusal(*failure);
+    if (failure && undo && !showRefusal) m_undoRefusal = failure;
+    if (failure && !undo)
         MessageBox::Critical(this, QStringLiteral("Norvanta"),
                              ToQ(FormatText(DirectText(texts::kJournalFailed), {failure->Message})));
     if (moved) {
@@ -685,18 +684,39 @@ HistoryPlace MainWindow::WindowHistoryPlace() const {
     return HistoryPlace{{}, HistorySize(m_settingsPath)};
 }
 
-std::optional<Error> MainWindow::UndoRun(uint64_t id) {
+std::optional<Error> MainWindow::UndoRun(uint64_t id, bool wait) {
     if (m_renaming) return std::nullopt;
+    const Result<uint64_t> turned = ListUndoRun(m_files, id);
+    if (!turned) return turned.error();
+    if (*turned == 0) return std::nullopt;
+    auto run = std::make_shared<WindowRun>();
+    run->UndoId = *turned;
+    run->ShowRefusal = !wait;
+    const bool waited = wait || m_files.RowCount() < WaitedRunRows();
+    m_run = run;
     m_renaming = true;
-    MainWindowRenameHost host(*this);
-    const Result<ReplayReport> undo =
-        JournalledUndo(m_files, id, host, LanguageFileLookup(m_languagePath), WindowHistoryPlace());
-    m_progressBar->setVisible(false);
-    m_renaming = false;
-    m_planMarks->Forget();
-    ShowPlanMarks();
-    if (!undo) return undo.error();
-    return std::nullopt;
+    if (!waited) {
+        m_planMarks->KeepPlanOnly();
+        LockForRun(true);
+        m_progressBar->setRange(0, 1000);
+        m_progressBar->setValue(0);
+        m_progressBar->setVisible(true);
+    }
+    m_runWorker->Start(
+        [run, place = WindowHistoryPlace()](const RunControl&, const ProgressFunction& progress) {
+            run->UndoReport = UndoHistoryRun(place, run->UndoId, progress);
+        });
+    if (!waited) return std::nullopt;
+    m_runWorker->Wait();
+    return std::exchange(m_undoRefusal, std::nullopt);
+}
+
+void MainWindow::ShowUndoRefusal(const Error& refused) {
+    if (refused.Code == kInterruptedRunCode)
+        AskAboutInterruptedRuns();
+    else
+        MessageBox::Critical(this, QStringLiteral("Norvanta"),
+                             ToQ(FormatText(DirectText(texts::kUndoRefused), {refused.Message})));
 }
 
 void MainWindow::MenuCancelRenameClick() {
@@ -710,13 +730,8 @@ void MainWindow::MenuCancelRenameClick() {
 
 void MainWindow::CancelRenameThread() {
     if (m_renaming) return;
-    const std::optional<Error> refused = UndoRun(0);
-    if (!refused) return;
-    if (refused->Code == kInterruptedRunCode)
-        AskAboutInterruptedRuns();
-    else
-        MessageBox::Critical(this, QStringLiteral("Norvanta"),
-                             ToQ(FormatText(DirectText(texts::kUndoRefused), {refused->Message})));
+    // A long undo goes on while the window answers; its refusal is shown when it ends.
+    if (const std::optional<Error> refused = UndoRun(0, false)) ShowUndoRefusal(*refused);
 }
 
 void MainWindow::AskAboutInterruptedRuns() {

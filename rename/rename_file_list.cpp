@@ -136,18 +136,18 @@ Result<RenameRunResult> JournalledReName(FileListModel& list, const NewNameFunct
     return FinishListRename(list, *run, std::move(result), host, logPath, place);
 }
 
-Result<ReplayReport> JournalledUndo(FileListModel& list, uint64_t id, RenameHost& host,
-                                    const TextLookup& text, const HistoryPlace& place) {
-    if (id == 0) {
-        if (list.RenamedList().empty()) return ReplayReport{};
-        id = list.RenamedRunId();
-        if (id == 0) return Fail(ENOENT, "the last run has no journal to turn it back by");
-    }
+Result<uint64_t> ListUndoRun(const FileListModel& list, uint64_t id) {
+    if (id != 0) return id;
+    if (list.RenamedList().empty()) return uint64_t{0};
+    if (list.RenamedRunId() == 0) return Fail(ENOENT, "the last run has no journal to turn it back by");
+    return list.RenamedRunId();
+}
+
+Result<ReplayReport> FinishListUndo(FileListModel& list, uint64_t id, Result<ReplayReport> report,
+                                    RenameHost& host, const TextLookup& text) {
+    if (!report) return report;
     const bool listRun = id == list.RenamedRunId();
     ListHost listHost(list, host);
-    Result<ReplayReport> report =
-        UndoHistoryRun(place, id, [&](size_t done, size_t total) { host.ShowProgress(done, total); });
-    if (!report) return report;
     if (listRun && !report->TurnedBack()) {
         // Nothing came back: the run stays the one to undo.
     } else if (listRun) {
@@ -166,6 +166,17 @@ Result<ReplayReport> JournalledUndo(FileListModel& list, uint64_t id, RenameHost
     if (report->JournalError) listHost.ShowError(report->JournalError->Message);
     if (listRun) listHost.StartTimer(DelayedAction::Refresh, 2000);
     return report;
+}
+
+Result<ReplayReport> JournalledUndo(FileListModel& list, uint64_t id, RenameHost& host,
+                                    const TextLookup& text, const HistoryPlace& place) {
+    const Result<uint64_t> run = ListUndoRun(list, id);
+    if (!run) return std::unexpected(run.error());
+    if (*run == 0) return ReplayReport{};
+    return FinishListUndo(
+        list, *run,
+        UndoHistoryRun(place, *run, [&](size_t done, size_t total) { host.ShowProgress(done, total); }), host,
+        text);
 }
 
 } // namespace norvanta

@@ -57,6 +57,13 @@ Result<RenameRunResult> FinishListRename(FileListModel& list, PreparedRename& ru
 Result<ReplayReport> JournalledUndo(FileListModel& list, uint64_t id, RenameHost& host,
                                     const TextLookup& text, const HistoryPlace& place);
 
+// JournalledUndo in parts, for a front end that moves the files on a thread of its own: the run
+// to turn back (0: there is nothing to do), UndoHistoryRun anywhere, then the list following the
+// files on the list's thread (which must not change meanwhile).
+Result<uint64_t> ListUndoRun(const FileListModel& list, uint64_t id);
+Result<ReplayReport> FinishListUndo(FileListModel& list, uint64_t id, Result<ReplayReport> report,
+                                    RenameHost& host, const TextLookup& text);
+
 // The rows of a run over the list: paths, check marks and hand-given names.
 std::vector<RenameRow> RenameRowsOf(const FileListModel& list);
 

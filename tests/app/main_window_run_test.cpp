@@ -239,6 +239,29 @@ private slots:
         QCOMPARE(OriginalFiles(), kFiles);
     }
 
+    // A long undo moves its files away from the window's thread too; it has no stop of its own.
+    void aLongUndoGoesOnWhileTheWindowAnswers() {
+        auto& w = OpenWithFiles();
+        Action("MenuRename")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.RenameRunning(), 60000);
+        QCOMPARE(RenamedFiles(), kFiles);
+        MoveGate gate(100);
+        MessageBox::SetNextAnswer(QMessageBox::Yes);
+        Action("MenuCancelRename")->trigger();
+        QTRY_VERIFY(gate.Held());
+        QVERIFY(w.RenameRunning());
+        QVERIFY(Find<QProgressBar>("ProgressBar1")->isVisible());
+        QVERIFY(!Find<QToolButton>("ButtonCancelRun")->isVisible());
+        QVERIFY(!Action("MenuRename")->isEnabled());
+        QVERIFY(!Find<QComboBox>("ComboBoxInsertPrefix")->isEnabled());
+        gate.Release();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.RenameRunning(), 60000);
+        QCOMPARE(w.StatusText(), U("撤销成功"));
+        QCOMPARE(OriginalFiles(), kFiles);
+        QVERIFY(!Find<QToolButton>("ToolButtonCancelRename")->isEnabled());
+        QVERIFY(Action("MenuRename")->isEnabled());
+    }
+
     // A long run that would fail on some rows asks about them once its own plan is made, with
     // the window going on; "no" renames nothing, leaves no journal and shows the first of them.
     void theQuestionAboutFailingRowsComesFromTheRunsPlan_data() {
