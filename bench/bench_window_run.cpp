@@ -136,6 +136,14 @@ int main(int argc, char* argv[]) {
     Report("after the refresh");
     if (!QTest::qWaitFor([&] { return window.PlanReady(); }, 600000)) std::puts("no plan");
     Report("after the refresh, planned again");
+    // The undo of the whole run, started as the menu's answer starts it.
+    sinceClick.restart();
+    window.CancelRenameThread();
+    const double undoReturned = static_cast<double>(sinceClick.nsecsElapsed()) / 1e6;
+    if (!QTest::qWaitFor([&] { return !window.RenameRunning(); }, 3600000)) std::puts("undo did not end");
+    Report("undo ended", static_cast<double>(sinceClick.nsecsElapsed()) / 1e6);
+    std::printf("%-40s %10.1f ms\n", "  the undo's start returned after", undoReturned);
+    std::printf("%s\n", qPrintable(window.StatusText()));
     // For scale: what the undo record of the run (every row's old and new path) holds.
     window.Files().SetRenamedList({});
 #ifdef __GLIBC__
