@@ -3,12 +3,9 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
 
@@ -17,7 +14,7 @@ namespace norvanta {
 namespace {
 
 BeforeRenameHook g_beforeRename;
-ClaimMadeHook g_claimMade;
+LastLookHook g_lastLook;
 bool g_noReplaceUnsupported = false;
 std::atomic<uint64_t> g_tempCounter{0};
 EntryLookupHook g_entryLookup;
@@ -48,102 +45,31 @@ int LinkThenUnlink(FolderHandles::At from, FolderHandles::At to) {
     return 0;
 }
 
-// Our claim on a target name: a file holding a token of its own, or an empty folder, and what
-// the system said of it once made.
-struct Claim {
-    std::string Token; // files
-    size_t Size = 0;
-    struct stat Entry {};
-};
-
-std::string ClaimToken() {
-    return "norvanta claim " + std::to_string(getpid()) + " " + std::to_string(++g_tempCounter) + "\n";
-}
-
-// Whether the entry at the name is still the claim we made: another program may have saved its
-// own file onto the name (a rename over it: another inode) or written into our claim (its size
-// or time, and its token). Whatever follows the last look-up until the rename is the window.
-bool StillOurs(FolderHandles::At to, const Claim& claim, bool isDir) {
-    // A shorter save written into the claim changes neither its size nor, at FAT's two seconds,
-    // its time: the token is read back first.
-    if (!isDir) {
-        const int fd = openat(to.Fd, to.Name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) return false;
-        std::string read(claim.Token.size() + 1, '\0');
-        const ssize_t n = pread(fd, read.data(), read.size(), 0);
-        close(fd);
-        if (n != static_cast<ssize_t>(claim.Token.size()) ||
-            read.compare(0, claim.Token.size(), claim.Token) != 0)
-            return false;
-    }
-    // Asked of the file system itself: FUSE would answer a size from its cache.
-    struct statx now {};
-    if (statx(to.Fd, to.Name, AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &now) != 0 ||
-        makedev(now.stx_dev_major, now.stx_dev_minor) != claim.Entry.st_dev ||
-        now.stx_ino != claim.Entry.st_ino || now.stx_mtime.tv_sec != claim.Entry.st_mtim.tv_sec ||
-        static_cast<long>(now.stx_mtime.tv_nsec) != claim.Entry.st_mtim.tv_nsec ||
-        now.stx_nlink != claim.Entry.st_nlink)
-        return false;
-    return isDir ? S_ISDIR(now.stx_mode) : S_ISREG(now.stx_mode) && now.stx_size == claim.Size;
-}
-
 // The errno value of a failure, 0 on success.
-int ClaimThenReplace(FolderHandles::At from, FolderHandles::At to, bool isDir, const std::string& toPath) {
+int LookThenRename(FolderHandles::At from, FolderHandles::At to, const std::string& toPath) {
     // The file system refuses both the flag and hard links (folders, or vfat and exFAT through
-    // FUSE). The target is claimed first by creating an entry of the same kind there, which fails
-    // when anything exists; the rename then replaces only that entry of our own, and only if it
-    // is still ours right before. What remains is the moment between that last check and the
-    // rename: a program that renames its own file onto the name then, or writes into the claim
-    // it opened before, loses its save. Such file systems offer no call that replaces only a
-    // given entry, so that moment cannot be closed; it is kept to one look-up.
-    Claim claim;
-    if (isDir) {
-        if (mkdirat(to.Fd, to.Name, 0700) != 0) return errno;
-        if (fstatat(to.Fd, to.Name, &claim.Entry, AT_SYMLINK_NOFOLLOW) != 0) return EEXIST;
-    } else {
-        const int fd = openat(to.Fd, to.Name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) return errno;
-        claim.Token = ClaimToken();
-        const std::string& token = claim.Token;
-        claim.Size = token.size();
-        const bool made = write(fd, token.data(), token.size()) == static_cast<ssize_t>(token.size()) &&
-                          fstat(fd, &claim.Entry) == 0;
-        const int error = made ? 0 : (errno != 0 ? errno : EIO);
-        close(fd);
-        if (!made) return error;
-        // The time the system keeps may be coarser than the one it told while the file was open.
-        struct statx settled {};
-        if (statx(to.Fd, to.Name, AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &settled) ==
-                0 &&
-            settled.stx_ino == claim.Entry.st_ino && settled.stx_size == claim.Size) {
-            claim.Entry.st_mtim.tv_sec = settled.stx_mtime.tv_sec;
-            claim.Entry.st_mtim.tv_nsec = settled.stx_mtime.tv_nsec;
-            claim.Entry.st_nlink = settled.stx_nlink;
-        }
-    }
-    if (g_claimMade) g_claimMade(toPath);
-    // Someone else's file now: it stays, and the row fails as if the name had been taken first.
-    if (!StillOurs(to, claim, isDir)) return EEXIST;
-    int error = 0;
-    // The FUSE library may count the claim as open for a moment after it was closed (it is told
-    // so later) and hide it rather than let it go, which fusefat refuses: it is tried again.
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        if (renameat(from.Fd, from.Name, to.Fd, to.Name) == 0) return 0;
+    // FUSE), and a plain rename replaces whatever it finds. The kernel still checks the flag
+    // against the name before it asks the file system, looking the name up afresh under its
+    // lock on the folder: a refusal then means the name was free at that moment. The plain
+    // rename follows at once. What another program puts there in between (a program that was
+    // waiting for the folder while the kernel looked) is replaced; nothing on these file
+    // systems renames only onto a free name, so that moment cannot be closed. A claim made at
+    // the name earlier would not narrow it (it has to go before the rename) and would let a
+    // program open it and write into it meanwhile.
+    if (g_lastLook) g_lastLook(toPath);
+    int error = ENOSYS;
+    if (!g_noReplaceUnsupported) {
+        if (renameat2(from.Fd, from.Name, to.Fd, to.Name, RENAME_NOREPLACE) == 0) return 0;
         error = errno;
-        if ((error != EPERM && error != EBUSY) || isDir || !StillOurs(to, claim, isDir)) break;
-        usleep(1000);
-        if (!StillOurs(to, claim, isDir)) return EEXIST;
+        if (error != EINVAL && error != ENOSYS) return error;
     }
-    const bool ours = StillOurs(to, claim, isDir);
-    if (ours) unlinkat(to.Fd, to.Name, isDir ? AT_REMOVEDIR : 0);
-    // Some file systems (vfat through FUSE) never rename a folder over another one, not even an
-    // empty one of our own. A folder can only ever replace an empty folder, never a file or
-    // anything with content: with the claim gone again, a plain rename risks no data.
-    if (isDir && ours && (error == EPERM || error == EEXIST || error == ENOTEMPTY)) {
-        if (renameat(from.Fd, from.Name, to.Fd, to.Name) == 0) return 0;
-        error = errno;
-    }
-    return error;
+    // Without renameat2 at all, a look-up of our own comes nearest.
+    struct stat st {};
+    if (error == ENOSYS && (fstatat(to.Fd, to.Name, &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT))
+        return EEXIST;
+    // A folder can only ever replace an empty folder, never a file (and fusefat refuses even that).
+    if (renameat(from.Fd, from.Name, to.Fd, to.Name) != 0) return errno;
+    return 0;
 }
 
 PathStat StatAt(const std::string& path, FolderHandles::At at) {
@@ -179,9 +105,9 @@ Result<RenameMethod> RenameAt(const std::string& fromPath, const std::string& to
         if (error == 0) return RenameMethod::LinkUnlink;
         if (error == EEXIST || error == ENOENT) return Refused(fromPath, toPath, error);
     }
-    error = ClaimThenReplace(from, to, S_ISDIR(st.st_mode), toPath);
+    error = LookThenRename(from, to, toPath);
     if (error != 0) return Refused(fromPath, toPath, error);
-    return RenameMethod::ClaimThenReplace;
+    return RenameMethod::LookThenRename;
 }
 
 } // namespace
@@ -279,8 +205,8 @@ void SetBeforeRenameHookForTesting(BeforeRenameHook hook) {
     g_beforeRename = std::move(hook);
 }
 
-void SetClaimMadeHookForTesting(ClaimMadeHook hook) {
-    g_claimMade = std::move(hook);
+void SetLastLookHookForTesting(LastLookHook hook) {
+    g_lastLook = std::move(hook);
 }
 
 void SetNoReplaceUnsupportedForTesting(bool unsupported) {

@@ -62,13 +62,14 @@ PathStat StatPath(const std::string& path, FolderHandles& folders);
 
 // How a no-replace rename was carried out.
 enum class RenameMethod {
-    NoReplace,        // renameat2 with RENAME_NOREPLACE: atomic, the normal case
-    LinkUnlink,       // link then unlink: atomic no-replace for files where the flag is refused
-    ClaimThenReplace, // where the flag and hard links are refused: an entry of our own is made at
-                      // the target (which fails when it is taken) and replaced by the rename
+    NoReplace,      // renameat2 with RENAME_NOREPLACE: atomic, the normal case
+    LinkUnlink,     // link then unlink: atomic no-replace for files where the flag is refused
+    LookThenRename, // where the flag and hard links are refused: a plain rename right after the
+                    // kernel found the name free (a save landing in between is replaced)
 };
 
-// Renames a file or folder; fails when anything already exists at `to`, and never replaces it.
+// Renames a file or folder; fails when anything already exists at `to`, and never replaces it
+// (but for the moment told at RenameMethod::LookThenRename).
 // Returns how it was done; a failure carries the errno value and names both paths.
 Result<RenameMethod> RenameNoReplace(const std::string& from, const std::string& to);
 Result<RenameMethod> RenameNoReplace(const std::string& from, const std::string& to, FolderHandles& folders);
@@ -85,10 +86,11 @@ Result<std::string> RenameToTemporary(const std::string& from, const std::string
 using BeforeRenameHook = std::function<int(const std::string& from, const std::string& to)>;
 void SetBeforeRenameHookForTesting(BeforeRenameHook hook);
 void SetNoReplaceUnsupportedForTesting(bool unsupported);
-// And one that runs once a target is claimed (see RenameMethod::ClaimThenReplace), before the
-// claim is checked and renamed over: where another program's save would land. {}: none.
-using ClaimMadeHook = std::function<void(const std::string& to)>;
-void SetClaimMadeHookForTesting(ClaimMadeHook hook);
+// And one that runs when the fallbacks found no other way (see RenameMethod::LookThenRename),
+// right before the last look at the target and the rename: where another program's save would
+// land. {}: none.
+using LastLookHook = std::function<void(const std::string& to)>;
+void SetLastLookHookForTesting(LastLookHook hook);
 // And a lookup asked for a path that does not exist, which may name the entry found instead (as
 // a case-insensitive file system would); {}: none.
 using EntryLookupHook = std::function<std::optional<std::string>(const std::string& path)>;

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/folder_naming.h"
 
+#include "base/utf8.h"
+
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -42,6 +45,21 @@ struct Known {
 std::unordered_map<std::string, Known> g_known;
 FolderNamingHook g_hook;
 std::atomic<uint64_t> g_probes{0};
+
+struct CasePair {
+    char32_t Code;
+    char32_t Upper;
+};
+constexpr CasePair kUpperCase[] = {
+#include "platform/case_fold_table.inc"
+};
+
+const CasePair* UpperCaseOf(char32_t c) {
+    const CasePair* found =
+        std::lower_bound(std::begin(kUpperCase), std::end(kUpperCase), c,
+                         [](const CasePair& pair, char32_t code) { return pair.Code < code; });
+    return found != std::end(kUpperCase) && found->Code == c ? found : nullptr;
+}
 
 // The type the mount table gives the folder's device ("fuseblk", "fuse.fusefat", ...).
 std::string MountType(dev_t device) {
@@ -149,15 +167,33 @@ FolderNaming NamingOf(std::string_view folderText) {
 
 std::string FoldedName(std::string_view name) {
     std::string folded(name);
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    bool ascii = true;
+    for (char& c : folded) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    }
+    if (ascii) return folded;
+    folded.clear();
+    for (size_t pos = 0; pos < name.size();) {
+        size_t length = 1;
+        const char32_t c = utf8::Decode(name, pos, &length);
+        if (c < 0x80) {
+            folded += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c);
+        } else if (const CasePair* upper = UpperCaseOf(c)) {
+            utf8::Append(folded, upper->Upper);
+        } else {
+            // Invalid bytes too are kept as they are.
+            folded.append(name, pos, length);
+        }
+        pos += length;
+    }
     return folded;
 }
 
 bool NameFitsFolder(std::string_view name, const FolderNaming& naming) {
     if (naming.AsciiOnly)
         for (char c : name)
-            if (static_cast<unsigned char>(c) >= 0x80) return false;
+            if (static_cast<unsigned char>(c) >= 0x7F) return false;
     if (!naming.WindowsNames) return true;
     for (char c : name)
         if (static_cast<unsigned char>(c) < 32 ||

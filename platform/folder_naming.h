@@ -19,7 +19,7 @@ struct FolderNaming {
     // Names may not hold \ : * ? " < > | nor control characters, nor end in a dot or a space
     // (the file systems of Windows). Elsewhere only "/" cannot be in a name.
     bool WindowsNames = false;
-    // Only ASCII names (fusefat refuses every other character).
+    // Only ASCII names (fusefat refuses every other character, and DEL).
     bool AsciiOnly = false;
     bool operator==(const FolderNaming&) const = default;
 };
@@ -31,7 +31,9 @@ struct FolderNaming {
 // with Linux names.
 FolderNaming NamingOf(std::string_view folder);
 
-// A name as a case-blind folder compares it: ASCII letters folded to lower case.
+// A name as a case-blind folder compares it: letters of the Basic Multilingual Plane in upper
+// case, as exFAT's and NTFS's upcase tables have them (a folder that compares only ASCII so,
+// such as vfat's, then takes a few names as one that are two there: the safe side).
 std::string FoldedName(std::string_view name);
 
 // Whether a name is one the folder's file system can take (its characters and its end).

@@ -425,11 +425,9 @@ int PlanView::RenameByName(const std::string& from, const std::string& to, PathS
 
 std::string PlanView::Key(const std::string& path, const Listing& listing) const {
     if (!listing.IgnoresCase) return path;
-    std::string key = path;
+    // As the moves compare names there (letters beyond ASCII too).
     const size_t folderLength = FolderWithSlash(path).size();
-    for (size_t i = folderLength; i < key.size(); ++i)
-        key[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(key[i])));
-    return key;
+    return path.substr(0, folderLength) + FoldedName(std::string_view(path).substr(folderLength));
 }
 
 } // namespace norvanta

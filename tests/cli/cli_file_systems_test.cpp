@@ -84,7 +84,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliNameMapping,
                                                        true,
                                                        "NOTES.TXT",
                                                        {"--case", "lower", "--ext-case", "lower"},
-                                                       "notes.txt"}),
+                                                       "notes.txt"},
+                                           MappingCase{"letter case beyond ASCII alone changes on exFAT",
+                                                       true,
+                                                       "été.txt",
+                                                       {"--find", "é", "--replace", "É"},
+                                                       "ÉtÉ.txt"}),
                          [](const auto& each) {
                              std::string name;
                              for (const char* c = each.param.Label; *c; ++c)

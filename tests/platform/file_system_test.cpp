@@ -42,7 +42,7 @@ TEST_P(FileSystemTest, RenamesFilesAndFoldersIntoFreeNames) {
     EXPECT_FALSE(PathExists(folder));
     if (GetParam()) {
         EXPECT_EQ(*fileResult, RenameMethod::LinkUnlink);
-        EXPECT_EQ(*folderResult, RenameMethod::ClaimThenReplace);
+        EXPECT_EQ(*folderResult, RenameMethod::LookThenRename);
     } else {
         EXPECT_EQ(*fileResult, RenameMethod::NoReplace);
     }

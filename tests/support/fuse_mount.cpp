@@ -16,6 +16,7 @@ namespace norvanta::test {
 namespace {
 
 constexpr unsigned long kFuseMagic = 0x65735546;
+constexpr unsigned long kMsdosMagic = 0x4d44;
 
 bool Run(const std::string& command) {
     return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
@@ -47,13 +48,46 @@ bool IsFuse(const std::string& path) {
     return statfs(path.c_str(), &fs) == 0 && static_cast<unsigned long>(fs.f_type) == kFuseMagic;
 }
 
+bool KernelHas(std::string_view type) {
+    FILE* list = fopen("/proc/filesystems", "r");
+    if (!list) return false;
+    std::array<char, 128> line{};
+    bool found = false;
+    while (!found && fgets(line.data(), line.size(), list)) {
+        std::string_view text(line.data());
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+            text.remove_suffix(1);
+        const size_t tab = text.rfind('\t');
+        found = text.substr(tab == std::string_view::npos ? 0 : tab + 1) == type;
+    }
+    fclose(list);
+    return found;
+}
+
+bool IsVfat(const std::string& path) {
+    struct statfs fs {};
+    return statfs(path.c_str(), &fs) == 0 && static_cast<unsigned long>(fs.f_type) == kMsdosMagic;
+}
+
 } // namespace
 
 const char* FuseKindName(FuseKind kind) {
-    return kind == FuseKind::Fat ? "FAT" : "exFAT";
+    switch (kind) {
+    case FuseKind::Fat:
+        return "FAT";
+    case FuseKind::ExFat:
+        return "exFAT";
+    case FuseKind::KernelFat:
+        return "KernelVfat";
+    }
+    return "";
 }
 
 FuseMount::FuseMount(FuseKind kind) {
+    if (kind == FuseKind::KernelFat) {
+        MountKernelFat();
+        return;
+    }
     if (access("/dev/fuse", R_OK | W_OK) != 0) {
         m_why = "no /dev/fuse";
         return;
@@ -112,7 +146,43 @@ FuseMount::FuseMount(FuseKind kind) {
     if (!m_mounted) m_why = "the mount did not appear";
 }
 
+void FuseMount::MountKernelFat() {
+    if (!KernelHas("vfat")) {
+        m_why = "this kernel has no vfat";
+        return;
+    }
+    if (geteuid() != 0) {
+        m_why = "mounting vfat needs root";
+        return;
+    }
+    if (!Have("mkfs.vfat")) {
+        m_why = "no mkfs.vfat (scripts/install-deps.sh installs it)";
+        return;
+    }
+    const std::string image = m_dir / "image";
+    m_mountPoint = m_dir.MakeDir("mnt");
+    const int fd = open(image.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) close(fd);
+    if (truncate(image.c_str(), off_t{32} << 20) != 0 || !Run("mkfs.vfat " + Quoted(image))) {
+        m_why = "cannot make the image";
+        return;
+    }
+    // As a desktop mounts a stick: names in UTF-8, kept in the case they were given.
+    if (!Run("mount -t vfat -o loop,utf8,shortname=mixed " + Quoted(image) + " " + Quoted(m_mountPoint))) {
+        m_why = "mount -t vfat failed (no loop device?)";
+        return;
+    }
+    m_kernel = true;
+    m_mounted = IsVfat(m_mountPoint);
+    if (!m_mounted) m_why = "the mount did not appear";
+}
+
 FuseMount::~FuseMount() {
+    if (m_kernel) {
+        for (int i = 0; i < 50 && IsVfat(m_mountPoint) && !Run("umount " + Quoted(m_mountPoint)); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return;
+    }
     if (IsFuse(m_mountPoint)) {
         for (int i = 0; i < 50 && !Run("fusermount -u " + Quoted(m_mountPoint)) &&
                         !Run("umount " + Quoted(m_mountPoint));

@@ -7,12 +7,14 @@
 
 namespace norvanta::test {
 
-// The file systems of USB sticks, mounted through FUSE from a small image made for the test.
-enum class FuseKind { Fat, ExFat };
+// The file systems of USB sticks, mounted from a small image made for the test: through FUSE as a
+// desktop does without the kernel's drivers, or by the kernel's own vfat where it has one.
+enum class FuseKind { Fat, ExFat, KernelFat };
 const char* FuseKindName(FuseKind kind);
 
 // Mounts a fresh image; where that cannot be done here (no FUSE, no tools, no loop device for
-// exFAT, not root) Mounted() is false and Why() says what is missing, for the test to skip.
+// exFAT, not root, a kernel without vfat) Mounted() is false and Why() says what is missing, for
+// the test to skip.
 // The tools are those scripts/install-deps.sh installs (fusefat, exfat-fuse, dosfstools,
 // exfatprogs).
 class FuseMount {
@@ -28,9 +30,12 @@ public:
     const std::string& Path() const { return m_mountPoint; }
 
 private:
+    void MountKernelFat();
+
     TempDir m_dir;
     std::string m_mountPoint;
     std::string m_loop;
+    bool m_kernel = false;
     bool m_mounted = false;
     std::string m_why;
 };
