@@ -99,7 +99,16 @@ QColor ListViewModel::PlannedFailureColor() {
 
 QString ListViewModel::NewNameText(int row) const {
     if (!m_newName) return {};
-    return ToQ(m_newName(static_cast<size_t>(row)));
+    QString name = ToQ(m_newName(static_cast<size_t>(row)));
+    if (Pending(static_cast<size_t>(row))) return m_pendingText;
+    return name;
+}
+
+QString ListViewModel::PlannedOrNote(size_t row, bool reason) const {
+    if (m_plannedStatus)
+        if (std::optional<PlannedStatus> planned = m_plannedStatus(row))
+            return reason ? planned->Reason : planned->Text;
+    return m_rowNote ? m_rowNote(row) : QString();
 }
 
 QString ListViewModel::CellText(int row, int column) const {
@@ -113,11 +122,13 @@ QString ListViewModel::CellText(int row, int column) const {
     case ColumnKind::NewFileName:
         return NewNameText(row);
     case ColumnKind::Status:
-        if (m_files.Status(r).empty() && m_plannedStatus)
-            if (std::optional<PlannedStatus> planned = m_plannedStatus(r)) return planned->Text;
+        if (m_files.Status(r).empty()) return PlannedOrNote(r, false);
         return ToQ(m_files.Status(r));
     default:
-        return ToQ(m_files.CellText(r, KindOfColumn(column)));
+        if (std::optional<std::string> known = m_files.KnownCellText(r, KindOfColumn(column)))
+            return ToQ(*known);
+        if (m_metadataWanted) m_metadataWanted(r);
+        return m_pendingText;
     }
 }
 
@@ -140,14 +151,21 @@ QVariant ListViewModel::data(const QModelIndex& index, int role) const {
         return {};
     case Qt::ForegroundRole:
         if (kind == ColumnKind::NewFileName) {
+            const QString shown = NewNameText(row);
+            // Grey, like a hint: no name yet.
+            if (Pending(static_cast<size_t>(row)))
+                return QApplication::palette().color(QPalette::PlaceholderText);
             const QString fileName = ToQ(m_files.CellText(static_cast<size_t>(row), ColumnKind::FileName));
-            if (NewNameText(row) != fileName) return ReadableColour(QColor(255, 0, 0));
+            if (shown != fileName) return ReadableColour(QColor(255, 0, 0));
         } else if (kind == ColumnKind::Status) {
             const QString status = ToQ(m_files.Status(static_cast<size_t>(row)));
-            if (status.isEmpty())
-                return m_plannedStatus && m_plannedStatus(static_cast<size_t>(row))
-                           ? QVariant(ReadableColour(PlannedFailureColor()))
+            if (status.isEmpty()) {
+                if (m_plannedStatus && m_plannedStatus(static_cast<size_t>(row)))
+                    return ReadableColour(PlannedFailureColor());
+                return m_rowNote && !m_rowNote(static_cast<size_t>(row)).isEmpty()
+                           ? QVariant(QApplication::palette().color(QPalette::PlaceholderText))
                            : QVariant();
+            }
             if (status == m_greenStatus) return ReadableColour(QColor(0, 128, 0));
             // A failure's status carries its reason after the word.
             for (const QString& red : m_redStatuses)
@@ -155,7 +173,8 @@ QVariant ListViewModel::data(const QModelIndex& index, int role) const {
         }
         return {};
     case Qt::FontRole:
-        if (kind == ColumnKind::NewFileName && HandGiven(static_cast<size_t>(row))) {
+        if (kind == ColumnKind::NewFileName &&
+            (HandGiven(static_cast<size_t>(row)) || Pending(static_cast<size_t>(row)))) {
             QFont font;
             font.setItalic(true);
             return font;
@@ -164,9 +183,10 @@ QVariant ListViewModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
         if (kind == ColumnKind::NewFileName && HandGiven(static_cast<size_t>(row)))
             return m_handGivenTip + QLatin1Char('\n') + NewNameText(row);
-        if (kind == ColumnKind::Status && m_files.Status(static_cast<size_t>(row)).empty() && m_plannedStatus)
-            if (std::optional<PlannedStatus> planned = m_plannedStatus(static_cast<size_t>(row)))
-                return planned->Reason;
+        if (kind == ColumnKind::Status && m_files.Status(static_cast<size_t>(row)).empty()) {
+            const QString reason = PlannedOrNote(static_cast<size_t>(row), true);
+            if (!reason.isEmpty()) return reason;
+        }
         return {};
     default:
         return {};

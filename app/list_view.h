@@ -45,6 +45,17 @@ public:
     };
     using PlannedStatusProvider = std::function<std::optional<PlannedStatus>(size_t row)>;
     void SetPlannedStatusProvider(PlannedStatusProvider provider) { m_plannedStatus = std::move(provider); }
+    // Rows whose new name waits for their file's content: the name cell shows `text` instead.
+    void SetPendingProvider(std::function<bool(size_t row)> provider, QString text) {
+        m_pending = std::move(provider);
+        m_pendingText = std::move(text);
+    }
+    void SetPendingText(QString text) { m_pendingText = std::move(text); }
+    bool Pending(size_t row) const { return m_pending && m_pending(row); }
+    // A metadata cell whose file is not read yet shows the pending text and asks for it here.
+    void SetMetadataWanted(std::function<void(size_t row)> wanted) { m_metadataWanted = std::move(wanted); }
+    // A note for the status cell of a row without a status (why its file gave no data).
+    void SetRowNoteProvider(std::function<QString(size_t row)> provider) { m_rowNote = std::move(provider); }
     // The colour of planned failures: amber, apart from the red of failures that happened.
     static QColor PlannedFailureColor();
     // Status texts shown red (failures) and green (success).
@@ -84,6 +95,12 @@ private:
     std::function<bool(size_t row)> m_handGiven;
     QString m_handGivenTip;
     PlannedStatusProvider m_plannedStatus;
+    std::function<bool(size_t row)> m_pending;
+    QString m_pendingText;
+    std::function<QString(size_t row)> m_rowNote;
+    std::function<void(size_t row)> m_metadataWanted;
+    // The status cell's text when the row has no status of a run; its planned failure, else the note.
+    QString PlannedOrNote(size_t row, bool reason) const;
     std::vector<Column> m_columns;
     int m_rowCount = 0;
     QHash<QString, QIcon> m_iconCache;

@@ -144,6 +144,9 @@ void MainWindow::FormCreate() {
     // 5. Stores exist with the window; the undo button waits for a rename.
     m_buttonCancelRename->setEnabled(false);
     m_nameContext.WindowsSafeNames = SettingsFile(m_settingsPath).Read(settings::kWindowsSafeNames);
+    // The window never waits for a file: what the names need of the files' content is read on
+    // a worker, and every name here (painted, planned, run) comes from what was read.
+    m_nameContext = KnownContentOnly(std::move(m_nameContext));
     m_textMode = std::make_unique<TextModeEditor>(
         m_files, [this] { return ReadRenameOptions(); }, m_nameContext);
     m_textModePage->SetLineSource(
@@ -195,6 +198,21 @@ void MainWindow::FormCreate() {
         m_progressBar->setValue(static_cast<int>(done * 1000 / std::max<qint64>(total, 1)));
     });
     connect(m_metadataWarmer, &MetadataWarmer::Finished, this, &MainWindow::MetadataRead);
+    m_contentReader = new MetadataWarmer(this);
+    connect(m_contentReader, &MetadataWarmer::Progress, this, &MainWindow::ContentReadProgress);
+    connect(m_contentReader, &MetadataWarmer::Finished, this, &MainWindow::ContentRead);
+    m_listPanel->Model()->SetPendingProvider([this](size_t row) { return NewNamePending(row); },
+                                             ToQ(Text(texts::kReadingFile)));
+    m_columnReader = new MetadataWarmer(this);
+    connect(m_columnReader, &MetadataWarmer::Progress, this, [this] { m_listPanel->Model()->Repaint(); });
+    m_listPanel->Model()->SetMetadataWanted([this](size_t row) { ReadColumnMetadata(row); });
+    m_listPanel->Model()->SetRowNoteProvider([this](size_t row) -> QString {
+        if (row >= m_files.RowCount()) return {};
+        // Why the file gave its tags nothing, once it was read.
+        const std::shared_ptr<const MediaMetadata> known = KnownMediaMetadata(std::string(m_files.Path(row)));
+        if (!known || known->Unread.empty()) return {};
+        return ToQ(UnreadText(known->Unread, m_language.AsTextLookup()));
+    });
     m_planMarks = new PlanMarks(this);
     connect(m_planMarks, &PlanMarks::Ready, this, &MainWindow::ShowPlanMarks);
     m_listPanel->Model()->SetHandGivenProvider(
@@ -203,7 +221,8 @@ void MainWindow::FormCreate() {
     m_listPanel->Model()->SetPlannedStatusProvider(
         [this](size_t row) -> std::optional<ListViewModel::PlannedStatus> {
             const RenamePlan* plan = m_planMarks->Current();
-            if (!plan || row >= plan->Rows.size() || !Fails(plan->Rows[row].Result)) return std::nullopt;
+            // A row waiting for its file says so in its new name.
+            if (!plan || !IsConflict(*plan, row)) return std::nullopt;
             const TextLookup text = m_language.AsTextLookup();
             return ListViewModel::PlannedStatus{
                 ToQ(RowStatusText(plan->Rows[row], text, plan->ReasonDetail(row))),
@@ -350,6 +369,7 @@ void MainWindow::ApplyLanguageLive() {
     NameControlsForReaders();
     m_listPanel->SetFiles(m_settingsPath, m_languagePath);
     m_listPanel->RetitleColumns(m_language);
+    m_listPanel->Model()->SetPendingText(ToQ(Text(texts::kReadingFile)));
     m_toolBar->LoadSettings(SettingsFile(m_settingsPath));
     m_toolBar->LastToolButtonSetPos(width());
     LoadQtTranslations(languageName);
@@ -611,6 +631,8 @@ void MainWindow::LockControls(bool lock) {
     for (QWidget* container : {m_panel1, static_cast<QWidget*>(m_toolBar)})
         for (QWidget* child : container->findChildren<QWidget*>())
             child->setEnabled(!lock);
+    // Rename stays off while rows wait for their files.
+    if (!lock) ShowRenameAvailable();
 }
 
 // ---- Drop ----

@@ -13,6 +13,7 @@
 #include "rules/rename_options.h"
 #include "textmode/text_mode.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -84,6 +85,9 @@ public:
     static void SetRestartFunction(RestartFunction function);
     using HandoffSetUp = std::function<void(MainWindow&)>;
     static void SetHandoffSetUp(HandoffSetUp function);
+    // Test seam: runs on the reading worker before a row's file is read for its new name.
+    using ContentReadHook = std::function<void(const std::string& path)>;
+    static void SetContentReadHook(ContentReadHook hook);
 
     // ---- Options ----
     // The options the controls set, read through the profile table as a profile file is.
@@ -114,6 +118,12 @@ public:
 
     // The plan of the shown rows (numbered names, planned failures) is in.
     bool PlanReady() const;
+    // Files are being read for the rows' new names (the rows wait, shown as pending).
+    bool ReadingNames() const;
+    // Whether the row's new name waits for its file's content.
+    bool NewNamePending(size_t row);
+    // "停止读取": the reading stops; the rows not read stay pending.
+    void StopReadingClick();
     // The rows the plan says a run now would fail on, as the status bar counts them.
     size_t ConflictCount() const;
 
@@ -178,7 +188,8 @@ public slots:
     // Sorts by the column at once (the header click, once any metadata it needs is read).
     void SortByColumn(int column);
     bool MetadataReading() const;
-    // Lists longer than this read their metadata in the background before such a sort.
+    // Lists longer than this read their metadata in the background before such a sort, without
+    // first looking whether it is all read already (shorter lists whose files are read sort at once).
     void SetMetadataReadAtOnce(size_t rows) { m_metadataReadAtOnce = rows; }
     // List view commands: in-place edit of one new name, opening a row's file or folder.
     void ListView1DblClick();
@@ -268,6 +279,27 @@ private:
     RowNameFunction ShownNewNames(const RenameOptions& options) const;
     // The new name the list view paints for a row.
     std::string NewNameForRow(size_t row);
+    // ---- Reading the files' content for the names (main_window_reading.cpp) ----
+    // The shown names use the readers' caches only; this context reads, on the worker.
+    NameContext ContentReadingContext() const;
+    // The row's name waits for its file: read the files for these options unless done already.
+    void NoteNamePending(size_t row, const RenameOptions& options);
+    void ReadContentForNames(const RenameOptions& options);
+    bool ReadingFor(const RenameOptions& options) const;
+    void ContentReadProgress(qint64 done, qint64 total);
+    void ShowReadingProgress();
+    void ContentRead();
+    void HideReadingProgress();
+    // Ends a reading for options no longer shown when the names shown now need nothing of it.
+    void DropStaleReading();
+    // A metadata column's cell waits for its file: the list's files are read on a worker.
+    void ReadColumnMetadata(size_t row);
+    // Every row's metadata is read already (for a sort at once).
+    bool MetadataKnown() const;
+    // Rename is offered while no row waits for its file.
+    void ShowRenameAvailable();
+    // False (and the files read again) when some row's name is not known.
+    bool NamesKnownForRun(const RenamePlan& plan, const RenameOptions& options);
     // A new name typed in the list: the painted names are stale.
     void NewNameEdited();
     QWidget* FindControl(std::string_view name) const;
@@ -319,6 +351,26 @@ private:
     size_t m_memoRow = static_cast<size_t>(-1);
     uint64_t m_memoGeneration = 0;
     std::string m_memoName;
+    bool m_memoPending = false;
+    std::optional<RenameOptions> m_paintOptions;
+
+    // What the names need of the files is read on a worker for one state of the options and
+    // the list.
+    enum class ContentReading { Idle, Running, Done, Stopped };
+    MetadataWarmer* m_contentReader = nullptr;
+    ContentReading m_contentReading = ContentReading::Idle;
+    std::optional<RenameOptions> m_readOptions;
+    uint64_t m_readRevision = 0;
+    uint64_t m_readCheckGeneration = static_cast<uint64_t>(-1);
+    qint64 m_readDone = 0;
+    qint64 m_readTotal = 0;
+    QToolButton* m_stopReadingButton = nullptr;
+    QTimer* m_readClock = nullptr;
+    // Reads the files of the metadata columns, once for each state of the list.
+    MetadataWarmer* m_columnReader = nullptr;
+    std::optional<uint64_t> m_columnReadRevision;
+    QElapsedTimer m_readStarted;
+    bool m_statusShowsReading = false;
 
     // Says when the list's pending refresh or clear runs.
     QTimer* m_timer1 = nullptr;

@@ -91,6 +91,11 @@ void MainWindow::BuildDesign() {
     m_progressBar->setMaximumWidth(220);
     m_progressBar->setVisible(false);
     status->addPermanentWidget(m_progressBar);
+    m_stopReadingButton = Named<QToolButton>(status, "ButtonStopReading");
+    m_stopReadingButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_stopReadingButton->setVisible(false);
+    connect(m_stopReadingButton, &QToolButton::clicked, this, &MainWindow::StopReadingClick);
+    status->addPermanentWidget(m_stopReadingButton);
     BuildRunControls();
 }
 

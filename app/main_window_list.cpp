@@ -199,8 +199,8 @@ void MainWindow::ListView1ColumnClick(int column) {
     const ColumnKind kind = m_listPanel->Model()->KindOfColumn(column);
     m_metadataWarmer->Cancel();
     // A sort by the files' own data reads every file first, off the GUI thread, with progress;
-    // short lists are read at once.
-    if (MetadataFieldOfColumn(kind) && m_files.RowCount() > m_metadataReadAtOnce) {
+    // a short list whose files are all read sorts at once.
+    if (MetadataFieldOfColumn(kind) && (m_files.RowCount() > m_metadataReadAtOnce || !MetadataKnown())) {
         m_pendingSortColumn = column;
         m_progressBar->setRange(0, 1000);
         m_progressBar->setValue(0);
@@ -542,15 +542,19 @@ void MainWindow::MenuRenameClick() {
         // Asked of the run's own plan, made against the folders as they are now: the question
         // counts what the run then does.
         asking.Confirm = [this, askOnConflicts, &options](const RenamePlan& plan) {
+            const size_t pending = CountPending(plan);
             const size_t conflicts = CountConflicts(plan);
-            if (conflicts == 0 || !askOnConflicts) return true;
+            if (pending == 0 && (conflicts == 0 || !askOnConflicts)) return true;
             size_t first = 0;
             while (first < plan.Rows.size() && !IsConflict(plan, first))
                 ++first;
             // The run waits for the answer, so its plan stays while the window looks at it.
             return m_runWorker->AskOnWindow([&] {
-                if (ConfirmConflicts(conflicts, first)) return true;
-                // The marks show the rows the question counted.
+                // Names that wait for their files' content: the run waits for them too.
+                if (NamesKnownForRun(plan, options) &&
+                    (conflicts == 0 || !askOnConflicts || ConfirmConflicts(conflicts, first)))
+                    return true;
+                // The marks show the rows the run stopped at.
                 m_planMarks->Adopt(m_files, options, m_nameContext, std::make_shared<const RenamePlan>(plan));
                 ShowPlanMarks();
                 return false;
@@ -601,6 +605,8 @@ void MainWindow::RunFinished() {
     }
     LockForRun(false);
     m_renaming = false;
+    // A reading of the files' content started meanwhile keeps the rename unavailable.
+    ShowRenameAvailable();
     if (failure && undo && showRefusal) ShowUndoRefusal(*failure);
     if (failure && undo && !showRefusal) m_undoRefusal = failure;
     if (failure && !undo)

@@ -137,6 +137,13 @@ void MainWindow::ShowPlanMarks() {
     m_listPanel->Model()->Repaint();
     const size_t conflicts = ConflictCount();
     ShowScriptProblem(m_planMarks->Current());
+    // Rows never painted may wait for their files too.
+    if (const RenamePlan* plan = m_planMarks->Current(); plan && m_paintOptions && CountPending(*plan) > 0)
+        for (size_t row = 0; row < plan->Rows.size(); ++row)
+            if (plan->Rows[row].Reason == RowReason::ContentPending) {
+                NoteNamePending(row, *m_paintOptions);
+                break;
+            }
     m_conflictsLabel->setVisible(conflicts > 0);
     if (conflicts > 0)
         m_conflictsLabel->setText(
@@ -236,6 +243,10 @@ std::string MainWindow::NewNameForRow(size_t row) {
     if (!m_paintNames) {
         const RenameOptions options = ReadRenameOptions();
         FollowNameState(options);
+        m_paintOptions = options;
+        // A reading for other options goes on only if these need it too (the paint tells).
+        if (m_contentReading == ContentReading::Running && !ReadingFor(options))
+            QTimer::singleShot(0, this, &MainWindow::DropStaleReading);
         m_paintNames = ListNewNames(m_files, options, m_nameContext, false);
         // While files move the plan of the run stands; a second one would double its memory.
         if (m_planMarks && !m_renaming) m_planMarks->Request(m_files, options, m_nameContext);
@@ -248,14 +259,29 @@ std::string MainWindow::NewNameForRow(size_t row) {
     // The run's name: cut, numbered and hand-given as the plan has it, or as asked until the plan
     // is in (a row the script fails keeps its own name, as the plan then says).
     const std::string path(m_files.Path(row));
-    m_memoName = ShownNewName(m_planMarks ? m_planMarks->Current() : nullptr, row, [&] {
+    const RenamePlan* plan = m_planMarks ? m_planMarks->Current() : nullptr;
+    // A row the plan found waiting shows its name as soon as its file is read; the plan follows
+    // when the whole list is.
+    if (plan && row < plan->Rows.size() && plan->Rows[row].Reason == RowReason::ContentPending)
+        plan = nullptr;
+    bool pending = false;
+    m_memoName = ShownNewName(plan, row, [&] {
         std::string asked =
             AskedName(row, path, m_files.IsChecked(row), m_files.CustomName(path), m_paintNames);
+        pending = IsPendingName(asked);
         return IsFailedName(asked) ? std::string(ShownNewName(asked, path)) : asked;
     });
+    m_memoPending = pending;
     m_memoRow = row;
     m_memoGeneration = m_paintGeneration;
+    // Its file is read on the worker; the list shows the row as pending meanwhile.
+    if (pending && m_paintOptions) NoteNamePending(row, *m_paintOptions);
     return m_memoName;
+}
+
+bool MainWindow::NewNamePending(size_t row) {
+    NewNameForRow(row);
+    return row < m_files.RowCount() && m_memoPending;
 }
 
 // ---- Profiles ----

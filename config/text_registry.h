@@ -196,6 +196,19 @@ inline constexpr TextKey kSameFileAsRow{"SameFileAsRow", "与第 %d 行是同一
 inline constexpr TextKey kNotForThisFolder{"NotForThisFolder", "此文件夹所在的文件系统不接受这个名称"};
 inline constexpr TextKey kNameCut{"NameCut", "名称过长，已截短"};
 inline constexpr TextKey kPatternTooSlow{"PatternTooSlow", "对这个名称，正则表达式耗时过长"};
+inline constexpr TextKey kContentPending{"ContentPending", "文件仍在读取中，新名称尚未确定"};
+// The new-name cell of a row whose file is still being read
+inline constexpr TextKey kReadingFile{"ReadingFile", "读取中…"};
+// The status bar while files are read for the new names: done, total
+inline constexpr TextKey kReadingFiles{"ReadingFiles", "正在读取文件：%d / %d"};
+inline constexpr TextKey kStopReading{"StopReading", "停止读取"};
+inline constexpr TextKey kReadingStopped{"ReadingStopped", "已停止读取，新名称未确定的行：%d"};
+inline constexpr TextKey kNamesNotKnown{"NamesNotKnown",
+                                        "新名称尚未确定的行：%d（文件仍在读取中）。读取完成后再改名。"};
+// Why a row's file gave no data for its tags
+inline constexpr TextKey kNoData{"NoData", "无数据：%s"};
+inline constexpr TextKey kMetadataTooSlow{"MetadataTooSlow", "元数据读取耗时过长"};
+inline constexpr TextKey kTagBlockTooLarge{"TagBlockTooLarge", "标签块大于文件本身"};
 inline constexpr TextKey kConflicts{"Conflicts", "%d 个冲突"};
 inline constexpr TextKey kRenameOthersQuestion{"RenameOthers?", "%d 行无法改名。是否改名其余的行？"};
 inline constexpr TextKey kRenameOthers{"RenameOthers", "改名其余的行"};

@@ -748,6 +748,14 @@ std::string FileListModel::CellText(size_t row, ColumnKind column) const {
     return {};
 }
 
+std::optional<std::string> FileListModel::KnownCellText(size_t row, ColumnKind column) const {
+    const std::optional<MetadataField> field = MetadataFieldOfColumn(column);
+    if (!field || row >= RowCount()) return CellText(row, column);
+    const std::shared_ptr<const MediaMetadata> known = KnownMediaMetadata(std::string(Path(row)));
+    if (!known) return std::nullopt;
+    return MetadataFieldText(*field, *known);
+}
+
 std::optional<MetadataField> MetadataFieldOfColumn(ColumnKind kind) {
     switch (kind) {
     case ColumnKind::DateTaken:

@@ -290,6 +290,9 @@ public:
 
     // The text of a cell, for every kind but NewFileName (which yields "").
     std::string CellText(size_t row, ColumnKind column) const;
+    // The same without reading a file's content: nothing for a metadata column whose file has
+    // not been read as it is now (a window shows that cell as pending and reads it elsewhere).
+    std::optional<std::string> KnownCellText(size_t row, ColumnKind column) const;
     // Column 0: counts down to 1 after an ascending sort, else up from 1.
     std::string RowNumberText(size_t row) const;
 

@@ -56,7 +56,8 @@ template <typename Take> bool ReadBlocks(int fd, const std::atomic<bool>* cancel
     }
 }
 
-FileStampCache<std::string> g_cache(250000);
+// Nothing kept: the file could not be read.
+FileStampCache<std::optional<std::string>> g_cache(250000);
 
 std::string CacheKey(const std::string& path, HashKind kind) {
     return std::to_string(static_cast<int>(kind)) + ':' + path;
@@ -114,11 +115,21 @@ std::optional<std::string> CachedFileHash(const std::string& path, HashKind kind
     struct stat st {};
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     const std::string key = CacheKey(path, kind);
-    if (std::optional<std::string> kept = g_cache.Find(key, st)) return kept;
+    if (std::optional<std::optional<std::string>> kept = g_cache.Find(key, st)) return *kept;
     std::optional<std::string> digest = FileHash(path, kind, cancel);
     // Kept under the stamp seen before reading: a file changed meanwhile is read again next time.
-    if (digest) g_cache.Keep(key, st, *digest);
+    // A failure is kept as well (else a window waiting for the digest would wait for ever),
+    // unless it was the cancel.
+    if (digest || !(cancel && cancel->load())) g_cache.Keep(key, st, digest);
     return digest;
+}
+
+KnownHash KnownFileHash(const std::string& path, HashKind kind) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {true, std::nullopt};
+    if (std::optional<std::optional<std::string>> kept = g_cache.Find(CacheKey(path, kind), st))
+        return {true, *kept};
+    return {};
 }
 
 void ClearFileHashCache() {

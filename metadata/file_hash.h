@@ -23,8 +23,16 @@ std::optional<std::string> FileHash(const std::string& path, HashKind kind,
 
 // The same, remembered per path, size and modification time: painting the same rows again, and
 // the run after the preview, read no file twice. A cancelled digest is not remembered.
+// A file that could not be read is remembered too (until it changes).
 std::optional<std::string> CachedFileHash(const std::string& path, HashKind kind,
                                           const std::atomic<bool>* cancel = nullptr);
+// What CachedFileHash would give without reading the file: `Read` is false when the digest of
+// the file as it is now was never computed (or was cancelled). Never opens the file.
+struct KnownHash {
+    bool Read = false;
+    std::optional<std::string> Digest;
+};
+KnownHash KnownFileHash(const std::string& path, HashKind kind);
 void ClearFileHashCache();
 
 } // namespace norvanta

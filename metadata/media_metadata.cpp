@@ -109,6 +109,13 @@ std::shared_ptr<const MediaMetadata> CachedMediaMetadata(const std::string& path
     return data;
 }
 
+std::shared_ptr<const MediaMetadata> KnownMediaMetadata(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return EmptyMetadata();
+    if (auto kept = g_cache.Find(path, st)) return std::move(*kept);
+    return nullptr;
+}
+
 void ClearMediaMetadataCache() {
     g_cache.Clear();
 }

@@ -68,7 +68,8 @@ struct MediaMetadata {
     std::optional<CivilDateTime> Recorded;
     std::optional<int> RecordedOffsetMinutes;
 
-    // Why a media file gave no data (over the budget, a damaged tag block); "" otherwise.
+    // Why a media file gave no data (over the budget, a damaged tag block: the texts below);
+    // "" otherwise.
     std::string Unread;
 
     bool operator==(const MediaMetadata&) const = default;
@@ -83,6 +84,10 @@ std::string MediaMetadata::*MediaTextField(std::string_view name);
 
 enum class MetadataField { DateTaken, Camera, Artist, Album, Track, Duration, VideoDate, Resolution };
 std::string MetadataFieldText(MetadataField field, const MediaMetadata& data);
+
+// The reasons in MediaMetadata::Unread.
+inline constexpr std::string_view kUnreadTooSlow = "the metadata takes too long to read";
+inline constexpr std::string_view kUnreadTagTooLarge = "the tag block is larger than the file";
 
 // What one read of a file's metadata may take: beyond it the file gives no data, with a reason.
 inline constexpr std::chrono::milliseconds kMetadataTimeBudget{400};
@@ -101,6 +106,10 @@ Result<MediaMetadata> ReadMediaMetadata(const std::string& path);
 // changes. Anything unreadable gives an empty record (Kind Other), with the reason in Unread when
 // the file is one that was given up on. Safe from several threads.
 std::shared_ptr<const MediaMetadata> CachedMediaMetadata(const std::string& path);
+// What CachedMediaMetadata would give, if it needs no read of the file: the kept record, or the
+// empty one of a file that is not a regular file. Null when the file has not been read as it is
+// now. Never opens the file, so a window can paint from it while a worker reads.
+std::shared_ptr<const MediaMetadata> KnownMediaMetadata(const std::string& path);
 void ClearMediaMetadataCache();
 
 } // namespace norvanta

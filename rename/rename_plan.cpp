@@ -92,6 +92,15 @@ std::shared_ptr<const std::vector<RenameRow>> ResolveRowFolders(const std::vecto
 
 } // namespace
 
+std::string UnreadText(std::string_view unread, const TextLookup& text) {
+    std::string reason(unread);
+    if (unread == kUnreadTooSlow)
+        reason = Text(text, texts::kMetadataTooSlow);
+    else if (unread == kUnreadTagTooLarge)
+        reason = Text(text, texts::kTagBlockTooLarge);
+    return FormatText(Text(text, texts::kNoData), {reason});
+}
+
 std::string ScriptFailureText(std::string_view failedName, const TextLookup& text) {
     const std::string detail(FailedNameDetail(failedName));
     switch (static_cast<ScriptFailure>(FailedNameKind(failedName))) {
@@ -144,6 +153,8 @@ std::string RowReasonText(const RowOutcome& outcome, const TextLookup& text, con
         return Text(text, texts::kPatternTooSlow);
     case RowReason::NotForThisFolder:
         return Text(text, texts::kNotForThisFolder);
+    case RowReason::ContentPending:
+        return Text(text, texts::kContentPending);
     case RowReason::Stopped:
         return Text(text, texts::kStoppedBeforeRow);
     }
@@ -439,6 +450,10 @@ private:
             Stay(i, RowResult::Unchanged);
         } else if (Blocked(row)) {
             Stay(i, RowResult::Failed, RowReason::InvalidRegex);
+        } else if (IsPendingName(name)) {
+            // Never renamed to a name that is not known yet: the row keeps its own for now.
+            KeepName((*m_texts)[0], i, SplitFileName(row.Path).FileName);
+            Stay(i, RowResult::Failed, RowReason::ContentPending);
         } else if (IsFailedName(name)) {
             // The reason is kept aside; the row shows and keeps its own name. This thread alone
             // writes the first arena now (the numbered names go there too).
@@ -611,15 +626,30 @@ std::string_view PlannedName(const RenamePlan& plan, size_t row) {
     return plan.Names[row];
 }
 
+namespace {
+
+bool Conflicts(const RowOutcome& row) {
+    return Fails(row.Result) && row.Reason != RowReason::ContentPending;
+}
+
+} // namespace
+
 bool IsConflict(const RenamePlan& plan, size_t row) {
-    return row < plan.Rows.size() && Fails(plan.Rows[row].Result);
+    return row < plan.Rows.size() && Conflicts(plan.Rows[row]);
 }
 
 size_t CountConflicts(const RenamePlan& plan) {
     size_t conflicts = 0;
     for (const RowOutcome& row : plan.Rows)
-        if (Fails(row.Result)) ++conflicts;
+        if (Conflicts(row)) ++conflicts;
     return conflicts;
+}
+
+size_t CountPending(const RenamePlan& plan) {
+    size_t pending = 0;
+    for (const RowOutcome& row : plan.Rows)
+        if (row.Reason == RowReason::ContentPending) ++pending;
+    return pending;
 }
 
 } // namespace norvanta

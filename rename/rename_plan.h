@@ -76,6 +76,8 @@ RenamePlan PlanRename(const std::vector<RenameRow>& rows, const NewNameFunction&
 RenamePlan PlanRename(const std::vector<RenameRow>& rows, const NewNameFunction& newName, bool resolveClashes,
                       PlanView& view, const PlanSettings& settings = {});
 
+// Why a file gave no data for its tags (MediaMetadata::Unread), in the language: "no data: ...".
+std::string UnreadText(std::string_view unread, const TextLookup& text);
 // Why a script failed, from the row's failed name: "script stopped: took too long" ...
 std::string ScriptFailureText(std::string_view failedName, const TextLookup& text);
 // The name a row asks for: its hand-given name where it has one, else the computed one, cut to
@@ -89,8 +91,11 @@ std::string ShownNewName(const RenamePlan* plan, size_t row, const std::function
 std::string_view PlannedName(const RenamePlan& plan, size_t row);
 // The conflicts the window and the command line report: the rows a run started now would fail
 // on, whatever an earlier run wrote in their statuses.
+// A row whose name waits for its file's content is none: it is not run until the name is known.
 size_t CountConflicts(const RenamePlan& plan);
 bool IsConflict(const RenamePlan& plan, size_t row);
+// The rows whose names wait for their files' content (ContentPending).
+size_t CountPending(const RenamePlan& plan);
 
 // "x 失败" with the reason after it; other statuses as RowStatusText.
 std::string RowStatusText(const RowOutcome& outcome, const TextLookup& text, const std::string& detail = {});

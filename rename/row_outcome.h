@@ -31,6 +31,7 @@ enum class RowReason : uint8_t {
     SameFileAsRow,     // the row's file is the one of an earlier row (Other), listed again
     PatternTooSlow,    // the regular expression gave up on this name (its match limits)
     NotForThisFolder,  // the folder's file system does not take the name (FAT: "?", a final dot)
+    ContentPending,    // the name needs the file's content, which is still being read
     Stopped,           // the user stopped the run before the row's move
 };
 

@@ -11,9 +11,13 @@ int64_t CounterGroups::CounterIndex(size_t row) {
     std::lock_guard lock(m_mutex);
     if (row >= m_positions.size()) {
         m_positions.reserve(row + 1);
-        for (size_t next = m_positions.size(); next <= row; ++next)
-            m_positions.push_back(m_counts[std::hash<std::string>{}(m_key(next))]++);
+        for (size_t next = m_positions.size(); next <= row; ++next) {
+            const std::string key = m_key(next);
+            if (IsPendingName(key) && next < m_firstPending) m_firstPending = next;
+            m_positions.push_back(m_counts[std::hash<std::string>{}(key)]++);
+        }
     }
+    if (row >= m_firstPending) NoteUnknownContent();
     return m_positions[row];
 }
 

@@ -29,7 +29,9 @@ public:
 
     explicit CounterGroups(GroupKey key) : m_key(std::move(key)) {}
 
-    // The 0-based position of the row within its group.
+    // The 0-based position of the row within its group. Not known yet while the key of this row
+    // or of one before it waits for a file's content (see PendingName): then the name being
+    // computed is told so (NoteUnknownContent).
     int64_t CounterIndex(size_t row);
     // How many rows from the top have been read.
     size_t RowsRead() const;
@@ -38,6 +40,7 @@ private:
     mutable std::mutex m_mutex;
     GroupKey m_key;
     std::vector<uint32_t> m_positions;
+    size_t m_firstPending = static_cast<size_t>(-1);
     // Group sizes by the key's hash: a million rows keep no names, and two different names
     // sharing a 64-bit hash is far less likely than any other failure.
     std::unordered_map<size_t, uint32_t> m_counts;

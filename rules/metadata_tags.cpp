@@ -87,7 +87,8 @@ std::optional<std::string> SimpleTagValue(std::string_view name, LazyFile& file,
     if (name == "disc") return NumberOrEmpty(file.Metadata().Disc);
     if (name == "year") return NumberOrEmpty(file.Metadata().Year);
     if (name == "duration") return DurationText(file.Metadata().DurationSeconds);
-    if (std::optional<std::string> video = VideoTagValue(name, file.Metadata(), settings)) return video;
+    // Only its own names read the file: a digest or an unknown tag needs no metadata.
+    if (name == "vdate" || name == "resolution") return VideoTagValue(name, file.Metadata(), settings);
     return std::nullopt;
 }
 

@@ -316,8 +316,13 @@ std::string ReplaceForbiddenFileNameChars(std::string text, std::string_view pat
     return out;
 }
 
-std::string GetNewFileName(const RenameOptions& options, const std::string& path, int64_t index, bool checked,
-                           const NameContext& context) {
+namespace {
+
+// Reads of a file's content that a KnownContentOnly context could not answer, on this thread.
+thread_local uint64_t t_unknownContent = 0;
+
+std::string ComputeNewFileName(const RenameOptions& options, const std::string& path, int64_t index,
+                               bool checked, const NameContext& context) {
     const NameParts parts = SplitFileName(path);
     if (!checked) return std::string(parts.FileName);
 
@@ -492,6 +497,45 @@ std::string GetNewFileName(const RenameOptions& options, const std::string& path
         }
     }
     return working;
+}
+
+} // namespace
+
+std::string GetNewFileName(const RenameOptions& options, const std::string& path, int64_t index, bool checked,
+                           const NameContext& context) {
+    const uint64_t unknownBefore = t_unknownContent;
+    std::string name = ComputeNewFileName(options, path, index, checked, context);
+    // Computed without data still to be read: no name yet, rather than a wrong one.
+    if (t_unknownContent != unknownBefore) return PendingName();
+    return name;
+}
+
+void NoteUnknownContent() {
+    ++t_unknownContent;
+}
+
+std::string PendingName() {
+    return FailedName(kContentPending, {});
+}
+
+NameContext KnownContentOnly(NameContext context) {
+    context.ReadMetadata = [](const std::string& path) -> std::shared_ptr<const MediaMetadata> {
+        std::shared_ptr<const MediaMetadata> known = KnownMediaMetadata(path);
+        if (known) return known;
+        ++t_unknownContent;
+        return std::make_shared<const MediaMetadata>();
+    };
+    context.ReadHash = [](const std::string& path, HashKind kind) -> std::optional<std::string> {
+        KnownHash known = KnownFileHash(path, kind);
+        if (!known.Read) ++t_unknownContent;
+        return std::move(known.Digest);
+    };
+    context.ReadPictureInfo = [](const std::string& path) -> std::optional<PictureInfo> {
+        KnownPicture known = KnownPictureInfo(path);
+        if (!known.Read) ++t_unknownContent;
+        return std::move(known.Info);
+    };
+    return context;
 }
 
 } // namespace norvanta

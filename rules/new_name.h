@@ -32,6 +32,21 @@ inline char FailedNameKind(std::string_view name) {
 inline std::string_view FailedNameDetail(std::string_view name) {
     return name.size() > 2 ? name.substr(2) : std::string_view();
 }
+// The kind of failed name of a row whose name needs a file's content not read yet (see
+// KnownContentOnly); not a script's failure: the row waits for its data.
+inline constexpr char kContentPending = 'p';
+std::string PendingName();
+inline bool IsPendingName(std::string_view name) {
+    return IsFailedName(name) && FailedNameKind(name) == kContentPending;
+}
+// The context with readers of files' content (metadata, digests, the picture tool) that answer
+// only from what those readers have read before, and never open a file: for a window that must
+// not wait while a worker reads with the real readers. A name that needs content not read yet
+// comes out of GetNewFileName as the pending name.
+NameContext KnownContentOnly(NameContext context);
+// Tells the GetNewFileName running on this thread that its name depends on content not read yet.
+void NoteUnknownContent();
+
 // What the list shows as a row's new name: a failed row keeps the name in its path.
 std::string_view ShownNewName(std::string_view name, std::string_view path);
 

@@ -198,6 +198,14 @@ std::optional<PictureInfo> ReadPictureInfo(const std::string& path) {
     return info;
 }
 
+KnownPicture KnownPictureInfo(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return {true, std::nullopt};
+    if (auto kept = g_cache.Find(path, st)) return {true, std::move(*kept)};
+    if (!S_ISREG(st.st_mode)) return {true, std::nullopt};
+    return {};
+}
+
 void ClearPictureInfoCache() {
     g_cache.Clear();
 }

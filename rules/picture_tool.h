@@ -29,6 +29,13 @@ struct PictureInfo {
 // than kPictureToolTime, ends with a non-zero status or prints nothing. Answers are remembered per
 // file (path, size and modification time), so each picture is read once until it changes.
 std::optional<PictureInfo> ReadPictureInfo(const std::string& path);
+// What ReadPictureInfo would give without running the tool: `Read` is false when the file as it
+// is now was never given to it.
+struct KnownPicture {
+    bool Read = false;
+    std::optional<PictureInfo> Info;
+};
+KnownPicture KnownPictureInfo(const std::string& path);
 
 // Parses the tool's output (lines of "File date", "Date/Time" and "Resolution").
 PictureInfo ParsePictureToolOutput(const std::string& output);

@@ -54,3 +54,10 @@ for shot in "DEU 1 de-light" "JPN 1 ja-light" "RUS 1 ru-light" "CHT 2 zh_TW-dark
         2> >(grep -v -e propagateSizeHints -e XDG_RUNTIME_DIR >&2)
     echo "$out/$3-1024x768.png"
 done
+# Digests in the names of a list being read: rows named, rows still waiting, the progress.
+for shot in "ENG en" "CNS zh"; do
+    set -- $shot
+    QT_QPA_PLATFORM=offscreen "$build/bin/docs_screenshots" "$1" 1 1024 768 "$out/$2-light-reading-1024x768.png" reading \
+        2> >(grep -v -e propagateSizeHints -e XDG_RUNTIME_DIR >&2)
+    echo "$out/$2-light-reading-1024x768.png"
+done

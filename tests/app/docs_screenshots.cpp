@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -55,7 +56,7 @@ int main(int argc, char* argv[]) {
     if (argc != 6 && argc != 7) {
         std::fprintf(stderr,
                      "usage: %s LANGUAGE THEME WIDTH HEIGHT OUT.png "
-                     "[PAGE|conflicts|handgiven|script|script-error|running]\n",
+                     "[PAGE|conflicts|handgiven|script|script-error|reading|running]\n",
                      argv[0]);
         return 2;
     }
@@ -105,6 +106,16 @@ int main(int argc, char* argv[]) {
             Write(data / name, std::string());
         }
     if (mode == "running") args = {data.string()};
+    // "reading": the worker is held after the third file, so that the picture shows rows named,
+    // rows still waiting and the progress of the reading.
+    static std::atomic<int> read{0};
+    static std::mutex held;
+    static std::unique_lock<std::mutex> hold(held);
+    const bool reading = argc == 7 && std::string(argv[6]) == "reading";
+    if (reading)
+        MainWindow::SetContentReadHook([](const std::string&) {
+            if (++read > 3) std::lock_guard wait(held);
+        });
 
     MainWindow window({args, {}, false});
     window.resize(width, height);
@@ -137,6 +148,12 @@ int main(int argc, char* argv[]) {
             }
             pages->setCurrentIndex(0);
         }
+    } else if (reading) {
+        // Digests in the names: a long list reads on while the window paints.
+        if (auto* pages = Find<QTabWidget>(window, "PageControl1"))
+            pages->setCurrentWidget(Find<QWidget>(window, "TabSheet6"));
+        if (auto* pattern = Find<QComboBox>(window, "ComboBoxTemplateAdd"))
+            pattern->setEditText(QStringLiteral("<sha256:8>_<name>"));
     } else if (conflicts) {
         // Digits deleted: the photos all want one name, and the preview says so before the run.
         if (auto* digits = Find<QCheckBox>(window, "CheckBoxDeleteNumber")) digits->setChecked(true);
@@ -158,26 +175,26 @@ int main(int argc, char* argv[]) {
         if (!Find<QLabel>(window, "LabelScriptProblem")->text().isEmpty()) break;
         QTest::qWait(100);
     }
-    QTest::qWait(100);
+    QTest::qWait(reading ? 500 : 100);
 
     // A run held at its 1200th move, as on a slow disk, while the picture is taken.
-    std::mutex mutex;
-    std::condition_variable wake;
-    int moves = 0;
-    bool held = false;
-    bool released = false;
+    std::mutex runMutex;
+    std::condition_variable runWake;
+    int runMoves = 0;
+    bool runHeld = false;
+    bool runReleased = false;
     if (mode == "running") {
         SetBeforeRenameHookForTesting([&](const std::string&, const std::string&) {
-            std::unique_lock lock(mutex);
-            if (moves++ != 1200) return 0;
-            held = true;
-            wake.wait_for(lock, std::chrono::seconds(30), [&] { return released; });
+            std::unique_lock lock(runMutex);
+            if (runMoves++ != 1200) return 0;
+            runHeld = true;
+            runWake.wait_for(lock, std::chrono::seconds(30), [&] { return runReleased; });
             return 0;
         });
         window.MenuRenameClick();
         if (!QTest::qWaitFor([&] {
-                std::lock_guard lock(mutex);
-                return held;
+                std::lock_guard lock(runMutex);
+                return runHeld;
             }))
             std::fputs("the run did not reach its held move\n", stderr);
         QTest::qWait(300);
@@ -191,10 +208,10 @@ int main(int argc, char* argv[]) {
             : window.grab();
     if (mode == "running") {
         {
-            std::lock_guard lock(mutex);
-            released = true;
+            std::lock_guard lock(runMutex);
+            runReleased = true;
         }
-        wake.notify_all();
+        runWake.notify_all();
         if (!QTest::qWaitFor([&] { return !window.RenameRunning(); }, 60000))
             std::fputs("the run did not end\n", stderr);
         SetBeforeRenameHookForTesting({});
@@ -202,6 +219,7 @@ int main(int argc, char* argv[]) {
     // A few colours are enough for a window: an indexed picture is a fraction of the size.
     const QImage picture = shot.toImage().convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
     const bool saved = picture.save(QString::fromLocal8Bit(argv[5]), "PNG", 0);
+    if (reading) hold.unlock();
     fs::remove_all(demo);
     return saved ? 0 : 1;
 }

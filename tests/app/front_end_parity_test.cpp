@@ -92,6 +92,9 @@ struct ParityCase {
     std::string Filter = {};
     bool Random = false; // names differ between the two processes; each must agree with itself
     bool Run = false;    // then rename, count the conflicts left, undo and redo
+    // Files copied from the test data (name in the copies, file under data/metadata/), listed
+    // after the others.
+    std::vector<std::pair<std::string, std::string>> Fixtures = {};
 };
 
 const std::vector<ParityCase>& ParityCases() {
@@ -134,6 +137,14 @@ const std::vector<ParityCase>& ParityCases() {
          .Files = {"one/x.txt", "one/y.txt", "two/z.txt"},
          .Settings = {"CheckBoxDirRename=-1", "RadioUppercase=-1"},
          .Paths = {"one", "two"}},
+        // Names from the files' content, which the window reads on a worker while the rows wait.
+        {.Name = "digests of the content",
+         .Files = {"a.txt", "b.txt", "c.txt"},
+         .Settings = {"ComboBoxTemplateAdd=<sha256:8>_<name>_<crc32>"}},
+        {.Name = "tags of the content, counted per name",
+         .Files = {"notes.txt"},
+         .Settings = {"ComboBoxTemplateAdd=<artist>_<##>", "CheckBoxRestartCounter=-1"},
+         .Fixtures = {{"song.mp3", "tagged.mp3"}, {"tune.flac", "tagged.flac"}, {"other.ogg", "tagged.ogg"}}},
         {.Name = "a run with failures, undo and redo",
          .Files = {"a.txt", "b.txt", "c.txt"},
          .Settings = {"ComboBoxInsertSuffix=_n"},
@@ -211,10 +222,16 @@ private:
         MainWindow& w = *m_window;
         const int nameColumn = w.Model()->ColumnOfKind(ColumnKind::NewFileName);
         const int statusColumn = w.Model()->ColumnOfKind(ColumnKind::Status);
-        // Painting asks for the plan; the numbered names and planned failures come with it.
-        w.View()->viewport()->grab();
-        w.Model()->index(0, nameColumn).data();
-        if (!QTest::qWaitFor([&] { return w.PlanReady(); }, 10000)) qWarning("no plan");
+        // Painting asks for the plan; the numbered names and planned failures come with it, once
+        // the files the names need are read.
+        if (!QTest::qWaitFor(
+                [&] {
+                    w.View()->viewport()->grab();
+                    w.Model()->index(0, nameColumn).data();
+                    return !w.ReadingNames() && w.PlanReady();
+                },
+                10000))
+            qWarning("no plan");
         std::vector<ShownRow> rows;
         for (int row = 0; row < w.Model()->rowCount(); ++row) {
             const std::string path = w.Files().FileList()[static_cast<size_t>(row)];
@@ -331,10 +348,15 @@ private slots:
         const ParityCase& c = ParityCases()[static_cast<size_t>(index)];
         const std::string gui = m_sandbox->Files / "gui/";
         const std::string cli = m_sandbox->Files / "cli/";
-        for (const std::string& copy : {gui, cli})
+        for (const std::string& copy : {gui, cli}) {
             for (const std::string& name : c.Files)
                 m_sandbox->Files.WriteFile(copy.substr(m_sandbox->Files.Path().size() + 1) + name, name);
-        const std::vector<std::string> listed = c.Paths.empty() ? c.Files : c.Paths;
+            for (const auto& [name, fixture] : c.Fixtures)
+                fs::copy_file(std::string(NORVANTA_TEST_DATA_DIR) + "/metadata/" + fixture, copy + name);
+        }
+        std::vector<std::string> listed = c.Paths.empty() ? c.Files : c.Paths;
+        for (const auto& [name, fixture] : c.Fixtures)
+            listed.push_back(name);
 
         Profile profile;
         for (const std::string& entry : c.Settings) {

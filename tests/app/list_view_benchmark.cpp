@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
@@ -136,6 +137,40 @@ private slots:
         QCOMPARE(w.Model()->index(0, 3).data().toString(),
                  flip ? QStringLiteral("FILE NAME 0.txt") : QStringLiteral("File name 0.txt"));
         qInfo("slowest option change to repainted view with a script: %lld ms at %zu rows", worst, rows);
+    }
+
+    // <sha256> over a list of 1 MB files: how long until every row is named, and the longest the
+    // GUI thread went without handling its timer meanwhile (the digests are made on the worker).
+    void digestRunInTheWindow() {
+        const int files = FullSize() ? 1000 : 50;
+        test::GuiTempDir tree;
+        const std::string block(1 << 20, 'n');
+        for (int i = 0; i < files; ++i)
+            std::ofstream(tree / ("f" + std::to_string(i) + ".bin"), std::ios::binary) << block << i;
+        auto& w = Open();
+        w.AddFile(tree.Path());
+        QCOMPARE(w.Model()->rowCount(), files);
+        QElapsedTimer clock;
+        QElapsedTimer tick;
+        qint64 worstGap = 0;
+        QTimer beat;
+        QObject::connect(&beat, &QTimer::timeout, [&] { worstGap = std::max(worstGap, tick.restart()); });
+        beat.start(5);
+        clock.start();
+        tick.start();
+        w.findChild<QComboBox*>(QStringLiteral("ComboBoxTemplateAdd"))
+            ->setEditText(QStringLiteral("<sha256>"));
+        w.View()->viewport()->repaint();
+        // The stalls counted are those while the worker reads, after the change was shown.
+        QCoreApplication::processEvents();
+        tick.restart();
+        worstGap = 0;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !w.ReadingNames() && !w.NewNamePending(static_cast<size_t>(files - 1)); }, 120000));
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(w.Model()->index(0, 3).data().toString().size(), 64 + 4);
+        qInfo("<sha256> of %d files of 1 MB in the window: %lld ms; longest GUI stall %lld ms", files,
+              elapsed, worstGap);
     }
 
     void renameFromTheWindow() {

@@ -164,7 +164,8 @@ private slots:
         const int column = w.Model()->ColumnOfKind(ColumnKind::DateTaken);
         QVERIFY(column >= 0);
         QCOMPARE(ReadFileText(SettingsPath()).find("ShowDateTaken=1") != std::string::npos, true);
-        QCOMPARE(Cell(0, column), QStringLiteral("2024-07-03 07:45:00"));
+        // Read on a worker: the cell waits, then shows the date.
+        QTRY_COMPARE(Cell(0, column), QStringLiteral("2024-07-03 07:45:00"));
 
         w.ListView1ColumnClick(column);
         QTRY_VERIFY(!w.MetadataReading());

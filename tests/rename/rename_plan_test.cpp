@@ -8,6 +8,7 @@
 #include "platform/case_insensitive_folder.h"
 #include "platform/program_location.h"
 #include "rename/rename_fixture.h"
+#include "rules/new_name.h"
 #include "rules/regex.h"
 
 #include <cerrno>
@@ -336,6 +337,36 @@ TEST_F(RenamePlanTest, APatternThatGivesUpFailsItsRow) {
     RenameRunResult run = RunRename(rows, regex, true);
     EXPECT_EQ(run.Outcomes, plan.Rows);
     EXPECT_EQ(Listing(), (Files{{slow, slow}, {"aaaa!y", "aaaa!x"}, {"hand", "typed"}}));
+}
+
+// A name that waits for its file's content is never renamed to: the row keeps its name and says
+// why, in the preview and the run, and it is no conflict (the window runs once it is known); a
+// name that takes the pending row's target is decided as if that row stays.
+TEST_F(RenamePlanTest, ARowWaitingForItsFileKeepsItsName) {
+    MakeFiles({"a", "b", "c"});
+    const std::vector<RenameRow> rows = Rows({"a", "b", "c"});
+    const NewNameFunction names = [](size_t row, const std::string&, bool) {
+        return row == 1 ? PendingName() : std::string(row == 0 ? "b" : "z");
+    };
+    const RowOutcome pending = Outcome(RowResult::Failed, RowReason::ContentPending);
+    RenamePlan plan = PlanRename(rows, names, false);
+    EXPECT_EQ(plan.Rows, (std::vector<RowOutcome>{Outcome(RowResult::Failed, RowReason::TargetKept, 1),
+                                                  pending, kRenamed}));
+    EXPECT_EQ(PlannedName(plan, 1), "b");
+    EXPECT_EQ(RowStatusText(plan.Rows[1], BuiltInText), "x 失败: 文件仍在读取中，新名称尚未确定");
+    EXPECT_EQ(CountPending(plan), 1u);
+    EXPECT_EQ(CountConflicts(plan), 1u);
+    EXPECT_FALSE(IsConflict(plan, 1));
+    RenameRunResult run = RunRename(rows, names, false);
+    EXPECT_EQ(run.Outcomes, plan.Rows);
+    EXPECT_EQ(Listing(), (Files{{"a", "a"}, {"b", "b"}, {"z", "c"}}));
+}
+
+// Why a file gave its tags no data, in the language.
+TEST(UnreadText, NamesTheReason) {
+    EXPECT_EQ(UnreadText(kUnreadTooSlow, BuiltInText), "无数据：元数据读取耗时过长");
+    EXPECT_EQ(UnreadText(kUnreadTagTooLarge, BuiltInText), "无数据：标签块大于文件本身");
+    EXPECT_EQ(UnreadText("odd", BuiltInText), "无数据：odd");
 }
 
 // The access check is a seam: the tests run as root in CI, where every folder is writable.
