@@ -32,10 +32,6 @@ public:
     // Plans the list under these options unless that is what was asked last. The rows are copied
     // only when the list changed since the last copy.
     void Request(const FileListModel& list, const RenameOptions& options, const NameContext& context);
-    // The same, computed here and now against the folders as they are (for the run's question);
-    // also becomes the current plan.
-    std::shared_ptr<const RenamePlan> PlanNow(const FileListModel& list, const RenameOptions& options,
-                                              const NameContext& context);
     // A plan made elsewhere of the list as it is, under these options (a run's own, which it
     // asked about): it becomes the current plan.
     void Adopt(const FileListModel& list, const RenameOptions& options, const NameContext& context,
