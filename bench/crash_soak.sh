@@ -1,14 +1,14 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Kills norvanta-cli at random moments while it renames N files of one folder (a shift, swaps or
-# cycles of five, in turn), then recovers with --finish or --rollback (chosen at random; the
+# cycles of five, in turn; where the file system exchanges names, swaps and cycles are exchanges), then recovers with --finish or --rollback (chosen at random; the
 # recovery itself is killed at a random moment every other time and run again) and checks that
 # every file (by inode) is there exactly once, under its old name after a roll-back or its new
 # name after a finish, with no temporary name left. Prints one line per run and the totals.
 #
 #   bench/crash_soak.sh [build-dir]
 #   Environment: N (100000), RUNS (12), WORK (a folder on the file system to test; default a new
-#   folder under /tmp), SEED (random seed).
+#   folder under /tmp), SEED (random seed), KINDS (the sets taken in turn: "shift swaps cycles").
 set -u
 
 BUILD=${1:-build}
@@ -16,6 +16,7 @@ CLI=$BUILD/bin/norvanta-cli
 DRIVER=$BUILD/bin/norvanta-bench-rename_driver
 N=${N:-100000}
 RUNS=${RUNS:-12}
+read -r -a kinds <<<"${KINDS:-shift swaps cycles}"
 SEED=${SEED:-$$}
 WORK=${WORK:-$(mktemp -d /tmp/norvanta-crash-soak.XXXXXX)}
 RANDOM=$SEED
@@ -51,7 +52,7 @@ make_set() { # kind
 }
 
 # Milliseconds a whole run takes here, to spread the kills over it.
-make_set shift
+make_set "${kinds[0]}"
 start=$(date +%s%N)
 "$CLI" rename --journal "$journals" --names "$WORK/names.txt" "$dir" >/dev/null
 full_ms=$((($(date +%s%N) - start) / 1000000))
@@ -77,7 +78,7 @@ lost=0
 misplaced=0
 temps=0
 for ((run = 0; run < RUNS; run++)); do
-    case $((run % 3)) in 0) kind=shift ;; 1) kind=swaps ;; *) kind=cycles ;; esac
+    kind=${kinds[run % ${#kinds[@]}]}
     make_set $kind
     cut="rename ran to its end"
     kill_after $((RANDOM % (full_ms + 1))) "$CLI" rename --journal "$journals" --names "$WORK/names.txt" "$dir" &&

@@ -149,9 +149,12 @@ for ((round = 0; round < ROUNDS; round++)); do
         run=("$op" --journal "$journals")
         ;;
     recover-*)
-        # A rename cut short first, then its recovery is interrupted.
+        # A rename cut short first, then its recovery is interrupted. A rename that ran to its
+        # end is not run again over the names it gave (that would be another change): the set is
+        # made afresh.
         for try in 1 2 3; do
             interrupt $((RANDOM % full_ms)) KILL "${run[@]}" && break
+            make_set "$shape" "$kind"
         done
         run=(recover --journal "$journals" "--${op#recover-}")
         ;;

@@ -3,9 +3,11 @@
 
 #include "platform/file_system.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -22,12 +24,14 @@ public:
         if (!m_checkIdentity) return;
         uint32_t rows = 0;
         for (const MoveStep& step : steps)
-            rows = std::max(rows, step.Row + 1);
+            rows = std::max({rows, step.Row + 1, step.IsExchange() ? step.OtherRow + 1 : 0});
         m_firstStep.assign(rows, SIZE_MAX);
         m_lastStep.assign(rows, SIZE_MAX);
         m_rowAtFinal.assign(rows, false);
         m_linked.assign(rows, false);
+        // Rows of exchanges are settled by their groups (see RunExchanges).
         for (size_t i = 0; i < steps.size(); ++i) {
+            if (steps[i].IsExchange()) continue;
             if (m_firstStep[steps[i].Row] == SIZE_MAX) m_firstStep[steps[i].Row] = i;
             m_lastStep[steps[i].Row] = i;
         }
@@ -39,12 +43,12 @@ public:
         std::unordered_map<uint64_t, Owner> owners;
         const auto key = [](const MoveStep& step) { return step.Ino ^ (step.Dev << 40) ^ (step.Dev >> 24); };
         for (const MoveStep& step : steps) {
-            if (step.IsDir) continue;
+            if (step.IsDir || step.IsExchange()) continue;
             auto [it, inserted] = owners.try_emplace(key(step), Owner{step.Row, false});
             if (!inserted && it->second.Row != step.Row) it->second.Shared = true;
         }
         for (const MoveStep& step : steps)
-            if (!step.IsDir && owners.at(key(step)).Shared) m_linked[step.Row] = true;
+            if (!step.IsDir && !step.IsExchange() && owners.at(key(step)).Shared) m_linked[step.Row] = true;
     }
 
     PlannedMovesOutcome Run(const StepProgress& progress, const StepWatch& watch) {
@@ -59,7 +63,12 @@ public:
             if (m_steps[i].Group != 0)
                 while (end < m_steps.size() && m_steps[end].Group == m_steps[i].Group)
                     ++end;
-            RunGroup(i, end);
+            if (std::all_of(m_steps.begin() + static_cast<std::ptrdiff_t>(i),
+                            m_steps.begin() + static_cast<std::ptrdiff_t>(end),
+                            [](const MoveStep& step) { return step.IsExchange(); }))
+                RunExchanges(i, end);
+            else
+                RunGroup(i, end);
             for (size_t k = i; k < end; ++k) {
                 if (watch.Settled) watch.Settled(k, m_out.Steps[k]);
                 if (progress && (k + 1) % kStepProgressInterval == 0) progress(k + 1);
@@ -93,9 +102,162 @@ private:
             m_folders.Forget();
     }
 
-    bool IsTheFile(const std::string& path, const MoveStep& step) {
+    bool IsTheFile(const std::string& path, const MoveStep& step) { return Holds(path, step.Dev, step.Ino); }
+    bool Holds(const std::string& path, uint64_t dev, uint64_t ino) {
         PathStat stat = StatPath(path, m_folders);
-        return stat.Exists && stat.Dev == step.Dev && stat.Ino == step.Ino;
+        return stat.Exists && stat.Dev == dev && stat.Ino == ino;
+    }
+
+    bool Exchange(const std::string& a, const std::string& b) {
+        const Result<void> exchanged = ExchangePaths(a, b, m_folders);
+        m_lastError = exchanged ? 0 : exchanged.error().Code;
+        return exchanged.has_value();
+    }
+
+    // An exchange is done when both files stand where it puts them; a replay takes that for a step
+    // done (nothing but the step itself brings both there).
+    StepState CarryExchange(size_t i) {
+        const MoveStep& step = m_steps[i];
+        const bool here = IsTheFile(step.From, step);
+        const bool there = Holds(step.To, step.OtherDev, step.OtherIno);
+        if (!here || !there) {
+            if (m_checkIdentity && IsTheFile(step.To, step) && Holds(step.From, step.OtherDev, step.OtherIno))
+                return StepState::AlreadyDone;
+            const std::string& wrong = here ? step.To : step.From;
+            const bool exists = StatPath(wrong, m_folders).Exists;
+            m_out.Reasons[i] =
+                exists ? wrong + " is no longer the file the run planned to rename" : wrong + " is missing";
+            m_out.Errors[i] = exists ? kNotThePlannedFile : ENOENT;
+            return StepState::Failed;
+        }
+        if (Exchange(step.From, step.To)) return StepState::Moved;
+        m_out.Reasons[i] = step.From + " and " + step.To + ": " + std::strerror(m_lastError);
+        m_out.Errors[i] = m_lastError;
+        return StepState::Failed;
+    }
+
+    // A group of exchanges: the names it touches and the file expected at each, before the group
+    // and as the steps go on.
+    struct Identity {
+        uint64_t Dev;
+        uint64_t Ino;
+        bool operator==(const Identity&) const = default;
+    };
+    struct ExchangeGroup {
+        std::vector<const std::string*> Names;
+        std::vector<std::pair<size_t, size_t>> Slots; // by step: the slots of From and To
+        std::vector<Identity> Start;                  // by slot
+        std::vector<uint32_t> RowAtStart;             // by slot: the row whose file is there
+    };
+    // False when the steps do not follow one from another (no plan of ours is like that).
+    bool MakeGroup(size_t begin, size_t end, ExchangeGroup& group) {
+        std::unordered_map<std::string_view, size_t> slotOf;
+        std::vector<Identity> now;
+        const auto slot = [&](const std::string& name, Identity id, uint32_t row) {
+            auto [it, inserted] = slotOf.try_emplace(name, group.Names.size());
+            if (inserted) {
+                group.Names.push_back(&name);
+                group.Start.push_back(id);
+                group.RowAtStart.push_back(row);
+                now.push_back(id);
+            }
+            return it->second;
+        };
+        for (size_t i = begin; i < end; ++i) {
+            const MoveStep& step = m_steps[i];
+            const Identity a{step.Dev, step.Ino};
+            const Identity b{step.OtherDev, step.OtherIno};
+            const size_t from = slot(step.From, a, step.Row);
+            const size_t to = slot(step.To, b, step.OtherRow);
+            if (from == to || !(now[from] == a) || !(now[to] == b) || a == b) return false;
+            std::swap(now[from], now[to]);
+            group.Slots.emplace_back(from, to);
+        }
+        return true;
+    }
+
+    // Exchanges are resolved by looking at the disk: the group's names are compared with the
+    // arrangement before each step, and the steps that arrangement shows done are done. When a
+    // step fails, every step of the group done so far (now or before) is exchanged back, nearest
+    // first, so that the group's files end where they were before it, or where it puts them.
+    void RunExchanges(size_t begin, size_t end) {
+        // A swap: its two names tell all there is.
+        if (end - begin == 1) {
+            m_out.Steps[begin] = CarryExchange(begin);
+            return;
+        }
+        ExchangeGroup group;
+        if (!MakeGroup(begin, end, group)) {
+            for (size_t i = begin; i < end; ++i) {
+                m_out.Steps[i] = StepState::Failed;
+                m_out.Reasons[i] = m_steps[i].From + ": the plan's exchanges do not follow one another";
+                m_out.Errors[i] = kNotThePlannedFile;
+            }
+            return;
+        }
+        std::vector<Identity> now = group.Start;
+        size_t first = begin;
+        bool known = true; // `now` is what the names hold
+        if (m_checkIdentity) {
+            std::vector<Identity> disk(group.Names.size(), Identity{0, 0});
+            size_t differ = 0;
+            for (size_t k = 0; k < disk.size(); ++k) {
+                const PathStat stat = StatPath(*group.Names[k], m_folders);
+                if (stat.Exists) disk[k] = Identity{stat.Dev, stat.Ino};
+                if (!(disk[k] == now[k])) ++differ;
+            }
+            std::vector<Identity> after = now;
+            size_t done = begin;
+            while (differ != 0 && done < end) {
+                const auto [from, to] = group.Slots[done - begin];
+                differ -= !(disk[from] == after[from]) + !(disk[to] == after[to]);
+                std::swap(after[from], after[to]);
+                differ += !(disk[from] == after[from]) + !(disk[to] == after[to]);
+                ++done;
+            }
+            // No arrangement of the group is on disk (a file taken away or replaced since): each
+            // step is then judged by its own two names.
+            if (differ == 0) {
+                for (size_t i = begin; i < done; ++i)
+                    m_out.Steps[i] = StepState::AlreadyDone;
+                now = std::move(after);
+                first = done;
+            } else {
+                known = false;
+            }
+        }
+        size_t i = first;
+        for (; i < end; ++i) {
+            m_out.Steps[i] = CarryExchange(i);
+            if (m_out.Steps[i] == StepState::Failed) break;
+            const auto [from, to] = group.Slots[i - begin];
+            std::swap(now[from], now[to]);
+        }
+        if (i < end) {
+            for (size_t k = i + 1; k < end; ++k)
+                m_out.Steps[k] = StepState::Failed;
+            for (size_t k = i; k-- > begin;) {
+                const MoveStep& step = m_steps[k];
+                const auto [from, to] = group.Slots[k - begin];
+                // Back only when both files stand where the step put them.
+                if (!StepDone(m_out.Steps[k]) || !Holds(step.To, step.Dev, step.Ino) ||
+                    !Holds(step.From, step.OtherDev, step.OtherIno) || !Exchange(step.To, step.From))
+                    continue;
+                m_out.Steps[k] = StepState::TurnedBack;
+                std::swap(now[from], now[to]);
+            }
+        }
+        // Where each file of the group ends: at home, at its target, or else a stray. (Where the
+        // disk matched no arrangement, the reasons say what was found.)
+        if (!known) return;
+        std::vector<Identity> final = group.Start;
+        for (const auto& [from, to] : group.Slots)
+            std::swap(final[from], final[to]);
+        for (size_t k = 0; k < now.size(); ++k) {
+            if (now[k] == group.Start[k] || now[k] == final[k]) continue;
+            for (size_t home = 0; home < group.Start.size(); ++home)
+                if (group.Start[home] == now[k]) m_out.Strays[group.RowAtStart[home]] = *group.Names[k];
+        }
     }
 
     bool Rename(const std::string& from, const std::string& to) {
@@ -107,6 +269,7 @@ private:
 
     StepState Carry(size_t i) {
         const MoveStep& step = m_steps[i];
+        if (step.IsExchange()) return CarryExchange(i);
         if (m_checkIdentity) {
             // A file with another row's name too: at the row's target it may be that other name.
             const bool linked = m_linked[step.Row];

@@ -42,7 +42,9 @@ IdentitySet MovedFiles(const RunRecord& record) {
     IdentitySet files;
     for (size_t i = 0; i < record.Steps.size(); ++i)
         if (!notDone[i] && record.Steps[i].From != record.Steps[i].To)
-            files.insert(Identity{record.Steps[i].Dev, record.Steps[i].Ino});
+            ForEachMovement(record.Steps[i], [&](const StepMovement& move) {
+                files.insert(Identity{move.Dev, move.Ino});
+            });
     return files;
 }
 
@@ -73,8 +75,8 @@ std::vector<MoveStep> TakeDoneSteps(RunRecord& record) {
 // Counts the rows of a replay and collects the pairs it moved.
 void Tally(const std::vector<MoveStep>& steps, const PlannedMovesOutcome& outcome, ReplayReport& report) {
     struct Row {
-        const MoveStep* First = nullptr;
-        const MoveStep* Last = nullptr;
+        const std::string* Home = nullptr;  // before its first step
+        const std::string* Final = nullptr; // after its last
         bool AllDone = true;
         bool AnyMoved = false;
         std::string Reason;
@@ -82,19 +84,22 @@ void Tally(const std::vector<MoveStep>& steps, const PlannedMovesOutcome& outcom
     std::unordered_map<uint32_t, Row> rows;
     std::vector<uint32_t> order;
     for (size_t i = 0; i < steps.size(); ++i) {
-        auto [it, inserted] = rows.try_emplace(steps[i].Row);
-        Row& row = it->second;
-        if (inserted) {
-            row.First = &steps[i];
-            order.push_back(steps[i].Row);
-        }
-        row.Last = &steps[i];
-        if (!StepDone(outcome.Steps[i])) {
-            row.AllDone = false;
-            if (auto reason = outcome.Reasons.find(i); reason != outcome.Reasons.end() && row.Reason.empty())
-                row.Reason = reason->second;
-        }
-        if (outcome.Steps[i] == StepState::Moved) row.AnyMoved = true;
+        ForEachMovement(steps[i], [&](const StepMovement& move) {
+            auto [it, inserted] = rows.try_emplace(move.Row);
+            Row& row = it->second;
+            if (inserted) {
+                row.Home = move.From;
+                order.push_back(move.Row);
+            }
+            row.Final = move.To;
+            if (!StepDone(outcome.Steps[i])) {
+                row.AllDone = false;
+                if (auto reason = outcome.Reasons.find(i);
+                    reason != outcome.Reasons.end() && row.Reason.empty())
+                    row.Reason = reason->second;
+            }
+            if (outcome.Steps[i] == StepState::Moved) row.AnyMoved = true;
+        });
     }
     for (uint32_t r : order) {
         const Row& row = rows[r];
@@ -102,7 +107,7 @@ void Tally(const std::vector<MoveStep>& steps, const PlannedMovesOutcome& outcom
         if (row.AllDone && stray == outcome.Strays.end()) {
             if (row.AnyMoved) {
                 ++report.Moved;
-                report.Pairs.push_back(RenamedPair{row.First->From, row.Last->To});
+                report.Pairs.push_back(RenamedPair{*row.Home, *row.Final});
             } else {
                 ++report.AlreadyThere;
             }
@@ -110,7 +115,7 @@ void Tally(const std::vector<MoveStep>& steps, const PlannedMovesOutcome& outcom
         }
         ++report.Failed;
         if (report.Reasons.size() < kShownReasons) {
-            std::string reason = row.Reason.empty() ? row.First->From + ": not turned back" : row.Reason;
+            std::string reason = row.Reason.empty() ? *row.Home + ": not turned back" : row.Reason;
             if (stray != outcome.Strays.end()) reason += " (the file is now at " + stray->second + ")";
             report.Reasons.push_back(std::move(reason));
         }
@@ -195,9 +200,14 @@ std::string LaterRunConflict(const std::string& folder, uint64_t id) {
         // An undo or redo that turned nothing back renamed nothing afterwards.
         if (later.Header.Kind != RunKind::Rename && !TurnsBack(later)) continue;
         for (const MoveStep& step : DoneSteps(later)) {
-            if (step.From == step.To || !files.contains(Identity{step.Dev, step.Ino})) continue;
+            if (step.From == step.To) continue;
+            const std::string* renamed = nullptr;
+            ForEachMovement(step, [&](const StepMovement& move) {
+                if (!renamed && files.contains(Identity{move.Dev, move.Ino})) renamed = move.From;
+            });
+            if (!renamed) continue;
             return "run #" + std::to_string(later.Id) + " (" + RunKindText(later) + ", " +
-                   RunTimeText(later.Header.Time) + ") renamed " + step.From + " afterwards";
+                   RunTimeText(later.Header.Time) + ") renamed " + *renamed + " afterwards";
         }
     }
     return {};
@@ -317,25 +327,28 @@ std::vector<RunRecord> FindUnusableRuns(const std::string& folder) {
 
 RecoveryState InspectInterruptedRun(const RunRecord& record) {
     RecoveryState state;
-    std::unordered_map<uint32_t, std::vector<const MoveStep*>> rows;
+    std::unordered_map<uint32_t, std::vector<StepMovement>> rows;
     std::vector<uint32_t> order;
     for (const MoveStep& step : record.Steps) {
-        auto [it, inserted] = rows.try_emplace(step.Row);
-        if (inserted) order.push_back(step.Row);
-        it->second.push_back(&step);
+        ForEachMovement(step, [&](const StepMovement& move) {
+            auto [it, inserted] = rows.try_emplace(move.Row);
+            if (inserted) order.push_back(move.Row);
+            it->second.push_back(move);
+        });
     }
-    auto holds = [](const std::string& path, const MoveStep& step) {
-        PathStat stat = StatPath(path);
-        return stat.Exists && stat.Dev == step.Dev && stat.Ino == step.Ino;
+    auto holds = [](const std::string* path, const StepMovement& move) {
+        PathStat stat = StatPath(*path);
+        return stat.Exists && stat.Dev == move.Dev && stat.Ino == move.Ino;
     };
     for (uint32_t r : order) {
-        const std::vector<const MoveStep*>& steps = rows[r];
+        const std::vector<StepMovement>& moves = rows[r];
         ++state.Rows;
-        if (holds(steps.back()->To, *steps.back()))
+        if (holds(moves.back().To, moves.back()))
             ++state.AtEnd;
-        else if (holds(steps.front()->From, *steps.front()))
+        else if (holds(moves.front().From, moves.front()))
             ++state.AtStart;
-        else if (std::any_of(steps.begin(), steps.end(), [&](const MoveStep* s) { return holds(s->To, *s); }))
+        else if (std::any_of(moves.begin(), moves.end(),
+                             [&](const StepMovement& m) { return holds(m.To, m); }))
             ++state.Between;
         else
             ++state.Missing;

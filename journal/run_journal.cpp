@@ -25,6 +25,10 @@ constexpr std::string_view kMagic = "NORVANTA-RUN 3\n";
 constexpr std::string_view kMagicBytewise = "NORVANTA-RUN 2\n";
 static_assert(kMagic.size() == kMagicBytewise.size());
 constexpr std::string_view kSuffix = ".run";
+// A plan is 'P'; one that holds exchanges is 'X', each step with its kind: a program that knows
+// no exchanges refuses such a journal as damaged instead of reading its exchanges as moves.
+constexpr char kPlan = 'P';
+constexpr char kPlanWithKinds = 'X';
 // A journal being made; one left by a killed process is removed when the history is pruned.
 constexpr std::string_view kNewPrefix = ".new-";
 
@@ -152,7 +156,11 @@ std::string EncodeHeader(const RunHeader& header) {
     return out;
 }
 
-std::string EncodePlan(const std::vector<MoveStep>& steps) {
+bool HoldsExchanges(const std::vector<MoveStep>& steps) {
+    return std::any_of(steps.begin(), steps.end(), [](const MoveStep& step) { return step.IsExchange(); });
+}
+
+std::string EncodePlan(const std::vector<MoveStep>& steps, bool withKinds) {
     // Steps of one run share few folders: each folder is written once.
     std::vector<std::string_view> folders;
     std::unordered_map<std::string_view, uint32_t> folderIndex;
@@ -184,6 +192,13 @@ std::string EncodePlan(const std::vector<MoveStep>& steps) {
         out.append(from);
         Put<uint16_t>(out, static_cast<uint16_t>(to.size()));
         out.append(to);
+        if (!withKinds) continue;
+        Put<uint8_t>(out, static_cast<uint8_t>(step.Kind));
+        if (!step.IsExchange()) continue;
+        Put<uint64_t>(out, step.OtherDev);
+        Put<uint64_t>(out, step.OtherIno);
+        Put<uint32_t>(out, step.OtherRow);
+        Put<uint8_t>(out, step.OtherIsDir ? 1 : 0);
     }
     return out;
 }
@@ -201,7 +216,8 @@ bool DecodeHeader(std::string_view payload, RunHeader& header) {
     return true;
 }
 
-Result<void> DecodePlan(std::string_view payload, std::vector<MoveStep>& steps, const std::string& path) {
+Result<void> DecodePlan(std::string_view payload, bool withKinds, std::vector<MoveStep>& steps,
+                        const std::string& path) {
     auto refuse = [&](const std::string& why) {
         return Fail(EINVAL, "refused the journal " + path + ": " + why);
     };
@@ -226,6 +242,18 @@ Result<void> DecodePlan(std::string_view payload, std::vector<MoveStep>& steps, 
         step.Ino = r.Get<uint64_t>();
         std::string_view from = r.Text16();
         std::string_view to = r.Text16();
+        if (withKinds) {
+            const uint8_t kind = r.Get<uint8_t>();
+            if (kind > static_cast<uint8_t>(StepKind::Exchange)) return refuse("a step of no known kind");
+            step.Kind = static_cast<StepKind>(kind);
+            if (step.IsExchange()) {
+                step.OtherDev = r.Get<uint64_t>();
+                step.OtherIno = r.Get<uint64_t>();
+                step.OtherRow = r.Get<uint32_t>();
+                step.OtherIsDir = r.Get<uint8_t>() != 0;
+                if (from == to) return refuse("damaged plan");
+            }
+        }
         if (r.Bad() || folder >= folders.size()) return refuse("damaged plan");
         // Both names within the one folder: a journal cannot move a file anywhere else.
         if (!PlainName(from) || !PlainName(to)) return refuse("a step that leaves its folder");
@@ -301,7 +329,8 @@ const char* RecordName(char type) {
     switch (type) {
     case 'H':
         return "header";
-    case 'P':
+    case kPlan:
+    case kPlanWithKinds:
         return "plan";
     case 'M':
         return "progress mark";
@@ -322,10 +351,12 @@ std::string ApplyRecord(RunRecord& record, char type, std::string_view payload, 
         if (!DecodeHeader(payload, record.Header)) return "the header makes no sense";
         record.HasHeader = true;
         break;
-    case 'P': {
+    case kPlan:
+    case kPlanWithKinds: {
         if (record.Planned) return "a second plan";
         if (withSteps) {
-            if (auto decoded = DecodePlan(payload, record.Steps, record.Path); !decoded) {
+            if (auto decoded = DecodePlan(payload, type == kPlanWithKinds, record.Steps, record.Path);
+                !decoded) {
                 record.Steps.clear();
                 std::string why = decoded.error().Message;
                 if (size_t colon = why.rfind(": "); colon != std::string::npos) why.erase(0, colon + 2);
@@ -598,7 +629,10 @@ Result<void> RunJournal::Append(char type, const std::string& payload, bool sync
 }
 
 Result<void> RunJournal::WritePlan(const std::vector<MoveStep>& steps) {
-    if (auto written = Append('P', EncodePlan(steps), true); !written) return written;
+    const bool withKinds = HoldsExchanges(steps);
+    if (auto written = Append(withKinds ? kPlanWithKinds : kPlan, EncodePlan(steps, withKinds), true);
+        !written)
+        return written;
     // The journal's own name must be on disk too before a file moves.
     std::string folder(FolderOf(m_path));
     int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

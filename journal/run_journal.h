@@ -14,6 +14,11 @@
 
 namespace norvanta {
 
+enum class StepKind : uint8_t {
+    Move,     // From to To, which must be free
+    Exchange, // the entries at From and To trade names in one atomic call
+};
+
 // One rename on disk, as planned before any file moves. A step never leaves its folder: the
 // target is a name in the folder of the source.
 struct MoveStep {
@@ -24,8 +29,30 @@ struct MoveStep {
     uint32_t Row = 0;   // the row of the run the file belongs to
     uint32_t Group = 0; // non-zero: steps that are turned back together when one fails (a cycle)
     bool IsDir = false;
+    StepKind Kind = StepKind::Move;
+    // An exchange: the entry at To, which goes to From, and its row.
+    uint64_t OtherDev = 0;
+    uint64_t OtherIno = 0;
+    uint32_t OtherRow = 0;
+    bool OtherIsDir = false;
     bool operator==(const MoveStep&) const = default;
+
+    bool IsExchange() const { return Kind == StepKind::Exchange; }
 };
+
+// One file's part in a step: a move has one, an exchange two (the second file goes the other way).
+struct StepMovement {
+    uint32_t Row;
+    const std::string* From;
+    const std::string* To;
+    uint64_t Dev;
+    uint64_t Ino;
+};
+template <typename Function> void ForEachMovement(const MoveStep& step, Function&& function) {
+    function(StepMovement{step.Row, &step.From, &step.To, step.Dev, step.Ino});
+    if (step.IsExchange())
+        function(StepMovement{step.OtherRow, &step.To, &step.From, step.OtherDev, step.OtherIno});
+}
 
 enum class RunKind : uint8_t { Rename = 'R', Undo = 'U', Redo = 'D' };
 // How a run ended: carried out, brought to an end after an interruption, or stopped by the user

@@ -5,8 +5,12 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <utility>
 
 namespace norvanta {
@@ -14,10 +18,41 @@ namespace norvanta {
 namespace {
 
 BeforeRenameHook g_beforeRename;
+AfterRenameHook g_afterRename;
 LastLookHook g_lastLook;
 bool g_noReplaceUnsupported = false;
 std::atomic<uint64_t> g_tempCounter{0};
 EntryLookupHook g_entryLookup;
+bool g_exchangeUntried = false;
+bool g_exchangeRefused = false;
+
+// What is known of exchanges by device; the planner of the window and a run may ask at once.
+struct ExchangeDevices {
+    std::mutex Lock;
+    std::unordered_map<uint64_t, bool> Works;
+};
+ExchangeDevices& Exchanges() {
+    static ExchangeDevices devices;
+    return devices;
+}
+
+// File systems that have carried out exchanges since long before any kernel we run on. Others
+// are not asked: FUSE hands the flag to a server that may ignore it and replace the target, and
+// vfat and exFAT ignore letter case anyway.
+bool ExchangeTypeKnown(int folder) {
+    struct statfs fs {};
+    if (fstatfs(folder, &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC: // also ext2 and ext3
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
 
 bool FlagRefused(int error) {
     // EINVAL: the file system does not know the flag; ENOSYS: the kernel has no renameat2.
@@ -176,13 +211,64 @@ bool PathExists(const std::string& path) {
 }
 
 Result<RenameMethod> RenameNoReplace(const std::string& from, const std::string& to) {
-    return RenameAt(from, to, Whole(from), Whole(to));
+    Result<RenameMethod> renamed = RenameAt(from, to, Whole(from), Whole(to));
+    if (renamed && g_afterRename) g_afterRename(from, to);
+    return renamed;
 }
 
 Result<RenameMethod> RenameNoReplace(const std::string& from, const std::string& to, FolderHandles& folders) {
     FolderHandles::At fromAt = folders.Resolve(from);
     FolderHandles::At toAt = folders.Resolve(to);
-    return RenameAt(from, to, fromAt, toAt);
+    Result<RenameMethod> renamed = RenameAt(from, to, fromAt, toAt);
+    if (renamed && g_afterRename) g_afterRename(from, to);
+    return renamed;
+}
+
+bool ExchangeRefused(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+bool ExchangeWorksIn(std::string_view folderText) {
+    if (g_exchangeUntried) return false;
+    const std::string folder = folderText.empty() ? std::string(".") : std::string(folderText);
+    const int fd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool works = false;
+    if (fstat(fd, &st) == 0) {
+        ExchangeDevices& devices = Exchanges();
+        std::lock_guard lock(devices.Lock);
+        auto [known, inserted] = devices.Works.try_emplace(static_cast<uint64_t>(st.st_dev), false);
+        if (inserted) known->second = ExchangeTypeKnown(fd);
+        works = known->second;
+    }
+    close(fd);
+    return works;
+}
+
+Result<void> ExchangePaths(const std::string& a, const std::string& b, FolderHandles& folders) {
+    int error = g_beforeRename ? g_beforeRename(a, b) : 0;
+    if (error == 0 && g_exchangeRefused) error = EINVAL;
+    const FolderHandles::At at = folders.Resolve(a);
+    const FolderHandles::At bt = folders.Resolve(b);
+    if (error == 0 && renameat2(at.Fd, at.Name, bt.Fd, bt.Name, RENAME_EXCHANGE) == 0) {
+        folders.ForgetUnder(a);
+        folders.ForgetUnder(b);
+        if (g_afterRename) g_afterRename(a, b);
+        return {};
+    }
+    if (error == 0) error = errno;
+    if (ExchangeRefused(error)) {
+        // Not to be planned again on this device by this process.
+        struct stat st {};
+        const std::string folder = a.substr(0, a.rfind('/') + 1);
+        if (stat(folder.empty() ? "." : folder.c_str(), &st) == 0) {
+            ExchangeDevices& devices = Exchanges();
+            std::lock_guard lock(devices.Lock);
+            devices.Works.insert_or_assign(static_cast<uint64_t>(st.st_dev), false);
+        }
+    }
+    return Fail(error, "cannot exchange " + a + " and " + b + ": " + std::strerror(error));
 }
 
 std::string TemporaryName(const std::string& folder) {
@@ -211,6 +297,18 @@ void SetLastLookHookForTesting(LastLookHook hook) {
 
 void SetNoReplaceUnsupportedForTesting(bool unsupported) {
     g_noReplaceUnsupported = unsupported;
+}
+
+void SetAfterRenameHookForTesting(AfterRenameHook hook) {
+    g_afterRename = std::move(hook);
+}
+
+void SetExchangeRefusedForTesting(bool untried, bool refused) {
+    g_exchangeUntried = untried;
+    g_exchangeRefused = refused;
+    ExchangeDevices& devices = Exchanges();
+    std::lock_guard lock(devices.Lock);
+    devices.Works.clear();
 }
 
 void SetEntryLookupForTesting(EntryLookupHook hook) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -74,6 +75,18 @@ enum class RenameMethod {
 Result<RenameMethod> RenameNoReplace(const std::string& from, const std::string& to);
 Result<RenameMethod> RenameNoReplace(const std::string& from, const std::string& to, FolderHandles& folders);
 
+// Whether two entries of the folder (which may end with "/") can trade names in one atomic call
+// (renameat2 with RENAME_EXCHANGE), with no temporary name. Known per device: first from the
+// file system's type (never FUSE, FAT or exFAT, whose servers and drivers may not keep to the
+// flag), then from what an exchange there answered (see ExchangePaths).
+bool ExchangeWorksIn(std::string_view folder);
+// Makes the entries at `a` and `b` (both there, in one folder) trade names atomically. A failure
+// carries the errno; where the file system refuses the call (ExchangeRefused) its device is
+// remembered as one without exchanges, and nothing has moved.
+Result<void> ExchangePaths(const std::string& a, const std::string& b, FolderHandles& folders);
+// The errno values by which a file system says it does not know the call.
+bool ExchangeRefused(int error);
+
 // A fresh name for a file parked in `folder` (which ends with "/") during a run of this process.
 std::string TemporaryName(const std::string& folder);
 // Moves `from` to a fresh unused name in `folder` (which ends with "/"); returns that path, or
@@ -86,6 +99,14 @@ Result<std::string> RenameToTemporary(const std::string& from, const std::string
 using BeforeRenameHook = std::function<int(const std::string& from, const std::string& to)>;
 void SetBeforeRenameHookForTesting(BeforeRenameHook hook);
 void SetNoReplaceUnsupportedForTesting(bool unsupported);
+// And a hook that runs just after every rename or exchange that succeeded. {}: none.
+using AfterRenameHook = std::function<void(const std::string& from, const std::string& to)>;
+void SetAfterRenameHookForTesting(AfterRenameHook hook);
+// And exchanges refused: `untried` makes ExchangeWorksIn say no (the planner then goes through
+// temporary names), `refused` makes every exchange call fail with EINVAL as a file system
+// without it would (after the hook above, which exchanges run too). false, false: normal; every
+// call clears what was learnt of devices.
+void SetExchangeRefusedForTesting(bool untried, bool refused);
 // And one that runs when the fallbacks found no other way (see RenameMethod::LookThenRename),
 // right before the last look at the target and the rename: where another program's save would
 // land. {}: none.

@@ -3,6 +3,7 @@
 
 #include "base/name_hash.h"
 #include "base/path_text.h"
+#include "platform/file_system.h"
 #include "rename/plan_view.h"
 
 #include <bit>
@@ -111,13 +112,19 @@ void MoveBatch::PrefetchEntry(size_t row, const RowHashes& hashes, int stage) co
 void MoveBatch::EnsureSourceIndex() {
     if (m_sourceIndexBuilt) return;
     m_sourceIndexBuilt = true;
-    m_sources.reserve(m_paths.size());
+    m_sources.Reserve(m_paths.size());
     for (size_t row = 0; row < m_paths.size(); ++row) {
         if (!m_paths[row]) continue;
-        m_sources.try_emplace(*m_paths[row], row);
+        const uint64_t hash = HashText(*m_paths[row]);
+        if (FindSource(*m_paths[row], hash) == kNoRow) m_sources.Insert(hash, static_cast<uint32_t>(row));
         if (CaseBlind(FolderWithSlash(*m_paths[row])))
             m_foldedSources.try_emplace(FoldedPath(*m_paths[row]), row);
     }
+}
+
+size_t MoveBatch::FindSource(std::string_view path, uint64_t hash) const {
+    const uint32_t row = m_sources.Find(hash, [&](uint32_t r) { return *m_paths[r] == path; });
+    return row == HashSlots::kNone ? kNoRow : row;
 }
 
 // Whether `other` will leave its current name, as far as `row` can know.
@@ -147,8 +154,8 @@ void MoveBatch::EnsureInodeIndex() {
 
 size_t MoveBatch::EarlierRowOfPath(size_t row) {
     EnsureSourceIndex();
-    auto source = m_sources.find(*m_paths[row]);
-    return source != m_sources.end() && source->second < row ? source->second : kNoRow;
+    const size_t source = FindSource(*m_paths[row], HashText(*m_paths[row]));
+    return source < row ? source : kNoRow;
 }
 
 bool MoveBatch::HasMoved(size_t row) const {
@@ -212,8 +219,7 @@ MoveBatch::TargetCheck MoveBatch::CheckTarget(size_t row, std::string_view targe
     PathStat stat = Stat(target);
     if (!stat.Exists) return {TargetKind::Free, false, kNoRow};
     EnsureSourceIndex();
-    auto source = m_sources.find(target);
-    size_t other = source != m_sources.end() ? source->second : kNoRow;
+    size_t other = FindSource(target, HashText(target));
     // Where letter case is ignored, the entry found may be a listed one under another spelling:
     // the row's own (a change of letter case only), or another row's.
     if (other == kNoRow && !m_foldedSources.empty())
@@ -377,10 +383,81 @@ void MoveBatch::ReleaseWaiters(size_t row) {
         if (m_moves[w].Status == State::Pending) RunChain(w);
 }
 
-// cycle[k] takes the name of cycle[k + 1], the last one takes that of cycle[0]. The first file
-// steps aside to a temporary name, the others follow from the back, and the first one comes
-// last. If a move fails, the ones done are turned back so the cycle keeps its names.
+int MoveBatch::ExchangeRows(size_t row, size_t other, std::string_view a, std::string_view b) {
+    PathStat first;
+    PathStat second;
+    m_lastError = m_view->Exchange(a, b, &first, &second);
+    if (m_lastError != 0) return m_lastError;
+    if (m_plan) {
+        MoveStep step{std::string(a), std::string(b), first.Dev, first.Ino, static_cast<uint32_t>(row),
+                      m_group,        first.IsDir};
+        step.Kind = StepKind::Exchange;
+        step.OtherDev = second.Dev;
+        step.OtherIno = second.Ino;
+        step.OtherRow = static_cast<uint32_t>(other);
+        step.OtherIsDir = second.IsDir;
+        m_plan->push_back(std::move(step));
+    }
+    return 0;
+}
+
+// A cycle whose names are each another row's very name, in a folder whose file system exchanges
+// names and tells letter case apart, of files that are not one another's hard links.
+bool MoveBatch::CanExchange(const std::vector<size_t>& cycle) {
+    const std::string_view folder = FolderWithSlash(From(m_moves[cycle[0]]));
+    if (folder != m_lastExchangeFolder) {
+        m_lastExchangeFolder = folder;
+        m_lastExchanges = ExchangeWorksIn(folder);
+    }
+    if (!m_lastExchanges || CaseBlind(folder)) return false;
+    for (size_t k = 0; k < cycle.size(); ++k) {
+        const Move& move = m_moves[cycle[k]];
+        const Move& next = m_moves[cycle[(k + 1) % cycle.size()]];
+        if (move.Self || move.To != From(next) || FolderWithSlash(From(move)) != folder) return false;
+    }
+    // Two names of one file are found by the exchange itself, which then changes nothing.
+    if (cycle.size() == 2) return true;
+    std::unordered_map<uint64_t, uint64_t> inodes; // by inode: device
+    for (size_t c : cycle) {
+        const PathStat stat = Stat(From(m_moves[c]));
+        if (!stat.Exists) return false;
+        auto [it, inserted] = inodes.try_emplace(stat.Ino, stat.Dev);
+        if (!inserted && it->second == stat.Dev) return false;
+    }
+    return true;
+}
+
+// cycle[k] takes the name of cycle[k + 1], the last one takes that of cycle[0]: the first name
+// trades places with each of the others in turn, which brings every file to its new name and
+// the last one to the first name. Should an exchange fail, those done are exchanged back. False,
+// with nothing planned, when the first two names are one file's.
+bool MoveBatch::RunExchanges(const std::vector<size_t>& cycle) {
+    GroupSteps group(*this);
+    const std::string& hub = From(m_moves[cycle[0]]);
+    size_t k = 1;
+    for (; k < cycle.size(); ++k)
+        if (ExchangeRows(m_moves[cycle[k - 1]].Row, m_moves[cycle[k]].Row, hub, From(m_moves[cycle[k]])) != 0)
+            break;
+    if (k == 1 && m_lastError == kSameEntry) return false;
+    if (k == cycle.size()) {
+        for (size_t c : cycle)
+            Settle(m_moves[c], true);
+        return true;
+    }
+    const int error = m_lastError;
+    for (size_t j = k; j-- > 1;)
+        (void)ExchangeRows(m_moves[cycle[j - 1]].Row, m_moves[cycle[j]].Row, From(m_moves[cycle[j]]), hub);
+    for (size_t c : cycle)
+        Settle(m_moves[c], false, nullptr, error);
+    return true;
+}
+
+// cycle[k] takes the name of cycle[k + 1], the last one takes that of cycle[0]. Unless the names
+// can be exchanged, the first file steps aside to a temporary name, the others follow from the
+// back, and the first one comes last. If a move fails, the ones done are turned back so the
+// cycle keeps its names.
 void MoveBatch::RunCycle(const std::vector<size_t>& cycle) {
+    if (CanExchange(cycle) && RunExchanges(cycle)) return;
     Move& first = m_moves[cycle[0]];
     GroupSteps group(*this);
     std::optional<std::string> temp = Park(first.Row, From(first));

@@ -40,8 +40,10 @@ private:
 
 // A set of renames that may depend on each other (a shift of numbered names, a swap), planned in
 // row order. A move whose target is free is carried out at once; one whose target is the current
-// name of another row that moves away waits for that row. Cycles of waiting moves are broken
-// through a temporary name in the same folder at the end (Finish).
+// name of another row that moves away waits for that row. Cycles of waiting moves are carried out
+// at the end (Finish): where the file system exchanges two names in one call, a cycle of k files
+// is k - 1 exchanges; elsewhere (and where letter case is ignored) its first file steps aside to a
+// temporary name in the same folder.
 class MoveBatch {
 public:
     enum class TargetKind {
@@ -65,6 +67,9 @@ public:
     };
     // The Error of a move that a dry run finds in a folder it may not change.
     static constexpr int kFolderNotWritable = -1;
+    // What an exchange in the view answers for two names of one file (hard links): the system
+    // would take it for no change at all.
+    static constexpr int kSameEntry = -3;
 
     // The batch decides over the view and touches nothing on disk: a run records its steps
     // (PlanOnly) and carries them out once they are in its journal; a preview only decides.
@@ -181,6 +186,11 @@ private:
     void FailWaiters(size_t row);
     void ReleaseWaiters(size_t row);
     void RunCycle(const std::vector<size_t>& cycle);
+    bool CanExchange(const std::vector<size_t>& cycle);
+    // The entries at `a` and `b` (the files of rows `row` and `other`) trade names; the errno of a
+    // failure, 0 on success.
+    int ExchangeRows(size_t row, size_t other, std::string_view a, std::string_view b);
+    bool RunExchanges(const std::vector<size_t>& cycle);
     size_t MoveOf(size_t row) const { return m_rowToMove[row]; }
     const std::string& From(const Move& move) const { return *m_paths[move.Row]; }
 
@@ -211,7 +221,8 @@ private:
     // The indexes of the rows' paths and entries are built only when first needed: a run whose
     // targets are all free never pays for them.
     bool m_sourceIndexBuilt = false;
-    std::unordered_map<std::string_view, size_t> m_sources;
+    HashSlots m_sources; // the first row of each path
+    size_t FindSource(std::string_view path, uint64_t hash) const;
     // Folders whose file system finds a name in any letter case: there the sources and the
     // claims are also found by their folded names (a path's folder, then its folded name).
     bool CaseBlind(std::string_view folder);
@@ -219,6 +230,8 @@ private:
     void ClaimFolded(std::string_view to, uint32_t move);
     std::string m_lastNamingFolder{"\0"};
     bool m_lastCaseBlind = false;
+    std::string m_lastExchangeFolder{"\0"};
+    bool m_lastExchanges = false;
     std::unordered_map<std::string, size_t> m_foldedSources;
     std::unordered_map<std::string, uint32_t> m_foldedClaims;
     struct InodeKey {

@@ -367,6 +367,59 @@ int PlanView::Rename(std::string_view from, std::string_view to, PathStat* moved
     return 0;
 }
 
+int PlanView::Exchange(std::string_view a, std::string_view b, PathStat* first, PathStat* second) {
+    if (!m_vacatedFolders.empty() && (InVacatedFolder(a) || InVacatedFolder(b))) return ENOENT;
+    const std::string_view folder = FolderWithSlash(a);
+    Listing* listing = ListingOf(folder);
+    PathStat statA;
+    PathStat statB;
+    if (listing->Usable && FolderWithSlash(b) == folder) {
+        Listing::Entry* entryA = listing->Find(a.substr(folder.size()));
+        Listing::Entry* entryB = listing->Find(b.substr(folder.size()));
+        if (!entryA || !entryB || listing->Vacated(*entryA) || listing->Vacated(*entryB)) return ENOENT;
+        if (!FolderWritable(folder)) return MoveBatch::kFolderNotWritable;
+        statA = listing->StatOf(*entryA);
+        statB = listing->StatOf(*entryB);
+        bool exactA = (entryA->Flags & Listing::kExact) != 0;
+        bool exactB = (entryB->Flags & Listing::kExact) != 0;
+        if (m_exactSources && !exactA) {
+            statA = ExactStat(std::string(a));
+            if (!statA.Exists) return ENOENT;
+            exactA = true;
+        }
+        if (m_exactSources && !exactB) {
+            statB = ExactStat(std::string(b));
+            if (!statB.Exists) return ENOENT;
+            exactB = true;
+        }
+        if (statA.SameEntryAs(statB)) return MoveBatch::kSameEntry;
+        listing->Describe(*entryA, statB, exactB);
+        listing->Describe(*entryB, statA, exactA);
+    } else {
+        const std::string pathA(a);
+        const std::string pathB(b);
+        statA = Stat(pathA);
+        statB = Stat(pathB);
+        if (!statA.Exists || !statB.Exists) return ENOENT;
+        if (!FolderWritable(folder)) return MoveBatch::kFolderNotWritable;
+        if (statA.SameEntryAs(statB)) return MoveBatch::kSameEntry;
+        const std::string keyA = Key(pathA, *listing);
+        const std::string keyB = Key(pathB, *ListingOf(FolderWithSlash(b)));
+        m_vacated.erase(keyA);
+        m_vacated.erase(keyB);
+        m_occupied[keyA] = statB;
+        m_occupied[keyB] = statA;
+    }
+    // What was under either name is under the other one now.
+    if (statA.IsDir || statB.IsDir) {
+        m_vacatedFolders.emplace(a);
+        m_vacatedFolders.emplace(b);
+    }
+    if (first) *first = statA;
+    if (second) *second = statB;
+    return 0;
+}
+
 const PlanView::Listing* PlanView::CurrentListing(std::string_view folder) const {
     if (!m_lastListing || !m_lastListing->Usable || folder != m_lastFolder) return nullptr;
     return m_lastListing;

@@ -56,6 +56,12 @@ public:
     };
     int Rename(std::string_view from, std::string_view to, PathStat* moved = nullptr,
                const NameHashes* hashes = nullptr);
+    // An exchange of two entries of one folder as the system would do it (renameat2 with
+    // RENAME_EXCHANGE): 0, ENOENT when either is gone, MoveBatch::kFolderNotWritable, or
+    // MoveBatch::kSameEntry (nothing changed) for two names of one file. `first` and `second` are
+    // told what was at `a` and at `b` before.
+    int Exchange(std::string_view a, std::string_view b, PathStat* first = nullptr,
+                 PathStat* second = nullptr);
     // Takes listings read moments ago (a scan of the same command) as the folders' contents,
     // instead of reading them again, and starts indexing them on a thread of their own. Ignored
     // by a view with exact sources.

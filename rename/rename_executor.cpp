@@ -27,18 +27,19 @@ void CarryOutPlan(const std::vector<MoveStep>& steps, RenamePlan& plan, RunJourn
     const size_t count = std::max<size_t>(steps.size(), 1);
     StepWatch watch;
     watch.Stop = control.Stop;
-    std::vector<bool> lastOfRow;
+    std::vector<size_t> lastStepOfRow;
     if (control.RowMoved) {
-        // A row has reached its new name when its last step is done.
-        lastOfRow.assign(steps.size(), false);
-        std::vector<bool> seen(rows, false);
-        for (size_t i = steps.size(); i-- > 0;)
-            if (steps[i].Row < rows && !seen[steps[i].Row]) {
-                seen[steps[i].Row] = true;
-                lastOfRow[i] = true;
-            }
+        // A row has reached its new name when its last step is done (an exchange moves two rows).
+        lastStepOfRow.assign(rows, SIZE_MAX);
+        for (size_t i = 0; i < steps.size(); ++i)
+            ForEachMovement(steps[i], [&](const StepMovement& move) {
+                if (move.Row < rows) lastStepOfRow[move.Row] = i;
+            });
         watch.Settled = [&](size_t step, StepState state) {
-            if (lastOfRow[step] && StepDone(state)) control.RowMoved(steps[step].Row);
+            if (!StepDone(state)) return;
+            ForEachMovement(steps[step], [&](const StepMovement& move) {
+                if (move.Row < rows && lastStepOfRow[move.Row] == step) control.RowMoved(move.Row);
+            });
         };
     }
     PlannedMovesOutcome done = CarryOutPlannedMoves(
@@ -48,7 +49,7 @@ void CarryOutPlan(const std::vector<MoveStep>& steps, RenamePlan& plan, RunJourn
             if (progress) progress(k * rows / count, rows);
         },
         watch);
-    lastOfRow = {};
+    lastStepOfRow = {};
     if (progress && (steps.empty() || done.Stopped)) progress(rows, rows);
     run.Stopped = done.Stopped;
     std::vector<uint64_t> notDone;
@@ -60,22 +61,29 @@ void CarryOutPlan(const std::vector<MoveStep>& steps, RenamePlan& plan, RunJourn
         if (StepDone(done.Steps[i])) continue;
         notDone.push_back(i);
         if (done.Steps[i] == StepState::Pending) {
-            if (done.Stopped) notReached[steps[i].Row] = true;
+            if (done.Stopped)
+                ForEachMovement(steps[i], [&](const StepMovement& move) {
+                    if (move.Row < rows) notReached[move.Row] = true;
+                });
             continue;
         }
         const auto error = done.Errors.find(i);
         const int errorOfStep = error != done.Errors.end() ? error->second : 0;
-        int& rowError = rowErrors[steps[i].Row];
-        if (rowError == 0) rowError = errorOfStep;
+        ForEachMovement(steps[i], [&](const StepMovement& move) {
+            int& rowError = rowErrors[move.Row];
+            if (rowError == 0) rowError = errorOfStep;
+        });
         if (steps[i].Group != 0 && errorOfStep != 0) groupErrors.try_emplace(steps[i].Group, errorOfStep);
     }
     std::vector<const std::string*> rowFinal(rows, nullptr);
     std::vector<const std::string*> rowHome(rows, nullptr);
     std::vector<uint32_t> rowGroup(rows, 0);
     for (const MoveStep& step : steps) {
-        rowFinal[step.Row] = &step.To;
-        if (!rowHome[step.Row]) rowHome[step.Row] = &step.From;
-        if (step.Group != 0) rowGroup[step.Row] = step.Group;
+        ForEachMovement(step, [&](const StepMovement& move) {
+            rowFinal[move.Row] = move.To;
+            if (!rowHome[move.Row]) rowHome[move.Row] = move.From;
+            if (step.Group != 0) rowGroup[move.Row] = step.Group;
+        });
     }
     const auto fail = [&](size_t row) {
         RowOutcome& outcome = plan.Rows[row];

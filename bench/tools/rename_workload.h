@@ -3,11 +3,13 @@
 
 // The work the rename benchmarks time: N files of one folder renamed to "new_" + name, by the
 // executor and by the floor (a bare loop of one stat of source and target and a no-replace
-// rename per file). Header-only so both the benchmark program and the command-line driver use it.
+// rename per file); and N/2 pairs of files swapping names, by the executor and by one exchange
+// per pair. Header-only so both the benchmark program and the command-line driver use it.
 
 #include "journal/run_history.h"
 #include "rename/rename_executor.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -79,6 +81,40 @@ inline size_t ExecutorRename(const std::string& folder, const std::vector<std::s
     RenameRunResult run = RunRename(
         rows, [&](size_t, const std::string& path, bool) { return kPrefix + path.substr(folderLength); },
         true, *journal);
+    return static_cast<size_t>(run.Succeeded);
+}
+
+// The names sorted, so that names 2k and 2k + 1 are a pair of the swap benchmarks.
+inline std::vector<std::string> PairedNames(const std::string& folder) {
+    std::vector<std::string> names = ListNames(folder);
+    std::sort(names.begin(), names.end());
+    if (names.size() % 2 != 0) names.pop_back();
+    return names;
+}
+
+// The floor of a swap: one renameat2(RENAME_EXCHANGE) per pair. Returns the files swapped.
+inline size_t FloorSwap(const std::string& folder, const std::vector<std::string>& names) {
+    const int dir = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return 0;
+    size_t swapped = 0;
+    for (size_t i = 0; i + 1 < names.size(); i += 2)
+        if (renameat2(dir, names[i].c_str(), dir, names[i + 1].c_str(), RENAME_EXCHANGE) == 0) swapped += 2;
+    close(dir);
+    return swapped;
+}
+
+// The same swap through the executor, journalled in `journalFolder`: every file takes the name
+// of the other file of its pair.
+inline size_t ExecutorSwap(const std::string& folder, const std::vector<std::string>& names,
+                           const std::string& journalFolder) {
+    std::vector<RenameRow> rows(names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        rows[i].Path = folder + "/" + names[i];
+    Result<RunJournal> journal =
+        StartRunJournal(journalFolder, RunKind::Rename, 0, rows.size(), folder + "/");
+    if (!journal) return 0;
+    RenameRunResult run = RunRename(
+        rows, [&](size_t row, const std::string&, bool) { return names[row ^ 1]; }, false, *journal);
     return static_cast<size_t>(run.Succeeded);
 }
 

@@ -706,6 +706,8 @@ struct CrashSet {
     std::string Label;
     size_t Count;
     std::function<size_t(size_t)> Target; // file i is renamed to the name of file Target(i)
+    size_t Calls;                         // the renames (or exchanges) of a run
+    bool Exchanges = true;                // cycles by exchange where the file system has them
 };
 
 std::string NameOf(size_t i) {
@@ -719,6 +721,8 @@ protected:
     void SetUp() override {
         RunJournalTest::SetUp();
         const CrashSet& set = GetParam();
+        if (!set.Exchanges) WithoutExchanges();
+        if (set.Exchanges && !ExchangeWorksIn(Folder())) GTEST_SKIP() << "no exchanges on this file system";
         for (size_t i = 0; i < set.Count; ++i) {
             m_names.push_back(NameOf(i));
             m_newNames[NameOf(i)] = NameOf(set.Target(i));
@@ -750,7 +754,7 @@ protected:
 };
 
 TEST_P(CrashTest, AKilledRunIsFinishedOrRolledBackWithEveryFileOnce) {
-    const size_t n = GetParam().Count;
+    const size_t n = GetParam().Calls;
     for (size_t killAt : {size_t(0), n / 3, n - 1}) {
         for (bool finish : {false, true}) {
             SCOPED_TRACE("killed before rename " + std::to_string(killAt) +
@@ -765,7 +769,7 @@ TEST_P(CrashTest, AKilledRunIsFinishedOrRolledBackWithEveryFileOnce) {
 }
 
 TEST_P(CrashTest, AKilledRecoveryIsRecoveredAgain) {
-    const size_t n = GetParam().Count;
+    const size_t n = GetParam().Calls;
     for (bool finish : {false, true}) {
         SCOPED_TRACE(finish ? "finished" : "rolled back");
         Fresh();
@@ -778,7 +782,7 @@ TEST_P(CrashTest, AKilledRecoveryIsRecoveredAgain) {
 }
 
 TEST_P(CrashTest, AKilledUndoIsFinishedOrRolledBack) {
-    const size_t n = GetParam().Count;
+    const size_t n = GetParam().Calls;
     for (bool finish : {false, true}) {
         SCOPED_TRACE(finish ? "undo finished" : "undo rolled back");
         Fresh();
@@ -793,7 +797,7 @@ TEST_P(CrashTest, AKilledUndoIsFinishedOrRolledBack) {
 
 // Repeating an interrupted undo, or redo, finishes it, and says so.
 TEST_P(CrashTest, RepeatingAKilledUndoOrRedoFinishesIt) {
-    const size_t n = GetParam().Count;
+    const size_t n = GetParam().Calls;
     const HistoryPlace place{m_journals, 20};
     Fresh();
     StartRun();
@@ -821,86 +825,113 @@ TEST_P(CrashTest, RepeatingAKilledUndoOrRedoFinishesIt) {
     EXPECT_EQ(Listing(), m_after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sets, CrashTest,
-                         ::testing::Values(CrashSet{"shift", 2000, [](size_t i) { return i + 1; }},
-                                           CrashSet{"swaps", 2000, [](size_t i) { return i ^ 1; }},
-                                           CrashSet{"cycles", 2000,
-                                                    [](size_t i) { return i / 5 * 5 + (i % 5 + 1) % 5; }}),
-                         [](const ::testing::TestParamInfo<CrashSet>& param) { return param.param.Label; });
+INSTANTIATE_TEST_SUITE_P(
+    Sets, CrashTest,
+    ::testing::Values(CrashSet{"shift", 2000, [](size_t i) { return i + 1; }, 2000},
+                      CrashSet{"swaps", 2000, [](size_t i) { return i ^ 1; }, 1000},
+                      CrashSet{"cycles", 2000, [](size_t i) { return i / 5 * 5 + (i % 5 + 1) % 5; }, 1600},
+                      CrashSet{"swaps_parked", 2000, [](size_t i) { return i ^ 1; }, 3000, false},
+                      CrashSet{"cycles_parked", 2000, [](size_t i) { return i / 5 * 5 + (i % 5 + 1) % 5; },
+                               2400, false}),
+    [](const ::testing::TestParamInfo<CrashSet>& param) { return param.param.Label; });
 
 // A stop asked for while files move takes effect between two groups of moves, never inside one:
-// a swap under way is finished, the rows not reached keep their names and say why, the journal
-// ends as stopped with the moves not made, and an undo takes back exactly the moves made.
+// a cycle under way is finished (through exchanges or a temporary name, as the file system
+// allows), the rows not reached keep their names and say why, the journal ends as stopped with
+// the moves not made, and an undo takes back exactly the moves made.
 TEST_F(RunJournalTest, AStoppedRunEndsBetweenTwoGroupsAndItsUndoTakesBackWhatMoved) {
-    const std::vector<std::string> names = {"1", "2", "a", "b", "c", "d", "3"};
-    MakeFiles(names);
-    std::atomic<bool> stop{false};
-    std::vector<std::string> froms;
-    // The first move of a swap asks for the stop: that swap still ends whole.
-    SetBeforeRenameHookForTesting([&](const std::string& from, const std::string&) {
-        froms.push_back(from);
-        const std::string name = from.substr(from.rfind('/') + 1);
-        if (name == "a" || name == "b" || name == "c" || name == "d") stop = true;
-        return 0;
-    });
-    std::vector<size_t> moved;
-    RunControl control;
-    control.Stop = &stop;
-    control.RowMoved = [&](size_t row) { moved.push_back(row); };
-    RunJournal journal = NewJournal();
-    const RenameRunResult run = norvanta::RunRename(
-        Rows(names),
-        Names({{"1", "x1"}, {"2", "x2"}, {"a", "b"}, {"b", "a"}, {"c", "d"}, {"d", "c"}, {"3", "x3"}}), false,
-        journal, BuiltInText, {}, {}, control);
-    journal.Close();
-    SetBeforeRenameHookForTesting({});
+    for (const bool exchanges : {true, false}) {
+        SCOPED_TRACE(exchanges ? "through exchanges" : "through temporary names");
+        NewFolder();
+        SetExchangeRefusedForTesting(!exchanges, false);
+        const std::vector<std::string> names = {"1", "2", "a", "b", "c", "d", "e", "f", "3"};
+        MakeFiles(names);
+        std::atomic<bool> stop{false};
+        size_t calls = 0;
+        // The first move of a cycle asks for the stop: that cycle still ends whole.
+        SetBeforeRenameHookForTesting([&](const std::string& from, const std::string&) {
+            ++calls;
+            if (from.substr(from.rfind('/') + 1).find_first_of("abcdef") != std::string::npos) stop = true;
+            return 0;
+        });
+        std::vector<size_t> moved;
+        RunControl control;
+        control.Stop = &stop;
+        control.RowMoved = [&](size_t row) { moved.push_back(row); };
+        RunJournal journal = NewJournal();
+        const RenameRunResult run = norvanta::RunRename(Rows(names),
+                                                        Names({{"1", "x1"},
+                                                               {"2", "x2"},
+                                                               {"a", "b"},
+                                                               {"b", "c"},
+                                                               {"c", "a"},
+                                                               {"d", "e"},
+                                                               {"e", "f"},
+                                                               {"f", "d"},
+                                                               {"3", "x3"}}),
+                                                        false, journal, BuiltInText, {}, {}, control);
+        journal.Close();
+        SetBeforeRenameHookForTesting({});
 
-    // Plain moves first, then the swaps through a temporary name: the first swap ends, the second
-    // never starts.
-    const Files listing = Listing();
-    const bool abSwapped = listing.at("a") == "b";
-    EXPECT_EQ(
-        listing,
-        abSwapped
-            ? (Files{{"x1", "1"}, {"x2", "2"}, {"x3", "3"}, {"a", "b"}, {"b", "a"}, {"c", "c"}, {"d", "d"}})
-            : (Files{{"x1", "1"}, {"x2", "2"}, {"x3", "3"}, {"a", "a"}, {"b", "b"}, {"c", "d"}, {"d", "c"}}));
-    EXPECT_EQ(froms.size(), 6u) << "three plain moves and one swap of three steps";
-    EXPECT_TRUE(run.Stopped);
-    EXPECT_FALSE(run.RenamedNothing);
-    const size_t keptA = abSwapped ? 4 : 2; // the rows of the swap not reached
-    const size_t keptB = abSwapped ? 5 : 3;
-    for (size_t row = 0; row < names.size(); ++row) {
-        SCOPED_TRACE(row);
-        const bool kept = row == keptA || row == keptB;
-        EXPECT_EQ(run.Results[row], kept ? RowResult::Unchanged : RowResult::Succeeded);
-        EXPECT_EQ(run.Outcomes[row].Reason, kept ? RowReason::Stopped : RowReason::None);
-        EXPECT_EQ(run.RenamedList[row].OldPath == run.RenamedList[row].NewPath, kept);
+        // Plain moves first, then the cycles: the first one ends, the second never starts.
+        const Files listing = Listing();
+        const bool firstIsAbc = listing.at("b") == "a";
+        const Files rotated =
+            firstIsAbc ? Files{{"b", "a"}, {"c", "b"}, {"a", "c"}, {"d", "d"}, {"e", "e"}, {"f", "f"}}
+                       : Files{{"a", "a"}, {"b", "b"}, {"c", "c"}, {"e", "d"}, {"f", "e"}, {"d", "f"}};
+        Files expected = rotated;
+        expected.insert({{"x1", "1"}, {"x2", "2"}, {"x3", "3"}});
+        EXPECT_EQ(listing, expected);
+        EXPECT_TRUE(run.Stopped);
+        EXPECT_FALSE(run.RenamedNothing);
+        const std::vector<size_t> kept =
+            firstIsAbc ? std::vector<size_t>{5, 6, 7} : std::vector<size_t>{2, 3, 4};
+        for (size_t row = 0; row < names.size(); ++row) {
+            SCOPED_TRACE(row);
+            const bool isKept = std::find(kept.begin(), kept.end(), row) != kept.end();
+            EXPECT_EQ(run.Results[row], isKept ? RowResult::Unchanged : RowResult::Succeeded);
+            EXPECT_EQ(run.Outcomes[row].Reason, isKept ? RowReason::Stopped : RowReason::None);
+            EXPECT_EQ(run.RenamedList[row].OldPath == run.RenamedList[row].NewPath, isKept);
+        }
+        EXPECT_EQ(run.Statuses[kept[0]], "- 无改变: 改名在这一行之前被停止");
+        EXPECT_EQ(run.Summary, "改名已停止: 成功 6 个, 失败 0 个, 未改变 3 个");
+        std::sort(moved.begin(), moved.end());
+        EXPECT_EQ(moved, firstIsAbc ? (std::vector<size_t>{0, 1, 2, 3, 4, 8})
+                                    : (std::vector<size_t>{0, 1, 5, 6, 7, 8}));
+
+        Result<RunRecord> record = ReadRunJournal(journal.Path());
+        ASSERT_TRUE(record) << record.error().Message;
+        EXPECT_TRUE(record->Complete);
+        EXPECT_EQ(record->End, RunEnd::Stopped);
+        // What is not done is the second cycle's group, whole.
+        ASSERT_FALSE(record->NotDone.empty());
+        const uint32_t group = record->Steps[record->NotDone[0]].Group;
+        EXPECT_NE(group, 0u);
+        size_t groupSteps = 0;
+        for (const MoveStep& step : record->Steps)
+            groupSteps += step.Group == group;
+        EXPECT_EQ(record->NotDone.size(), groupSteps);
+        for (uint64_t step : record->NotDone)
+            EXPECT_EQ(record->Steps[step].Group, group);
+        EXPECT_EQ(calls, record->Steps.size() - record->NotDone.size());
+        ExpectSameWithoutSteps(*record);
+        const std::vector<HistoryEntry> history = RunHistory(m_journals);
+        ASSERT_FALSE(history.empty());
+        EXPECT_EQ(history.back().Record.Id, run.JournalId);
+        EXPECT_EQ(history.back().Status, RunState::Stopped);
+        EXPECT_EQ(history.back().State, "stopped by the user");
+        EXPECT_EQ(RunStateText(history.back(), BuiltInText), "被用户停止");
+        EXPECT_EQ(LatestRunToTurnBack(history), run.JournalId);
+
+        Result<ReplayReport> undo = UndoRun(m_journals, run.JournalId, RunKind::Undo);
+        ASSERT_TRUE(undo) << undo.error().Message;
+        EXPECT_EQ(undo->Moved, 6u);
+        EXPECT_EQ(undo->Failed, 0u);
+        Files home;
+        for (const std::string& name : names)
+            home[name] = name;
+        EXPECT_EQ(Listing(), home);
     }
-    EXPECT_EQ(run.Statuses[keptA], "- 无改变: 改名在这一行之前被停止");
-    EXPECT_EQ(run.Summary, "改名已停止: 成功 5 个, 失败 0 个, 未改变 2 个");
-    std::sort(moved.begin(), moved.end());
-    EXPECT_EQ(moved, (std::vector<size_t>{0, 1, abSwapped ? 2u : 4u, abSwapped ? 3u : 5u, 6}));
-
-    Result<RunRecord> record = ReadRunJournal(journal.Path());
-    ASSERT_TRUE(record) << record.error().Message;
-    EXPECT_TRUE(record->Complete);
-    EXPECT_EQ(record->End, RunEnd::Stopped);
-    EXPECT_EQ(record->Steps.size(), 9u);
-    EXPECT_EQ(record->NotDone.size(), 3u);
-    ExpectSameWithoutSteps(*record);
-    const std::vector<HistoryEntry> history = RunHistory(m_journals);
-    ASSERT_EQ(history.size(), 1u);
-    EXPECT_EQ(history[0].Status, RunState::Stopped);
-    EXPECT_EQ(history[0].State, "stopped by the user");
-    EXPECT_EQ(RunStateText(history[0], BuiltInText), "被用户停止");
-    EXPECT_EQ(LatestRunToTurnBack(history), run.JournalId);
-
-    Result<ReplayReport> undo = UndoRun(m_journals, run.JournalId, RunKind::Undo);
-    ASSERT_TRUE(undo) << undo.error().Message;
-    EXPECT_EQ(undo->Moved, 5u);
-    EXPECT_EQ(undo->Failed, 0u);
-    EXPECT_EQ(Listing(),
-              (Files{{"1", "1"}, {"2", "2"}, {"3", "3"}, {"a", "a"}, {"b", "b"}, {"c", "c"}, {"d", "d"}}));
 }
 
 // Stopped before the plan is made, a run moves nothing and writes no plan.

@@ -293,6 +293,7 @@ TEST_F(RenameRunTest, AFailingMoveInsideACycleTurnsTheCycleBack) {
         std::string label;
         bool failTheLastStep; // the parked file's move, else a move in the middle
     };
+    WithoutExchanges();
     for (const Case& c : {Case{"middle", false}, Case{"last", true}}) {
         SCOPED_TRACE(c.label);
         NewFolder();

@@ -19,7 +19,13 @@ namespace norvanta::test {
 // every file went.
 class RenameFixture : public ::testing::Test {
 protected:
-    void TearDown() override { SetBeforeRenameHookForTesting({}); }
+    void TearDown() override {
+        SetBeforeRenameHookForTesting({});
+        SetAfterRenameHookForTesting({});
+        SetExchangeRefusedForTesting(false, false);
+    }
+    // Cycles through a temporary name, as on a file system without exchanges.
+    static void WithoutExchanges() { SetExchangeRefusedForTesting(true, false); }
 
     // Full path of a name in the current folder.
     std::string P(const std::string& name) const { return m_folder + "/" + name; }

@@ -397,9 +397,10 @@ TEST_F(RenamePlanTest, FailedRunsCarryTheSystemsReason) {
     EXPECT_EQ(run.Statuses[1], "√ 成功");
 }
 
-// Two files that swap names are parked first; a park the system refuses fails both rows with its
-// errno, which the refusal itself (not errno left behind) carries.
+// Without exchanges two files that swap names are parked first; a park the system refuses fails
+// both rows with its errno, which the refusal itself (not errno left behind) carries.
 TEST_F(RenamePlanTest, ARefusedParkCarriesTheSystemsReason) {
+    WithoutExchanges();
     MakeFiles({"a", "b"});
     SetBeforeRenameHookForTesting([](const std::string&, const std::string& to) {
         return to.find("/.norvanta-") != std::string::npos ? EACCES : 0;
