@@ -73,15 +73,16 @@ void MainWindow::ReadContentForNames(const RenameOptions& options) {
     NameContext context = ContentReadingContext();
     context.RowCount = static_cast<int64_t>(rows->size());
     // Only what the names ask for is read: the rows' names are computed there, and thrown away.
-    RowNameFunction names =
-        ComputedNewNames(options, std::move(context), [rows](size_t row) { return (*rows)[row].Path; });
+    RowNameFunction names = ComputedNewNames(options, std::move(context),
+                                             [rows](size_t row) { return (*rows)[row].Path.String(); });
     m_contentReader->StartJob(rows->size(), [rows, names = std::move(names),
                                              hook = ReadHook()](size_t row, const std::atomic<bool>&) {
         const RenameRow& listed = (*rows)[row];
         // A hand-given name needs nothing of the file; an unchecked row keeps its name.
         if (listed.CustomName || !listed.Checked) return;
-        if (hook) hook(listed.Path);
-        names(row, listed.Path, listed.Checked);
+        const std::string path = listed.Path.String();
+        if (hook) hook(path);
+        names(row, path, listed.Checked);
     });
     m_readStarted.start();
     if (!m_readClock) {

@@ -50,7 +50,7 @@ PlanMarks::Job PlanMarks::MakeJob(const FileListModel& list, const RenameOptions
     NameContext rowsContext = context;
     rowsContext.RowCount = static_cast<int64_t>(m_rows->size());
     job.Names = ComputedNewNames(options, std::move(rowsContext),
-                                 [rows = m_rows](size_t row) { return (*rows)[row].Path; });
+                                 [rows = m_rows](size_t row) { return (*rows)[row].Path.String(); });
     job.ResolveClashes = options.SameName;
     return job;
 }

@@ -9,9 +9,9 @@
 
 namespace norvanta {
 
-// Blocks from 2 MiB on are taken straight from the system in whole huge pages, aligned to one and
-// marked for huge pages, so that a table of millions of entries costs a few page faults and
-// address look-ups instead of one per 4 KiB, and goes back to the system when freed. Smaller
+// Blocks from 2 MiB on are taken straight from the system in whole huge pages, aligned to one, so
+// that where the system gives huge pages a table of millions of entries costs a few page faults
+// and address look-ups instead of one per 4 KiB; they go back to the system when freed. Smaller
 // blocks go through new.
 void* AllocateLarge(size_t bytes);
 void FreeLarge(void* pointer, size_t bytes) noexcept;

@@ -4,14 +4,25 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 #include <vector>
 
 namespace norvanta {
 
+namespace {
+
+// The last "/" of the path, or null: memrchr, since the planner asks for the folder of a path
+// several times for each of a million rows, and string_view::rfind goes a byte at a time.
+const char* LastSlash(std::string_view path) {
+    return path.empty() ? nullptr : static_cast<const char*>(memrchr(path.data(), '/', path.size()));
+}
+
+} // namespace
+
 std::string_view FileNameOf(std::string_view path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const char* slash = LastSlash(path);
+    return slash ? path.substr(static_cast<size_t>(slash - path.data()) + 1) : path;
 }
 
 std::string_view ExtensionOf(std::string_view path) {
@@ -27,8 +38,8 @@ std::string_view NameWithoutExtension(std::string_view path) {
 }
 
 std::string_view FolderWithSlash(std::string_view path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash + 1);
+    const char* slash = LastSlash(path);
+    return slash ? path.substr(0, static_cast<size_t>(slash - path.data()) + 1) : std::string_view{};
 }
 
 std::string_view FolderOf(std::string_view path) {

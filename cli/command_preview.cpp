@@ -16,15 +16,17 @@ int RunPreview(CliState& state) {
     // and their listings are indexed while the rows are made.
     PlanView view;
     std::vector<RenameRow> rows;
+    std::shared_ptr<const void> paths;
     size_t problems = 0;
     {
         // The rows carry all the plan needs of the list (hand-given names included), so a big
-        // list is let go before the plan takes its room.
+        // list is let go before the plan takes its room; only its paths stay, which the rows view.
         FileListModel list;
         FolderListings listings;
         problems = FillFileList(list, state, &listings);
         view.Adopt(std::move(listings));
-        rows = RenameRowsOf(list);
+        rows = RenameRowsViewing(list);
+        paths = list.PathTexts();
     }
     RenamePlan plan =
         PlanListedRows(rows, NewNamesFor(rows, state.Options, state.WindowsSafeNames), state, &view);
@@ -33,7 +35,7 @@ int RunPreview(CliState& state) {
     std::string reason;
     std::string statusText;
     for (size_t row = 0; row < rows.size(); ++row) {
-        const std::string& path = rows[row].Path;
+        const std::string_view path = rows[row].Path;
         const std::string_view name = PlannedName(plan, row);
         const RowOutcome& outcome = plan.Rows[row];
         const bool fails = Fails(outcome.Result);
@@ -55,6 +57,7 @@ int RunPreview(CliState& state) {
     ReportConflicts(plan, rows, state);
     const int status = plan.Failing == 0 && problems == 0 ? 0 : 1;
     state.LeaveAtExit(std::move(rows));
+    state.LeaveAtExit(std::move(paths));
     state.LeaveAtExit(std::move(plan));
     return status;
 }

@@ -45,7 +45,7 @@ int RunRename(CliState& state) {
     FileListModel list;
     const size_t problems = FillFileList(list, state);
     if (state.AllOrNothing) {
-        const std::vector<RenameRow> rows = RenameRowsOf(list);
+        const std::vector<RenameRow> rows = RenameRowsViewing(list);
         const RenamePlan plan =
             PlanListedRows(rows, NewNamesFor(list, state.Options, state.WindowsSafeNames), state);
         if (plan.Failing != 0) {
@@ -91,7 +91,7 @@ int RunRename(CliState& state) {
             if (Fails(r) && row < before.size()) {
                 const RenameRow& was = before[row];
                 wanted.assign(FolderWithSlash(was.Path));
-                wanted += was.CustomName ? *was.CustomName : asked(row, was.Path, was.Checked);
+                wanted += was.CustomName ? *was.CustomName : asked(row, was.Path.String(), was.Checked);
             }
             reason = JsonReason(result.Outcomes[row], state.Text, {});
         }

@@ -363,7 +363,8 @@ NewNameFunction NewNamesFor(const std::vector<RenameRow>& rows, const RenameOpti
                             bool windowsSafe) {
     NameContext context = ContextFor(windowsSafe);
     context.RowCount = static_cast<int64_t>(rows.size());
-    return ComputedNewNames(options, std::move(context), [&rows](size_t row) { return rows[row].Path; });
+    return ComputedNewNames(options, std::move(context),
+                            [&rows](size_t row) { return rows[row].Path.String(); });
 }
 
 } // namespace norvanta

@@ -16,7 +16,7 @@
 
 namespace norvanta {
 
-FileListModel::FileListModel() : m_arena(std::make_unique<Arena>()), m_index(std::make_unique<PathIndex>()) {
+FileListModel::FileListModel() : m_arena(std::make_shared<Arena>()), m_index(std::make_unique<PathIndex>()) {
     m_statusTexts.emplace_back();
     m_statusIds.emplace(std::string(), 0);
 }
@@ -43,7 +43,7 @@ uint32_t FileListModel::NewEntry(std::string_view path, uint32_t hash) {
 void FileListModel::ResetStore() {
     m_entries.clear();
     m_entries.shrink_to_fit();
-    m_arena = std::make_unique<Arena>();
+    m_arena = std::make_shared<Arena>();
     m_index = std::make_unique<PathIndex>();
     m_rows.clear();
     ++m_revision;
@@ -72,7 +72,7 @@ void FileListModel::CompactIfSparse() {
     std::vector<uint32_t> remap(m_entries.size(), kNoEntry);
     EntryVector entries;
     entries.reserve(live);
-    auto arena = std::make_unique<Arena>();
+    auto arena = std::make_shared<Arena>();
     auto index = std::make_unique<PathIndex>();
     for (size_t id = 0; id < m_entries.size(); ++id) {
         const Entry& old = m_entries[id];
@@ -441,7 +441,7 @@ void FileListModel::FollowMovedFiles(const std::vector<RenamedPair>& moves) {
     if (!anyMoved) return;
     // The paths of rows that stayed live in the old store until they are added again; the
     // statuses keep their interned texts.
-    const std::unique_ptr<Arena> oldPaths = std::move(m_arena);
+    const std::shared_ptr<Arena> oldPaths = std::move(m_arena);
     ResetStore();
     for (const Row& row : rows) {
         if (!AddFileToList(row.Path)) continue;

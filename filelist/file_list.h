@@ -151,6 +151,9 @@ public:
     // copy of the rows taken at one revision stands for the list as long as it is unchanged.
     uint64_t Revision() const { return m_revision; }
     std::string_view Path(size_t row) const;
+    // Keeps the texts of the paths listed now where they are while the caller holds it, whatever
+    // the list does meanwhile (even going away): for views of Path() that must outlive the list.
+    std::shared_ptr<const void> PathTexts() const { return m_arena; }
     // FileList as texts (a copy).
     std::vector<std::string> FileList() const;
     // AllFileList as texts (a copy).
@@ -363,7 +366,7 @@ private:
     uint64_t m_revision = 0;
 
     EntryVector m_entries;
-    std::unique_ptr<Arena> m_arena;
+    std::shared_ptr<Arena> m_arena; // shared with holders of PathTexts
     std::unique_ptr<PathIndex> m_index;
     size_t m_deadEntries = 0;
 

@@ -69,73 +69,105 @@ private:
 };
 
 // The order of the names, found through small keys that point into them: moving the names
-// themselves costs more than comparing them. Names of one folder often share a long start ("IMG_2024…"): past
-// what all share, eight bytes of each name make a number that orders most pairs without a look at the names.
-std::vector<uint32_t> NameOrder(const ListedNames& names) {
-    if (names.size() < 2) return std::vector<uint32_t>(names.size(), 0);
-    struct Key {
-        uint64_t Lead; // the eight folded bytes after the shared start, first byte highest
-        uint32_t Index;
+// themselves costs more than comparing them. Names of one folder often share a long start
+// ("IMG_2024…"): past what all share, eight bytes of each name make a number that orders most
+// pairs without a look at the names. Where many names agree on those eight bytes too (a folder
+// whose first listed name is unlike the rest), the run is ordered the same way by the next ones.
+struct NameKey {
+    uint64_t Lead; // the eight folded bytes after the shared start, first byte highest
+    uint32_t Index;
+};
+using NameKeys = std::vector<NameKey, LargeTableAllocator<NameKey>>;
+
+// Below this many names a run is ordered by comparing them.
+constexpr size_t kRadixRun = 64;
+
+// Orders keys[begin, end), whose names agree (letter case aside) on their first `from` bytes;
+// `spare` has room for as many keys.
+void OrderRun(NameKey* keys, size_t count, NameKey* spare, const ListedNames& names, size_t from) {
+    const auto byName = [&names](size_t at) {
+        return [&names, at](const NameKey& a, const NameKey& b) {
+            const std::string_view x = names[a.Index];
+            const std::string_view y = names[b.Index];
+            const int order = FoldedCompare(x, y, at);
+            return order != 0 ? order < 0 : x < y;
+        };
     };
-    size_t shared = names[0].size();
-    const std::string_view first = names[0];
-    for (size_t i = 1; i < names.size(); ++i) {
-        const std::string_view name = names[i];
-        size_t same = 0;
+    if (count < kRadixRun) {
+        std::sort(keys, keys + count, byName(from));
+        return;
+    }
+    const std::string_view first = names[keys[0].Index];
+    size_t shared = first.size();
+    size_t longest = 0;
+    for (size_t i = 1; i < count; ++i) {
+        const std::string_view name = names[keys[i].Index];
+        longest = std::max(longest, name.size());
+        size_t same = from;
         const size_t most = std::min(shared, name.size());
         while (same < most && Folded(name[same]) == Folded(first[same]))
             ++same;
         shared = same;
     }
+    longest = std::max(longest, first.size());
     // How often each value of each byte occurs does not change as the keys are reordered: all
     // eight are counted as the keys are made.
     std::array<std::array<size_t, 256>, 8> counts{};
-    std::vector<Key, LargeTableAllocator<Key>> keys;
-    keys.reserve(names.size());
-    for (size_t i = 0; i < names.size(); ++i) {
-        const std::string_view name = names[i];
+    for (size_t i = 0; i < count; ++i) {
+        const std::string_view name = names[keys[i].Index];
         uint64_t lead = 0;
         for (size_t k = 0; k < 8; ++k) {
             const size_t at = shared + k;
             lead = (lead << 8) | (at < name.size() ? Folded(name[at]) : 0u);
         }
-        keys.push_back(Key{lead, static_cast<uint32_t>(i)});
+        keys[i].Lead = lead;
         for (size_t byte = 0; byte < 8; ++byte)
             ++counts[byte][(lead >> (8 * byte)) & 0xFF];
     }
     // By the numbers first, a byte at a time from the lowest (bytes that all share are skipped),
-    // then each run of equal numbers by whole names.
-    std::vector<Key, LargeTableAllocator<Key>> spare;
+    // then each run of equal numbers by the bytes after them.
+    NameKey* in = keys;
+    NameKey* out = spare;
     for (size_t byte = 0; byte < 8; ++byte) {
-        std::array<size_t, 256>& count = counts[byte];
-        if (std::find(count.begin(), count.end(), keys.size()) != count.end()) continue;
+        std::array<size_t, 256>& countOf = counts[byte];
+        if (std::find(countOf.begin(), countOf.end(), count) != countOf.end()) continue;
         // Each value's first place.
         size_t place = 0;
-        for (size_t& c : count)
+        for (size_t& c : countOf)
             place += std::exchange(c, place);
-        if (spare.empty()) spare.resize(keys.size());
         const int shift = static_cast<int>(8 * byte);
-        for (const Key& key : keys)
-            spare[count[(key.Lead >> shift) & 0xFF]++] = key;
-        keys.swap(spare);
+        for (size_t i = 0; i < count; ++i)
+            out[countOf[(in[i].Lead >> shift) & 0xFF]++] = in[i];
+        std::swap(in, out);
     }
-    decltype(spare)().swap(spare);
-    const auto byName = [&names, shared](const Key& a, const Key& b) {
-        const std::string_view x = names[a.Index];
-        const std::string_view y = names[b.Index];
-        const int order = FoldedCompare(x, y, shared);
-        return order != 0 ? order < 0 : x < y;
-    };
-    for (size_t begin = 0; begin < keys.size();) {
+    if (in != keys) std::copy(in, in + count, keys);
+    const size_t next = shared + 8;
+    for (size_t begin = 0; begin < count;) {
         size_t end = begin + 1;
-        while (end < keys.size() && keys[end].Lead == keys[begin].Lead)
+        while (end < count && keys[end].Lead == keys[begin].Lead)
             ++end;
-        if (end - begin > 1) std::sort(keys.begin() + begin, keys.begin() + end, byName);
+        if (end - begin > 1) {
+            // Names that end within the eight bytes are equal but for letter case.
+            if (next >= longest)
+                std::sort(keys + begin, keys + end, byName(next));
+            else
+                OrderRun(keys + begin, end - begin, spare + begin, names, next);
+        }
         begin = end;
     }
+}
+
+std::vector<uint32_t> NameOrder(const ListedNames& names) {
+    if (names.size() < 2) return std::vector<uint32_t>(names.size(), 0);
+    NameKeys keys(names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        keys[i].Index = static_cast<uint32_t>(i);
+    NameKeys spare(names.size() >= kRadixRun ? names.size() : 0);
+    OrderRun(keys.data(), keys.size(), spare.data(), names, 0);
+    decltype(spare)().swap(spare);
     std::vector<uint32_t> order;
     order.reserve(names.size());
-    for (const Key& key : keys)
+    for (const NameKey& key : keys)
         order.push_back(key.Index);
     return order;
 }

@@ -610,20 +610,22 @@ Result<RunJournal> RunJournal::Resume(const std::string& path, RunRecord* read) 
 
 Result<void> RunJournal::Append(char type, const std::string& payload, bool sync) {
     if (m_fd < 0) return Fail(EBADF, "the journal " + m_path + " is not open");
-    std::string record;
-    record.reserve(payload.size() + 17);
-    record.push_back(type);
-    Put<uint64_t>(record, payload.size());
-    record += payload;
-    Put<uint64_t>(record, Checksum(payload));
-    if (!WriteAllAt(m_fd, record, m_end)) {
+    // Written in three parts: a plan of a million steps is not copied once more to be written.
+    std::string head;
+    head.push_back(type);
+    Put<uint64_t>(head, payload.size());
+    std::string tail;
+    Put<uint64_t>(tail, Checksum(payload));
+    const uint64_t size = head.size() + payload.size() + tail.size();
+    if (!WriteAllAt(m_fd, head, m_end) || !WriteAllAt(m_fd, payload, m_end + head.size()) ||
+        !WriteAllAt(m_fd, tail, m_end + head.size() + payload.size())) {
         const int code = errno;
         // A record written in part (a full disk) is taken away again, so that the next one
         // follows the last whole record.
         (void)ftruncate(m_fd, static_cast<off_t>(m_end));
         return SystemError(code, "write", m_path);
     }
-    m_end += record.size();
+    m_end += size;
     if (sync && fdatasync(m_fd) != 0) return SystemError(errno, "flush to disk", m_path);
     return {};
 }

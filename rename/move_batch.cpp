@@ -44,11 +44,11 @@ void MoveBatch::EnsureRows() {
 
 MoveBatch::~MoveBatch() = default;
 
-PathStat MoveBatch::Stat(const std::string& path) {
-    return m_view->Stat(path);
+PathStat MoveBatch::Stat(std::string_view path) {
+    return m_view->Stat(std::string(path));
 }
 
-void MoveBatch::AddSource(size_t row, const std::string& path, bool mayMove) {
+void MoveBatch::AddSource(size_t row, const RowPath& path, bool mayMove) {
     EnsureRows();
     m_paths[row] = &path;
     m_mayMove[row] = mayMove;
@@ -182,7 +182,7 @@ PathStat MoveBatch::StatSource(size_t row) {
 
 MoveBatch::Attempt MoveBatch::TryMove(size_t row, std::string_view to, int& error, const RowHashes& hashes) {
     EnsureRows();
-    const std::string& from = *m_paths[row];
+    const std::string_view from = *m_paths[row];
     if (int failure = RenameRow(row, from, to, &hashes); failure != 0) {
         error = failure;
         // The source and the target share their folder: when that is gone (or is no folder any
@@ -209,10 +209,7 @@ MoveBatch::TargetCheck MoveBatch::CheckTarget(size_t row, std::string_view targe
     if (claim != HashSlots::kNone) {
         Move& claimer = m_moves[claim];
         if (claimer.IsDir < 0)
-            claimer.IsDir =
-                Stat(std::string(claimer.Status == State::Moved ? claimer.To
-                                                                : std::string_view(From(claimer))))
-                    .IsDir;
+            claimer.IsDir = Stat(claimer.Status == State::Moved ? claimer.To : From(claimer)).IsDir;
         return {TargetKind::Claimed, claimer.IsDir == 1, claimer.Row};
     }
     const std::string target(targetText);
@@ -278,8 +275,7 @@ void MoveBatch::AddMove(size_t row, std::string_view to, const TargetCheck& chec
 void MoveBatch::Settle(Move& move, bool moved, const std::string* finalPath, int error) {
     move.Status = moved ? State::Moved : State::Failed;
     move.Error = moved ? 0 : error;
-    if (finalPath && *finalPath != (moved ? move.To : std::string_view(From(move))))
-        m_strayPaths.emplace(move.Row, *finalPath);
+    if (finalPath && *finalPath != (moved ? move.To : From(move))) m_strayPaths.emplace(move.Row, *finalPath);
     ++m_done;
     Report(false);
 }
@@ -303,7 +299,7 @@ int MoveBatch::RenameRow(size_t row, std::string_view from, std::string_view to,
     return 0;
 }
 
-std::optional<std::string> MoveBatch::Park(size_t row, const std::string& from) {
+std::optional<std::string> MoveBatch::Park(size_t row, std::string_view from) {
     const std::string folder(FolderWithSlash(from));
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string temp = TemporaryName(folder);
@@ -433,7 +429,7 @@ bool MoveBatch::CanExchange(const std::vector<size_t>& cycle) {
 // with nothing planned, when the first two names are one file's.
 bool MoveBatch::RunExchanges(const std::vector<size_t>& cycle) {
     GroupSteps group(*this);
-    const std::string& hub = From(m_moves[cycle[0]]);
+    const std::string_view hub = From(m_moves[cycle[0]]);
     size_t k = 1;
     for (; k < cycle.size(); ++k)
         if (ExchangeRows(m_moves[cycle[k - 1]].Row, m_moves[cycle[k]].Row, hub, From(m_moves[cycle[k]])) != 0)

@@ -10,6 +10,8 @@
 #include "journal/run_journal.h"
 #include "platform/file_system.h"
 #include "platform/folder_naming.h"
+#include "rename/rename_row.h"
+#include "rename/row_outcome.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,20 +25,6 @@
 namespace norvanta {
 
 class PlanView;
-
-inline constexpr size_t kNoRow = static_cast<size_t>(-1);
-
-// A row or move number kept in four bytes (a batch holds fewer than 2^32 - 1 rows); kNoRow is
-// kept as itself. A batch of a million rows keeps several per row.
-class Number32 {
-public:
-    Number32() = default;
-    Number32(size_t value) : m_value(value == kNoRow ? UINT32_MAX : static_cast<uint32_t>(value)) {}
-    operator size_t() const { return m_value == UINT32_MAX ? kNoRow : m_value; }
-
-private:
-    uint32_t m_value = UINT32_MAX;
-};
 
 // A set of renames that may depend on each other (a shift of numbered names, a swap), planned in
 // row order. A move whose target is free is carried out at once; one whose target is the current
@@ -88,11 +76,11 @@ public:
     void ReadAhead(std::vector<std::string> folders);
 
     // lstat through the view.
-    PathStat Stat(const std::string& path);
+    PathStat Stat(std::string_view path);
 
     // First, before any planning: every row's path, and whether it wants a new name (if its
     // file exists). `path` must outlive the batch.
-    void AddSource(size_t row, const std::string& path, bool mayMove);
+    void AddSource(size_t row, const RowPath& path, bool mayMove);
 
     // Then in row order, every row exactly once: Stay, or AddMove after CheckTarget.
     // What is at the row's path now; Exists is false when an earlier row of the batch took the
@@ -179,7 +167,7 @@ private:
     bool Rename(size_t row, std::string_view from, std::string_view to) {
         return RenameRow(row, from, to) == 0;
     }
-    std::optional<std::string> Park(size_t row, const std::string& from);
+    std::optional<std::string> Park(size_t row, std::string_view from);
     std::string Restore(size_t row, const std::string& temp, std::string_view home, std::string_view second);
     bool MoveOne(Move& move);
     void RunChain(size_t move);
@@ -192,7 +180,7 @@ private:
     int ExchangeRows(size_t row, size_t other, std::string_view a, std::string_view b);
     bool RunExchanges(const std::vector<size_t>& cycle);
     size_t MoveOf(size_t row) const { return m_rowToMove[row]; }
-    const std::string& From(const Move& move) const { return *m_paths[move.Row]; }
+    std::string_view From(const Move& move) const { return *m_paths[move.Row]; }
 
     PlanView* m_view;
     std::vector<MoveStep>* m_plan = nullptr;
@@ -213,8 +201,8 @@ private:
     std::vector<Number32> m_firstWaiter;
     std::vector<Number32> m_nextWaiter;
 
-    std::vector<const std::string*> m_paths; // sources by row
-    HashSlots m_claims;                      // move by target
+    std::vector<const RowPath*> m_paths; // sources by row
+    HashSlots m_claims;                  // move by target
     // Where a file ended up when it could go neither forward nor back (only a racing process
     // can cause that).
     std::unordered_map<size_t, std::string> m_strayPaths;

@@ -126,6 +126,18 @@ struct PlanView::Listing {
             Index.Insert(hash, i);
         }
     }
+    // The entry takes the name a rename of the dry run gives it within its folder: no second
+    // entry for it, and the index keeps one slot per entry.
+    void Retarget(Entry& entry, uint64_t fromHash, std::string_view name, uint64_t toHash,
+                  const PathStat& stat, bool exact) {
+        const uint32_t id = IdOf(entry);
+        Index.Remove(fromHash, id);
+        entry.Offset = static_cast<uint32_t>(Read.Names.size());
+        entry.Length = static_cast<uint16_t>(name.size());
+        Read.Names += name;
+        Describe(entry, stat, exact);
+        Index.Insert(toHash, id);
+    }
     // An entry that a rename of the dry run brought here.
     void Add(std::string_view name, const PathStat& stat, bool exact) {
         Add(name, stat, exact, HashName(name));
@@ -194,10 +206,12 @@ void PlanView::FinishListing(Listing& listing, const std::string& folder, Folder
         listing.IgnoresCase = true;
         return;
     }
-    // Room for the names the dry run brings in, mostly one per entry.
-    listing.Read.Entries.reserve(listing.Read.Entries.size() * 2 + 16);
+    // Room for the names the dry run gives, mostly one per entry; entries renamed within the
+    // folder keep their place, so only those brought from elsewhere are added.
+    const size_t count = listing.Read.Entries.size();
+    listing.Read.Entries.reserve(count + count / 4 + 16);
     listing.Read.Names.reserve(listing.Read.Names.size() * 2 + 256);
-    listing.BuildIndex(listing.Read.Entries.size() * 2 + 16);
+    listing.BuildIndex(count + count / 4 + 16);
     // A folder that finds a name in other letter case (vfat, casefold) cannot be looked up by
     // spelling.
     for (const Listing::Entry& entry : listing.Read.Entries) {
@@ -357,11 +371,13 @@ int PlanView::Rename(std::string_view from, std::string_view to, PathStat* moved
         if (!stat.Exists) return ENOENT; // gone since the folder was read
         exact = true;
     }
-    source->Flags |= Listing::kVacated;
-    if (target)
+    if (target) {
+        // Back to a name the dry run emptied before.
+        source->Flags |= Listing::kVacated;
         listing->Describe(*target, stat, exact);
-    else
-        listing->Add(targetName, stat, exact, hash.To);
+    } else {
+        listing->Retarget(*source, hash.From, targetName, hash.To, stat, exact);
+    }
     if (stat.IsDir) m_vacatedFolders.emplace(from);
     if (moved) *moved = stat;
     return 0;

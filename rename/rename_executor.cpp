@@ -163,11 +163,14 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
     // once that record is on disk.
     std::vector<MoveStep> steps;
     steps.reserve(n);
-    auto view = std::make_unique<PlanView>(FolderWritableCheck(), true);
-    MoveBatch batch(n, *view);
-    batch.PlanOnly(&steps);
-    RenamePlan plan = DecideRenames(rows, newName, resolveClashes, batch, invalidRegex, control.Stop);
-    view.reset();
+    RenamePlan plan;
+    {
+        // The view and the batch go once the steps are recorded: a million rows' tables.
+        PlanView view(FolderWritableCheck(), true);
+        MoveBatch batch(n, view);
+        batch.PlanOnly(&steps);
+        plan = DecideRenames(rows, newName, resolveClashes, batch, invalidRegex, control.Stop);
+    }
 
     RenameRunResult run;
     run.JournalId = journal.Id();
@@ -196,8 +199,8 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
     } else {
         CarryOutPlan(steps, plan, journal, progress, control, run);
     }
-    // A million steps are a copy of every path twice over: gone before the per-row results grow.
-    steps = {};
+    // Carried out and on disk: the rows' results take their room.
+    decltype(steps)().swap(steps);
     run.Statuses.reserve(n);
     // Most rows share a handful of statuses: each is put together once.
     std::array<std::optional<std::string>, 5> plainStatus;
@@ -210,7 +213,7 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
     };
     for (size_t i = 0; i < n; ++i) {
         const RowOutcome& outcome = plan.Rows[i];
-        run.RenamedList.push_back(RenamedPair{rows[i].Path, plan.FinalPath(rows, i)});
+        run.RenamedList.push_back(RenamedPair{rows[i].Path.String(), plan.FinalPath(rows, i)});
         run.Results.push_back(outcome.Result);
         switch (outcome.Result) {
         case RowResult::Succeeded:

@@ -40,16 +40,19 @@ void WriteBack(FileListModel& list, const RenameRunResult& result) {
     list.ClearStatuses();
     for (size_t i = 0; i < result.Statuses.size(); ++i)
         list.SetStatus(i, result.Statuses[i]);
-    list.SetRenamedList(result.RenamedList, result.JournalId);
     // Hand-given names serve one run only.
     list.ClearCustomNames();
-    // Each row shows its file where it now is, before any refresh.
-    list.FollowMovedFiles(list.RenamedList());
+    // Each row shows its file where it now is, before any refresh; the list's old paths are let
+    // go before it takes its copy of the pairs.
+    list.FollowMovedFiles(result.RenamedList);
+    list.SetRenamedList(result.RenamedList, result.JournalId);
 }
 
 } // namespace
 
-std::vector<RenameRow> RenameRowsOf(const FileListModel& list) {
+namespace {
+
+std::vector<RenameRow> RowsOf(const FileListModel& list, bool views) {
     const size_t n = list.RowCount();
     std::vector<RenameRow> rows;
     rows.reserve(n);
@@ -58,11 +61,23 @@ std::vector<RenameRow> RenameRowsOf(const FileListModel& list) {
     ahead.Start({{rows.data(), n * sizeof(RenameRow)}});
     for (size_t i = 0; i < n; ++i) {
         RenameRow& row = rows.emplace_back();
-        row.Path = std::string(list.Path(i));
+        const std::string_view path = list.Path(i);
+        row.Path = views ? RowPath::View(path) : RowPath(path);
         row.Checked = list.IsChecked(i);
-        if (const std::string* custom = list.CustomName(row.Path)) row.CustomName = *custom;
+        if (list.CustomNameCount() != 0)
+            if (const std::string* custom = list.CustomName(path)) row.CustomName = *custom;
     }
     return rows;
+}
+
+} // namespace
+
+std::vector<RenameRow> RenameRowsOf(const FileListModel& list) {
+    return RowsOf(list, false);
+}
+
+std::vector<RenameRow> RenameRowsViewing(const FileListModel& list) {
+    return RowsOf(list, true);
 }
 
 Result<PreparedRename> PrepareListRename(const FileListModel& list, const HistoryPlace& place) {
@@ -89,7 +104,10 @@ Result<PreparedRename> PrepareListRename(const FileListModel& list, const Histor
     Result<RunJournal> journal =
         StartRunJournal(*folder, RunKind::Rename, 0, n, std::string(FolderWithSlash(list.Path(0))));
     if (!journal) return std::unexpected(journal.error());
-    return PreparedRename{std::move(*folder), std::move(*locks), std::move(*journal), RenameRowsOf(list)};
+    // The rows view the list's texts, which are held for them: the run may go on on another
+    // thread while the list is the window's.
+    return PreparedRename{std::move(*folder), std::move(*locks), std::move(*journal), list.PathTexts(),
+                          RenameRowsViewing(list)};
 }
 
 RenameRunResult CarryOutListRename(PreparedRename& run, const NewNameFunction& newName, bool resolveClashes,
@@ -97,7 +115,6 @@ RenameRunResult CarryOutListRename(PreparedRename& run, const NewNameFunction& n
                                    const RunControl& control) {
     RenameRunResult result =
         RunRename(run.Rows, newName, resolveClashes, run.Journal, text, progress, {}, control);
-    // The result holds every path it needs; the rows would double them until the run is finished.
     run.Rows = {};
     return result;
 }

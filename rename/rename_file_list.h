@@ -10,6 +10,7 @@
 #include "rules/name_context.h"
 #include "rules/rename_options.h"
 
+#include <memory>
 #include <string>
 
 namespace norvanta {
@@ -32,6 +33,7 @@ struct PreparedRename {
     std::string Folder; // of the journals
     RunLocks Locks;
     RunJournal Journal;
+    std::shared_ptr<const void> Texts; // the list's texts the rows view
     std::vector<RenameRow> Rows;
 };
 // Refused as JournalledReName is refused; an empty list has nothing to prepare (an empty Rows).
@@ -66,5 +68,9 @@ Result<ReplayReport> FinishListUndo(FileListModel& list, uint64_t id, Result<Rep
 
 // The rows of a run over the list: paths, check marks and hand-given names.
 std::vector<RenameRow> RenameRowsOf(const FileListModel& list);
+// The same with each path a view of the list's own text, not a copy: valid while the list keeps
+// its texts (until its next RemoveFile, ClearList or Refresh), or while the caller holds the
+// list's PathTexts.
+std::vector<RenameRow> RenameRowsViewing(const FileListModel& list);
 
 } // namespace norvanta

@@ -85,7 +85,7 @@ std::shared_ptr<const std::vector<RenameRow>> ResolveRowFolders(const std::vecto
         const std::string_view folder = FolderWithSlash(rows[i].Path);
         if (folder.empty()) continue;
         const std::string& real = resolve(folder);
-        if (real != folder) (*out)[i].Path = real + rows[i].Path.substr(folder.size());
+        if (real != folder) (*out)[i].Path = std::string(real).append(rows[i].Path.substr(folder.size()));
     }
     return out;
 }
@@ -181,8 +181,8 @@ public:
             MoveBatch& batch, const std::string& invalidRegex, const std::atomic<bool>* cancel)
         : m_rows(rows), m_newName(newName), m_resolveClashes(resolveClashes), m_batch(batch),
           m_invalidRegex(invalidRegex), m_cancel(cancel), m_n(rows.size()),
-          m_texts(std::make_shared<std::vector<TextArena>>(2)), m_hashes(new MoveBatch::RowHashes[m_n]),
-          m_gaveUp(new std::atomic<bool>[m_n]), m_cut(new std::atomic<bool>[m_n]) {
+          m_texts(std::make_shared<std::vector<TextArena>>(2)), m_gaveUp(new std::atomic<bool>[m_n]),
+          m_cut(new std::atomic<bool>[m_n]) {
         m_plan.InvalidRegex = invalidRegex;
         m_plan.Rows.resize(m_n);
         m_plan.Names.resize(m_n);
@@ -200,15 +200,15 @@ public:
         constexpr size_t kAhead = 16;
         for (size_t i = 0; i < m_n; ++i) {
             if (Cancelled(i) || !GiveSourcesUpTo(i + kAhead + 1)) return Stopped();
+            HashUpTo(i + kAhead);
             // The look-ups of a big list are random reads of memory: asked for ahead.
-            if (i + kAhead < m_n) m_batch.Prefetch(i + kAhead, m_hashes[i + kAhead]);
-            if (i + kAhead / 2 < m_n) m_batch.PrefetchEntry(i + kAhead / 2, m_hashes[i + kAhead / 2], 1);
-            if (i + kAhead / 4 < m_n) m_batch.PrefetchEntry(i + kAhead / 4, m_hashes[i + kAhead / 4], 2);
+            if (i + kAhead < m_n) m_batch.Prefetch(i + kAhead, HashesOf(i + kAhead));
+            if (i + kAhead / 2 < m_n) m_batch.PrefetchEntry(i + kAhead / 2, HashesOf(i + kAhead / 2), 1);
+            if (i + kAhead / 4 < m_n) m_batch.PrefetchEntry(i + kAhead / 4, HashesOf(i + kAhead / 4), 2);
             if (!DecideRow(i)) return Stopped();
         }
         if (!GiveSourcesUpTo(m_n)) return Stopped();
         StopNaming();
-        m_hashes.reset();
         SettleMoves();
         CountFailing();
         return std::move(m_plan);
@@ -240,6 +240,13 @@ private:
         }
         return NameFitsFolder(name, m_fitsNaming);
     }
+
+    // Hashes rows up to `last` (named by now); the ring holds them while they are decided.
+    void HashUpTo(size_t last) {
+        for (const size_t end = std::min(last + 1, m_n); m_hashed < end; ++m_hashed)
+            m_hashRing[m_hashed % kHashRing] = MoveBatch::HashesOf(m_rows[m_hashed].Path, TargetOf(m_hashed));
+    }
+    const MoveBatch::RowHashes& HashesOf(size_t i) const { return m_hashRing[i % kHashRing]; }
 
     // A row's target is its folder and its name, kept as one text.
     std::string_view TargetOf(size_t i) const {
@@ -282,6 +289,8 @@ private:
     // --- Naming: each row's wanted name and its hashes, into the arena of the thread naming it.
 
     void NameRows(TextArena& arena, size_t begin, size_t end) {
+        // The rules take the path as a string: one per thread, filled row by row.
+        std::string path;
         for (size_t i = begin; i < end; ++i) {
             // Often enough that a script spending its budget on every row still hears a cancel soon.
             if ((i & 255) == 0 && (m_stopNaming.load(std::memory_order_relaxed) ||
@@ -296,7 +305,8 @@ private:
                 asked = *row.CustomName;
             } else {
                 ClearRegexGaveUp();
-                asked = m_newName(i, row.Path, row.Checked);
+                path.assign(row.Path.View());
+                asked = m_newName(i, path, row.Checked);
                 gaveUp = RegexGaveUp();
             }
             m_gaveUp[i].store(gaveUp, std::memory_order_relaxed);
@@ -307,7 +317,6 @@ private:
             const bool cut = m_plan.Names[i].size() != askedSize;
             m_cut[i].store(cut, std::memory_order_relaxed);
             if (cut) m_anyCut.store(true, std::memory_order_relaxed);
-            m_hashes[i] = MoveBatch::HashesOf(row.Path, TargetOf(i));
         }
     }
     void NameChunk(TextArena& arena, size_t k) {
@@ -411,13 +420,14 @@ private:
 
     // Most targets are free: the move is tried at once. True when that settled the row.
     bool TriedAtOnce(size_t i, std::string_view target) {
-        if (m_batch.IsClaimed(target, m_hashes[i])) return false;
-        if (m_batch.SourceReplaced(i, m_hashes[i])) {
+        const MoveBatch::RowHashes& hashes = HashesOf(i);
+        if (m_batch.IsClaimed(target, hashes)) return false;
+        if (m_batch.SourceReplaced(i, hashes)) {
             Stay(i, RowResult::NoExist, RowReason::SourceMissing);
             return true;
         }
         int error = 0;
-        switch (m_batch.TryMove(i, target, error, m_hashes[i])) {
+        switch (m_batch.TryMove(i, target, error, hashes)) {
         case MoveBatch::Attempt::Moved:
             return true;
         case MoveBatch::Attempt::SourceMissing:
@@ -499,9 +509,9 @@ private:
         const std::string_view name = m_plan.Names[i];
         const int k = ++m_clashCounter.try_emplace(std::string(target), 1).first->second;
         const std::string_view ext = NameExtension(name);
-        KeepName((*m_texts)[0], i,
-                 FitName(name.substr(0, name.size() - ext.size()),
-                         "(" + std::to_string(k) + ")" + std::string(ext)));
+        std::string suffix = "(";
+        suffix.append(std::to_string(k)).append(")").append(ext);
+        KeepName((*m_texts)[0], i, FitName(name.substr(0, name.size() - ext.size()), suffix));
         return TargetOf(i);
     }
 
@@ -547,7 +557,11 @@ private:
     RenamePlan m_plan;
     // One arena for each naming thread; the first also takes the numbered names.
     std::shared_ptr<std::vector<TextArena>> m_texts;
-    std::unique_ptr<MoveBatch::RowHashes[]> m_hashes;
+    // The hashes of the rows being decided and the few ahead of them, by row modulo the ring's
+    // size: kept for every row they would cost 32 bytes each.
+    static constexpr size_t kHashRing = 32;
+    std::array<MoveBatch::RowHashes, kHashRing> m_hashRing{};
+    size_t m_hashed = 0; // rows hashed so far
     std::unordered_map<std::string, int> m_clashCounter;
     size_t m_sourced = 0; // rows given to the batch
     // Each written by the thread naming its row, read once it is named.
@@ -576,7 +590,7 @@ RenamePlan DecideRenames(const std::vector<RenameRow>& rows, const NewNameFuncti
     if (!resolved) return Planner(rows, newName, resolveClashes, batch, invalidRegex, cancel).Run();
     // A name is computed from the row as the user listed it (a folder tag names the link).
     const NewNameFunction listedName = [&](size_t i, const std::string&, bool checked) {
-        return newName(i, rows[i].Path, checked);
+        return newName(i, rows[i].Path.String(), checked);
     };
     RenamePlan plan = Planner(*resolved, listedName, resolveClashes, batch, invalidRegex, cancel).Run();
     plan.ResolvedRows = std::move(resolved);
@@ -592,7 +606,7 @@ std::string RenamePlan::ReasonDetail(size_t row) const {
 
 std::string RenamePlan::FinalPath(const std::vector<RenameRow>& rows, size_t row) const {
     if (auto stray = Strays.find(row); stray != Strays.end()) return stray->second;
-    if (Rows[row].Result != RowResult::Succeeded) return rows[row].Path;
+    if (Rows[row].Result != RowResult::Succeeded) return rows[row].Path.String();
     std::string path(FolderWithSlash(rows[row].Path));
     return path.append(Names[row]);
 }

@@ -11,7 +11,7 @@
 
 namespace norvanta {
 
-enum class RowResult { Succeeded, Failed, Same, Unchanged, NoExist };
+enum class RowResult : uint8_t { Succeeded, Failed, Same, Unchanged, NoExist };
 
 // Why a row is not renamed as asked (or why it gets a numbered name).
 enum class RowReason : uint8_t {
@@ -36,15 +36,28 @@ enum class RowReason : uint8_t {
 };
 
 inline constexpr size_t kNoOtherRow = static_cast<size_t>(-1);
+inline constexpr size_t kNoRow = kNoOtherRow;
 
-// What a run does (or would do) with one row.
+// A row or move number kept in four bytes (a run holds fewer than 2^32 - 1 rows); kNoRow is
+// kept as itself. A plan of a million rows keeps several per row.
+class Number32 {
+public:
+    Number32() = default;
+    Number32(size_t value) : m_value(value == kNoRow ? UINT32_MAX : static_cast<uint32_t>(value)) {}
+    operator size_t() const { return m_value == UINT32_MAX ? kNoRow : m_value; }
+
+private:
+    uint32_t m_value = UINT32_MAX;
+};
+
+// What a run does (or would do) with one row; 16 bytes, one per row of a plan.
 struct RowOutcome {
     RowResult Result = RowResult::Unchanged;
     RowReason Reason = RowReason::None;
-    bool Numbered = false;      // the name clashed and got "(n)" added
-    size_t Other = kNoOtherRow; // the row a reason names
-    int Error = 0;              // errno for SystemError
-    bool Cut = false;           // the name asked for was too long and was cut to fit
+    bool Numbered = false;        // the name clashed and got "(n)" added
+    Number32 Other = kNoOtherRow; // the row a reason names
+    int Error = 0;                // errno for SystemError
+    bool Cut = false;             // the name asked for was too long and was cut to fit
     bool operator==(const RowOutcome&) const = default;
 };
 

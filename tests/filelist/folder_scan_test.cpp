@@ -178,6 +178,21 @@ TEST(FolderScanOrder, CharactersBetweenTheTwoAlphabetsSortAsWholeNames) {
                              "IMG_2024_^1"});
 }
 
+// Thousands of names that agree on far more than eight bytes past what all share (one name
+// unlike the rest shares nothing with them), differing in case and length near their ends: the
+// runs are ordered in turn by the bytes after each window, as whole names would be.
+TEST(FolderScanOrder, LongRunsPastTheFirstWindowSortAsWholeNames) {
+    std::mt19937 random(11);
+    std::set<std::string> names{"a.txt", "IMG_2024_06_01_"};
+    while (names.size() < 3000) {
+        std::string name = random() % 3 ? "IMG_2024_06_01_" : "img_2024_06_01_";
+        for (size_t i = 0, length = random() % 20; i < length; ++i)
+            name += "aAbB0._"[random() % 7];
+        names.insert(name);
+    }
+    ExpectListedInNameOrder({names.begin(), names.end()});
+}
+
 // Random names over a few letters of both cases, half with a long shared start: the order equals
 // a plain comparison of whole names (letter case aside, then bytes).
 TEST(FolderScanOrder, RandomNamesSortAsWholeNames) {

@@ -64,15 +64,15 @@ TEST_F(RenamePlanTest, TheShownNameIsThePlansAndTheAskedOneIsCutAlike) {
         const NewNameFunction newName = Names(newNames);
         const RenamePlan plan = PlanRename(rows, newName, resolve);
         for (size_t i = 0; i < rows.size(); ++i) {
-            const std::string asked = AskedName(i, rows[i].Path, rows[i].Checked, nullptr, newName);
+            const std::string asked = AskedName(i, rows[i].Path.String(), rows[i].Checked, nullptr, newName);
             EXPECT_EQ(ShownNewName(nullptr, i, [&] { return asked; }), asked);
             EXPECT_EQ(ShownNewName(&plan, i, [] { return std::string("not asked"); }), PlannedName(plan, i));
             if (!plan.Rows[i].Numbered) {
                 EXPECT_EQ(PlannedName(plan, i), asked);
             }
         }
-        EXPECT_EQ(AskedName(2, rows[2].Path, true, nullptr, newName).size(), 255u);
-        EXPECT_EQ(AskedName(0, rows[0].Path, true, &newNames.at("c.txt"), newName), "c.txt");
+        EXPECT_EQ(AskedName(2, rows[2].Path.String(), true, nullptr, newName).size(), 255u);
+        EXPECT_EQ(AskedName(0, rows[0].Path.String(), true, &newNames.at("c.txt"), newName), "c.txt");
         EXPECT_EQ(PlannedName(plan, 1), resolve ? "a(2).txt" : "a.txt");
         EXPECT_EQ(CountConflicts(plan), resolve ? 0u : 1u);
         EXPECT_EQ(IsConflict(plan, 1), !resolve);
@@ -631,8 +631,9 @@ TEST_F(RenamePlanTest, PreviewEqualsTheRunForRandomLists) {
             description += " " + name;
         description += ";";
         for (size_t i = 0; i < rows.size(); ++i)
-            description += " " + rows[i].Path.substr(Folder().size()) + (rows[i].Checked ? "" : "(off)") +
-                           "->" + (rows[i].CustomName ? "[" + *rows[i].CustomName + "]" : targets[i]);
+            description += " " + std::string(rows[i].Path.substr(Folder().size())) +
+                           (rows[i].Checked ? "" : "(off)") + "->" +
+                           (rows[i].CustomName ? "[" + *rows[i].CustomName + "]" : targets[i]);
         SCOPED_TRACE(description);
         RenamePlan plan = PlanRename(rows, newName, resolve);
         ASSERT_EQ(Listing(), before);
@@ -674,7 +675,7 @@ protected:
         options.Script = script;
         NameContext context;
         context.RowCount = static_cast<int64_t>(rows.size());
-        return ComputedNewNames(options, context, [&rows](size_t row) { return rows[row].Path; });
+        return ComputedNewNames(options, context, [&rows](size_t row) { return rows[row].Path.String(); });
     }
 };
 
