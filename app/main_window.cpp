@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 #include "app/metadata_warmer.h"
 #include "app/plan_marks.h"
+#include "app/run_worker.h"
 #include "widgets/accessible_names.h"
 
 #include "app/custom_splitter.h"
@@ -105,6 +106,10 @@ MainWindow::MainWindow(StartOptions options, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    // A run under way stops between two moves and ends its journal before anything it could
+    // reach goes away.
+    delete m_runWorker;
+    m_runWorker = nullptr;
     FormDestroy();
 }
 
@@ -486,6 +491,10 @@ void MainWindow::WireEvents() {
 // ---- Closing ----
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!StopRunFirst(AfterRun::Close)) {
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
 }
@@ -613,6 +622,7 @@ void MainWindow::TakeOverRestartedWork() {
 }
 
 void MainWindow::MenuStopClick() {
+    if (!StopRunFirst(AfterRun::Exit)) return;
     // Ends the loop without closing the window, so the close handler's save does not run.
     QCoreApplication::exit(0);
 }
@@ -628,10 +638,12 @@ void MainWindow::LockControls(bool lock) {
 // ---- Drop ----
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (m_renaming) return;
     if (event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
+    if (m_renaming) return;
     std::vector<std::string> paths;
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile()) paths.push_back(ToPath(url.toLocalFile()));
@@ -646,6 +658,10 @@ void MainWindow::AddFile(const std::string& path) {
     m_files.AddFile(path);
 }
 void MainWindow::AddHandoffPaths(const std::vector<std::string>& paths) {
+    if (m_renaming) {
+        m_handoffDuringRun.push_back(paths);
+        return;
+    }
     m_files.AddHandoffPaths(paths);
 }
 

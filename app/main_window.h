@@ -45,6 +45,7 @@ namespace norvanta {
 class CustomSplitter;
 class MetadataWarmer;
 class PlanMarks;
+class RunWorker;
 struct RenamePlan;
 class DeletePage;
 class HistoryBoxes;
@@ -138,6 +139,9 @@ public:
     std::string DirectCountText(const TextKey& key, uint64_t count) const; // direct lookup
     QTimer* Timer1() const { return m_timer1; }
     bool RenameRunning() const { return m_renaming; }
+    // Runs of fewer rows than this are waited for by the click, as short as they are; longer ones
+    // go on while the window answers, with a Cancel button. Test seam: 0 waits for none.
+    static void SetWaitedRunRows(size_t rows);
     // The tag note window (hidden until the mouse is over the "？" label).
     QWidget* TagNote() const;
     // Builds the row menu and opens it (without blocking) at a point of the list's viewport;
@@ -267,8 +271,9 @@ private:
     // A row that would fail and has no status of a run: it is marked and counted.
     void ShowScriptProblem(const RenamePlan* plan);
     bool ShowsConflict(const RenamePlan& plan, size_t row) const;
-    // Asks before a run that would fail on some rows; false when the user cancels.
-    bool ConfirmConflicts(const RenameOptions& options);
+    // Asks before a run that would fail on some rows (the run's own plan counts them); false when
+    // the user cancels, and the first of them is then shown.
+    bool ConfirmConflicts(size_t conflicts, size_t firstConflict);
     // Drops the painted names: the next paint computes them again.
     void ForgetShownNames();
     RowNameFunction ShownNewNames(const RenameOptions& options) const;
@@ -300,8 +305,25 @@ private:
     QWidget* FindControl(std::string_view name) const;
     // The run journals: the user's private state folder, as many runs as the settings keep.
     HistoryPlace WindowHistoryPlace() const;
-    // Turns back run `id` (0: the list's last run) through the core; the refusal.
-    std::optional<Error> UndoRun(uint64_t id);
+    // Turns back run `id` (0: the list's last run) through the core on the run worker; the
+    // refusal. With `wait` the caller waits for the end (and gets a late refusal too); else a
+    // long undo goes on while the window answers and a late refusal is shown when it ends.
+    std::optional<Error> UndoRun(uint64_t id, bool wait = true);
+    void ShowUndoRefusal(const Error& refused);
+
+    // ---- A rename under way on the run worker ----
+    struct WindowRun;
+    enum class AfterRun : uint8_t { Nothing, Close, Exit };
+    void BuildRunControls();
+    // The list and the options stay as they are while files move: every control that would
+    // change them is disabled (and set back as it was), the list only scrolls.
+    void LockForRun(bool lock);
+    void ShowRunProgress();
+    void RunFinished();
+    void ButtonCancelRunClick();
+    // Asked to close or quit while a run is under way: true when nothing runs (any more) and the
+    // window may go; else the run is asked to stop (if the user agrees) and `after` follows it.
+    bool StopRunFirst(AfterRun after);
 
     friend class MainWindowRenameHost;
 
@@ -369,6 +391,16 @@ private:
     size_t m_metadataReadAtOnce = 2000;
     void MetadataRead();
     QProgressBar* m_progressBar = nullptr;
+    QToolButton* m_buttonCancelRun = nullptr;
+    RunWorker* m_runWorker = nullptr;
+    std::shared_ptr<WindowRun> m_run;
+    std::optional<Error> m_undoRefusal; // of an undo its caller waited for
+    AfterRun m_afterRun = AfterRun::Nothing;
+    // Paths handed over by a later start while files move: added once the run has ended.
+    std::vector<std::vector<std::string>> m_handoffDuringRun;
+    // What LockForRun disabled, to enable again.
+    std::vector<QPointer<QObject>> m_lockedForRun;
+    QObject* m_runInputGuard = nullptr;
 
     // Tool bar
     ToolBar* m_toolBar = nullptr;

@@ -96,6 +96,7 @@ void MainWindow::BuildDesign() {
     m_stopReadingButton->setVisible(false);
     connect(m_stopReadingButton, &QToolButton::clicked, this, &MainWindow::StopReadingClick);
     status->addPermanentWidget(m_stopReadingButton);
+    BuildRunControls();
 }
 
 void MainWindow::BuildMenus() {

@@ -12,7 +12,9 @@
 #include "app/pages/text_mode_page.h"
 #include "app/pages/whole_page.h"
 #include "app/plan_marks.h"
+#include "app/run_worker.h"
 #include "app/settings_dialog.h"
+#include "app/tool_bar.h"
 #include "app/tool_icons.h"
 #include "config/language.h"
 #include "config/settings_file.h"
@@ -23,6 +25,7 @@
 #include "info/donate_window.h"
 #include "info/help_window.h"
 #include "rename/rename_file_list.h"
+#include "rename/rename_plan.h"
 #include "rules/new_name.h"
 #include "rules/option_check.h"
 #include "widgets/modal_window.h"
@@ -41,6 +44,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -50,7 +54,23 @@
 #include <QToolButton>
 #include <QUrl>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace norvanta {
+
+namespace {
+
+// Freed run buffers go back to the system: a million rows leave hundreds of megabytes in the
+// allocator's free lists otherwise (some of them in the run thread's own arena).
+void ReleaseFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
 
 // ---- Listener: what the file list asks of the view ----
 
@@ -109,6 +129,8 @@ void MainWindow::RunDelayed() {
     }
     m_timer1->stop();
     m_files.RunDelayedAction();
+    // A refresh or clear after a big run frees the list it replaced.
+    ReleaseFreedMemory();
 }
 
 // ---- View ----
@@ -172,6 +194,8 @@ void MainWindow::NewNameEdited() {
 }
 
 void MainWindow::ListView1ColumnClick(int column) {
+    // The rows keep their order while files move.
+    if (m_renaming) return;
     const ColumnKind kind = m_listPanel->Model()->KindOfColumn(column);
     m_metadataWarmer->Cancel();
     // A sort by the files' own data reads every file first, off the GUI thread, with progress;
@@ -189,6 +213,7 @@ void MainWindow::ListView1ColumnClick(int column) {
 }
 
 void MainWindow::SortByColumn(int column) {
+    if (m_renaming) return;
     const ColumnKind kind = m_listPanel->Model()->KindOfColumn(column);
     // The new names are computed from the order before the sort.
     const RowNameFunction newName = ShownNewNames(ReadRenameOptions());
@@ -353,20 +378,6 @@ public:
     explicit MainWindowRenameHost(MainWindow& window) : m_window(window) {}
     void ShowItemCount() override { m_window.UpdateStatusBar(); }
     void ShowStatusText(const std::string& text) override { m_window.UpdateStatusBar(ToQ(text)); }
-    void ShowProgress(size_t done, size_t total) override {
-        // Large runs keep the window painting and show how far they are.
-        if (total < kProgressRows) return;
-        QProgressBar* bar = m_window.m_progressBar;
-        if (!bar->isVisible()) {
-            bar->setRange(0, 1000);
-            bar->setVisible(true);
-            m_clock.start();
-        }
-        if (done < total && m_clock.isValid() && m_clock.elapsed() < 40) return;
-        bar->setValue(static_cast<int>(done * 1000 / std::max<size_t>(total, 1)));
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        m_clock.restart();
-    }
     void SaveLastOptions() override { m_window.SaveLastOptions(); }
     PostRenameSettings ReadSettings() override { return ReadPostRenameSettings(m_window.m_settingsPath); }
     void SetUndoEnabled(bool enabled) override { m_window.m_buttonCancelRename->setEnabled(enabled); }
@@ -376,12 +387,102 @@ public:
         MessageBox::Critical(&m_window, QStringLiteral("Norvanta"), ToQ(message));
     }
 
-    static constexpr size_t kProgressRows = 3000;
-
 private:
     MainWindow& m_window;
-    QElapsedTimer m_clock;
 };
+
+namespace {
+
+size_t& WaitedRunRows() {
+    static size_t rows = 1000;
+    return rows;
+}
+
+// While files move the list only scrolls: clicks, edits, drags and keys that would change the
+// rows or their marks are swallowed; moving through the rows still works.
+class RunInputGuard : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        case QEvent::KeyPress: {
+            switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+            case Qt::Key_Home:
+            case Qt::Key_End:
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+                return false;
+            default:
+                return true;
+            }
+        }
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+};
+
+// Commands still open while files move: they read the list or show a window, and change nothing.
+bool OpenDuringRun(const QString& name) {
+    static const QStringList open = {
+        QStringLiteral("MenuItemToClipboard"),
+        QStringLiteral("MenuItemToTxt"),
+        QStringLiteral("MenuStop"),
+        QStringLiteral("MenuHelp"),
+        QStringLiteral("MenuDonate"),
+        QStringLiteral("MenuAbout"),
+    };
+    return open.contains(name);
+}
+
+} // namespace
+
+// A rename handed to the run worker: the prepared run, the names computed over its own copy of
+// the rows (the worker reads nothing of the list), and what it returned.
+struct MainWindow::WindowRun {
+    PreparedRename Prepared;
+    RowNameFunction Names;
+    bool ResolveClashes = false;
+    TextLookup Text;
+    std::string MovedStatus;
+    RenameRunResult Result;
+    // An undo (or redo) instead: the run it turns back, and what the core did.
+    uint64_t UndoId = 0;
+    bool ShowRefusal = true; // else the caller waits and shows it
+    std::optional<norvanta::Result<ReplayReport>> UndoReport;
+};
+
+void MainWindow::SetWaitedRunRows(size_t rows) {
+    WaitedRunRows() = rows;
+}
+
+void MainWindow::BuildRunControls() {
+    m_runWorker = new RunWorker(this);
+    connect(m_runWorker, &RunWorker::Advanced, this, &MainWindow::ShowRunProgress);
+    connect(m_runWorker, &RunWorker::Finished, this, &MainWindow::RunFinished);
+    m_buttonCancelRun = new QToolButton(statusBar());
+    m_buttonCancelRun->setObjectName(QStringLiteral("ButtonCancelRun"));
+    m_buttonCancelRun->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_buttonCancelRun->setVisible(false);
+    connect(m_buttonCancelRun, &QToolButton::clicked, this, &MainWindow::ButtonCancelRunClick);
+    statusBar()->addPermanentWidget(m_buttonCancelRun);
+}
 
 void MainWindow::MenuRenameClick() {
     if (m_renaming) return;
@@ -393,43 +494,235 @@ void MainWindow::MenuRenameClick() {
     const RenameOptions options = ReadRenameOptions();
     // Half the rules are not run: nothing is renamed while one cannot work.
     if (!ShowOptionProblem(options)) return;
-    if (!ConfirmConflicts(options)) return;
-    m_renaming = true;
-    const Result<RenameRunResult> run =
-        JournalledReName(m_files, ListNewNames(m_files, options, m_nameContext), options.SameName, host,
-                         LanguageFileLookup(m_languagePath), RenameLogPath(), WindowHistoryPlace());
-    m_progressBar->setVisible(false);
-    m_renaming = false;
-    if (!run) {
+    // The random names of the run are the ones shown.
+    FollowNameState(options);
+    host.ShowItemCount();
+    Result<PreparedRename> prepared = PrepareListRename(m_files, WindowHistoryPlace());
+    if (!prepared) {
         // Nothing was renamed: without a record of the run there would be no way back.
-        if (run.error().Code == kInterruptedRunCode)
+        if (prepared.error().Code == kInterruptedRunCode)
             AskAboutInterruptedRuns();
         else
-            MessageBox::Critical(this, QStringLiteral("Norvanta"),
-                                 ToQ(FormatText(DirectText(texts::kJournalFailed), {run.error().Message})));
+            MessageBox::Critical(
+                this, QStringLiteral("Norvanta"),
+                ToQ(FormatText(DirectText(texts::kJournalFailed), {prepared.error().Message})));
         return;
     }
-    // The files moved: what was planned no longer holds.
-    m_planMarks->Forget();
-    ShowPlanMarks();
+    auto run = std::make_shared<WindowRun>();
+    run->Prepared = std::move(*prepared);
+    NameContext context = m_nameContext;
+    context.RowCount = static_cast<int64_t>(run->Prepared.Rows.size());
+    run->Names = ComputedNewNames(options, std::move(context), [rows = &run->Prepared.Rows](size_t row) {
+        return std::string((*rows)[row].Path);
+    });
+    run->ResolveClashes = options.SameName;
+    run->Text = LanguageFileLookup(m_languagePath);
+    run->MovedStatus = RowStatusText(RowResult::Succeeded, run->Text);
+    const bool waited = run->Prepared.Rows.size() < WaitedRunRows();
+    // A sort waiting for metadata would reorder the rows under the run.
+    m_metadataWarmer->Cancel();
+    m_pendingSortColumn = -1;
+    m_run = run;
+    m_renaming = true;
+    if (!waited) {
+        m_planMarks->KeepPlanOnly();
+        LockForRun(true);
+        UpdateStatusBar(ToQ(DirectText(texts::kRenameUnderWay)));
+        m_progressBar->setRange(0, 1000);
+        m_progressBar->setValue(0);
+        m_progressBar->setVisible(true);
+        m_buttonCancelRun->setText(ToQ(DirectText(texts::kButtonCancelRun)));
+        m_buttonCancelRun->setEnabled(true);
+        m_buttonCancelRun->setVisible(true);
+    }
+    const bool askOnConflicts = SettingsFile(m_settingsPath).Read(settings::kAskOnConflicts) == 1;
+    m_runWorker->Start([this, run, askOnConflicts, options](const RunControl& control,
+                                                            const ProgressFunction& progress) {
+        RunControl asking = control;
+        // Asked of the run's own plan, made against the folders as they are now: the question
+        // counts what the run then does.
+        asking.Confirm = [this, askOnConflicts, &options](const RenamePlan& plan) {
+            const size_t pending = CountPending(plan);
+            const size_t conflicts = CountConflicts(plan);
+            if (pending == 0 && (conflicts == 0 || !askOnConflicts)) return true;
+            size_t first = 0;
+            while (first < plan.Rows.size() && !IsConflict(plan, first))
+                ++first;
+            // The run waits for the answer, so its plan stays while the window looks at it.
+            return m_runWorker->AskOnWindow([&] {
+                // Names that wait for their files' content: the run waits for them too.
+                if (NamesKnownForRun(plan, options) &&
+                    (conflicts == 0 || !askOnConflicts || ConfirmConflicts(conflicts, first)))
+                    return true;
+                // The marks show the rows the run stopped at.
+                m_planMarks->Adopt(m_files, options, m_nameContext, std::make_shared<const RenamePlan>(plan));
+                ShowPlanMarks();
+                return false;
+            });
+        };
+        run->Result =
+            CarryOutListRename(run->Prepared, run->Names, run->ResolveClashes, run->Text, progress, asking);
+    });
+    if (waited) m_runWorker->Wait();
+}
+
+void MainWindow::ShowRunProgress() {
+    if (!m_run) return;
+    const std::vector<size_t> moved = m_runWorker->TakeMovedRows();
+    for (size_t row : moved)
+        m_files.SetStatus(row, m_run->MovedStatus);
+    if (!moved.empty()) m_listPanel->Model()->Repaint();
+    if (m_progressBar->isVisible() && m_runWorker->Total() > 0)
+        m_progressBar->setValue(static_cast<int>(m_runWorker->Done() * 1000 / m_runWorker->Total()));
+}
+
+void MainWindow::RunFinished() {
+    std::shared_ptr<WindowRun> run = std::move(m_run);
+    if (!run) return;
+    m_progressBar->setVisible(false);
+    m_buttonCancelRun->setVisible(false);
+    std::optional<Error> failure;
+    bool moved = false;
+    const bool undo = run->UndoId != 0;
+    const bool showRefusal = run->ShowRefusal;
+    {
+        MainWindowRenameHost host(*this);
+        if (undo) {
+            const Result<ReplayReport> report = FinishListUndo(
+                m_files, run->UndoId, std::move(*run->UndoReport), host, LanguageFileLookup(m_languagePath));
+            if (!report) failure = report.error();
+            // Asked of the disk again, refused or not, as files may have moved.
+            moved = true;
+        } else {
+            Result<RenameRunResult> finished = FinishListRename(
+                m_files, run->Prepared, std::move(run->Result), host, RenameLogPath(), WindowHistoryPlace());
+            if (!finished) failure = finished.error();
+            moved = finished && !finished->RenamedNothing;
+        }
+        run.reset();
+        // The run's per-row results (a million statuses, outcomes and pairs) go before the memory
+        // they held is handed back.
+    }
+    LockForRun(false);
+    m_renaming = false;
+    // A reading of the files' content started meanwhile keeps the rename unavailable.
+    ShowRenameAvailable();
+    if (failure && undo && showRefusal) ShowUndoRefusal(*failure);
+    if (failure && undo && !showRefusal) m_undoRefusal = failure;
+    if (failure && !undo)
+        MessageBox::Critical(this, QStringLiteral("Norvanta"),
+                             ToQ(FormatText(DirectText(texts::kJournalFailed), {failure->Message})));
+    if (moved) {
+        // The files moved: what was planned no longer holds.
+        m_planMarks->Forget();
+        ShowPlanMarks();
+    }
+    ReleaseFreedMemory();
+    for (const std::vector<std::string>& paths : std::exchange(m_handoffDuringRun, {}))
+        AddHandoffPaths(paths);
+    const AfterRun after = std::exchange(m_afterRun, AfterRun::Nothing);
+    // Once this event is over: the finishing steps above may have queued work of their own.
+    if (after == AfterRun::Close) QTimer::singleShot(0, this, &QWidget::close);
+    if (after == AfterRun::Exit) QTimer::singleShot(0, this, &MainWindow::MenuStopClick);
+}
+
+void MainWindow::ButtonCancelRunClick() {
+    if (!m_runWorker->Running() || m_runWorker->Stopping()) return;
+    m_runWorker->Stop();
+    m_buttonCancelRun->setEnabled(false);
+    UpdateStatusBar(ToQ(DirectText(texts::kStoppingRun)));
+}
+
+bool MainWindow::StopRunFirst(AfterRun after) {
+    if (!m_renaming) return true;
+    // Asked already: the window goes once the run has stopped.
+    if (m_afterRun != AfterRun::Nothing) {
+        m_afterRun = after;
+        return false;
+    }
+    const auto answer =
+        MessageBox::Question(this, QStringLiteral("Norvanta"), ToQ(DirectText(texts::kStopRunQuestion)));
+    if (answer != QMessageBox::Yes) return false;
+    // The run may have ended while the question was open.
+    if (!m_renaming) return true;
+    m_afterRun = after;
+    ButtonCancelRunClick();
+    return false;
+}
+
+void MainWindow::LockForRun(bool lock) {
+    if (!lock) {
+        for (const QPointer<QObject>& object : std::exchange(m_lockedForRun, {})) {
+            if (auto* action = qobject_cast<QAction*>(object.data())) action->setEnabled(true);
+            if (auto* widget = qobject_cast<QWidget*>(object.data())) widget->setEnabled(true);
+        }
+        delete m_runInputGuard;
+        m_runInputGuard = nullptr;
+        return;
+    }
+    const auto disable = [this](QObject* object) {
+        auto* action = qobject_cast<QAction*>(object);
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (action && action->isEnabled())
+            action->setEnabled(false);
+        else if (widget && widget->isEnabled())
+            widget->setEnabled(false);
+        else
+            return;
+        m_lockedForRun.emplace_back(object);
+    };
+    // Containers: their children come back as each was.
+    disable(m_panel1);
+    disable(m_toolBar);
+    disable(m_dropHandGivenLabel);
+    for (QWidget* child : m_listPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child != m_listPanel->View()) disable(child);
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>())
+        for (QAction* action : menu->actions())
+            if (!action->menu() && !action->isSeparator() && !OpenDuringRun(action->objectName()))
+                disable(action);
+    m_runInputGuard = new RunInputGuard(this);
+    m_listPanel->View()->installEventFilter(m_runInputGuard);
+    m_listPanel->View()->viewport()->installEventFilter(m_runInputGuard);
 }
 
 HistoryPlace MainWindow::WindowHistoryPlace() const {
     return HistoryPlace{{}, HistorySize(m_settingsPath)};
 }
 
-std::optional<Error> MainWindow::UndoRun(uint64_t id) {
+std::optional<Error> MainWindow::UndoRun(uint64_t id, bool wait) {
     if (m_renaming) return std::nullopt;
+    const Result<uint64_t> turned = ListUndoRun(m_files, id);
+    if (!turned) return turned.error();
+    if (*turned == 0) return std::nullopt;
+    auto run = std::make_shared<WindowRun>();
+    run->UndoId = *turned;
+    run->ShowRefusal = !wait;
+    const bool waited = wait || m_files.RowCount() < WaitedRunRows();
+    m_run = run;
     m_renaming = true;
-    MainWindowRenameHost host(*this);
-    const Result<ReplayReport> undo =
-        JournalledUndo(m_files, id, host, LanguageFileLookup(m_languagePath), WindowHistoryPlace());
-    m_progressBar->setVisible(false);
-    m_renaming = false;
-    m_planMarks->Forget();
-    ShowPlanMarks();
-    if (!undo) return undo.error();
-    return std::nullopt;
+    if (!waited) {
+        m_planMarks->KeepPlanOnly();
+        LockForRun(true);
+        m_progressBar->setRange(0, 1000);
+        m_progressBar->setValue(0);
+        m_progressBar->setVisible(true);
+    }
+    m_runWorker->Start(
+        [run, place = WindowHistoryPlace()](const RunControl&, const ProgressFunction& progress) {
+            run->UndoReport = UndoHistoryRun(place, run->UndoId, progress);
+        });
+    if (!waited) return std::nullopt;
+    m_runWorker->Wait();
+    return std::exchange(m_undoRefusal, std::nullopt);
+}
+
+void MainWindow::ShowUndoRefusal(const Error& refused) {
+    if (refused.Code == kInterruptedRunCode)
+        AskAboutInterruptedRuns();
+    else
+        MessageBox::Critical(this, QStringLiteral("Norvanta"),
+                             ToQ(FormatText(DirectText(texts::kUndoRefused), {refused.Message})));
 }
 
 void MainWindow::MenuCancelRenameClick() {
@@ -443,13 +736,8 @@ void MainWindow::MenuCancelRenameClick() {
 
 void MainWindow::CancelRenameThread() {
     if (m_renaming) return;
-    const std::optional<Error> refused = UndoRun(0);
-    if (!refused) return;
-    if (refused->Code == kInterruptedRunCode)
-        AskAboutInterruptedRuns();
-    else
-        MessageBox::Critical(this, QStringLiteral("Norvanta"),
-                             ToQ(FormatText(DirectText(texts::kUndoRefused), {refused->Message})));
+    // A long undo goes on while the window answers; its refusal is shown when it ends.
+    if (const std::optional<Error> refused = UndoRun(0, false)) ShowUndoRefusal(*refused);
 }
 
 void MainWindow::AskAboutInterruptedRuns() {

@@ -212,18 +212,11 @@ void MainWindow::JumpToFirstConflict() {
     }
 }
 
-bool MainWindow::ConfirmConflicts(const RenameOptions& options) {
-    FollowNameState(options);
-    // Planned afresh against the folders as they are now: the question counts what the run does.
-    const std::shared_ptr<const RenamePlan> plan = m_planMarks->PlanNow(m_files, options, m_nameContext);
-    ShowPlanMarks();
-    if (!NamesKnownForRun(*plan, options)) return false;
-    const size_t conflicts = CountConflicts(*plan);
-    if (conflicts == 0 || SettingsFile(m_settingsPath).Read(settings::kAskOnConflicts) != 1) return true;
+bool MainWindow::ConfirmConflicts(size_t conflicts, size_t firstConflict) {
     const QString question = ToQ(
         FormatText(DirectCountText(texts::kRenameOthersQuestion, conflicts), {std::to_string(conflicts)}));
     if (MessageBox::Question(this, QStringLiteral("Norvanta"), question) == QMessageBox::Yes) return true;
-    JumpToFirstConflict();
+    if (firstConflict < m_files.RowCount()) m_listPanel->ShowRow(firstConflict);
     return false;
 }
 
@@ -255,7 +248,8 @@ std::string MainWindow::NewNameForRow(size_t row) {
         if (m_contentReading == ContentReading::Running && !ReadingFor(options))
             QTimer::singleShot(0, this, &MainWindow::DropStaleReading);
         m_paintNames = ListNewNames(m_files, options, m_nameContext, false);
-        if (m_planMarks) m_planMarks->Request(m_files, options, m_nameContext);
+        // While files move the plan of the run stands; a second one would double its memory.
+        if (m_planMarks && !m_renaming) m_planMarks->Request(m_files, options, m_nameContext);
         ++m_paintGeneration;
         // The snapshot serves one pass of painting; the next event sees the controls again.
         QTimer::singleShot(0, this, &MainWindow::ForgetShownNames);

@@ -66,23 +66,29 @@ void PlanMarks::Request(const FileListModel& list, const RenameOptions& options,
     m_wake.notify_one();
 }
 
-std::shared_ptr<const RenamePlan> PlanMarks::PlanNow(const FileListModel& list, const RenameOptions& options,
-                                                     const NameContext& context) {
-    // Never the plan made before: files may have come or gone since, and the question must count
-    // what the run will then do.
-    Job job = MakeJob(list, options, context);
+void PlanMarks::Adopt(const FileListModel& list, const RenameOptions& options, const NameContext& context,
+                      std::shared_ptr<const RenamePlan> plan) {
+    MakeJob(list, options, context);
     {
         std::lock_guard lock(m_mutex);
         m_pending.reset();
         m_cancel = true;
     }
-    m_plan = std::make_shared<const RenamePlan>(PlanRename(*job.Rows, job.Names, job.ResolveClashes));
-    return m_plan;
+    m_plan = std::move(plan);
 }
 
 void PlanMarks::Replan() {
     m_options.reset();
     m_plan.reset();
+    std::lock_guard lock(m_mutex);
+    m_pending.reset();
+    m_cancel = true;
+}
+
+void PlanMarks::KeepPlanOnly() {
+    m_rows.reset();
+    m_rowsList = nullptr;
+    m_options.reset();
     std::lock_guard lock(m_mutex);
     m_pending.reset();
     m_cancel = true;

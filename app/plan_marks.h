@@ -32,12 +32,16 @@ public:
     // Plans the list under these options unless that is what was asked last. The rows are copied
     // only when the list changed since the last copy.
     void Request(const FileListModel& list, const RenameOptions& options, const NameContext& context);
-    // The same, computed here and now against the folders as they are (for the run's question);
-    // also becomes the current plan.
-    std::shared_ptr<const RenamePlan> PlanNow(const FileListModel& list, const RenameOptions& options,
-                                              const NameContext& context);
+    // A plan made elsewhere of the list as it is, under these options (a run's own, which it
+    // asked about): it becomes the current plan.
+    void Adopt(const FileListModel& list, const RenameOptions& options, const NameContext& context,
+               std::shared_ptr<const RenamePlan> plan);
     // The plan of the newest request; null while it is being computed.
     const RenamePlan* Current() const { return m_plan.get(); }
+    // Keeps the current plan for painting and lets go of the copy of the rows it was made from
+    // (and of any plan being made): while a run makes its own, one more copy of a million rows
+    // is too many. The next request copies the rows again.
+    void KeepPlanOnly();
     // Forgets the plan and the copy of the rows (the files on disk changed).
     void Forget();
     // Forgets the plan only: the next request plans again (the disk or the random names changed),

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Start-up cost of norvanta-cli: --version and a preview of one file, against the floor of a C++
+# Start-up cost of norvanta-cli: --version, a preview of one file and the same with a one-line
+# script (which opens the script engine's module), against the floor of a C++
 # program that prints one line, and mmv's usage message when mmv is installed. Each round runs
 # every command RUNS times under perf stat (rounds alternate the order); prints the min and
 # median over the rounds of the mean wall time per start, and the page faults.
-# An older build's norvanta-cli, when given, runs --version beside them.
+# An older build's norvanta-cli, when given, runs --version and the preview beside them.
 #   bench/compare_start_up.sh [BUILD_DIR] [ROUNDS] [RUNS] [OLDER_CLI]
 set -euo pipefail
 build=${1:-build-rel}
@@ -19,11 +20,12 @@ printf '#include <cstdio>\nint main() { std::puts("floor 1.0"); }\n' >"$work/flo
 c++ -O2 "$work/floor.cpp" -o "$work/floor"
 printf x >"$work/IMG_0001.jpg"
 
-names=(floor version preview)
-commands=("$work/floor" "$cli --version" "$cli preview --regex --find IMG_ --replace Photo_ $work/IMG_0001.jpg")
+names=(floor version preview script)
+commands=("$work/floor" "$cli --version" "$cli preview --regex --find IMG_ --replace Photo_ $work/IMG_0001.jpg"
+    "$cli preview --lua return(row.name:gsub('IMG_','Photo_')) $work/IMG_0001.jpg")
 if [ -n "${4:-}" ]; then
-    names+=(older)
-    commands+=("$4 --version")
+    names+=(older-version older-preview)
+    commands+=("$4 --version" "$4 preview --regex --find IMG_ --replace Photo_ $work/IMG_0001.jpg")
 fi
 if command -v mmv >/dev/null; then
     names+=(mmv)
@@ -48,6 +50,6 @@ done
 stats() { tr ' ' '\n' | grep . | sort -g | awk '{a[NR]=$1} END {printf "min %.2f ms, median %.2f ms", a[1], (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
 printf 'rounds=%d runs=%d; %s\n' "$rounds" "$runs" "$(uptime | sed 's/.*load/load/')"
 for name in "${names[@]}"; do
-    printf '%-8s: %s (%s page faults)\n' "$name" "$(echo "${times[$name]}" | stats)" "${faults[$name]}"
+    printf '%-13s: %s (%s page faults)\n' "$name" "$(echo "${times[$name]}" | stats)" "${faults[$name]}"
 done
 echo "libraries bound by norvanta-cli: $(ldd "$cli" | grep -c '=>')"

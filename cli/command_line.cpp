@@ -51,10 +51,28 @@ CLI::Option* Recorded(CLI::Option* added, ParsedApp& parsed, const CliOption& op
         ->each([&parsed, &option](const std::string& value) { parsed.Steps.emplace_back(&option, value); });
 }
 
+// Whether the arguments may name the option: its long name as a word or before "=", its short
+// letter in a word of short options. A value that looks like an option counts too, so this
+// never leaves out an option the parser would see.
+bool Mentioned(const CliOption& option, int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view word = argv[i];
+        if (word.starts_with("--")) {
+            const std::string_view name = word.substr(2, word.find('=') - 2);
+            if (name == option.Long) return true;
+        } else if (option.Short != 0 && word.size() > 1 && word[0] == '-' &&
+                   word.find(option.Short, 1) != std::string_view::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Every table option is defined once, on the program itself; the commands fall through to it,
 // so an option may come before or after the command. Whether it fits the command is checked
-// after parsing.
-void BuildApp(ParsedApp& parsed, CliState& state) {
+// after parsing. Only the options the arguments may name are defined: the parser checks each
+// new one against all before it, and a start with all of them took longer than the command.
+void BuildApp(ParsedApp& parsed, CliState& state, int argc, char** argv) {
     CLI::App& app = parsed.App;
     app.set_help_flag();
     app.require_subcommand(0, 1);
@@ -69,7 +87,11 @@ void BuildApp(ParsedApp& parsed, CliState& state) {
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     // Used by the build to write the man page and the shell completions.
     app.add_option("--generate-docs", parsed.DocsFolder)->group("");
-    for (const CliOption& option : CliOptions()) {
+    std::vector<const CliOption*> mentioned;
+    for (const CliOption& option : CliOptions())
+        if (Mentioned(option, argc, argv)) mentioned.push_back(&option);
+    for (const CliOption* named : mentioned) {
+        const CliOption& option = *named;
         std::string names = OptionNames(option);
         std::erase(names, ' ');
         Recorded(option.Kind == ValueKind::Switch ? app.add_flag(names) : app.add_option(names)->expected(1),
@@ -80,9 +102,9 @@ void BuildApp(ParsedApp& parsed, CliState& state) {
         if (command.TakesPaths) sub->add_option("PATH", state.Paths);
         // CLI11 reads "-0" as a negative number unless the command itself knows it, so short
         // options that are digits are repeated, hidden, on each command.
-        for (const CliOption& option : CliOptions())
-            if (option.Short >= '0' && option.Short <= '9')
-                Recorded(sub->add_flag(std::string("-") + option.Short), parsed, option)->group("");
+        for (const CliOption* option : mentioned)
+            if (option->Short >= '0' && option->Short <= '9')
+                Recorded(sub->add_flag(std::string("-") + option->Short), parsed, *option)->group("");
         parsed.Commands[sub] = &command;
     }
 }
@@ -146,7 +168,7 @@ const CliCommand* ParseCommandLine(int argc, char** argv, CliState& state) {
     }
     ChooseLanguage(state, "");
     ParsedApp parsed;
-    BuildApp(parsed, state);
+    BuildApp(parsed, state, argc, argv);
     try {
         parsed.App.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

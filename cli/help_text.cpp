@@ -116,8 +116,10 @@ std::string_view ScriptModeDescription() {
            "and date(format, time), which writes a time with the letters yyyy, mm, dd, hh, nn and ss (the "
            "time "
            "now when it is left out), and nothing else of the system: no files, programs or modules. A row "
-           "that runs more than a million Lua steps, or a script that holds more than 16 MB, stops with an "
-           "error for that row (\"script stopped: took too long\" or \"used too much memory\").";
+           "that runs more than a million Lua steps (a string pattern is charged the most it may take before "
+           "it runs) or longer than 0.3 s, or a "
+           "script that holds more than 16 MB, stops with an error for that row (\"script stopped: took too "
+           "long\" or \"used too much memory\").";
 }
 
 const std::vector<std::string_view>& CliExamples() {

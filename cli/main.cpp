@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // norvanta-cli: the rename engine for scripts and large batches, without a window.
+#include "base/program_module.h"
 #include "cli/command_line.h"
 #include "rules/picture_tool.h"
 
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
     mallopt(M_TOP_PAD, 16 << 20);
     norvanta::SetDiagnosticSink([](const std::string& line) { std::cerr << line << '\n'; });
+    norvanta::SetModuleProblemSink(
+        [](const std::string& line) { std::cerr << "norvanta-cli: warning: " << line << '\n'; });
     try {
         norvanta::CliState state;
         // Never freed: what the command leaves here goes with the process.

@@ -237,7 +237,7 @@ void ChooseLanguage(CliState& state, std::string_view stored) {
     state.LanguageName = ResolveLanguageName(stored);
     // The window's rules: only section "Language" counts, and the built-in texts where the file
     // (or the whole file, for the built-in language) is missing.
-    state.Text = LanguageFileLookup(LanguageFilePath(state.LanguageName));
+    state.Text = LazyLanguageFileLookup(state.LanguageName);
 }
 
 const std::vector<CliOption>& CliOptions() {

@@ -5,8 +5,9 @@ set(NORVANTA_APP_ID io.github.norvanta.Norvanta)
 set(NORVANTA_RELEASE_DATE 2026-12-15)
 
 install(TARGETS norvanta-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The tag and Chinese-script readers, loaded on first use from <libexec>/norvanta beside the programs.
-install(TARGETS norvanta-readers LIBRARY DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/norvanta)
+# The modules opened on first use from <libexec>/norvanta beside the programs: the tag and
+# Chinese-script readers, the script rule's Lua engine and the digests of the hash tags.
+install(TARGETS norvanta-readers norvanta-script norvanta-digests LIBRARY DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/norvanta)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/Language/ DESTINATION ${CMAKE_INSTALL_DATADIR}/norvanta/Language
         PATTERN ".*" EXCLUDE)
 

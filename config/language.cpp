@@ -7,12 +7,17 @@
 #include "config/settings_file.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace norvanta {
 
@@ -109,6 +114,21 @@ TextLookup LanguageFileLookup(const std::string& path) {
     };
 }
 
+TextLookup LazyLanguageFileLookup(std::string languageName) {
+    struct Lazy {
+        std::string Name;
+        std::once_flag Once;
+        TextLookup Lookup;
+    };
+    auto lazy = std::make_shared<Lazy>();
+    lazy->Name = std::move(languageName);
+    return [lazy](std::string_view key, std::string_view defaultText) {
+        std::call_once(lazy->Once,
+                       [&lazy] { lazy->Lookup = LanguageFileLookup(LanguageFilePath(lazy->Name)); });
+        return lazy->Lookup(key, defaultText);
+    };
+}
+
 std::vector<std::string> ListFilesRecursive(const std::string& folder) {
     std::vector<std::string> files;
     std::string start = folder;
@@ -139,39 +159,76 @@ bool IsChineseSystem() {
     return false;
 }
 
+namespace {
+
+// The first `size` bytes of a file; the whole of a shorter one.
+std::optional<std::string> ReadFileHead(const std::string& path, size_t size) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    std::string head(size, '\0');
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = read(fd, head.data() + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    head.resize(got);
+    return head;
+}
+
+// Shipped files name themselves in their first lines.
+constexpr size_t kLanguageHeadSize = 4096;
+
+} // namespace
+
 LanguageInfo ReadLanguageInfo(const std::string& path) {
     LanguageInfo info;
     info.Name = FileBaseName(path);
     info.DisplayName = info.Name;
-    const Result<std::string> text = ReadFileContent(path);
-    if (!text) return info;
     // The locale's choice reads every file at each start: the entries are looked for line by
     // line, as IniDocument reads them (first entry of section "Language", names without regard to
-    // case, blanks trimmed), stopping once all three are found, which shipped files give first.
+    // case, blanks trimmed), stopping once all three are found, which shipped files give first;
+    // so the head of the file is read first, the rest only when they are not all in it.
     std::optional<std::string> found[3];
     const std::string_view keys[3] = {kLanguageNameKey, kLocalesKey, kPluralRuleKey};
-    std::string_view rest = *text;
-    if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
-    bool inLanguage = false;
-    int missing = 3;
-    while (!rest.empty() && missing > 0) {
-        const size_t end = rest.find('\n');
-        const std::string line = TrimBlanks(rest.substr(0, end));
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
-        if (line[0] == '[' && line.back() == ']') {
-            inLanguage = EqualsIgnoringCase(TrimBlanks(std::string_view(line).substr(1, line.size() - 2)),
-                                            kLanguageSection);
-            continue;
-        }
-        const size_t eq = line.find('=');
-        if (!inLanguage || eq == std::string::npos) continue;
-        const std::string key = TrimBlanks(std::string_view(line).substr(0, eq));
-        for (size_t i = 0; i < 3; ++i)
-            if (!found[i] && EqualsIgnoringCase(key, keys[i])) {
-                found[i] = TrimBlanks(std::string_view(line).substr(eq + 1));
-                --missing;
+    const auto look = [&](std::string_view rest) {
+        if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
+        bool inLanguage = false;
+        int missing = 3;
+        for (auto& value : found)
+            value.reset();
+        while (!rest.empty() && missing > 0) {
+            const size_t end = rest.find('\n');
+            const std::string line = TrimBlanks(rest.substr(0, end));
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+            if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+            if (line[0] == '[' && line.back() == ']') {
+                inLanguage = EqualsIgnoringCase(TrimBlanks(std::string_view(line).substr(1, line.size() - 2)),
+                                                kLanguageSection);
+                continue;
             }
+            const size_t eq = line.find('=');
+            if (!inLanguage || eq == std::string::npos) continue;
+            const std::string key = TrimBlanks(std::string_view(line).substr(0, eq));
+            for (size_t i = 0; i < 3; ++i)
+                if (!found[i] && EqualsIgnoringCase(key, keys[i])) {
+                    found[i] = TrimBlanks(std::string_view(line).substr(eq + 1));
+                    --missing;
+                }
+        }
+        return missing;
+    };
+    const std::optional<std::string> head = ReadFileHead(path, kLanguageHeadSize);
+    if (!head) return info;
+    const bool cut = head->size() == kLanguageHeadSize;
+    // A cut head ends at its last full line, so no entry is read half.
+    const std::string_view lines = cut ? std::string_view(*head).substr(0, head->rfind('\n') + 1) : *head;
+    if (look(lines) > 0 && cut) {
+        const Result<std::string> text = ReadFileContent(path);
+        if (!text) return info;
+        look(*text);
     }
     if (found[0] && !found[0]->empty()) info.DisplayName = *found[0];
     if (found[1]) {
@@ -272,9 +329,11 @@ std::optional<std::string> LanguageForLocales(const std::vector<LanguageInfo>& l
 
 std::string ResolveLanguageName(std::string_view stored) {
     if (!stored.empty()) return std::string(stored);
-    if (std::optional<std::string> chosen =
-            LanguageForLocales(InstalledLanguages(LanguageFolder()), UserLocales()))
-        return *chosen;
+    // Under the C locale no file can be chosen: none is read.
+    if (const std::vector<std::string> locales = UserLocales(); !locales.empty())
+        if (std::optional<std::string> chosen =
+                LanguageForLocales(InstalledLanguages(LanguageFolder()), locales))
+            return *chosen;
     return IsChineseSystem() ? std::string() : std::string("ENG");
 }
 

@@ -60,6 +60,9 @@ inline std::string ReadLanguageText(const TextKey& text, const std::string& path
 }
 // A lookup with ReadLanguageText's rules over the file as read now (read once, not per text).
 TextLookup LanguageFileLookup(const std::string& path);
+// LanguageFileLookup of the file of `languageName` (LanguageFilePath), found and read when the
+// first text is asked for: most commands that succeed show none. Thread-safe.
+TextLookup LazyLanguageFileLookup(std::string languageName);
 
 // The full paths of the files below the folder, depth first, in the file system's order.
 std::vector<std::string> ListFilesRecursive(const std::string& folder);

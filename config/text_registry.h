@@ -95,6 +95,12 @@ inline constexpr TextKey kDurationColumn{"DurationColumn", "时长"};
 inline constexpr TextKey kVideoDateColumn{"VideoDateColumn", "录制日期"};
 inline constexpr TextKey kResolutionColumn{"ResolutionColumn", "分辨率"};
 inline constexpr TextKey kReadingMetadata{"ReadingMetadata", "正在读取元数据…"};
+// A run under way in the window: its stop button, the status bar, the question on closing
+inline constexpr TextKey kButtonCancelRun{"ButtonCancelRun", "停止"};
+inline constexpr TextKey kRenameUnderWay{"RenameUnderWay", "正在改名…"};
+inline constexpr TextKey kStoppingRun{"StoppingRun", "正在停止：当前这一步完成后停下…"};
+inline constexpr TextKey kStopRunQuestion{
+    "StopRunQuestion", "改名正在进行。要在当前这一步之后停止它并关闭窗口吗？已改的文件可以撤销。"};
 inline constexpr TextKey kAutoWidth{"AutoWidth", "自适应列宽"};
 inline constexpr TextKey kSetTop{"SetTop", "置顶"};
 inline constexpr TextKey kMoveUp{"MoveUp", "上移"};
@@ -118,6 +124,7 @@ inline constexpr TextKey kSucceed{"Succeed", "成功"};
 inline constexpr TextKey kFailed{"Failed", "失败"};
 inline constexpr TextKey kNoExist{"NoExist", "不存在"};
 inline constexpr TextKey kCompleted{"Completed", "改名完成"};
+inline constexpr TextKey kRenameStopped{"RenameStopped", "改名已停止"};
 inline constexpr TextKey kItem{"Item", "个"};
 inline constexpr TextKey kNoChange{"NoChange", "未改变"};
 // The status of a row the run left as it was.
@@ -156,6 +163,7 @@ inline constexpr TextKey kRunDone{"RunDone", "完成"};
 inline constexpr TextKey kRunDoneWithFailures{"RunDoneWithFailures", "完成，%s 次移动失败"};
 inline constexpr TextKey kRunFinished{"RunFinished", "中断后已完成"};
 inline constexpr TextKey kRunRolledBack{"RunRolledBack", "中断后已撤回"};
+inline constexpr TextKey kRunStopped{"RunStopped", "被用户停止"};
 inline constexpr TextKey kRunTurnedBack{"RunTurnedBack", "，已由第 %s 次撤销"};
 inline constexpr TextKey kRunNeverStarted{"RunNeverStarted", "在移动任何文件之前被中断"};
 inline constexpr TextKey kRunDamaged{"RunDamaged", "记录已损坏：%s"};
@@ -183,6 +191,7 @@ inline constexpr TextKey kScriptRowProblem{"ScriptRowProblem", "第 %d 个文件
 inline constexpr TextKey kScriptProblemName{"ScriptProblemName", "脚本的问题"};
 inline constexpr TextKey kFolderNotWritable{"FolderNotWritable", "文件夹不可写"};
 inline constexpr TextKey kFileChanged{"FileChanged", "计划改名之后文件已被换掉"};
+inline constexpr TextKey kStoppedBeforeRow{"StoppedBeforeRow", "改名在这一行之前被停止"};
 inline constexpr TextKey kSameFileAsRow{"SameFileAsRow", "与第 %d 行是同一个文件"};
 inline constexpr TextKey kNotForThisFolder{"NotForThisFolder", "此文件夹所在的文件系统不接受这个名称"};
 inline constexpr TextKey kNameCut{"NameCut", "名称过长，已截短"};

@@ -52,7 +52,12 @@ DateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int 
 DateTimeFields DecodeDateTime(DateTime value) {
     double whole = std::trunc(value);
     double fraction = std::fabs(value - whole);
-    int64_t ms = std::llround(fraction * kMsPerDay);
+    // Rounded half away from zero as llround does (the value is never negative), but without
+    // libm, which norvanta-cli would bind at every start for this alone.
+    const double scaled = fraction * kMsPerDay;
+    double rounded = std::trunc(scaled);
+    if (scaled - rounded >= 0.5) rounded += 1;
+    int64_t ms = static_cast<int64_t>(rounded);
     if (ms >= 86400000) {
         ms -= 86400000;
         whole += value < 0 ? -1 : 1;

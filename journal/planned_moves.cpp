@@ -51,9 +51,13 @@ public:
             if (!step.IsDir && !step.IsExchange() && owners.at(key(step)).Shared) m_linked[step.Row] = true;
     }
 
-    PlannedMovesOutcome Run(const StepProgress& progress) {
+    PlannedMovesOutcome Run(const StepProgress& progress, const StepWatch& watch) {
         size_t i = 0;
         while (i < m_steps.size()) {
+            if (watch.Stop && watch.Stop->load(std::memory_order_relaxed)) {
+                m_out.Stopped = true;
+                break;
+            }
             if (CheckFolderDue(i)) CheckFolder(m_steps[i].From);
             size_t end = i + 1;
             if (m_steps[i].Group != 0)
@@ -65,11 +69,13 @@ public:
                 RunExchanges(i, end);
             else
                 RunGroup(i, end);
-            for (size_t k = i; k < end; ++k)
+            for (size_t k = i; k < end; ++k) {
+                if (watch.Settled) watch.Settled(k, m_out.Steps[k]);
                 if (progress && (k + 1) % kStepProgressInterval == 0) progress(k + 1);
+            }
             i = end;
         }
-        if (progress) progress(m_steps.size());
+        if (progress) progress(i);
         return std::move(m_out);
     }
 
@@ -347,8 +353,8 @@ private:
 } // namespace
 
 PlannedMovesOutcome CarryOutPlannedMoves(const std::vector<MoveStep>& steps, IdentityCheck check,
-                                         const StepProgress& progress) {
-    return PlannedMoves(steps, check).Run(progress);
+                                         const StepProgress& progress, const StepWatch& watch) {
+    return PlannedMoves(steps, check).Run(progress, watch);
 }
 
 std::vector<MoveStep> ReversedSteps(const std::vector<MoveStep>& steps) {

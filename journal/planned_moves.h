@@ -6,6 +6,7 @@
 
 #include "journal/run_journal.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -30,6 +31,8 @@ struct PlannedMovesOutcome {
     std::unordered_map<size_t, std::string> Reasons;
     // The errno of each step the file system refused (by step), or kNotThePlannedFile.
     std::unordered_map<size_t, int> Errors;
+    // Stopped on request: the steps after the last group carried out are still Pending.
+    bool Stopped = false;
 };
 
 // The Error of a step whose source is not the file the plan recorded (a folder swapped, another
@@ -50,6 +53,16 @@ enum class IdentityCheck : uint8_t {
 using StepProgress = std::function<void(size_t done)>;
 inline constexpr size_t kStepProgressInterval = 256;
 
+// What the caller of a long carrying out may ask of it, from another thread.
+struct StepWatch {
+    // Once set, no group of steps starts: the run stops between two moves, never inside a group
+    // (a cycle or a name change through a temporary name), so every file is under a name the
+    // plan gives it.
+    const std::atomic<bool>* Stop = nullptr;
+    // Told every step's outcome once its group has ended, on the carrying thread.
+    std::function<void(size_t step, StepState state)> Settled;
+};
+
 // Carries out planned steps in their order, never replacing anything, each file checked as
 // `check` says; a folder found to be another than the one opened (swapped while the run went
 // on) is opened again, so its files fail the check. When a step of a group fails, the group's
@@ -57,7 +70,7 @@ inline constexpr size_t kStepProgressInterval = 256;
 // of an interrupted run are carried out. Two rows of one file (hard links) are told apart by
 // their names only: for them a file at a step's target is not taken for a step done.
 PlannedMovesOutcome CarryOutPlannedMoves(const std::vector<MoveStep>& steps, IdentityCheck check,
-                                         const StepProgress& progress = {});
+                                         const StepProgress& progress = {}, const StepWatch& watch = {});
 
 // The steps that bring every file back: the plan turned around, each step reversed.
 std::vector<MoveStep> ReversedSteps(const std::vector<MoveStep>& steps);

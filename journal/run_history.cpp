@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
@@ -55,6 +56,19 @@ std::vector<MoveStep> DoneSteps(const RunRecord& record) {
     steps.reserve(record.Steps.size());
     for (size_t i = 0; i < record.Steps.size(); ++i)
         if (!notDone[i]) steps.push_back(record.Steps[i]);
+    return steps;
+}
+
+// The same, moved out of the record (which is left without steps).
+std::vector<MoveStep> TakeDoneSteps(RunRecord& record) {
+    std::vector<bool> notDone(record.Steps.size(), false);
+    for (uint64_t i : record.NotDone)
+        if (i < notDone.size()) notDone[i] = true;
+    std::vector<MoveStep> steps;
+    steps.reserve(record.Steps.size() - std::min(record.Steps.size(), record.NotDone.size()));
+    for (size_t i = 0; i < record.Steps.size(); ++i)
+        if (!notDone[i]) steps.push_back(std::move(record.Steps[i]));
+    record.Steps = {};
     return steps;
 }
 
@@ -217,12 +231,22 @@ Result<ReplayReport> UndoRun(const std::string& folder, uint64_t id, RunKind kin
     if (std::string conflict = LaterRunConflict(folder, id); !conflict.empty())
         return Fail(EBUSY, "cannot turn back run #" + std::to_string(id) + ": " + conflict);
 
-    const std::vector<MoveStep> steps = ReversedSteps(DoneSteps(*run));
-    std::vector<std::string> froms;
-    froms.reserve(steps.size());
-    for (const MoveStep& step : steps)
-        froms.push_back(step.From);
-    Result<RunLocks> locks = RunLocks::Take(folder, FoldersOf(froms));
+    // A million steps are a few hundred megabytes: the record's own go as soon as they are taken.
+    std::vector<MoveStep> steps;
+    {
+        std::vector<MoveStep> done = TakeDoneSteps(*run);
+        steps = ReversedSteps(done);
+    }
+    std::vector<std::string> folders;
+    {
+        std::unordered_set<std::string_view> seen;
+        for (const MoveStep& step : steps) {
+            const std::string_view from = step.From;
+            const std::string_view stepFolder = from.substr(0, from.rfind('/') + 1);
+            if (seen.insert(stepFolder).second) folders.emplace_back(stepFolder);
+        }
+    }
+    Result<RunLocks> locks = RunLocks::Take(folder, folders);
     if (!locks) return std::unexpected(locks.error());
     Result<RunJournal> journal = StartRunJournal(folder, kind, id, run->Header.Rows, run->Header.Folder);
     if (!journal) return std::unexpected(journal.error());
@@ -442,6 +466,9 @@ std::string RunStateText(const HistoryEntry& entry, const TextLookup& text) {
     case RunState::RolledBack:
         state = Text(text, texts::kRunRolledBack);
         break;
+    case RunState::Stopped:
+        state = Text(text, texts::kRunStopped);
+        break;
     case RunState::NeverStarted:
         state = Text(text, texts::kRunNeverStarted);
         break;
@@ -509,6 +536,10 @@ std::vector<HistoryEntry> RunHistory(const std::string& folder) {
             case RunEnd::RolledBack:
                 entry.Status = RunState::RolledBack;
                 entry.State = "rolled back after an interruption";
+                break;
+            case RunEnd::Stopped:
+                entry.Status = RunState::Stopped;
+                entry.State = "stopped by the user";
                 break;
             }
         }

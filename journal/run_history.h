@@ -120,7 +120,16 @@ struct RecoveryOutcome {
 };
 std::vector<RecoveryOutcome> RecoverInterruptedRuns(const std::string& folder, bool finish);
 
-enum class RunState : uint8_t { UnderWay, Interrupted, Done, Finished, RolledBack, NeverStarted, Damaged };
+enum class RunState : uint8_t {
+    UnderWay,
+    Interrupted,
+    Done,
+    Finished,
+    RolledBack,
+    NeverStarted,
+    Damaged,
+    Stopped
+};
 
 // One line of the history.
 struct HistoryEntry {

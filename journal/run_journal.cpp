@@ -312,7 +312,7 @@ bool DecodeEnd(std::string_view payload, RunRecord& record) {
         record.Strays.emplace(row, std::string(where));
     }
     if (r.Bad() || !r.AtEnd()) return false;
-    if (end != 'd' && end != 'f' && end != 'b') return false;
+    if (end != 'd' && end != 'f' && end != 'b' && end != 's') return false;
     record.End = static_cast<RunEnd>(end);
     return true;
 }

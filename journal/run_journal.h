@@ -55,8 +55,10 @@ template <typename Function> void ForEachMovement(const MoveStep& step, Function
 }
 
 enum class RunKind : uint8_t { Rename = 'R', Undo = 'U', Redo = 'D' };
-// How a run ended: carried out, or brought to an end after an interruption.
-enum class RunEnd : uint8_t { Done = 'd', Finished = 'f', RolledBack = 'b' };
+// How a run ended: carried out, brought to an end after an interruption, or stopped by the user
+// between two moves (the steps it never started are among NotDone, so an undo takes back exactly
+// the moves that happened).
+enum class RunEnd : uint8_t { Done = 'd', Finished = 'f', RolledBack = 'b', Stopped = 's' };
 
 struct RunHeader {
     RunKind Kind = RunKind::Rename;

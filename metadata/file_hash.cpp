@@ -2,9 +2,8 @@
 #include "metadata/file_hash.h"
 
 #include "base/file_stamp_cache.h"
-
-#include <openssl/evp.h>
-#include <zlib.h>
+#include "base/program_module.h"
+#include "metadata/digest_module.h"
 
 #include <array>
 #include <fcntl.h>
@@ -37,9 +36,16 @@ struct Fd {
     }
 };
 
-struct DigestContextFree {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
+const ProgramModule& DigestModule() {
+    static const ProgramModule loaded = [] {
+        ProgramModule module =
+            OpenProgramModule(kDigestFunctionsModule, kDigestFunctionsEntry, kDigestFunctionsVersion,
+                              sizeof(DigestFunctions), "the digests");
+        if (!module.Table) ReportModuleProblem(module.Error + "; hash tags are left empty");
+        return module;
+    }();
+    return loaded;
+}
 
 // Every block of the file, given to `take`; false when a read failed or `cancel` was set.
 template <typename Take> bool ReadBlocks(int fd, const std::atomic<bool>* cancel, Take take) {
@@ -81,33 +87,27 @@ std::optional<std::string> FileHash(const std::string& path, HashKind kind, cons
     if (fd.Value < 0 || fstat(fd.Value, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     posix_fadvise(fd.Value, 0, 0, POSIX_FADV_SEQUENTIAL);
 
-    if (kind == HashKind::Crc32) {
-        uLong crc = crc32_z(0, nullptr, 0);
-        if (!ReadBlocks(fd.Value, cancel,
-                        [&](const unsigned char* data, size_t size) { crc = crc32_z(crc, data, size); }))
-            return std::nullopt;
-        const std::array<unsigned char, 4> bytes = {
-            static_cast<unsigned char>(crc >> 24), static_cast<unsigned char>(crc >> 16),
-            static_cast<unsigned char>(crc >> 8), static_cast<unsigned char>(crc)};
-        return Hex(bytes.data(), bytes.size());
-    }
-
-    const EVP_MD* method = kind == HashKind::Md5    ? EVP_md5()
-                           : kind == HashKind::Sha1 ? EVP_sha1()
-                                                    : EVP_sha256();
-    const std::unique_ptr<EVP_MD_CTX, DigestContextFree> context(EVP_MD_CTX_new());
-    if (!context || EVP_DigestInit_ex(context.get(), method, nullptr) != 1) return std::nullopt;
+    const auto* functions = static_cast<const DigestFunctions*>(DigestModule().Table);
+    if (functions == nullptr) return std::nullopt;
+    void* digest = functions->Begin(static_cast<int>(kind));
+    if (digest == nullptr) return std::nullopt;
     bool failed = false;
     if (!ReadBlocks(fd.Value, cancel,
                     [&](const unsigned char* data, size_t size) {
-                        failed = failed || EVP_DigestUpdate(context.get(), data, size) != 1;
+                        failed = failed || !functions->Add(digest, data, size);
                     }) ||
-        failed)
+        failed) {
+        functions->Drop(digest);
         return std::nullopt;
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1) return std::nullopt;
-    return Hex(digest.data(), length);
+    }
+    std::array<unsigned char, 64> bytes{};
+    unsigned count = 0;
+    if (!functions->Finish(digest, bytes.data(), &count)) return std::nullopt;
+    return Hex(bytes.data(), count);
+}
+
+std::string FileHashError() {
+    return DigestModule().Error;
 }
 
 std::optional<std::string> CachedFileHash(const std::string& path, HashKind kind,

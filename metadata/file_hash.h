@@ -20,6 +20,8 @@ std::optional<HashKind> HashKindNamed(std::string_view name);
 // file costs no memory; nothing when the file can't be read, or when `cancel` was set meanwhile.
 std::optional<std::string> FileHash(const std::string& path, HashKind kind,
                                     const std::atomic<bool>* cancel = nullptr);
+// Why no digest can be made at all (the module of digests is missing); empty when they can.
+std::string FileHashError();
 
 // The same, remembered per path, size and modification time: painting the same rows again, and
 // the run after the preview, read no file twice. A cancelled digest is not remembered.

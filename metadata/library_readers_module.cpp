@@ -747,12 +747,45 @@ std::string ToLatin(const std::string& text, bool ascii, std::string (*pinyin)(c
     return out;
 }
 
-constexpr LibraryReaders kReaders{kLibraryReadersVersion,
-                                  sizeof(LibraryReaders),
-                                  &ReadMedia,
-                                  &ReadCharacterDictionary,
-                                  &Normalized,
-                                  &ToLatin};
+// No exception leaves the module: norvanta-cli has a C++ run-time of its own, linked in. Only a
+// failed allocation gets this far; the text is then given back as it was.
+Result<MediaMetadata> ReadMediaCaught(const std::string& path) {
+    try {
+        return ReadMedia(path);
+    } catch (const std::exception& error) {
+        return Fail(0, error.what());
+    }
+}
+
+bool ReadCharacterDictionaryCaught(const std::string& path,
+                                   void (*entry)(void* context, std::string_view key, std::string_view value),
+                                   void* context) {
+    try {
+        return ReadCharacterDictionary(path, entry, context);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::string NormalizedCaught(const std::string& text, bool composed) {
+    try {
+        return Normalized(text, composed);
+    } catch (const std::exception&) {
+        return text;
+    }
+}
+
+std::string ToLatinCaught(const std::string& text, bool ascii,
+                          std::string (*pinyin)(const std::string& han)) {
+    try {
+        return ToLatin(text, ascii, pinyin);
+    } catch (const std::exception&) {
+        return text;
+    }
+}
+
+constexpr LibraryReaders kReaders{kLibraryReadersVersion,         sizeof(LibraryReaders), &ReadMediaCaught,
+                                  &ReadCharacterDictionaryCaught, &NormalizedCaught,      &ToLatinCaught};
 
 } // namespace
 

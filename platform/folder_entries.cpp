@@ -8,6 +8,7 @@
 #include <limits>
 #include <linux/fs.h>
 #include <linux/magic.h>
+#include <memory>
 #include <optional>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -37,15 +38,17 @@ bool IndexedExt4Folder(int fd) {
 // Reads from where `fd` stands (position `start`) up to the end, or up to the first entry whose
 // position is `end` or beyond. False on a read error or a stop.
 bool ReadEntries(int fd, off_t start, off_t end, FolderEntries& out, const std::atomic<bool>* stop) {
-    // Big blocks: a folder of a million entries is a few hundred calls.
-    std::vector<char> block(size_t{128} << 10);
+    // Big blocks: a folder of a million entries is a few hundred calls. Left unset, so a small
+    // folder costs only the pages the kernel writes (zeroing the block faulted in all 32).
+    constexpr size_t kBlockSize = size_t{128} << 10;
+    const std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(kBlockSize);
     off_t position = start; // of the next entry: the previous entry's d_off
     for (;;) {
-        const ssize_t got = getdents64(fd, block.data(), block.size());
+        const ssize_t got = getdents64(fd, block.get(), kBlockSize);
         if (got <= 0) return got == 0;
         if (stop && stop->load(std::memory_order_relaxed)) return false;
         for (ssize_t at = 0; at < got;) {
-            const auto* entry = reinterpret_cast<const dirent64*>(block.data() + at);
+            const auto* entry = reinterpret_cast<const dirent64*>(block.get() + at);
             at += entry->d_reclen;
             if (position >= end) return true;
             position = entry->d_off;

@@ -22,20 +22,51 @@ namespace {
 // a row whose steps did not all happen failed with the errno of the step that failed (its own,
 // else that of its group).
 void CarryOutPlan(const std::vector<MoveStep>& steps, RenamePlan& plan, RunJournal& journal,
-                  const ProgressFunction& progress, RenameRunResult& run) {
+                  const ProgressFunction& progress, const RunControl& control, RenameRunResult& run) {
     const size_t rows = plan.Rows.size();
     const size_t count = std::max<size_t>(steps.size(), 1);
-    PlannedMovesOutcome done = CarryOutPlannedMoves(steps, IdentityCheck::Source, [&](size_t k) {
-        journal.Mark(k);
-        if (progress) progress(k * rows / count, rows);
-    });
-    if (progress && steps.empty()) progress(rows, rows);
+    StepWatch watch;
+    watch.Stop = control.Stop;
+    std::vector<size_t> lastStepOfRow;
+    if (control.RowMoved) {
+        // A row has reached its new name when its last step is done (an exchange moves two rows).
+        lastStepOfRow.assign(rows, SIZE_MAX);
+        for (size_t i = 0; i < steps.size(); ++i)
+            ForEachMovement(steps[i], [&](const StepMovement& move) {
+                if (move.Row < rows) lastStepOfRow[move.Row] = i;
+            });
+        watch.Settled = [&](size_t step, StepState state) {
+            if (!StepDone(state)) return;
+            ForEachMovement(steps[step], [&](const StepMovement& move) {
+                if (move.Row < rows && lastStepOfRow[move.Row] == step) control.RowMoved(move.Row);
+            });
+        };
+    }
+    PlannedMovesOutcome done = CarryOutPlannedMoves(
+        steps, IdentityCheck::Source,
+        [&](size_t k) {
+            journal.Mark(k);
+            if (progress) progress(k * rows / count, rows);
+        },
+        watch);
+    lastStepOfRow = {};
+    if (progress && (steps.empty() || done.Stopped)) progress(rows, rows);
+    run.Stopped = done.Stopped;
     std::vector<uint64_t> notDone;
     std::unordered_map<uint32_t, int> rowErrors;
     std::unordered_map<uint32_t, int> groupErrors;
+    // Rows whose steps the stop left undone: they keep their names, as asked.
+    std::vector<bool> notReached(done.Stopped ? rows : 0, false);
     for (size_t i = 0; i < steps.size(); ++i) {
         if (StepDone(done.Steps[i])) continue;
         notDone.push_back(i);
+        if (done.Steps[i] == StepState::Pending) {
+            if (done.Stopped)
+                ForEachMovement(steps[i], [&](const StepMovement& move) {
+                    if (move.Row < rows) notReached[move.Row] = true;
+                });
+            continue;
+        }
         const auto error = done.Errors.find(i);
         const int errorOfStep = error != done.Errors.end() ? error->second : 0;
         ForEachMovement(steps[i], [&](const StepMovement& move) {
@@ -81,7 +112,11 @@ void CarryOutPlan(const std::vector<MoveStep>& steps, RenamePlan& plan, RunJourn
         // Not a stray: the file is back under its own name.
         fail(row);
     }
-    if (auto ended = journal.End(RunEnd::Done, notDone, done.Strays); !ended)
+    for (size_t row = 0; row < notReached.size(); ++row) {
+        if (!notReached[row] || plan.Rows[row].Result != RowResult::Succeeded) continue;
+        plan.Rows[row] = RowOutcome{RowResult::Unchanged, RowReason::Stopped, false, kNoOtherRow, 0};
+    }
+    if (auto ended = journal.End(done.Stopped ? RunEnd::Stopped : RunEnd::Done, notDone, done.Strays); !ended)
         run.JournalError = ended.error();
 }
 
@@ -103,14 +138,16 @@ std::string RowStatusText(RowResult result, const TextLookup& text) {
     return {};
 }
 
-std::string RenameSummary(int succeeded, int failed, int unchanged, const TextLookup& text, int missing) {
+std::string RenameSummary(int succeeded, int failed, int unchanged, const TextLookup& text, int missing,
+                          bool stopped) {
     // Each count with the word in the form the language gives that count.
     const auto count = [&text](int n) {
         return std::to_string(n) + " " +
                PluralText(text ? text : BuiltInText, texts::kItem, static_cast<uint64_t>(n));
     };
-    std::string summary = Text(text, texts::kCompleted) + ": " + Text(text, texts::kSucceed) + " " +
-                          count(succeeded) + ", " + Text(text, texts::kFailed) + " " + count(failed) + ", " +
+    std::string summary = Text(text, stopped ? texts::kRenameStopped : texts::kCompleted) + ": " +
+                          Text(text, texts::kSucceed) + " " + count(succeeded) + ", " +
+                          Text(text, texts::kFailed) + " " + count(failed) + ", " +
                           Text(text, texts::kNoChange) + " " + count(unchanged);
     if (missing > 0) summary += ", " + Text(text, texts::kNoExist) + " " + count(missing);
     return summary;
@@ -118,7 +155,8 @@ std::string RenameSummary(int succeeded, int failed, int unchanged, const TextLo
 
 RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunction& newName,
                           bool resolveClashes, RunJournal& journal, const TextLookup& lookup,
-                          const ProgressFunction& progress, const std::string& invalidRegex) {
+                          const ProgressFunction& progress, const std::string& invalidRegex,
+                          const RunControl& control) {
     const size_t n = rows.size();
     const TextLookup text = LookupOnce(lookup);
     // The planner works over a view of the folders and records every step; the files move only
@@ -131,12 +169,24 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
         PlanView view(FolderWritableCheck(), true);
         MoveBatch batch(n, view);
         batch.PlanOnly(&steps);
-        plan = DecideRenames(rows, newName, resolveClashes, batch, invalidRegex);
+        plan = DecideRenames(rows, newName, resolveClashes, batch, invalidRegex, control.Stop);
     }
 
     RenameRunResult run;
-    run.Results.reserve(n);
     run.JournalId = journal.Id();
+    if (plan.Cancelled) {
+        // Stopped while planning: nothing moved, and the rows were not all decided.
+        run.Stopped = true;
+        run.RenamedNothing = true;
+        run.Summary = RenameSummary(0, 0, 0, text, 0, true);
+        return run;
+    }
+    if (control.Confirm && !control.Confirm(plan)) {
+        run.Declined = true;
+        run.RenamedNothing = true;
+        return run;
+    }
+    run.Results.reserve(n);
     if (auto written = journal.WritePlan(steps); !written) {
         const int error = written.error().Code > 0 ? written.error().Code : EIO;
         for (size_t i = 0; i < n; ++i) {
@@ -146,7 +196,7 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
         run.JournalError = written.error();
         run.RenamedNothing = true;
     } else {
-        CarryOutPlan(steps, plan, journal, progress, run);
+        CarryOutPlan(steps, plan, journal, progress, control, run);
     }
     // Carried out and on disk: the rows' results take their room.
     decltype(steps)().swap(steps);
@@ -190,9 +240,9 @@ RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunct
         run.Statuses.push_back(statusOf(outcome, i));
     }
     run.Outcomes = std::move(plan.Rows);
-    run.Summary = run.RenamedNothing
-                      ? run.JournalError->Message
-                      : RenameSummary(run.Succeeded, run.Failed, run.Unchanged, text, run.Missing);
+    run.Summary = run.RenamedNothing ? run.JournalError->Message
+                                     : RenameSummary(run.Succeeded, run.Failed, run.Unchanged, text,
+                                                     run.Missing, run.Stopped);
     return run;
 }
 

@@ -11,6 +11,7 @@
 #include "rename/rename_row.h"
 #include "rename/row_outcome.h"
 
+#include <atomic>
 #include <cstddef>
 #include <ctime>
 #include <functional>
@@ -38,8 +39,25 @@ struct RenameRunResult {
     // The journal could not be written: before the plan was on disk nothing was renamed (the
     // summary is then this message); at the end, the renames stand but their record is incomplete.
     std::optional<Error> JournalError;
-    bool RenamedNothing = false; // the journal failure stopped the run before its first move
+    bool RenamedNothing = false; // the journal failure (or a stop) came before the first move
+    bool Stopped = false;        // stopped on request: the rows not reached keep their names
+    bool Declined = false;       // the plan was not confirmed: nothing was renamed
     uint64_t JournalId = 0;      // the run's journal, when it has one
+};
+
+struct RenamePlan;
+
+// What a front end that runs the rename on a thread of its own may ask of it.
+struct RunControl {
+    // Set from any thread: the run stops between two moves (while planning: before any move). The
+    // journal ends as stopped and lists the moves not made, so an undo takes back exactly the rest.
+    const std::atomic<bool>* Stop = nullptr;
+    // Told on the run's thread each row whose file has reached its new name, as the moves go.
+    std::function<void(size_t row)> RowMoved;
+    // Asked on the run's thread once every row is decided, before anything is written or moved:
+    // false ends the run there (Declined), with nothing renamed. The question a front end asks
+    // about the rows that would fail is asked of the run's own plan.
+    std::function<bool(const RenamePlan& plan)> Confirm;
 };
 
 // Renames the rows on disk (all checks first, then the moves, in an order where each target is
@@ -51,11 +69,14 @@ struct RenameRunResult {
 // cannot be written, nothing is renamed. `invalidRegex`: see DecideRenames.
 RenameRunResult RunRename(const std::vector<RenameRow>& rows, const NewNameFunction& newName,
                           bool resolveClashes, RunJournal& journal, const TextLookup& text = BuiltInText,
-                          const ProgressFunction& progress = {}, const std::string& invalidRegex = {});
+                          const ProgressFunction& progress = {}, const std::string& invalidRegex = {},
+                          const RunControl& control = {});
 
 std::string RowStatusText(RowResult result, const TextLookup& text);
-// The three counts, and the rows whose file was missing when there are any.
-std::string RenameSummary(int succeeded, int failed, int unchanged, const TextLookup& text, int missing = 0);
+// The three counts, and the rows whose file was missing when there are any; a stopped run says so
+// first.
+std::string RenameSummary(int succeeded, int failed, int unchanged, const TextLookup& text, int missing = 0,
+                          bool stopped = false);
 
 // The settings read after a run; each counts as on only when its value is exactly 1.
 struct PostRenameSettings {

@@ -80,14 +80,9 @@ std::vector<RenameRow> RenameRowsViewing(const FileListModel& list) {
     return RowsOf(list, true);
 }
 
-Result<RenameRunResult> JournalledReName(FileListModel& list, const NewNameFunction& newName,
-                                         bool resolveClashes, RenameHost& host, const TextLookup& text,
-                                         const std::string& logPath, const HistoryPlace& place) {
-    ListHost listHost(list, host);
-    listHost.ShowItemCount();
+Result<PreparedRename> PrepareListRename(const FileListModel& list, const HistoryPlace& place) {
     const size_t n = list.RowCount();
-    if (n == 0) return RenameRunResult{};
-
+    if (n == 0) return PreparedRename{};
     Result<std::string> folder = JournalFolder(place.Folder, true);
     if (!folder) return std::unexpected(folder.error());
     if (Result<void> free = NoInterruptedRun(*folder); !free) return std::unexpected(free.error());
@@ -109,35 +104,67 @@ Result<RenameRunResult> JournalledReName(FileListModel& list, const NewNameFunct
     Result<RunJournal> journal =
         StartRunJournal(*folder, RunKind::Rename, 0, n, std::string(FolderWithSlash(list.Path(0))));
     if (!journal) return std::unexpected(journal.error());
+    // The rows view the list's texts, which are held for them: the run may go on on another
+    // thread while the list is the window's.
+    return PreparedRename{std::move(*folder), std::move(*locks), std::move(*journal), list.PathTexts(),
+                          RenameRowsViewing(list)};
+}
 
-    // The list stays as it is until the run is over.
-    RenameRunResult result = RunRename(RenameRowsViewing(list), newName, resolveClashes, *journal, text,
-                                       [&](size_t done, size_t total) { host.ShowProgress(done, total); });
+RenameRunResult CarryOutListRename(PreparedRename& run, const NewNameFunction& newName, bool resolveClashes,
+                                   const TextLookup& text, const ProgressFunction& progress,
+                                   const RunControl& control) {
+    RenameRunResult result =
+        RunRename(run.Rows, newName, resolveClashes, run.Journal, text, progress, {}, control);
+    run.Rows = {};
+    return result;
+}
+
+Result<RenameRunResult> FinishListRename(FileListModel& list, PreparedRename& run, RenameRunResult result,
+                                         RenameHost& host, const std::string& logPath,
+                                         const HistoryPlace& place) {
+    ListHost listHost(list, host);
     if (result.RenamedNothing) {
         // Nothing moved, so the journal records nothing; left behind it would pass for an
         // interrupted run whose plan a recovery might carry out.
-        unlink(journal->Path().c_str());
-        return std::unexpected(*result.JournalError);
+        unlink(run.Journal.Path().c_str());
+        run.Journal.Close();
+        if (result.JournalError) return std::unexpected(*result.JournalError);
+        if (!result.Declined) listHost.ShowStatusText(result.Summary);
+        return result;
     }
-    journal->Close();
-    PruneRunJournals(*folder, place.Keep);
+    run.Journal.Close();
+    PruneRunJournals(run.Folder, place.Keep);
     if (host.KeepsListAfterRun()) WriteBack(list, result);
     FinishRename(result, listHost, logPath);
     return result;
 }
 
-Result<ReplayReport> JournalledUndo(FileListModel& list, uint64_t id, RenameHost& host,
-                                    const TextLookup& text, const HistoryPlace& place) {
-    if (id == 0) {
-        if (list.RenamedList().empty()) return ReplayReport{};
-        id = list.RenamedRunId();
-        if (id == 0) return Fail(ENOENT, "the last run has no journal to turn it back by");
-    }
+Result<RenameRunResult> JournalledReName(FileListModel& list, const NewNameFunction& newName,
+                                         bool resolveClashes, RenameHost& host, const TextLookup& text,
+                                         const std::string& logPath, const HistoryPlace& place) {
+    ListHost listHost(list, host);
+    listHost.ShowItemCount();
+    if (list.RowCount() == 0) return RenameRunResult{};
+    Result<PreparedRename> run = PrepareListRename(list, place);
+    if (!run) return std::unexpected(run.error());
+    RenameRunResult result =
+        CarryOutListRename(*run, newName, resolveClashes, text,
+                           [&](size_t done, size_t total) { host.ShowProgress(done, total); });
+    return FinishListRename(list, *run, std::move(result), host, logPath, place);
+}
+
+Result<uint64_t> ListUndoRun(const FileListModel& list, uint64_t id) {
+    if (id != 0) return id;
+    if (list.RenamedList().empty()) return uint64_t{0};
+    if (list.RenamedRunId() == 0) return Fail(ENOENT, "the last run has no journal to turn it back by");
+    return list.RenamedRunId();
+}
+
+Result<ReplayReport> FinishListUndo(FileListModel& list, uint64_t id, Result<ReplayReport> report,
+                                    RenameHost& host, const TextLookup& text) {
+    if (!report) return report;
     const bool listRun = id == list.RenamedRunId();
     ListHost listHost(list, host);
-    Result<ReplayReport> report =
-        UndoHistoryRun(place, id, [&](size_t done, size_t total) { host.ShowProgress(done, total); });
-    if (!report) return report;
     if (listRun && !report->TurnedBack()) {
         // Nothing came back: the run stays the one to undo.
     } else if (listRun) {
@@ -155,6 +182,17 @@ Result<ReplayReport> JournalledUndo(FileListModel& list, uint64_t id, RenameHost
     if (report->JournalError) listHost.ShowError(report->JournalError->Message);
     if (listRun) listHost.StartTimer(DelayedAction::Refresh, 2000);
     return report;
+}
+
+Result<ReplayReport> JournalledUndo(FileListModel& list, uint64_t id, RenameHost& host,
+                                    const TextLookup& text, const HistoryPlace& place) {
+    const Result<uint64_t> run = ListUndoRun(list, id);
+    if (!run) return std::unexpected(run.error());
+    if (*run == 0) return ReplayReport{};
+    return FinishListUndo(
+        list, *run,
+        UndoHistoryRun(place, *run, [&](size_t done, size_t total) { host.ShowProgress(done, total); }), host,
+        text);
 }
 
 } // namespace norvanta

@@ -155,6 +155,8 @@ std::string RowReasonText(const RowOutcome& outcome, const TextLookup& text, con
         return Text(text, texts::kNotForThisFolder);
     case RowReason::ContentPending:
         return Text(text, texts::kContentPending);
+    case RowReason::Stopped:
+        return Text(text, texts::kStoppedBeforeRow);
     }
     return {};
 }

@@ -32,6 +32,7 @@ enum class RowReason : uint8_t {
     PatternTooSlow,    // the regular expression gave up on this name (its match limits)
     NotForThisFolder,  // the folder's file system does not take the name (FAT: "?", a final dot)
     ContentPending,    // the name needs the file's content, which is still being read
+    Stopped,           // the user stopped the run before the row's move
 };
 
 inline constexpr size_t kNoOtherRow = static_cast<size_t>(-1);

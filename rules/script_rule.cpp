@@ -1,27 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "rules/script_rule.h"
 
+#include "base/program_module.h"
 #include "rules/new_name.h"
-
-#include <lua.hpp>
+#include "rules/script_engine.h"
 
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
+#include <exception>
 #include <memory>
-#include <new>
-#include <unordered_map>
 
 namespace norvanta {
 
 namespace {
-
-constexpr const char* kChunkName = "=script";
-constexpr int kHookStep = 1000;
-constexpr size_t kMaxRememberedStops = 4096;
 
 struct RowData {
     const ScriptRow* Row = nullptr;
@@ -47,240 +39,6 @@ struct RowData {
     }
 };
 
-class State;
-// The state running a row on this thread, for the hook and the row's fields.
-thread_local State* tRunning = nullptr;
-
-// One Lua state per thread: the sandbox is built once and the compiled script kept.
-class State {
-public:
-    State();
-    ~State() {
-        tRunning = nullptr;
-        lua_close(m_lua);
-    }
-    State(const State&) = delete;
-    State& operator=(const State&) = delete;
-
-    ScriptOutcome Run(const std::string& script, const ScriptRow& row, const NameContext& context);
-
-    RowData* Current = nullptr;
-    int64_t Left = 0;
-    bool Stopped = false;
-    bool MemoryHit = false;
-    size_t Used = 0;
-    int EnvRef = LUA_NOREF; // where the running row's globals are kept, for load
-    lua_State* Lua() const { return m_lua; }
-
-private:
-    void Load(const std::string& script);
-    void Build();
-    bool EnvHoldsOnlyRow();
-
-    lua_State* m_lua = nullptr;
-    std::string m_script;
-    bool m_loaded = false;
-    bool m_empty = false;
-    int m_function = LUA_NOREF;
-    std::string m_compileError;
-    int m_envMeta = LUA_NOREF;
-    int m_row = LUA_NOREF;
-    bool m_envClean = false; // the last row's globals hold row alone, so the next row may use them
-    // Rows this script was stopped on, by name so far, NUL and path: a repaint asks again at once,
-    // and would otherwise spend the whole budget on each of them every time.
-    std::unordered_map<std::string, ScriptFailure> m_stops;
-};
-
-void* Allocate(void* ud, void* ptr, size_t oldSize, size_t newSize) {
-    auto* state = static_cast<State*>(ud);
-    if (newSize == 0) {
-        if (ptr) state->Used -= oldSize;
-        std::free(ptr);
-        return nullptr;
-    }
-    const size_t old = ptr ? oldSize : 0;
-    if (newSize > old && state->Used - old + newSize > kScriptMemoryCap) {
-        state->MemoryHit = true;
-        return nullptr;
-    }
-    void* block = std::realloc(ptr, newSize);
-    if (!block) {
-        state->MemoryHit = true;
-        return nullptr;
-    }
-    state->Used = state->Used - old + newSize;
-    return block;
-}
-
-void CountHook(lua_State* lua, lua_Debug*) {
-    State* state = tRunning;
-    if (!state) return;
-    state->Left -= kHookStep;
-    if (state->Left <= 0 || state->Stopped) {
-        // From now on every instruction raises, on this coroutine and on the row's own thread,
-        // so an error caught by a pcall or a resume is raised again at the next step.
-        if (!state->Stopped) {
-            state->Stopped = true;
-            lua_sethook(lua, CountHook, LUA_MASKCOUNT, 1);
-            lua_sethook(state->Lua(), CountHook, LUA_MASKCOUNT, 1);
-        }
-        luaL_error(lua, "script stopped: took too long");
-    }
-}
-
-int ReadOnly(lua_State* lua) {
-    return luaL_error(lua, "attempt to change a read-only table");
-}
-
-// A table that reads through to `index` and refuses every write.
-void PushFrozen(lua_State* lua, int index) {
-    index = lua_absindex(lua, index);
-    lua_newtable(lua);
-    lua_createtable(lua, 0, 3);
-    lua_pushvalue(lua, index);
-    lua_setfield(lua, -2, "__index");
-    lua_pushcfunction(lua, ReadOnly);
-    lua_setfield(lua, -2, "__newindex");
-    lua_pushliteral(lua, "locked");
-    lua_setfield(lua, -2, "__metatable");
-    lua_setmetatable(lua, -2);
-}
-
-// setmetatable without finalizers: a __gc would run outside any row's budget.
-int SafeSetMetatable(lua_State* lua) {
-    const int type = lua_type(lua, 2);
-    luaL_checktype(lua, 1, LUA_TTABLE);
-    luaL_argexpected(lua, type == LUA_TNIL || type == LUA_TTABLE, 2, "nil or table");
-    if (luaL_getmetafield(lua, 1, "__metatable") != LUA_TNIL)
-        return luaL_error(lua, "cannot change a protected metatable");
-    if (type == LUA_TTABLE) {
-        lua_pushliteral(lua, "__gc");
-        if (lua_rawget(lua, 2) != LUA_TNIL) return luaL_error(lua, "__gc is not allowed in a script");
-        lua_pop(lua, 1);
-    }
-    lua_settop(lua, 2);
-    lua_setmetatable(lua, 1);
-    return 1;
-}
-
-// load of text only, into the row's own globals unless it names others.
-int SafeLoad(lua_State* lua) {
-    size_t length = 0;
-    const char* text = luaL_checklstring(lua, 1, &length);
-    const char* name = luaL_optstring(lua, 2, "=load");
-    const bool ownEnv = !lua_isnone(lua, 4);
-    if (luaL_loadbufferx(lua, text, length, name, "t") != LUA_OK) {
-        luaL_pushfail(lua);
-        lua_insert(lua, -2);
-        return 2;
-    }
-    if (ownEnv)
-        lua_pushvalue(lua, 4);
-    else
-        lua_rawgeti(lua, LUA_REGISTRYINDEX, tRunning ? tRunning->EnvRef : LUA_NOREF);
-    if (!lua_setupvalue(lua, -2, 1)) lua_pop(lua, 1);
-    return 1;
-}
-
-// collectgarbage without the options that change how (or whether) the collector runs.
-int SafeCollect(lua_State* lua) {
-    const std::string_view option = luaL_optstring(lua, 1, "collect");
-    if (option == "collect") {
-        lua_gc(lua, LUA_GCCOLLECT);
-        lua_pushinteger(lua, 0);
-        return 1;
-    }
-    if (option == "count") {
-        const int kb = lua_gc(lua, LUA_GCCOUNT);
-        const int bytes = lua_gc(lua, LUA_GCCOUNTB);
-        lua_pushnumber(lua, static_cast<lua_Number>(kb) + static_cast<lua_Number>(bytes) / 1024);
-        return 1;
-    }
-    if (option == "step") {
-        lua_pushboolean(lua, lua_gc(lua, LUA_GCSTEP, static_cast<int>(luaL_optinteger(lua, 2, 0))));
-        return 1;
-    }
-    if (option == "isrunning") {
-        lua_pushboolean(lua, lua_gc(lua, LUA_GCISRUNNING));
-        return 1;
-    }
-    return luaL_error(lua, "collectgarbage option '%s' is not allowed", option.data());
-}
-
-// string.rep that never loops long in C: Lua's own copies an empty text as often as asked.
-int SafeRep(lua_State* lua) {
-    size_t length = 0;
-    size_t separatorLength = 0;
-    luaL_checklstring(lua, 1, &length);
-    const lua_Integer count = luaL_checkinteger(lua, 2);
-    luaL_optlstring(lua, 3, "", &separatorLength);
-    if (count <= 0 || length + separatorLength == 0) {
-        lua_pushliteral(lua, "");
-        return 1;
-    }
-    if (static_cast<lua_Unsigned>(count) > kScriptMemoryCap / (length + separatorLength) + 1) {
-        if (tRunning) tRunning->MemoryHit = true;
-        return luaL_error(lua, "not enough memory");
-    }
-    lua_pushvalue(lua, lua_upvalueindex(1));
-    lua_insert(lua, 1);
-    lua_call(lua, lua_gettop(lua) - 1, 1);
-    return 1;
-}
-
-// date(format, time): the name's date letters (yyyy mm dd hh nn ss ...) for a time in seconds
-// since 1970, now when it is left out.
-int DateHelper(lua_State* lua) {
-    // Lua's errors jump over this frame: every check comes before a C++ object exists, and the
-    // text is pushed from a plain buffer.
-    size_t length = 0;
-    const char* format = luaL_checklstring(lua, 1, &length);
-    const bool now = lua_isnoneornil(lua, 2);
-    const lua_Integer seconds = now ? 0 : luaL_checkinteger(lua, 2);
-    // About 35,000 years either way: the calendar's years stay well inside an int.
-    constexpr lua_Integer kMaxSeconds = lua_Integer{1} << 40;
-    if (seconds > kMaxSeconds || seconds < -kMaxSeconds) return luaL_argerror(lua, 2, "time out of range");
-    constexpr size_t kMaxFormat = 256;
-    if (length > kMaxFormat)
-        return luaL_error(lua, "date format longer than %d bytes", static_cast<int>(kMaxFormat));
-    // No letter of the format writes more than four characters.
-    char out[kMaxFormat * 4 + 1];
-    size_t written = 0;
-    {
-        DateTime value = 0;
-        if (now) {
-            const NameContext* context = tRunning && tRunning->Current ? tRunning->Current->Context : nullptr;
-            value = context && context->Clock ? context->Clock() : Now();
-        } else {
-            value = DateTimeFromUnix(static_cast<std::time_t>(seconds));
-        }
-        const std::string text = FormatDateTime(std::string(format, length), value);
-        written = std::min(text.size(), sizeof out);
-        std::memcpy(out, text.data(), written);
-    }
-    lua_pushlstring(lua, out, written);
-    return 1;
-}
-
-void PushText(lua_State* lua, std::string_view text) {
-    lua_pushlstring(lua, text.data(), text.size());
-}
-
-// Empty texts and zero numbers are values the file does not have.
-void PushTextOrNil(lua_State* lua, const std::string& text) {
-    if (text.empty())
-        lua_pushnil(lua);
-    else
-        PushText(lua, text);
-}
-
-void PushNumberOrNil(lua_State* lua, int64_t value, bool has) {
-    if (has)
-        lua_pushinteger(lua, static_cast<lua_Integer>(value));
-    else
-        lua_pushnil(lua);
-}
-
 std::time_t SecondsOf(const CivilDateTime& value) {
     std::tm fields{};
     fields.tm_year = value.Year - 1900;
@@ -293,51 +51,57 @@ std::time_t SecondsOf(const CivilDateTime& value) {
     return std::mktime(&fields);
 }
 
+ScriptField Number(int64_t& number, int64_t value, bool has) {
+    number = value;
+    return has ? ScriptField::Integer : ScriptField::Nil;
+}
+
+ScriptField Text(std::string& text, std::string_view value) {
+    text.assign(value);
+    return ScriptField::Text;
+}
+
+// Empty texts and zero numbers are values the file does not have.
+ScriptField TextOrNil(std::string& text, const std::string& value) {
+    if (value.empty()) return ScriptField::Nil;
+    return Text(text, value);
+}
+
 // row.KEY: computed when asked, so a script that never reads a tag never opens the file.
-int RowIndex(lua_State* lua) {
-    RowData* data = tRunning ? tRunning->Current : nullptr;
-    if (!data) return luaL_error(lua, "row is only there while its name is computed");
-    const ScriptRow& row = *data->Row;
-    const std::string_view key = luaL_checkstring(lua, 2);
-    if (key == "name") {
-        PushText(lua, row.Name);
-    } else if (key == "base") {
-        PushText(lua, SplitFileName(row.Name).BaseName);
-    } else if (key == "ext") {
-        PushText(lua, SplitFileName(row.Name).Ext);
-    } else if (key == "original") {
-        PushText(lua, SplitFileName(row.Path).FileName);
-    } else if (key == "path") {
-        PushText(lua, row.Path);
-    } else if (key == "folder") {
+ScriptField RowField(RowData& data, std::string_view key, int64_t& number, std::string& text) {
+    const ScriptRow& row = *data.Row;
+    if (key == "name") return Text(text, row.Name);
+    if (key == "base") return Text(text, SplitFileName(row.Name).BaseName);
+    if (key == "ext") return Text(text, SplitFileName(row.Name).Ext);
+    if (key == "original") return Text(text, SplitFileName(row.Path).FileName);
+    if (key == "path") return Text(text, row.Path);
+    if (key == "folder") {
         const std::string_view path = row.Path;
         const size_t slash = path.rfind('/');
         const std::string_view parent =
             slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
-        PushText(lua, SplitFileName(parent).FileName);
-    } else if (key == "index") {
-        lua_pushinteger(lua, static_cast<lua_Integer>(row.Index + 1));
-    } else if (key == "count") {
-        lua_pushinteger(lua, static_cast<lua_Integer>(row.Count));
-    } else if (key == "size") {
+        return Text(text, SplitFileName(parent).FileName);
+    }
+    if (key == "index") return Number(number, row.Index + 1, true);
+    if (key == "count") return Number(number, row.Count, true);
+    if (key == "size") {
         struct stat info {};
-        PushNumberOrNil(lua, static_cast<int64_t>(info.st_size), ::stat(row.Path.c_str(), &info) == 0);
-    } else if (key == "mtime" || key == "ctime") {
-        const FileTimes* times = data->FileTimesOf();
-        if (!times)
-            lua_pushnil(lua);
-        else
-            lua_pushinteger(lua,
-                            static_cast<lua_Integer>(
-                                UnixFromDateTime(key == "mtime" ? times->Modified : times->Created).Seconds));
-    } else if (key == "taken") {
-        const MediaMetadata* media = data->Media();
-        if (media && media->Taken)
-            lua_pushinteger(lua, static_cast<lua_Integer>(SecondsOf(*media->Taken)));
-        else
-            lua_pushnil(lua);
-    } else if (key == "width" || key == "height" || key == "track" || key == "disc" || key == "year") {
-        const MediaMetadata* media = data->Media();
+        const bool has = ::stat(row.Path.c_str(), &info) == 0;
+        return Number(number, static_cast<int64_t>(info.st_size), has);
+    }
+    if (key == "mtime" || key == "ctime") {
+        const FileTimes* times = data.FileTimesOf();
+        if (!times) return ScriptField::Nil;
+        return Number(number, UnixFromDateTime(key == "mtime" ? times->Modified : times->Created).Seconds,
+                      true);
+    }
+    if (key == "taken") {
+        const MediaMetadata* media = data.Media();
+        if (!media || !media->Taken) return ScriptField::Nil;
+        return Number(number, static_cast<int64_t>(SecondsOf(*media->Taken)), true);
+    }
+    if (key == "width" || key == "height" || key == "track" || key == "disc" || key == "year") {
+        const MediaMetadata* media = data.Media();
         int64_t value = 0;
         if (media) {
             value = key == "width"    ? media->Width
@@ -346,253 +110,53 @@ int RowIndex(lua_State* lua) {
                     : key == "disc"   ? media->Disc
                                       : media->Year;
         }
-        PushNumberOrNil(lua, value, value != 0);
-    } else if (key == "duration") {
-        const MediaMetadata* media = data->Media();
-        PushNumberOrNil(lua, media ? media->DurationSeconds : -1, media && media->DurationSeconds >= 0);
-    } else {
-        const auto field = MediaTextField(key);
-        if (!field) return luaL_error(lua, "row has no field '%s'", key.data());
-        if (const MediaMetadata* media = data->Media())
-            PushTextOrNil(lua, media->*field);
-        else
-            lua_pushnil(lua);
+        return Number(number, value, value != 0);
     }
-    return 1;
+    if (key == "duration") {
+        const MediaMetadata* media = data.Media();
+        return Number(number, media ? media->DurationSeconds : -1, media && media->DurationSeconds >= 0);
+    }
+    const auto field = MediaTextField(key);
+    if (!field) return ScriptField::Missing;
+    const MediaMetadata* media = data.Media();
+    return media ? TextOrNil(text, media->*field) : ScriptField::Nil;
 }
 
-State::State() {
-    m_lua = lua_newstate(Allocate, this);
-    if (!m_lua) throw std::bad_alloc();
-    Build();
+// The engine's C frames cannot carry an exception: a reader that throws gives no value.
+ScriptField HostField(void* row, std::string_view key, int64_t& number, std::string& text) {
+    try {
+        return RowField(*static_cast<RowData*>(row), key, number, text);
+    } catch (const std::exception&) {
+        return ScriptField::Nil;
+    }
 }
 
-void State::Build() {
-    lua_State* lua = m_lua;
-    luaL_requiref(lua, LUA_GNAME, luaopen_base, 1);
-    const int globals = lua_gettop(lua);
-    luaL_requiref(lua, LUA_STRLIBNAME, luaopen_string, 0);
-    const int string = lua_gettop(lua);
-    luaL_requiref(lua, LUA_TABLIBNAME, luaopen_table, 0);
-    luaL_requiref(lua, LUA_MATHLIBNAME, luaopen_math, 0);
-    luaL_requiref(lua, LUA_UTF8LIBNAME, luaopen_utf8, 0);
-    luaL_requiref(lua, LUA_COLIBNAME, luaopen_coroutine, 0);
-    luaL_requiref(lua, LUA_OSLIBNAME, luaopen_os, 0);
-    const int os = lua_gettop(lua);
-
-    // Texts' methods come from the string table itself: mend it before anything can reach it.
-    lua_getfield(lua, string, "rep");
-    lua_pushcclosure(lua, SafeRep, 1);
-    lua_setfield(lua, string, "rep");
-    lua_pushnil(lua);
-    lua_setfield(lua, string, "dump");
-    lua_pushliteral(lua, "");
-    lua_getmetatable(lua, -1);
-    lua_pushliteral(lua, "locked");
-    lua_setfield(lua, -2, "__metatable");
-    lua_pop(lua, 2);
-
-    // What a script's globals read through to.
-    lua_newtable(lua);
-    const int base = lua_gettop(lua);
-    for (const char* name :
-         {"assert", "error", "ipairs", "next", "pairs", "pcall", "select", "tonumber", "tostring", "type",
-          "xpcall", "rawequal", "rawlen", "rawget", "getmetatable", "_VERSION"}) {
-        lua_getfield(lua, globals, name);
-        lua_setfield(lua, base, name);
-    }
-    lua_pushcfunction(lua, SafeSetMetatable);
-    lua_setfield(lua, base, "setmetatable");
-    lua_pushcfunction(lua, SafeLoad);
-    lua_setfield(lua, base, "load");
-    lua_pushcfunction(lua, SafeCollect);
-    lua_setfield(lua, base, "collectgarbage");
-    lua_pushcfunction(lua, DateHelper);
-    lua_setfield(lua, base, "date");
-    for (const char* name :
-         {LUA_STRLIBNAME, LUA_TABLIBNAME, LUA_MATHLIBNAME, LUA_UTF8LIBNAME, LUA_COLIBNAME}) {
-        lua_getfield(lua, LUA_REGISTRYINDEX, LUA_LOADED_TABLE);
-        lua_getfield(lua, -1, name);
-        PushFrozen(lua, -1);
-        lua_setfield(lua, base, name);
-        lua_pop(lua, 2);
-    }
-    lua_createtable(lua, 0, 2);
-    lua_getfield(lua, os, "date");
-    lua_setfield(lua, -2, "date");
-    lua_getfield(lua, os, "time");
-    lua_setfield(lua, -2, "time");
-    PushFrozen(lua, -1);
-    lua_setfield(lua, base, "os");
-    lua_pop(lua, 1);
-
-    // A row's globals: its own table, reading through to the base.
-    lua_createtable(lua, 0, 2);
-    lua_pushvalue(lua, base);
-    lua_setfield(lua, -2, "__index");
-    lua_pushliteral(lua, "locked");
-    lua_setfield(lua, -2, "__metatable");
-    m_envMeta = luaL_ref(lua, LUA_REGISTRYINDEX);
-
-    // `row`: a userdata, so no raw write can add to it.
-    lua_newuserdatauv(lua, 0, 0);
-    lua_createtable(lua, 0, 3);
-    lua_pushcfunction(lua, RowIndex);
-    lua_setfield(lua, -2, "__index");
-    lua_pushcfunction(lua, ReadOnly);
-    lua_setfield(lua, -2, "__newindex");
-    lua_pushliteral(lua, "locked");
-    lua_setfield(lua, -2, "__metatable");
-    lua_setmetatable(lua, -2);
-    m_row = luaL_ref(lua, LUA_REGISTRYINDEX);
-
-    // Nothing of the system stays reachable through the real globals either.
-    for (const char* name : {"dofile", "loadfile", "load", "print", "warn", "require", "collectgarbage", "os",
-                             "io", "debug", "package"}) {
-        lua_pushnil(lua);
-        lua_setfield(lua, globals, name);
-    }
-    lua_pushboolean(lua, 0);
-    EnvRef = luaL_ref(lua, LUA_REGISTRYINDEX);
-    lua_settop(lua, 0);
-    // Each row leaves a little garbage that dies young.
-    lua_gc(lua, LUA_GCGEN, 0, 0);
-    lua_sethook(lua, CountHook, LUA_MASKCOUNT, kHookStep);
-}
-
-void State::Load(const std::string& script) {
-    if (m_loaded && script == m_script) return;
-    luaL_unref(m_lua, LUA_REGISTRYINDEX, m_function);
-    m_function = LUA_NOREF;
-    m_compileError.clear();
-    m_stops.clear();
-    m_envClean = false;
-    m_script = script;
-    m_loaded = true;
-    m_empty = IsEmptyScript(script);
-    if (m_empty) return;
-    if (luaL_loadbufferx(m_lua, script.data(), script.size(), kChunkName, "t") == LUA_OK) {
-        m_function = luaL_ref(m_lua, LUA_REGISTRYINDEX);
-    } else {
-        const char* message = lua_tostring(m_lua, -1);
-        m_compileError = message ? message : "not enough memory";
-        lua_pop(m_lua, 1);
-    }
-    lua_gc(m_lua, LUA_GCCOLLECT);
-}
-
-ScriptOutcome State::Run(const std::string& script, const ScriptRow& row, const NameContext& context) {
-    Load(script);
-    ScriptOutcome outcome;
-    if (m_empty) return outcome;
-    if (!m_compileError.empty()) {
-        outcome.Failure = ScriptFailure::Error;
-        outcome.Detail = m_compileError;
-        return outcome;
-    }
-    const auto stopKey = [&row] {
-        std::string key(row.Name);
-        return key.append(1, '\0').append(row.Path);
-    };
-    // Most scripts are never stopped: no key is made for them.
-    if (!m_stops.empty())
-        if (const auto stop = m_stops.find(stopKey()); stop != m_stops.end()) {
-            outcome.Failure = stop->second;
-            return outcome;
+void HostDate(void* row, std::string_view format, const int64_t* seconds, std::string& text) {
+    try {
+        DateTime value = 0;
+        if (seconds == nullptr) {
+            const NameContext* context = row ? static_cast<RowData*>(row)->Context : nullptr;
+            value = context && context->Clock ? context->Clock() : Now();
+        } else {
+            value = DateTimeFromUnix(static_cast<std::time_t>(*seconds));
         }
-
-    lua_State* lua = m_lua;
-    RowData data;
-    data.Row = &row;
-    data.Context = &context;
-    State* const outer = tRunning;
-    tRunning = this;
-    Current = &data;
-    Left = kScriptInstructionBudget;
-    Stopped = false;
-    MemoryHit = false;
-
-    lua_settop(lua, 0);
-    lua_rawgeti(lua, LUA_REGISTRYINDEX, m_function);
-    if (!m_envClean) {
-        lua_createtable(lua, 0, 4);
-        lua_rawgeti(lua, LUA_REGISTRYINDEX, m_envMeta);
-        lua_setmetatable(lua, -2);
-        lua_rawgeti(lua, LUA_REGISTRYINDEX, m_row);
-        lua_setfield(lua, -2, "row");
-        lua_pushvalue(lua, -1);
-        lua_rawseti(lua, LUA_REGISTRYINDEX, EnvRef);
-        lua_setupvalue(lua, 1, 1);
+        text = FormatDateTime(std::string(format), value);
+    } catch (const std::exception&) {
+        text.clear();
     }
-    lua_rawgeti(lua, LUA_REGISTRYINDEX, m_row);
-    const int status = lua_pcall(lua, 1, 1, 0);
-    m_envClean = status == LUA_OK && !Stopped && EnvHoldsOnlyRow();
-
-    // A script that swallowed its stop (coroutine.resume returns it as a value) is stopped all the same.
-    if (Stopped) {
-        outcome.Failure = ScriptFailure::TooLong;
-    } else if (status == LUA_OK) {
-        const int type = lua_type(lua, -1);
-        if (type == LUA_TSTRING) {
-            size_t length = 0;
-            const char* text = lua_tolstring(lua, -1, &length);
-            outcome.Name = std::string(text, length);
-        } else if (type != LUA_TNIL) {
-            outcome.Failure = ScriptFailure::NotAName;
-            outcome.Detail = lua_typename(lua, type);
-        }
-    } else if (status == LUA_ERRMEM || MemoryHit) {
-        outcome.Failure = ScriptFailure::TooMuchMemory;
-    } else {
-        outcome.Failure = ScriptFailure::Error;
-        if (const char* message = lua_type(lua, -1) == LUA_TSTRING ? lua_tostring(lua, -1) : nullptr)
-            outcome.Detail = message;
-        else
-            outcome.Detail = std::string("error object is a ") + luaL_typename(lua, -1) + " value";
-    }
-    if (outcome.Failure == ScriptFailure::TooLong || outcome.Failure == ScriptFailure::TooMuchMemory) {
-        if (m_stops.size() >= kMaxRememberedStops) m_stops.clear();
-        m_stops.emplace(stopKey(), *outcome.Failure);
-    }
-    lua_settop(lua, 0);
-    // What a stopped row left behind goes now, before the next row needs the room.
-    if (Stopped || MemoryHit) {
-        Stopped = false;
-        lua_sethook(lua, CountHook, LUA_MASKCOUNT, kHookStep);
-        lua_gc(lua, LUA_GCCOLLECT);
-    }
-    Current = nullptr;
-    tRunning = outer;
-    return outcome;
 }
 
-// The row's globals are used again for the next row when the script left nothing in them but row.
-bool State::EnvHoldsOnlyRow() {
-    lua_State* lua = m_lua;
-    const int top = lua_gettop(lua);
-    lua_rawgeti(lua, LUA_REGISTRYINDEX, EnvRef);
-    const int env = lua_gettop(lua);
-    bool onlyRow = true;
-    int keys = 0;
-    lua_pushnil(lua);
-    while (onlyRow && lua_next(lua, env) != 0) {
-        ++keys;
-        lua_pop(lua, 1);
-        onlyRow =
-            keys == 1 && lua_type(lua, -1) == LUA_TSTRING && std::string_view(lua_tostring(lua, -1)) == "row";
-    }
-    if (onlyRow) {
-        lua_getfield(lua, env, "row");
-        lua_rawgeti(lua, LUA_REGISTRYINDEX, m_row);
-        onlyRow = keys == 1 && lua_rawequal(lua, -1, -2);
-    }
-    lua_settop(lua, top);
-    return onlyRow;
+constexpr ScriptHost kHost = {HostField, HostDate};
+
+const ProgramModule& EngineModule() {
+    static const ProgramModule loaded =
+        OpenProgramModule(kScriptEngineModule, kScriptEngineEntry, kScriptEngineVersion, sizeof(ScriptEngine),
+                          "the script engine");
+    return loaded;
 }
 
-State& ThreadState() {
-    thread_local std::unique_ptr<State> state = std::make_unique<State>();
-    return *state;
+const ScriptEngine* Engine() {
+    return static_cast<const ScriptEngine*>(EngineModule().Table);
 }
 
 // Skips a comment at `pos` ("--" to the line's end, or "--[[ ... ]]" with any level of "="s);
@@ -635,7 +199,25 @@ bool IsEmptyScript(std::string_view script) {
 }
 
 ScriptOutcome RunScript(const std::string& script, const ScriptRow& row, const NameContext& context) {
-    return ThreadState().Run(script, row, context);
+    // Asked for every row: the last script's emptiness is kept.
+    thread_local std::string lastScript;
+    thread_local bool lastEmpty = true;
+    if (script != lastScript || lastScript.empty()) {
+        lastScript = script;
+        lastEmpty = IsEmptyScript(script);
+    }
+    if (lastEmpty) return {};
+    const ScriptEngine* engine = Engine();
+    if (engine == nullptr) {
+        ScriptOutcome outcome;
+        outcome.Failure = ScriptFailure::Error;
+        outcome.Detail = EngineModule().Error;
+        return outcome;
+    }
+    RowData data;
+    data.Row = &row;
+    data.Context = &context;
+    return engine->Run(script, row, &data, kHost);
 }
 
 ScriptProblem ScriptProblemOf(std::string_view luaMessage) {
@@ -661,12 +243,11 @@ ScriptProblem ScriptProblemOf(std::string_view luaMessage) {
 
 std::optional<ScriptProblem> CheckScript(const std::string& script) {
     if (IsEmptyScript(script)) return std::nullopt;
-    std::unique_ptr<lua_State, void (*)(lua_State*)> lua(luaL_newstate(), lua_close);
-    if (!lua) return ScriptProblem{0, "not enough memory"};
-    if (luaL_loadbufferx(lua.get(), script.data(), script.size(), kChunkName, "t") == LUA_OK)
-        return std::nullopt;
-    const char* message = lua_tostring(lua.get(), -1);
-    return ScriptProblemOf(message ? message : "");
+    const ScriptEngine* engine = Engine();
+    if (engine == nullptr) return ScriptProblem{0, EngineModule().Error};
+    const std::optional<std::string> message = engine->Compile(script);
+    if (!message) return std::nullopt;
+    return ScriptProblemOf(*message);
 }
 
 const std::vector<ScriptExample>& ScriptExamples() {

@@ -7,17 +7,19 @@
 
 #include "rules/name_context.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace norvanta {
 
 // Why a script gave its row no name. The text of a failure is the kind's letter and the detail.
 enum class ScriptFailure : char {
     Error = 'e',         // the script does not compile or raised an error: the detail is Lua's message
-    TooLong = 't',       // the row's instruction budget ran out
+    TooLong = 't',       // the row's instruction budget or its time ran out
     TooMuchMemory = 'm', // the state's memory cap was reached
     NotAName = 'n',      // the result is no text: the detail is its Lua type
 };
@@ -52,8 +54,11 @@ std::optional<ScriptProblem> CheckScript(const std::string& script);
 // Lua's "script:3: message" as line 3 and the message.
 ScriptProblem ScriptProblemOf(std::string_view luaMessage);
 
-// The limits, per row and per state.
+// The limits, per row and per state. The budget counts Lua's instructions and the pattern
+// matcher's steps; the time limit stops what the budget cannot foresee (a slow machine, a
+// step that costs more than most).
 inline constexpr int64_t kScriptInstructionBudget = 1'000'000;
+inline constexpr std::chrono::milliseconds kScriptTimeLimit{300};
 inline constexpr size_t kScriptMemoryCap = size_t{16} << 20;
 
 // The examples the script page offers, each (language key, built-in title, script).

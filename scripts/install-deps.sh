@@ -10,7 +10,7 @@ packages=(
     jhead libimage-exiftool-perl
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     golang-github-mozillazg-go-pinyin-dev
-    rename mmv time hyperfine bc xvfb xauth adwaita-icon-theme
+    rename mmv time hyperfine bc xvfb xauth adwaita-icon-theme strace linux-perf
     fusefat exfat-fuse fuse3 dosfstools exfatprogs
     libqt6svg6 qt6-translations-l10n fonts-wqy-microhei libopencc-data shared-mime-info desktop-file-utils appstream dpkg-dev file libglib2.0-bin
     xdg-utils debhelper lintian

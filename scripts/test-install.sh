@@ -31,7 +31,8 @@ pass() { echo "ok: $*"; }
 prefix=$tmp/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for f in bin/norvanta-cli libexec/norvanta/norvanta-readers.so share/norvanta/Language/ENG.ini share/man/man1/norvanta-cli.1.gz \
+for f in bin/norvanta-cli libexec/norvanta/norvanta-readers.so libexec/norvanta/norvanta-script.so \
+    libexec/norvanta/norvanta-digests.so share/norvanta/Language/ENG.ini share/man/man1/norvanta-cli.1.gz \
     share/bash-completion/completions/norvanta-cli share/zsh/vendor-completions/_norvanta-cli \
     share/fish/vendor_completions.d/norvanta-cli.fish; do
     [ -e "$prefix/$f" ] && pass "installed $f" || fail "missing $f"
@@ -40,6 +41,11 @@ done
 cp tests/data/metadata/camera.jpeg "$tmp/camera.jpeg"
 [ "$(HOME="$tmp/readers-home" XDG_CONFIG_HOME= XDG_STATE_HOME= "$prefix/bin/norvanta-cli" preview --template '<camera>' "$tmp/camera.jpeg" | cut -f2)" = "Canon EOS R5.jpeg" ] &&
     pass "installed readers read a picture" || fail "installed readers do not read a picture"
+# So are the script engine and the digests.
+[ "$(HOME="$tmp/readers-home" XDG_CONFIG_HOME= XDG_STATE_HOME= "$prefix/bin/norvanta-cli" preview --lua 'return row.base:upper() .. row.ext' "$tmp/camera.jpeg" | cut -f2)" = "CAMERA.jpeg" ] &&
+    pass "installed script engine runs a script" || fail "installed script engine does not run a script"
+[ "$(HOME="$tmp/readers-home" XDG_CONFIG_HOME= XDG_STATE_HOME= "$prefix/bin/norvanta-cli" preview --template '<md5:8>' "$tmp/camera.jpeg" | cut -f2)" = "$(md5sum "$tmp/camera.jpeg" | cut -c1-8).jpeg" ] &&
+    pass "installed digests hash a file" || fail "installed digests do not hash a file"
 rm -f "$tmp/camera.jpeg"
 gzip -t "$prefix/share/man/man1/norvanta-cli.1.gz" 2>/dev/null && pass "manual page compressed" ||
     fail "manual page is not gzip"

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Takes the README's pictures of the main window on the offscreen platform:
-//   docs_screenshots LANGUAGE THEME WIDTH HEIGHT OUT.png [PAGE]
+//   docs_screenshots LANGUAGE THEME WIDTH HEIGHT OUT.png
+//   [PAGE|conflicts|handgiven|script|script-error|running]
 // LANGUAGE is a shipped language file's name (ENG, CNS, DEU...), THEME the setting's value (1 light,
-// 2 dark), PAGE the option page shown (0, the first, unless given). Run through scripts/take-screenshots.sh,
-// which makes every picture.
+// 2 dark), PAGE the option page shown (0, the first, unless given); "running" a rename under way. Run through
+// scripts/take-screenshots.sh, which makes every picture.
 #include "app/main_window.h"
 #include "app/qt_translations.h"
 #include "config/language.h"
+#include "platform/file_system.h"
 #include "platform/program_location.h"
 
 #include <QAbstractItemView>
@@ -18,11 +20,14 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -51,7 +56,7 @@ int main(int argc, char* argv[]) {
     if (argc != 6 && argc != 7) {
         std::fprintf(stderr,
                      "usage: %s LANGUAGE THEME WIDTH HEIGHT OUT.png "
-                     "[PAGE|conflicts|handgiven|script|script-error|reading]\n",
+                     "[PAGE|conflicts|handgiven|script|script-error|reading|running]\n",
                      argv[0]);
         return 2;
     }
@@ -92,6 +97,15 @@ int main(int argc, char* argv[]) {
         args.push_back((data / name).string());
     }
 
+    const std::string mode = argc == 7 ? argv[6] : "";
+    if (mode == "running")
+        // Enough files for a run that goes on while the window answers.
+        for (int i = 0; i < 3000; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "DSC_%04d.jpg", i);
+            Write(data / name, std::string());
+        }
+    if (mode == "running") args = {data.string()};
     // "reading": the worker is held after the third file, so that the picture shows rows named,
     // rows still waiting and the progress of the reading.
     static std::atomic<int> read{0};
@@ -109,7 +123,6 @@ int main(int argc, char* argv[]) {
     if (!QTest::qWaitForWindowExposed(&window)) return 1;
     const bool conflicts = argc == 7 && std::string(argv[6]) == "conflicts";
     const bool handGiven = argc == 7 && std::string(argv[6]) == "handgiven";
-    const std::string mode = argc == 7 ? argv[6] : "";
     if (mode == "script" || mode == "script-error") {
         // The script page with the date example, or with a script that fails the rows without a year.
         if (auto* pages = Find<QTabWidget>(window, "PageControl1"))
@@ -119,6 +132,9 @@ int main(int argc, char* argv[]) {
         if (auto* memo = Find<QPlainTextEdit>(window, "Memo2"); memo && mode == "script-error")
             memo->setPlainText(QStringLiteral("local year = row.name:match(\"%d%d%d%d\")\n"
                                               "return year .. \" \" .. row.name\n"));
+    } else if (mode == "running") {
+        if (auto* prefix = Find<QComboBox>(window, "ComboBoxInsertPrefix"))
+            prefix->setEditText(QStringLiteral("<####>_"));
     } else if (handGiven) {
         // Two names typed in text mode, seen back on the first page: in italics, counted on the
         // status bar, while the other rows follow the rule.
@@ -161,9 +177,47 @@ int main(int argc, char* argv[]) {
     }
     QTest::qWait(reading ? 500 : 100);
 
+    // A run held at its 1200th move, as on a slow disk, while the picture is taken.
+    std::mutex runMutex;
+    std::condition_variable runWake;
+    int runMoves = 0;
+    bool runHeld = false;
+    bool runReleased = false;
+    if (mode == "running") {
+        SetBeforeRenameHookForTesting([&](const std::string&, const std::string&) {
+            std::unique_lock lock(runMutex);
+            if (runMoves++ != 1200) return 0;
+            runHeld = true;
+            runWake.wait_for(lock, std::chrono::seconds(30), [&] { return runReleased; });
+            return 0;
+        });
+        window.MenuRenameClick();
+        if (!QTest::qWaitFor([&] {
+                std::lock_guard lock(runMutex);
+                return runHeld;
+            }))
+            std::fputs("the run did not reach its held move\n", stderr);
+        QTest::qWait(300);
+    }
+    // Under a real display (Xvfb) the screen is taken, as the user sees it; offscreen the window
+    // paints itself.
+    const QPixmap shot =
+        QGuiApplication::platformName() == QStringLiteral("xcb")
+            ? window.screen()->grabWindow(0, window.frameGeometry().x(), window.frameGeometry().y(),
+                                          window.frameGeometry().width(), window.frameGeometry().height())
+            : window.grab();
+    if (mode == "running") {
+        {
+            std::lock_guard lock(runMutex);
+            runReleased = true;
+        }
+        runWake.notify_all();
+        if (!QTest::qWaitFor([&] { return !window.RenameRunning(); }, 60000))
+            std::fputs("the run did not end\n", stderr);
+        SetBeforeRenameHookForTesting({});
+    }
     // A few colours are enough for a window: an indexed picture is a fraction of the size.
-    const QImage picture =
-        window.grab().toImage().convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    const QImage picture = shot.toImage().convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
     const bool saved = picture.save(QString::fromLocal8Bit(argv[5]), "PNG", 0);
     if (reading) hold.unlock();
     fs::remove_all(demo);

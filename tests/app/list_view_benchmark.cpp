@@ -186,6 +186,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         w.MenuRenameClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.RenameRunning(), 600000);
         const qint64 elapsed = clock.elapsed();
         QCOMPARE(w.Model()->index(0, 4).data().toString(), QString::fromUtf8("√ 成功"));
         // The row shows the file under its new name at once.

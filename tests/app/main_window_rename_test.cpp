@@ -135,6 +135,8 @@ private slots:
         Find<QComboBox>("ComboBoxInsertPrefix")->setEditText(QStringLiteral("new_"));
         const int size = w.Model()->ColumnOfKind(ColumnKind::Size);
         w.MenuRenameClick();
+        // A run this long goes on while the window answers.
+        QTRY_VERIFY(!w.RenameRunning());
         auto* bar = Find<QProgressBar>("ProgressBar1");
         QVERIFY(!bar->isVisible());
         QVERIFY(Cell(0, 2).startsWith(QStringLiteral("new_f")));
@@ -174,6 +176,7 @@ private slots:
             return 0;
         });
         Action("MenuRename")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.RenameRunning(), 30000);
         SetBeforeRenameHookForTesting({});
         QVERIFY(shownValues > 1);
         QVERIFY(counter.PaintsWhileRunning > 0);

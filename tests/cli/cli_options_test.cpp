@@ -623,6 +623,24 @@ TEST_F(CliOptionsTest, AScriptsFailingRowIsAConflictWithItsReason) {
     EXPECT_NE(english.Err.find("script error on line 1: no"), std::string::npos) << english.Err;
 }
 
+// A pattern that backtracks without end on a long name fails that row, in the preview and in the
+// run, and the other rows go on.
+TEST_F(CliOptionsTest, AScriptsBacktrackingPatternFailsItsRowInPreviewAndRun) {
+    const std::string longName = std::string(200, 'a') + ".txt";
+    m_dir.WriteFile("b/" + longName, "long");
+    m_dir.WriteFile("b/short.txt", "short");
+    const std::string script = "return (row.name:gsub('.-.-.-.-.-.-.-.-b', 'x'):upper())";
+    const CliRun preview = Run({"preview", "--lua", script, "b"});
+    EXPECT_EQ(preview.ExitCode, 1) << preview.Err;
+    EXPECT_NE(preview.Out.find("\tSHORT.TXT\n"), std::string::npos) << preview.Out;
+    EXPECT_NE(preview.Err.find(longName + ": 脚本已停止：运行时间太长"), std::string::npos) << preview.Err;
+    const CliRun run = Run({"rename", "--journal", m_journal, "--lang", "ENG", "--lua", script, "b"});
+    EXPECT_NE(run.ExitCode, 0) << run.Out;
+    EXPECT_NE(run.Out.find("Failed: script stopped: took too long"), std::string::npos) << run.Out;
+    EXPECT_TRUE(test::Exists(m_dir / ("b/" + longName)));
+    EXPECT_TRUE(test::Exists(m_dir / "b/SHORT.TXT"));
+}
+
 TEST_F(CliOptionsTest, AScriptThatDoesNotCompileRenamesNothing) {
     for (const Args& args : {Args{"rename", "--journal", m_journal, "--lua", "return +", "d"},
                              Args{"rename", "--journal", m_journal, "--script", "missing.lua", "d"}}) {

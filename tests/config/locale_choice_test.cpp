@@ -155,6 +155,22 @@ TEST_F(LocaleChoice, AHandMadeFileWithoutTheNewEntriesStillWorks) {
     EXPECT_EQ(list.Values[static_cast<size_t>(list.Selected)], "XYZ");
 }
 
+// The files' heads are read first: entries further in, or on the line the head cuts, are still found.
+TEST_F(LocaleChoice, EntriesBeyondTheHeadOfTheFileAreFound) {
+    for (const size_t padding :
+         {size_t{0}, size_t{4000}, size_t{4045}, size_t{4070}, size_t{4090}, size_t{4094}, size_t{9000}}) {
+        SCOPED_TRACE(padding);
+        const std::string path = m_dir.WriteFile(
+            "Language/XYZ.ini",
+            "; " + std::string(padding, 'c') +
+                "\n[Language]\nLanguageName=Xyz language\nLocales=xy_ZZ xy_QQ\nPluralRule=one\n");
+        const LanguageInfo info = ReadLanguageInfo(path);
+        EXPECT_EQ(info.DisplayName, "Xyz language");
+        EXPECT_EQ(info.Locales, (std::vector<std::string>{"xy_ZZ", "xy_QQ"}));
+        EXPECT_EQ(info.PluralRule, "one");
+    }
+}
+
 TEST_F(LocaleChoice, SettingsListShowsEachFilesOwnName) {
     m_dir.WriteFile("Language/TEMPLATE.ini", "[Language]\nLanguageName=English\n");
     const LanguageList list = BuildLanguageList(LanguageFolder(), "DEU");

@@ -4,6 +4,7 @@
 #include "support/temp_dir.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -44,6 +45,23 @@ TEST(FileTimes, DayCountEncodingRoundTrips) {
     EXPECT_EQ(f.Minute, 59);
     EXPECT_EQ(f.Second, 58);
     EXPECT_EQ(f.Millisecond, 999);
+}
+
+// Milliseconds are rounded half away from zero, as llround rounds them, on both sides of 1899-12-30
+// and at the halves (x.5 ms) and just below them.
+TEST(FileTimes, MillisecondsRoundAsLlroundDoes) {
+    constexpr double kMsPerDay = 86400000.0;
+    for (const double day : {45000.0, -2.0, 0.0}) {
+        for (const double ms :
+             {0.0, 0.49999999999999994, 0.5, 1.5, 2.5, 999.5, 12345.4999, 86399999.4, 86399999.5}) {
+            const double value = day < 0 ? day - ms / kMsPerDay : day + ms / kMsPerDay;
+            const double fraction = std::fabs(value - std::trunc(value));
+            const int64_t expected = std::llround(fraction * kMsPerDay) % 86400000;
+            const DateTimeFields f = DecodeDateTime(value);
+            const int64_t got = ((f.Hour * 60 + f.Minute) * 60 + f.Second) * 1000 + f.Millisecond;
+            EXPECT_EQ(got, expected) << day << " + " << ms << " ms";
+        }
+    }
 }
 
 TEST(FileTimes, FormatLettersIgnoreCase) {

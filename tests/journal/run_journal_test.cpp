@@ -8,6 +8,8 @@
 #include "rename/rename_fixture.h"
 #include "rename/rename_plan.h"
 
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -832,6 +834,125 @@ INSTANTIATE_TEST_SUITE_P(
                       CrashSet{"cycles_parked", 2000, [](size_t i) { return i / 5 * 5 + (i % 5 + 1) % 5; },
                                2400, false}),
     [](const ::testing::TestParamInfo<CrashSet>& param) { return param.param.Label; });
+
+// A stop asked for while files move takes effect between two groups of moves, never inside one:
+// a cycle under way is finished (through exchanges or a temporary name, as the file system
+// allows), the rows not reached keep their names and say why, the journal ends as stopped with
+// the moves not made, and an undo takes back exactly the moves made.
+TEST_F(RunJournalTest, AStoppedRunEndsBetweenTwoGroupsAndItsUndoTakesBackWhatMoved) {
+    for (const bool exchanges : {true, false}) {
+        SCOPED_TRACE(exchanges ? "through exchanges" : "through temporary names");
+        NewFolder();
+        SetExchangeRefusedForTesting(!exchanges, false);
+        const std::vector<std::string> names = {"1", "2", "a", "b", "c", "d", "e", "f", "3"};
+        MakeFiles(names);
+        std::atomic<bool> stop{false};
+        size_t calls = 0;
+        // The first move of a cycle asks for the stop: that cycle still ends whole.
+        SetBeforeRenameHookForTesting([&](const std::string& from, const std::string&) {
+            ++calls;
+            if (from.substr(from.rfind('/') + 1).find_first_of("abcdef") != std::string::npos) stop = true;
+            return 0;
+        });
+        std::vector<size_t> moved;
+        RunControl control;
+        control.Stop = &stop;
+        control.RowMoved = [&](size_t row) { moved.push_back(row); };
+        RunJournal journal = NewJournal();
+        const RenameRunResult run = norvanta::RunRename(Rows(names),
+                                                        Names({{"1", "x1"},
+                                                               {"2", "x2"},
+                                                               {"a", "b"},
+                                                               {"b", "c"},
+                                                               {"c", "a"},
+                                                               {"d", "e"},
+                                                               {"e", "f"},
+                                                               {"f", "d"},
+                                                               {"3", "x3"}}),
+                                                        false, journal, BuiltInText, {}, {}, control);
+        journal.Close();
+        SetBeforeRenameHookForTesting({});
+
+        // Plain moves first, then the cycles: the first one ends, the second never starts.
+        const Files listing = Listing();
+        const bool firstIsAbc = listing.at("b") == "a";
+        const Files rotated =
+            firstIsAbc ? Files{{"b", "a"}, {"c", "b"}, {"a", "c"}, {"d", "d"}, {"e", "e"}, {"f", "f"}}
+                       : Files{{"a", "a"}, {"b", "b"}, {"c", "c"}, {"e", "d"}, {"f", "e"}, {"d", "f"}};
+        Files expected = rotated;
+        expected.insert({{"x1", "1"}, {"x2", "2"}, {"x3", "3"}});
+        EXPECT_EQ(listing, expected);
+        EXPECT_TRUE(run.Stopped);
+        EXPECT_FALSE(run.RenamedNothing);
+        const std::vector<size_t> kept =
+            firstIsAbc ? std::vector<size_t>{5, 6, 7} : std::vector<size_t>{2, 3, 4};
+        for (size_t row = 0; row < names.size(); ++row) {
+            SCOPED_TRACE(row);
+            const bool isKept = std::find(kept.begin(), kept.end(), row) != kept.end();
+            EXPECT_EQ(run.Results[row], isKept ? RowResult::Unchanged : RowResult::Succeeded);
+            EXPECT_EQ(run.Outcomes[row].Reason, isKept ? RowReason::Stopped : RowReason::None);
+            EXPECT_EQ(run.RenamedList[row].OldPath == run.RenamedList[row].NewPath, isKept);
+        }
+        EXPECT_EQ(run.Statuses[kept[0]], "- 无改变: 改名在这一行之前被停止");
+        EXPECT_EQ(run.Summary, "改名已停止: 成功 6 个, 失败 0 个, 未改变 3 个");
+        std::sort(moved.begin(), moved.end());
+        EXPECT_EQ(moved, firstIsAbc ? (std::vector<size_t>{0, 1, 2, 3, 4, 8})
+                                    : (std::vector<size_t>{0, 1, 5, 6, 7, 8}));
+
+        Result<RunRecord> record = ReadRunJournal(journal.Path());
+        ASSERT_TRUE(record) << record.error().Message;
+        EXPECT_TRUE(record->Complete);
+        EXPECT_EQ(record->End, RunEnd::Stopped);
+        // What is not done is the second cycle's group, whole.
+        ASSERT_FALSE(record->NotDone.empty());
+        const uint32_t group = record->Steps[record->NotDone[0]].Group;
+        EXPECT_NE(group, 0u);
+        size_t groupSteps = 0;
+        for (const MoveStep& step : record->Steps)
+            groupSteps += step.Group == group;
+        EXPECT_EQ(record->NotDone.size(), groupSteps);
+        for (uint64_t step : record->NotDone)
+            EXPECT_EQ(record->Steps[step].Group, group);
+        EXPECT_EQ(calls, record->Steps.size() - record->NotDone.size());
+        ExpectSameWithoutSteps(*record);
+        const std::vector<HistoryEntry> history = RunHistory(m_journals);
+        ASSERT_FALSE(history.empty());
+        EXPECT_EQ(history.back().Record.Id, run.JournalId);
+        EXPECT_EQ(history.back().Status, RunState::Stopped);
+        EXPECT_EQ(history.back().State, "stopped by the user");
+        EXPECT_EQ(RunStateText(history.back(), BuiltInText), "被用户停止");
+        EXPECT_EQ(LatestRunToTurnBack(history), run.JournalId);
+
+        Result<ReplayReport> undo = UndoRun(m_journals, run.JournalId, RunKind::Undo);
+        ASSERT_TRUE(undo) << undo.error().Message;
+        EXPECT_EQ(undo->Moved, 6u);
+        EXPECT_EQ(undo->Failed, 0u);
+        Files home;
+        for (const std::string& name : names)
+            home[name] = name;
+        EXPECT_EQ(Listing(), home);
+    }
+}
+
+// Stopped before the plan is made, a run moves nothing and writes no plan.
+TEST_F(RunJournalTest, AStopBeforeTheFirstMoveRenamesNothing) {
+    MakeFiles({"a", "b"});
+    std::atomic<bool> stop{true};
+    RunControl control;
+    control.Stop = &stop;
+    RunJournal journal = NewJournal();
+    const RenameRunResult run = norvanta::RunRename(Rows({"a", "b"}), Names({{"a", "x"}, {"b", "y"}}), false,
+                                                    journal, BuiltInText, {}, {}, control);
+    journal.Close();
+    EXPECT_TRUE(run.Stopped);
+    EXPECT_TRUE(run.RenamedNothing);
+    EXPECT_FALSE(run.JournalError);
+    EXPECT_EQ(run.Summary, "改名已停止: 成功 0 个, 失败 0 个, 未改变 0 个");
+    EXPECT_EQ(Listing(), (Files{{"a", "a"}, {"b", "b"}}));
+    Result<RunRecord> record = ReadRunJournal(journal.Path());
+    ASSERT_TRUE(record) << record.error().Message;
+    EXPECT_FALSE(record->Planned);
+}
 
 } // namespace
 } // namespace norvanta

@@ -291,5 +291,20 @@ TEST(ScriptRule, TheLimitsStopWhatTheyMust) {
     EXPECT_EQ(NameOf("return 'e' .. string.rep('', 1 << 62)", "/d/a.txt"), "e");
 }
 
+// The time limit is the script's: a slow read of the file's tags (bounded on its own) does not
+// stop the row, though the script's next instructions come after the limit.
+TEST(ScriptRule, TimeSpentReadingTagsIsNotTheScripts) {
+    NameContext context;
+    context.ReadMetadata = [](const std::string&) {
+        std::this_thread::sleep_for(kScriptTimeLimit + std::chrono::milliseconds(100));
+        auto media = std::make_shared<MediaMetadata>();
+        media->Artist = "Faye";
+        return std::shared_ptr<const MediaMetadata>(media);
+    };
+    EXPECT_EQ(NameOf("local a = row.artist local n = 0 for i = 1, 20000 do n = n + 1 end return a .. n",
+                     "/d/a.mp3", 0, context),
+              "Faye20000");
+}
+
 } // namespace
 } // namespace norvanta
