@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/file_system.h"
 
+#include "platform/folder_naming.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <mutex>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <utility>
@@ -34,24 +34,6 @@ struct ExchangeDevices {
 ExchangeDevices& Exchanges() {
     static ExchangeDevices devices;
     return devices;
-}
-
-// File systems that have carried out exchanges since long before any kernel we run on. Others
-// are not asked: FUSE hands the flag to a server that may ignore it and replace the target, and
-// vfat and exFAT ignore letter case anyway.
-bool ExchangeTypeKnown(int folder) {
-    struct statfs fs {};
-    if (fstatfs(folder, &fs) != 0) return false;
-    switch (static_cast<unsigned long>(fs.f_type)) {
-    case EXT4_SUPER_MAGIC: // also ext2 and ext3
-    case XFS_SUPER_MAGIC:
-    case BTRFS_SUPER_MAGIC:
-    case TMPFS_MAGIC:
-    case F2FS_SUPER_MAGIC:
-        return true;
-    default:
-        return false;
-    }
 }
 
 bool FlagRefused(int error) {
@@ -239,7 +221,10 @@ bool ExchangeWorksIn(std::string_view folderText) {
         ExchangeDevices& devices = Exchanges();
         std::lock_guard lock(devices.Lock);
         auto [known, inserted] = devices.Works.try_emplace(static_cast<uint64_t>(st.st_dev), false);
-        if (inserted) known->second = ExchangeTypeKnown(fd);
+        // Only file systems that have exchanged names since long before any kernel we run on are
+        // asked: FUSE hands the flag to a server that may ignore it and replace the target, and
+        // vfat and exFAT ignore letter case anyway.
+        if (inserted) known->second = OnNativeFileSystem(fd);
         works = known->second;
     }
     close(fd);

@@ -208,4 +208,19 @@ void SetFolderNamingForTesting(FolderNamingHook hook) {
     g_known.clear();
 }
 
+bool OnNativeFileSystem(int folder) {
+    struct statfs fs {};
+    if (fstatfs(folder, &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC: // also ext2 and ext3
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace norvanta

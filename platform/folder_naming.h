@@ -39,6 +39,11 @@ std::string FoldedName(std::string_view name);
 // Whether a name is one the folder's file system can take (its characters and its end).
 bool NameFitsFolder(std::string_view name, const FolderNaming& naming);
 
+// Whether the open folder `folder` is on one of the kernel's own local file systems that have long
+// exchanged names in one call and listed each entry with the inode number lstat gives it: ext2/3/4,
+// xfs, btrfs, tmpfs, f2fs. FUSE, overlays, network and Windows file systems are not.
+bool OnNativeFileSystem(int folder);
+
 // Test seam: what NamingOf says for folders the function answers (nullopt: ask the system).
 // {}: none. Clears what was learnt so far.
 using FolderNamingHook = std::function<std::optional<FolderNaming>(const std::string& folder)>;

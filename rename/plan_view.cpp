@@ -12,9 +12,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -32,23 +30,6 @@ std::string SwapLetterCase(std::string_view name) {
             c = static_cast<char>(std::tolower(u));
     }
     return swapped;
-}
-
-// File systems whose listings give each entry the inode number lstat gives it, on the folder's
-// device (an overlay, for one, need not).
-bool ListsTrueInodes(int folder) {
-    struct statfs fs {};
-    if (fstatfs(folder, &fs) != 0) return false;
-    switch (static_cast<unsigned long>(fs.f_type)) {
-    case EXT4_SUPER_MAGIC: // also ext2 and ext3
-    case XFS_SUPER_MAGIC:
-    case BTRFS_SUPER_MAGIC:
-    case TMPFS_MAGIC:
-    case F2FS_SUPER_MAGIC:
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -171,7 +152,7 @@ std::unique_ptr<PlanView::Listing> PlanView::ReadListing(const std::string& fold
     listing->Usable = listing->Read.Complete;
     // Where the listing's inode numbers are lstat's, a file that moves needs no lstat of its
     // own: one file of the folder is compared to make sure.
-    bool trueInodes = m_exactSources && ListsTrueInodes(fd);
+    bool trueInodes = m_exactSources && OnNativeFileSystem(fd); // listings give lstat's inode numbers
     bool compared = false;
     for (Listing::Entry& entry : listing->Read.Entries) {
         const bool unknown = entry.Type == DT_UNKNOWN;
