@@ -49,9 +49,10 @@ ProgramModule OpenProgramModule(const char* file, const char* entry, int version
         result.Error = std::string(what) + " could not be loaded: " + (why ? why : result.Path);
         return result;
     }
-    using Entry = const ModuleTableHead* (*)();
+    // Every entry has this one type, whatever its table is: a call through another type is undefined.
+    using Entry = const void* (*)();
     const auto function = reinterpret_cast<Entry>(dlsym(handle, entry));
-    const ModuleTableHead* table = function != nullptr ? function() : nullptr;
+    const auto* table = static_cast<const ModuleTableHead*>(function != nullptr ? function() : nullptr);
     if (table == nullptr || table->Version != version || table->Size != size) {
         result.Error = std::string(what) + ": " + result.Path + " comes from another version of the program";
         return result;

@@ -9,8 +9,8 @@
 
 namespace norvanta {
 
-// Every module's one entry returns a table that starts with these two, so a module from
-// another build is refused before any of its functions is called.
+// Every module's one entry, of type `const void* ()`, returns a table that starts with these two, so a module
+// from another build is refused before any of its functions is called.
 struct ModuleTableHead {
     int Version;
     unsigned long Size;

@@ -78,7 +78,6 @@ constexpr DigestFunctions kFunctions = {
 
 } // namespace norvanta
 
-extern "C" __attribute__((visibility("default"))) const norvanta::DigestFunctions*
-norvanta_digest_functions() {
+extern "C" __attribute__((visibility("default"))) const void* norvanta_digest_functions() {
     return &norvanta::kFunctions;
 }

@@ -24,7 +24,7 @@ struct DigestFunctions {
 // Raised whenever this struct changes shape.
 inline constexpr int kDigestFunctionsVersion = 1;
 inline constexpr const char* kDigestFunctionsModule = "norvanta-digests.so";
-// The one symbol the module exports, of type `const DigestFunctions* ()`.
+// The one symbol the module exports, of type `const void* ()`, returning the DigestFunctions table.
 inline constexpr const char* kDigestFunctionsEntry = "norvanta_digest_functions";
 
 } // namespace norvanta

@@ -39,7 +39,7 @@ struct LibraryReaders {
 // Raised whenever this struct or MediaMetadata changes shape.
 inline constexpr int kLibraryReadersVersion = 6;
 inline constexpr const char* kLibraryReadersModule = "norvanta-readers.so";
-// The one symbol the module exports, of type `const LibraryReaders* ()`.
+// The one symbol the module exports, of type `const void* ()`, returning the LibraryReaders table.
 inline constexpr const char* kLibraryReadersEntry = "norvanta_library_readers";
 
 // The module beside the running program (<program folder>/<libexec>/norvanta-readers.so), loaded

@@ -791,6 +791,6 @@ constexpr LibraryReaders kReaders{kLibraryReadersVersion,         sizeof(Library
 
 } // namespace norvanta
 
-extern "C" __attribute__((visibility("default"))) const norvanta::LibraryReaders* norvanta_library_readers() {
+extern "C" __attribute__((visibility("default"))) const void* norvanta_library_readers() {
     return &norvanta::kReaders;
 }

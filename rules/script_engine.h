@@ -40,7 +40,7 @@ struct ScriptEngine {
 // Raised whenever ScriptEngine, ScriptHost, ScriptRow or ScriptOutcome changes shape.
 inline constexpr int kScriptEngineVersion = 1;
 inline constexpr const char* kScriptEngineModule = "norvanta-script.so";
-// The one symbol the module exports, of type `const ScriptEngine* ()`.
+// The one symbol the module exports, of type `const void* ()`, returning the ScriptEngine table.
 inline constexpr const char* kScriptEngineEntry = "norvanta_script_engine";
 
 } // namespace norvanta

@@ -650,6 +650,6 @@ constexpr ScriptEngine kEngine = {kScriptEngineVersion, sizeof(ScriptEngine), Ru
 
 } // namespace norvanta
 
-extern "C" __attribute__((visibility("default"))) const norvanta::ScriptEngine* norvanta_script_engine() {
+extern "C" __attribute__((visibility("default"))) const void* norvanta_script_engine() {
     return &norvanta::kEngine;
 }
