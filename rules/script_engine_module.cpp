@@ -263,14 +263,21 @@ int CallOwn(lua_State* lua) {
 
 // The wrappers check the arguments as Lua's own functions do, first, so that their errors name
 // the function the script called.
-int BoundedFind(lua_State* lua) {
+struct PatternArguments {
+    std::string_view Subject;
+    std::string_view Pattern;
+};
+PatternArguments CheckedPatternArguments(lua_State* lua) {
     size_t length = 0;
     size_t patternLength = 0;
     const char* text = luaL_checklstring(lua, 1, &length);
     const char* pattern = luaL_checklstring(lua, 2, &patternLength);
+    return {{text, length}, {pattern, patternLength}};
+}
+
+int BoundedFind(lua_State* lua) {
+    const auto [subject, wanted] = CheckedPatternArguments(lua);
     luaL_optinteger(lua, 3, 1);
-    const std::string_view subject(text, length);
-    const std::string_view wanted(pattern, patternLength);
     // Upvalue 3: the function is find, whose fourth argument asks for plain text.
     const bool plain = lua_toboolean(lua, lua_upvalueindex(3)) && lua_toboolean(lua, 4);
     ChargePattern(lua, plain ? PlainFindSteps(subject, wanted) : PatternSteps(subject, wanted, true));
@@ -279,28 +286,23 @@ int BoundedFind(lua_State* lua) {
 
 // gmatch's iterator goes over the subject once in all: it is charged for all of it at once.
 int BoundedGmatch(lua_State* lua) {
-    size_t length = 0;
-    size_t patternLength = 0;
-    const char* text = luaL_checklstring(lua, 1, &length);
-    const char* pattern = luaL_checklstring(lua, 2, &patternLength);
+    const auto [subject, pattern] = CheckedPatternArguments(lua);
     luaL_optinteger(lua, 3, 1);
-    ChargePattern(lua, PatternSteps({text, length}, {pattern, patternLength}, false));
+    ChargePattern(lua, PatternSteps(subject, pattern, false));
     return CallOwn(lua);
 }
 
 // A replacement function or table runs in the VM, under the hook; a replacement text is copied
 // for every match.
 int BoundedGsub(lua_State* lua) {
-    size_t length = 0;
-    size_t patternLength = 0;
-    const char* text = luaL_checklstring(lua, 1, &length);
-    const char* pattern = luaL_checklstring(lua, 2, &patternLength);
+    const auto [subject, pattern] = CheckedPatternArguments(lua);
+    const size_t length = subject.size();
     const int type = lua_type(lua, 3);
     luaL_argexpected(
         lua, type == LUA_TNUMBER || type == LUA_TSTRING || type == LUA_TFUNCTION || type == LUA_TTABLE, 3,
         "string/function/table");
     const lua_Integer most = luaL_optinteger(lua, 4, static_cast<lua_Integer>(length) + 1);
-    long double steps = PatternSteps({text, length}, {pattern, patternLength}, true);
+    long double steps = PatternSteps(subject, pattern, true);
     if (type == LUA_TNUMBER || type == LUA_TSTRING) {
         size_t replacement = 0;
         lua_tolstring(lua, 3, &replacement);
